@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "velorin/platform/core/string/Export.h"
+
+namespace velorin::platform::core::string {
+
+class UTF8String;
+
+/// Text held as wide characters (UTF-32 on this platform). Carries URIs and file paths
+/// to and from the asset API.
+class VLRN_CORESTRING_API WideString {
+public:
+    WideString() = default;
+    WideString(const wchar_t* text);  // NOLINT(google-explicit-constructor)
+    explicit WideString(std::wstring text);
+    /// Decodes UTF-8; invalid sequences become U+FFFD.
+    explicit WideString(const UTF8String& text);
+    static WideString FromUTF8(const char* text);
+
+    int compare(const WideString& other) const;
+    bool isEmpty() const { return mText.empty(); }
+    std::size_t length() const { return mText.size(); }
+    const wchar_t* c_str() const { return mText.c_str(); }
+    const std::wstring& str() const { return mText; }
+    UTF8String toUTF8() const;
+
+    friend bool operator==(const WideString& a, const WideString& b) { return a.mText == b.mText; }
+    friend bool operator!=(const WideString& a, const WideString& b) { return a.mText != b.mText; }
+    friend bool operator<(const WideString& a, const WideString& b) { return a.mText < b.mText; }
+
+private:
+    std::wstring mText;
+};
+
+}  // namespace velorin::platform::core::string

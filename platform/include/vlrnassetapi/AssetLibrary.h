@@ -1,0 +1,99 @@
+#pragma once
+
+// The concrete asset library of this platform: a KZorLibrary document of an SDK manager that is
+// at the same time an IAssetLibrary. Its definitions and instances are SDK objects as well.
+// Libraries are read from and written to JSON library files; the default library is compiled
+// in. Host-side operations (loading, saving) throw AssetLibraryError; the IAssetLibrary
+// operations never throw.
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vlrnassetapi/AssetInterfaces.h"
+#include "vlrnassetapi/Export.h"
+#include "zorsdk/zorsdk.h"
+
+namespace velorin::platform::assets {
+
+/// A library file that cannot be read, or cannot be written. The message names the file, the
+/// place in it (JSON path, and line and column for syntax errors) and what is wrong.
+class VLRN_ASSETAPI_API AssetLibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// What a library has handed out and not had back. Counts only grow and shrink through the
+/// asset API, so a test can take one before an operation and compare after it.
+struct AssetLedger {
+    int liveInstances = 0;           // instances made from this library and not yet destroyed
+    int instanceReferences = 0;      // references held on those instances, by anybody
+    int definitionReferences = 0;    // references handed out on definitions, not yet released
+    int openCollections = 0;         // collections not yet given back
+    int openIterators = 0;           // property iterators not yet given back
+    int overReleases = 0;            // Release calls on an object without references (ignored)
+    int invalidCollectionReleases = 0;  // collections given back twice or not of this library
+    int invalidIteratorReleases = 0;    // iterators given back twice or to another instance
+
+    /// True when nothing is outstanding and no misuse was caught.
+    bool IsBalanced() const {
+        return liveInstances == 0 && instanceReferences == 0 && definitionReferences == 0 &&
+               openCollections == 0 && openIterators == 0 && overReleases == 0 &&
+               invalidCollectionReleases == 0 && invalidIteratorReleases == 0;
+    }
+};
+
+class VLRN_ASSETAPI_API AssetLibrary : public zorsdk_cm_infra::KZorLibrary, public IAssetLibrary {
+public:
+    /// Reads a library file into a new library document of the manager. Relative search
+    /// folders of the file are taken against the file's folder. Throws AssetLibraryError and
+    /// leaves the manager as it was when the file cannot be read.
+    static AssetLibrary* Load(zorsdk_cm_infra::KZorSdkManager& manager, const std::string& path);
+    /// The same from text; sourceName names the text in messages, baseFolder anchors relative
+    /// search folders (empty: the current folder).
+    static AssetLibrary* LoadFromText(zorsdk_cm_infra::KZorSdkManager& manager, const std::string& text,
+                                      const std::string& sourceName, const std::string& baseFolder = "");
+    /// The embedded default library, holding every definition the converters use.
+    static AssetLibrary* LoadDefault(zorsdk_cm_infra::KZorSdkManager& manager);
+    /// The JSON text of the embedded default library.
+    static const std::string& GetDefaultLibraryText();
+
+    /// Writes the library in the file format; loading the result gives an equal library.
+    /// Throws AssetLibraryError when the file cannot be written.
+    void Save(const std::string& path) const;
+    std::string ToText() const;
+
+    AssetLedger GetLedger() const;
+
+    /// Folders that the path resolver searches for relative URIs, in order (absolute paths).
+    const std::vector<std::string>& GetSearchFolders() const;
+    void AddSearchFolder(const std::string& folder);
+
+    /// Installs what IAssetInstance::TranslateToGeneric does for this library's instances.
+    /// Without a hook it gives null.
+    using TranslateToGenericHook = std::function<IAssetInstance*(IAssetInstance& material)>;
+    void SetTranslateToGenericHook(TranslateToGenericHook hook);
+
+    /// Definitions in file order; borrowed (no reference is handed out).
+    int GetDefinitionCount() const;
+    IAssetDefinition* GetDefinition(int index) const;
+    /// Adds an instance to the library's saved instances (written by Save and made again by
+    /// Load; the library holds a reference). Tools use this to write translated materials.
+    void AddSavedInstance(IAssetInstance* instance);
+    int GetSavedInstanceCount() const;
+    IAssetInstance* GetSavedInstance(int index) const;
+
+    ~AssetLibrary() override;
+
+protected:
+    AssetLibrary(zorsdk_cm_infra::KZorSdkManager& manager, const char* name);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+    friend struct AssetLibraryAccess;
+};
+
+}  // namespace velorin::platform::assets

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <vector>
+
+#include "zorsdk/Export.h"
+#include "zorsdk/KString.h"
+#include "zorsdk/KZorObject.h"
+
+namespace zorsdk_cm_infra {
+
+/// One row of a binding table: a source side and a destination side, each a value with the
+/// type of entry that describes it (set through the entry views).
+class ZORSDK_API KZorBindingTableEntry {
+public:
+    const char* GetSource() const { return mSource.Buffer(); }
+    void SetSource(const char* value) { mSource = KString(value); }
+    const char* GetDestination() const { return mDestination.Buffer(); }
+    void SetDestination(const char* value) { mDestination = KString(value); }
+    const char* GetEntryType(bool asSource) const { return (asSource ? mSourceType : mDestinationType).Buffer(); }
+    void SetEntryType(const char* type, bool asSource) { (asSource ? mSourceType : mDestinationType) = KString(type); }
+    friend bool operator==(const KZorBindingTableEntry& a, const KZorBindingTableEntry& b) {
+        return a.mSource == b.mSource && a.mDestination == b.mDestination &&
+               a.mSourceType == b.mSourceType && a.mDestinationType == b.mDestinationType;
+    }
+
+private:
+    KString mSource, mDestination, mSourceType, mDestinationType;
+};
+
+class ZORSDK_API KZorBindingTableBase : public KZorObject {
+    ZORSDK_OBJECT_DECLARE(KZorBindingTableBase, KZorObject)
+
+public:
+    /// Copies the entries as well.
+    void Construct(const KZorObject* source) override;
+    KZorBindingTableEntry& AddNewEntry();
+    int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
+    KZorBindingTableEntry& GetEntry(int index) { return mEntries.at(static_cast<std::size_t>(index)); }
+    const KZorBindingTableEntry& GetEntry(int index) const { return mEntries.at(static_cast<std::size_t>(index)); }
+
+private:
+    std::vector<KZorBindingTableEntry> mEntries;
+};
+
+/// A binding table; carries the strings "TargetName" and "TargetType".
+class ZORSDK_API KZorBindingTable : public KZorBindingTableBase {
+    ZORSDK_OBJECT_DECLARE(KZorBindingTable, KZorBindingTableBase)
+};
+
+/// A shading implementation: binding tables (its KZorBindingTable source objects) and the
+/// strings "Language", "LanguageVersion", "RenderAPI", "RenderAPIVersion".
+class ZORSDK_API KZorImplementation : public KZorObject {
+    ZORSDK_OBJECT_DECLARE(KZorImplementation, KZorObject)
+
+public:
+    /// Clones the binding tables as well (the clones become source objects of this object).
+    void Construct(const KZorObject* source) override;
+    KZorBindingTable* AddNewTable(const char* targetName, const char* targetType);
+    int GetTableCount() const;
+    KZorBindingTable* GetTable(int index) const;
+};
+
+/// A view of one side of an entry. With create true, the constructor marks that side as being
+/// of the view's entry type.
+class ZORSDK_API KZorEntryView {
+public:
+    KZorEntryView(KZorBindingTableEntry* entry, bool asSource = true, bool create = false,
+                  const char* entryType = "");
+    virtual ~KZorEntryView() = default;
+    /// True when the entry exists and its side is of this view's type.
+    bool IsValid() const;
+    const char* EntryType() const { return mEntryType; }
+
+protected:
+    KZorBindingTableEntry* mEntry;
+    bool mAsSource;
+    const char* mEntryType;
+    const char* GetValue() const;
+    void SetValue(const char* value);
+};
+
+class ZORSDK_API KZorSemanticEntryView : public KZorEntryView {
+public:
+    static const char* const sEntryType;  // "KZorSemanticEntry"
+    KZorSemanticEntryView(KZorBindingTableEntry* entry, bool asSource = true, bool create = false)
+        : KZorEntryView(entry, asSource, create, sEntryType) {}
+    void SetSemantic(const char* semantic) { SetValue(semantic); }
+    const char* GetSemantic() const { return GetValue(); }
+};
+
+class ZORSDK_API KZorBindingsEntryView : public KZorEntryView {
+public:
+    static const char* const sEntryType;  // "KZorBindingsEntry"
+    KZorBindingsEntryView(KZorBindingTableEntry* entry, bool asSource = true, bool create = false)
+        : KZorEntryView(entry, asSource, create, sEntryType) {}
+    void SetBindingTableName(const char* name) { SetValue(name); }
+    const char* GetBindingTableName() const { return GetValue(); }
+};
+
+class ZORSDK_API KZorPropertyEntryView : public KZorEntryView {
+public:
+    static const char* const sEntryType;  // "KZorPropertyEntry"
+    KZorPropertyEntryView(KZorBindingTableEntry* entry, bool asSource = true, bool create = false)
+        : KZorEntryView(entry, asSource, create, sEntryType) {}
+    void SetProperty(const char* name) { SetValue(name); }
+    const char* GetProperty() const { return GetValue(); }
+};
+
+}  // namespace zorsdk_cm_infra

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "zorsdk/Export.h"
+#include "zorsdk/KZorLayer.h"
+#include "zorsdk/KZorObject.h"
+
+namespace zorsdk_cm_infra {
+
+class KZorLight;
+class KZorMesh;
+class KZorNodeAttribute;
+class KZorNull;
+class KZorSurfaceMaterial;
+
+/// A node of the scene graph. Its child nodes, its attribute and its materials are its source
+/// objects (in connection order); its parent is its first destination object that is a node.
+class ZORSDK_API KZorNode : public KZorObject {
+    ZORSDK_OBJECT_DECLARE(KZorNode, KZorObject)
+
+public:
+    bool AddChild(KZorNode* child);
+    bool RemoveChild(KZorNode* child);
+    /// Child nodes; with recursive true, all descendants.
+    int GetChildCount(bool recursive = false) const;
+    KZorNode* GetChild(int index) const;
+    KZorNode* GetParent() const;
+
+    /// The first source object that is a node attribute, or null.
+    KZorNodeAttribute* GetNodeAttribute() const;
+    /// Disconnects the current attribute (if any) and connects the new one (if not null).
+    /// Returns the previous attribute.
+    KZorNodeAttribute* SetNodeAttribute(KZorNodeAttribute* attribute);
+    /// The attribute when it is of that class, else null.
+    KZorLight* GetLight() const;
+    KZorNull* GetNull() const;
+    KZorMesh* GetMesh() const;
+
+    /// Appends a material (source object of class KZorSurfaceMaterial); returns its index, or -1.
+    int AddMaterial(KZorSurfaceMaterial* material);
+    int GetMaterialCount() const;
+    KZorSurfaceMaterial* GetMaterial(int index) const;
+    bool RemoveMaterial(KZorSurfaceMaterial* material);
+    void RemoveAllMaterials();
+};
+
+/// What a node carries: a light, a null, a geometry.
+class ZORSDK_API KZorNodeAttribute : public KZorObject {
+    ZORSDK_OBJECT_DECLARE(KZorNodeAttribute, KZorObject)
+
+public:
+    int GetNodeCount() const;
+    /// The index-th destination object that is a node, or null.
+    KZorNode* GetNode(int index = 0) const;
+};
+
+class ZORSDK_API KZorNull : public KZorNodeAttribute {
+    ZORSDK_OBJECT_DECLARE(KZorNull, KZorNodeAttribute)
+};
+
+class ZORSDK_API KZorLight : public KZorNodeAttribute {
+    ZORSDK_OBJECT_DECLARE(KZorLight, KZorNodeAttribute)
+};
+
+/// A node attribute with layers; owns its layers and layer elements. Created without layers.
+class ZORSDK_API KZorLayerContainer : public KZorNodeAttribute {
+    ZORSDK_OBJECT_DECLARE(KZorLayerContainer, KZorNodeAttribute)
+
+public:
+    ~KZorLayerContainer() override;
+    /// Copies the layers and their elements as well.
+    void Construct(const KZorObject* source) override;
+
+    /// Appends a layer; returns its index.
+    int CreateLayer();
+    int GetLayerCount() const;
+    /// Null when out of range.
+    KZorLayer* GetLayer(int index);
+    const KZorLayer* GetLayer(int index) const;
+
+    /// Internal: the container keeps the elements made for it.
+    KZorLayerElementMaterial* AdoptLayerElement(std::unique_ptr<KZorLayerElementMaterial> element);
+    int GetLayerElementCount() const;
+    KZorLayerElementMaterial* GetLayerElement(int index) const;
+
+private:
+    std::vector<std::unique_ptr<KZorLayer>> mLayers;
+    std::vector<std::unique_ptr<KZorLayerElementMaterial>> mElements;
+};
+
+class ZORSDK_API KZorGeometry : public KZorLayerContainer {
+    ZORSDK_OBJECT_DECLARE(KZorGeometry, KZorLayerContainer)
+};
+
+class ZORSDK_API KZorMesh : public KZorGeometry {
+    ZORSDK_OBJECT_DECLARE(KZorMesh, KZorGeometry)
+};
+
+}  // namespace zorsdk_cm_infra

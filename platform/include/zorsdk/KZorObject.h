@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "zorsdk/Export.h"
+#include "zorsdk/KString.h"
+#include "zorsdk/KZorClassId.h"
+#include "zorsdk/KZorProperty.h"
+#include "zorsdk/KZorQuery.h"
+
+namespace zorsdk_cm_infra {
+
+class KZorDocument;
+class KZorImplementation;
+class KZorSdkManager;
+struct KZorObjectData;
+
+/// Declares what every built-in SDK class has: its class id, its type in the registry and the
+/// two creation helpers (without a container, and connected to a container as a source object).
+#define ZORSDK_OBJECT_DECLARE(Class, Parent)                                 \
+public:                                                                      \
+    static kZorClassId ClassId;                                              \
+    kZorClassId GetClassId() const override { return ClassId; }              \
+    static Class* Create(KZorSdkManager* manager, const char* name);         \
+    static Class* Create(KZorObject* container, const char* name);           \
+    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name, \
+                                        const KZorObject* source, const char*, const char*); \
+                                                                             \
+protected:                                                                   \
+    Class(KZorSdkManager& manager, const char* name);                        \
+                                                                             \
+private:                                                                     \
+    using ParentClass = Parent;
+
+/// The root of the SDK's class hierarchy: class identity and destruction.
+class ZORSDK_API KZorPlug {
+public:
+    virtual ~KZorPlug() = default;
+    virtual kZorClassId GetClassId() const = 0;
+    /// Removes the object with all its connections and frees it. The flags (recursive,
+    /// dependents) are passed to Destruct; the SDK's own classes destroy nothing else.
+    virtual void Destroy(bool recursive = false, bool dependents = false) = 0;
+    virtual KZorSdkManager* GetZorSdkManager() const = 0;
+    /// True when the object's class is the class or derives from it.
+    virtual bool Is(const kZorClassId& classId) const = 0;
+
+protected:
+    KZorPlug() = default;
+    KZorPlug(const KZorPlug&) = default;
+};
+
+/// An SDK object: a name, a tree of properties, connections, a document, an optional reference
+/// to an object of a library document, and implementations. Objects made through the manager
+/// (CreateClass, Create, Clone) are owned by it until Destroy. A copy-constructed object is
+/// detached: it has the other's class, name and property values but no connections, is unknown
+/// to the manager and is freed by its owner.
+class ZORSDK_API KZorObject : public KZorPlug {
+public:
+    static kZorClassId ClassId;
+    static KZorObject* Create(KZorSdkManager* manager, const char* name);
+    static KZorObject* Create(KZorObject* container, const char* name);
+    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name,
+                                        const KZorObject* source, const char*, const char*);
+
+    enum ECloneType { eDeepClone = 0, eReferenceClone = 1 };
+
+    ~KZorObject() override;
+    KZorObject& operator=(const KZorObject&) = delete;
+
+    // KZorPlug
+    kZorClassId GetClassId() const override { return ClassId; }
+    void Destroy(bool recursive = false, bool dependents = false) override;
+    KZorSdkManager* GetZorSdkManager() const override;
+    bool Is(const kZorClassId& classId) const override;
+
+    /// The class the manager created the object as (its registered class); falls back to
+    /// GetClassId for detached objects.
+    kZorClassId GetRuntimeClassId() const;
+
+    /// Copies properties, their values and flags from source (when not null) onto this object,
+    /// creating the ones it lacks. Classes with data of their own extend it. Called by creation
+    /// callbacks right after construction.
+    virtual void Construct(const KZorObject* source);
+    /// A new object of the same class, named alike, with copies of the properties, values and
+    /// flags (and the class's own data), connected to container as a source object when given.
+    /// Connections are not copied. Null when the class is no longer registered.
+    virtual KZorObject* Clone(KZorObject* container = nullptr, ECloneType cloneType = eDeepClone) const;
+
+    const char* GetName() const;
+    void SetName(const char* name);
+    /// Process-unique, never reused id; stable for the object's life.
+    std::uint64_t GetUniqueID() const;
+
+    /// The document the object belongs to: its first destination object that is a document,
+    /// or null.
+    KZorDocument* GetDocument() const;
+    /// The object (normally of a library document) this one stands for, or null. References are
+    /// cleared when the referred object is destroyed.
+    KZorObject* GetReferenceTo() const;
+    bool SetReferenceTo(KZorObject* object);
+    int GetReferencedByCount() const;
+    KZorObject* GetReferencedBy(int index) const;
+
+    // Properties.
+    KZorProperty GetRootProperty() const;
+    /// A child of the root by exact name (or ASCII case-insensitively); invalid when absent.
+    KZorProperty FindProperty(const char* name, bool caseSensitive = true) const;
+    /// A property by "|"-joined path below the root; invalid when absent. Case-insensitive
+    /// look-ups take the first property created among those that match.
+    KZorProperty FindPropertyHierarchical(const char* path, bool caseSensitive = true) const;
+    /// Every property of the tree (root excluded) in creation order; invalid at the end.
+    KZorProperty GetFirstProperty() const;
+    KZorProperty GetNextProperty(const KZorProperty& property) const;
+    int GetPropertyCount() const;
+
+    // Object connections, through the root property (see KZorProperty).
+    bool ConnectSrcObject(KZorObject* object, EZorConnectionType type = eZorConnectionNone);
+    bool IsConnectedSrcObject(const KZorObject* object) const;
+    bool DisconnectSrcObject(KZorObject* object);
+    bool DisconnectAllSrcObject();
+    int GetSrcObjectCount() const;
+    int GetSrcObjectCount(const kZorClassId& classId) const;
+    int GetSrcObjectCount(const KZorCriteria& criteria) const;
+    KZorObject* GetSrcObject(int index = 0) const;
+    KZorObject* GetSrcObject(const kZorClassId& classId, int index = 0) const;
+    KZorObject* GetSrcObject(const KZorCriteria& criteria, int index = 0) const;
+    KZorObject* FindSrcObject(const char* name, int startIndex = 0) const;
+
+    bool ConnectDstObject(KZorObject* object, EZorConnectionType type = eZorConnectionNone);
+    bool IsConnectedDstObject(const KZorObject* object) const;
+    bool DisconnectDstObject(KZorObject* object);
+    bool DisconnectAllDstObject();
+    int GetDstObjectCount() const;
+    int GetDstObjectCount(const kZorClassId& classId) const;
+    int GetDstObjectCount(const KZorCriteria& criteria) const;
+    KZorObject* GetDstObject(int index = 0) const;
+    KZorObject* GetDstObject(const kZorClassId& classId, int index = 0) const;
+    KZorObject* GetDstObject(const KZorCriteria& criteria, int index = 0) const;
+    KZorObject* FindDstObject(const char* name, int startIndex = 0) const;
+
+    template <class T>
+    int GetSrcObjectCount() const { return GetSrcObjectCount(T::ClassId); }
+    template <class T>
+    T* GetSrcObject(int index = 0) const { return static_cast<T*>(GetSrcObject(T::ClassId, index)); }
+    template <class T>
+    int GetDstObjectCount() const { return GetDstObjectCount(T::ClassId); }
+    template <class T>
+    T* GetDstObject(int index = 0) const { return static_cast<T*>(GetDstObject(T::ClassId, index)); }
+
+    /// Properties connected to this object: as its sources, and as its destinations (this
+    /// object is then a source object of the property).
+    bool ConnectSrcProperty(const KZorProperty& property);
+    bool DisconnectSrcProperty(const KZorProperty& property);
+    int GetSrcPropertyCount() const;
+    KZorProperty GetSrcProperty(int index = 0) const;
+    bool ConnectDstProperty(const KZorProperty& property);
+    bool DisconnectDstProperty(const KZorProperty& property);
+    int GetDstPropertyCount() const;
+    KZorProperty GetDstProperty(int index = 0) const;
+
+    // Implementations: KZorImplementation source objects.
+    int GetImplementationCount(const KZorCriteria* criteria = nullptr) const;
+    KZorImplementation* GetImplementation(int index, const KZorCriteria* criteria = nullptr) const;
+    bool AddImplementation(KZorImplementation* implementation);
+    bool RemoveImplementation(KZorImplementation* implementation);
+
+    /// Internal: the SDK's record of this object.
+    KZorObjectData* GetData() const { return mData.get(); }
+
+protected:
+    KZorObject(KZorSdkManager& manager, const char* name);
+    KZorObject(const KZorObject& other);
+    /// Called by Destroy before the object is freed: removes every connection and reference
+    /// and makes the manager and documents forget the object.
+    virtual void Destruct(bool recursive, bool dependents);
+
+private:
+    friend class KZorSdkManager;
+    std::unique_ptr<KZorObjectData> mData;
+};
+
+/// Defines what ZORSDK_OBJECT_DECLARE declares, for classes whose constructor takes (manager, name).
+#define ZORSDK_OBJECT_IMPLEMENT(Class)                                                         \
+    Class* Class::Create(KZorSdkManager* manager, const char* name) {                          \
+        return manager ? static_cast<Class*>(manager->CreateClass(Class::ClassId, name)) : nullptr; \
+    }                                                                                          \
+    Class* Class::Create(KZorObject* container, const char* name) {                            \
+        if (!container) return nullptr;                                                        \
+        return static_cast<Class*>(                                                            \
+            container->GetZorSdkManager()->CreateClass(container, Class::ClassId, name));     \
+    }                                                                                          \
+    KZorObject* Class::SdkManagerCreate(KZorSdkManager* manager, const char* name,             \
+                                        const KZorObject* source, const char*, const char*) { \
+        if (!manager) return nullptr;                                                          \
+        Class* object = new Class(*manager, name);                                             \
+        object->Construct(source);                                                             \
+        return object;                                                                         \
+    }
+
+}  // namespace zorsdk_cm_infra
