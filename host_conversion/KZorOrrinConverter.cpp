@@ -1,0 +1,14 @@
+#include "vlrnasset_converters/KZorOrrinConverter.h"
+
+namespace vlrnasset_converters {
+
+KZorOrrinConverter::KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager)
+    : mManager(&manager), mLightConverter(manager), mExposureControlConverter(manager) {}
+
+void KZorOrrinConverter::Convert(zorsdk_cm_infra::KZorScene* scene,
+                                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const {
+    mLightConverter.Convert(scene);
+    mExposureControlConverter.Convert(scene, imageProcess);
+}
+
+}  // namespace vlrnasset_converters

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "vlrnasset_converters/Export.h"
+#include "vlrnasset_converters/KZorOrrinExposureControlConverter.h"
+#include "vlrnasset_converters/KZorOrrinLightConverter.h"
+
+namespace zorsdk_cm_infra {
+class KZorImageProcess;
+class KZorScene;
+class KZorSdkManager;
+}  // namespace zorsdk_cm_infra
+
+namespace vlrnasset_converters {
+
+/// Converts everything Orrin left in a scene: its lights, portals and daylight system
+/// (KZorOrrinLightConverter), then its exposure control (KZorOrrinExposureControlConverter).
+class VLRN_CONVERTERS_API KZorOrrinConverter {
+public:
+    explicit KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager);
+
+    /// Runs the light conversion on the scene, then the exposure conversion with the same scene
+    /// and image process (see the two converters for what a null scene or image process does).
+    void Convert(zorsdk_cm_infra::KZorScene* scene, zorsdk_cm_infra::KZorImageProcess* imageProcess) const;
+
+private:
+    zorsdk_cm_infra::KZorSdkManager* mManager;
+    KZorOrrinLightConverter mLightConverter;
+    KZorOrrinExposureControlConverter mExposureControlConverter;
+};
+
+}  // namespace vlrnasset_converters

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "vlrnasset_converters/Export.h"
+
+namespace zorsdk_cm_infra {
+class KZorImageProcess;
+class KZorScene;
+class KZorSdkManager;
+}  // namespace zorsdk_cm_infra
+
+namespace vlrnasset_converters {
+
+/// Turns Orrin's "Photographic Exposure Control" (the scene's first KZorExposureControl source
+/// object, with its "Orrin|p|..." parameters) into the values of a simple tone mapper. Holds
+/// only the manager pointer, which Convert does not need: it works through the scene's manager.
+class VLRN_CONVERTERS_API KZorOrrinExposureControlConverter {
+public:
+    explicit KZorOrrinExposureControlConverter(zorsdk_cm_infra::KZorSdkManager& manager);
+
+    /// Writes the exposure settings to imageProcess, or, when it is null, to the scene's first
+    /// "KZorImageProcessSimpleToneMapper" source object, which is created (named "Photographic
+    /// Exposure Control") and connected to the scene when there is none. Does nothing, and
+    /// creates nothing, for a null scene or a scene without an exposure control. Each value
+    /// whose source or destination property is missing is skipped; an exposure value computed
+    /// from camera settings that is not a number is not written.
+    void Convert(zorsdk_cm_infra::KZorScene* scene, zorsdk_cm_infra::KZorImageProcess* imageProcess) const;
+
+private:
+    zorsdk_cm_infra::KZorSdkManager* mManager;
+};
+
+}  // namespace vlrnasset_converters
