@@ -1,0 +1,27 @@
+#include "vlrnasset_converters/GenericMaterialTranslator.h"
+
+#include "SchemaTranslationTable.h"
+
+namespace vlrnasset_converters {
+
+using velorin::platform::assets::IAssetInstance;
+using velorin::platform::assets::IAssetLibrary;
+
+GenericMaterialTranslator::GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
+                                                     const IAssetLibrary& library)
+    : mManager(manager), mLibrary(library) {}
+
+GenericMaterialTranslator::GenericMaterialTranslator(const GenericMaterialTranslator& other)
+    : mManager(other.mManager), mLibrary(other.mLibrary) {}
+
+GenericMaterialTranslator::~GenericMaterialTranslator() = default;
+
+IAssetInstance* GenericMaterialTranslator::TranslateMaterial(IAssetInstance& material) {
+    return material.TranslateToGeneric();
+}
+
+TranslationFunction GenericMaterialTranslator::GetGenericMaterialTranslationFunction(const char* schemaName) const {
+    return generic_translation::FindSchemaTranslation(generic_translation::kSchemaTranslationTable, schemaName);
+}
+
+}  // namespace vlrnasset_converters
