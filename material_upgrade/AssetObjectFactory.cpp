@@ -1,0 +1,94 @@
+#include "AssetObjectFactory.h"
+
+#include <array>
+#include <cstring>
+
+#include "velorin/platform/core/string/UTF8String.h"
+#include "vlrnassetapi/AssetInterfaces.h"
+#include "zorsdk/zorsdk.h"
+
+namespace vlrnasset_converters {
+
+using velorin::platform::assets::IAssetDefinition;
+using velorin::platform::assets::IAssetInstance;
+using velorin::platform::assets::IAssetSchema;
+using velorin::platform::core::string::UTF8String;
+using zorsdk_cm_infra::DTString;
+using zorsdk_cm_infra::eZorPropertyAssetType;
+using zorsdk_cm_infra::eZorString;
+using zorsdk_cm_infra::KString;
+using zorsdk_cm_infra::KZorObject;
+using zorsdk_cm_infra::KZorProperty;
+using zorsdk_cm_infra::KZorSdkManager;
+using zorsdk_cm_infra::kZorClassId;
+
+namespace {
+
+struct AssetTypeClassName {
+    const char* assetType;
+    const char* className;
+};
+
+// The SDK class that represents each asset type.
+constexpr std::array<AssetTypeClassName, 9> kAssetTypeClassNames = {{
+    {"texture", "KZorTexture"},
+    {"materialappearance", "KZorSurfaceMaterial"},
+    {"lightappearance", "KZorLight"},
+    {"proceduralgeometry", "KZorProceduralGeometry"},
+    {"sceneeffect", "KZorSceneEffect"},
+    {"swatchscene", "KZorSwatchScene"},
+    {"environment", "KZorEnvironment"},
+    {"RPCGeometry", "RPCGeometry"},
+    {"physicalmaterial", "KZorObject"},
+}};
+
+constexpr const char* kDefaultClassName = "KZorObject";
+constexpr const char* kRpcGeometryType = "RPCGeometry";
+
+}  // namespace
+
+const char* AssetObjectFactory::GetClassNameForAssetType(const char* assetType) {
+    if (!assetType) return kDefaultClassName;
+    for (const AssetTypeClassName& row : kAssetTypeClassNames) {
+        if (std::strcmp(row.assetType, assetType) == 0) return row.className;
+    }
+    return kDefaultClassName;
+}
+
+KZorObject* AssetObjectFactory::CreateObject(IAssetInstance* asset, KZorSdkManager* manager) {
+    if (!asset || !manager) return nullptr;
+    const auto known = objectsByAsset.find(asset);
+    if (known != objectsByAsset.end()) return known->second;
+
+    UTF8String assetType;
+    if (const IAssetSchema* schema = asset->GetSchema()) schema->GetAssetType(assetType);
+
+    UTF8String objectName;
+    if (IAssetDefinition* definition = asset->GetDefinition()) {
+        definition->GetName(objectName);
+        definition->Release();
+    }
+
+    const kZorClassId classId = manager->FindClass(GetClassNameForAssetType(assetType.c_str()));
+    if (!classId.IsValid()) return nullptr;
+
+    KZorObject* object = manager->CreateClass(classId, objectName.c_str(), nullptr, nullptr);
+    if (object && !object->Is(KZorObject::ClassId)) object = nullptr;
+
+    // Recorded before the properties are converted, so that a connected asset that leads back
+    // to this one finds its (still incomplete) object instead of recursing.
+    objectsByAsset.emplace(asset, object);
+    if (!object) return nullptr;
+
+    ConvertProperties(asset, object, manager);
+
+    if (assetType == UTF8String(kRpcGeometryType)) {
+        KZorProperty marker = KZorProperty::Create(object, "assettype", DTString, "", true, nullptr);
+        const KString value(kRpcGeometryType);
+        marker.Set(&value, eZorString, true);
+        marker.ModifyFlag(eZorPropertyAssetType, true);
+    }
+    return object;
+}
+
+}  // namespace vlrnasset_converters

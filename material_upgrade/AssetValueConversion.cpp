@@ -1,0 +1,267 @@
+// Conversion of an asset's properties into scene properties of its object.
+
+#include <array>
+
+#include "AssetObjectFactory.h"
+#include "velorin/platform/core/string/UTF8String.h"
+#include "velorin/platform/core/string/WideString.h"
+#include "vlrnassetapi/AssetInterfaces.h"
+#include "zorsdk/zorsdk.h"
+
+namespace vlrnasset_converters {
+
+using namespace velorin::platform::assets;  // NOLINT(google-build-using-namespace): source only
+using namespace zorsdk_cm_infra;            // NOLINT(google-build-using-namespace): source only
+using velorin::platform::core::string::UTF8String;
+using velorin::platform::core::string::WideString;
+
+namespace {
+
+struct DistanceUnitName {
+    int unitCode;
+    const char* unitName;
+};
+
+// The asset API's unit codes that are lengths, with the unit names zorDistance knows.
+constexpr std::array<DistanceUnitName, 9> kDistanceUnitNames = {{
+    {0x2001, "m"},
+    {0x2009, "km"},
+    {0x200C, "dm"},
+    {0x200D, "cm"},
+    {0x200E, "mm"},
+    {0x2016, "inch"},
+    {0x2017, "ft"},
+    {0x201D, "yd"},
+    {0x2021, "mile"},
+}};
+
+constexpr const char* kConnectionEnabledName = "connectionEnabled";
+
+KZorProperty CreateSceneProperty(KZorObject* object, const UTF8String& name,
+                                 const KZorDataType& dataType) {
+    return KZorProperty::Create(object, name.c_str(), dataType, "", true, nullptr);
+}
+
+template <class T>
+KZorProperty CreateWithValue(KZorObject* object, const UTF8String& name,
+                             const KZorDataType& dataType, const T& value) {
+    KZorProperty property = CreateSceneProperty(object, name, dataType);
+    property.Set(&value, ZorTypeOf<T>::value, true);
+    return property;
+}
+
+KString ToKString(const UTF8String& text) { return KString(text.str()); }
+
+KZorProperty ConvertBlob(KZorObject* object, const UTF8String& name, const IBinaryValue& value) {
+    return CreateWithValue(object, name, DTBlob, zorBlob(value.GetData(0), value.GetDataSize(0)));
+}
+
+KZorProperty ConvertString(KZorObject* object, const UTF8String& name, const IStringValue& value,
+                           bool isList) {
+    if (isList) {
+        zorStringList list;
+        for (int i = 0; i < value.GetCount(); ++i) {
+            UTF8String element;
+            value.GetString(element, i);
+            list.push_back(ToKString(element));
+        }
+        return CreateWithValue(object, name, DTStringList, list);
+    }
+    UTF8String element;
+    value.GetString(element, 0);
+    return CreateWithValue(object, name, DTString, ToKString(element));
+}
+
+// A URI value is always one zorURI holding every element; the list bit plays no part.
+KZorProperty ConvertUri(KZorObject* object, const UTF8String& name, const IUriValue& value) {
+    zorURI uri;
+    for (int i = 0; i < value.GetCount(); ++i) {
+        WideString element;
+        value.GetUri(element, i);
+        uri.AddURI(ToKString(element.toUTF8()));
+    }
+    return CreateWithValue(object, name, DTXRefUri, uri);
+}
+
+KZorProperty ConvertIntegers(KZorObject* object, const UTF8String& name,
+                             const IIntegerValue& value, bool isList,
+                             const KZorDataType& singleType) {
+    if (isList) {
+        zorIntegerList list;
+        for (int i = 0; i < value.GetCount(); ++i) list.push_back(value.GetInteger(i));
+        return CreateWithValue(object, name, DTIntegerList, list);
+    }
+    return CreateWithValue(object, name, singleType, value.GetInteger(0));
+}
+
+// The list bit is tested first, then the unit (single values only), then the element count
+// (only without a unit).
+KZorProperty ConvertScalar(KZorObject* object, const UTF8String& name, const IScalarValue& value,
+                           unsigned int flags) {
+    if ((flags & kAssetFlagList) != 0) {
+        zorScalarList list;
+        for (int i = 0; i < value.GetCount(); ++i) list.push_back(value.GetScalar(i));
+        return CreateWithValue(object, name, DTScalarList, list);
+    }
+    const int unit = value.GetUnit();
+    if (unit != 0) {
+        const char* unitName = AssetObjectFactory::GetDistanceUnitName(unit);
+        if ((flags & kAssetFlagDistance) != 0 && unitName) {
+            return CreateWithValue(object, name, DTDistance,
+                                   zorDistance(value.GetScalar(0), KString(unitName)));
+        }
+        // Any other unit travels as a number beside the value.
+        return CreateWithValue(object, name, DTDouble2,
+                               zorDouble2(value.GetScalar(0), static_cast<double>(unit)));
+    }
+    switch (value.GetCount()) {
+        case 3:
+            return CreateWithValue(object, name, DTDouble3,
+                                   zorDouble3(value.GetScalar(0), value.GetScalar(1),
+                                              value.GetScalar(2)));
+        case 4:
+            return CreateWithValue(object, name, DTDouble4,
+                                   zorDouble4(value.GetScalar(0), value.GetScalar(1),
+                                              value.GetScalar(2), value.GetScalar(3)));
+        case 16: {
+            zorDouble44 matrix;
+            for (int i = 0; i < 16; ++i) matrix[i / 4][i % 4] = value.GetScalar(i);
+            return CreateWithValue(object, name, DTDouble44, matrix);
+        }
+        default:
+            return CreateWithValue(object, name, DTDouble, value.GetScalar(0));
+    }
+}
+
+KZorProperty ConvertColor(KZorObject* object, const UTF8String& name, const IColorValue& value,
+                          bool isList) {
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    double alpha = 0.0;
+    if (isList) {
+        zorColor4List list;
+        for (int i = 0; i < value.GetCount(); ++i) {
+            value.GetColor(red, green, blue, alpha, i);
+            list.emplace_back(red, green, blue, alpha);
+        }
+        return CreateWithValue(object, name, DTColor4List, list);
+    }
+    value.GetColor(red, green, blue, alpha, 0);
+    return CreateWithValue(object, name, DTColor4, KZorColor(red, green, blue, alpha));
+}
+
+// The scene property for one asset property, with its value; an invalid handle when the type
+// code is unknown or the value is not of the interface the code names.
+KZorProperty ConvertValue(KZorObject* object, const IProperty& property, const UTF8String& name) {
+    const unsigned int flags = property.GetFlags();
+    const bool isList = (flags & kAssetFlagList) != 0;
+    const IValue* value = property.GetValue();
+    switch (property.GetType()) {
+        case kAssetTypeBlob:
+            if (const auto* blob = dynamic_cast<const IBinaryValue*>(value)) {
+                return ConvertBlob(object, name, *blob);
+            }
+            break;
+        case kAssetTypeString:
+        case kAssetTypeString2:
+        case kAssetTypeString3:
+            if (const auto* text = dynamic_cast<const IStringValue*>(value)) {
+                return ConvertString(object, name, *text, isList);
+            }
+            break;
+        case kAssetTypeUri:
+            if (const auto* uri = dynamic_cast<const IUriValue*>(value)) {
+                return ConvertUri(object, name, *uri);
+            }
+            break;
+        case kAssetTypeBoolean:
+            // A boolean is always single, whatever the list bit says.
+            if (const auto* boolean = dynamic_cast<const IBooleanValue*>(value)) {
+                return CreateWithValue(object, name, DTBool, boolean->GetBoolean(0));
+            }
+            break;
+        case kAssetTypeInteger:
+            if (const auto* integer = dynamic_cast<const IIntegerValue*>(value)) {
+                return ConvertIntegers(object, name, *integer, isList, DTInteger);
+            }
+            break;
+        case kAssetTypeScalar:
+            if (const auto* scalar = dynamic_cast<const IScalarValue*>(value)) {
+                return ConvertScalar(object, name, *scalar, flags);
+            }
+            break;
+        case kAssetTypeColor:
+            if (const auto* color = dynamic_cast<const IColorValue*>(value)) {
+                return ConvertColor(object, name, *color, isList);
+            }
+            break;
+        case kAssetTypeReference:
+        case kAssetTypeReference2:
+            // A reference carries no value; its connected assets make it.
+            return CreateSceneProperty(object, name, DTReference);
+        case kAssetTypeEnum:
+            if (const auto* integer = dynamic_cast<const IIntegerValue*>(value)) {
+                return ConvertIntegers(object, name, *integer, isList, DTEnum);
+            }
+            break;
+        default:
+            break;
+    }
+    return KZorProperty();
+}
+
+}  // namespace
+
+const char* AssetObjectFactory::GetDistanceUnitName(int unitCode) {
+    for (const DistanceUnitName& row : kDistanceUnitNames) {
+        if (row.unitCode == unitCode) return row.unitName;
+    }
+    return nullptr;
+}
+
+void AssetObjectFactory::ConvertProperties(IAssetInstance* asset, KZorObject* object,
+                                           KZorSdkManager* manager) {
+    if (!asset || !object) return;
+    IPropertyIterator* iterator = asset->CreatePropertyIterator(0);
+    if (!iterator) return;
+    for (; iterator->IsValid(); iterator->Next()) {
+        const IProperty* property = iterator->GetCurrent();
+        if (!property) continue;
+        UTF8String name;
+        property->GetName(name);
+
+        KZorProperty sceneProperty = ConvertValue(object, *property, name);
+        if (!sceneProperty.IsValid()) continue;
+
+        const unsigned int flags = property->GetFlags();
+        sceneProperty.SetTesselPropFlags(flags);
+
+        UTF8String textAttribute;
+        property->GetTextAttribute(textAttribute, UTF8String(""));
+        if ((flags & kAssetFlagTextAttribute) != 0 && !textAttribute.isEmpty()) {
+            sceneProperty.ModifyFlag(eZorPropertyTextAttribute, true);
+        }
+
+        // Only a switched-off connection is written down; the marker never holds true.
+        if (!property->IsConnectionEnabled()) {
+            KZorProperty marker = KZorProperty::Create(sceneProperty, kConnectionEnabledName,
+                                                       DTBool, "", true, nullptr);
+            const bool enabled = false;
+            marker.Set(&enabled, eZorBool, true);
+        }
+
+        // Connected assets are made whatever the connection state says.
+        for (int i = 0; i < property->GetConnectedInstanceCount(); ++i) {
+            IAssetInstance* connected = property->GetConnectedInstance(i);
+            if (!connected) continue;
+            if (KZorObject* connectedObject = CreateObject(connected, manager)) {
+                sceneProperty.ConnectSrcObject(connectedObject);
+            }
+            connected->Release();
+        }
+    }
+    asset->ReleasePropertyIterator(iterator);
+}
+
+}  // namespace vlrnasset_converters

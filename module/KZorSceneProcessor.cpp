@@ -1,0 +1,84 @@
+#include "vlrnasset_converters/KZorSceneProcessor.h"
+
+#include "zorsdk/KZorSdkManager.h"
+
+namespace vlrnasset_converters {
+
+using velorin::platform::assets::IAssetLibrary;
+using zorsdk_cm_infra::KZorObject;
+using zorsdk_cm_infra::KZorPlug;
+using zorsdk_cm_infra::KZorSdkManager;
+using zorsdk_cm_infra::kZorClassId;
+
+kZorClassId KZorSceneProcessor::ClassId;
+
+KZorSceneProcessor* KZorSceneProcessor::Create(KZorSdkManager* manager, const char* name) {
+    if (!manager) return nullptr;
+    return dynamic_cast<KZorSceneProcessor*>(manager->CreateClass(ClassId, name, nullptr, nullptr));
+}
+
+KZorSceneProcessor* KZorSceneProcessor::Create(KZorObject* container, const char* name) {
+    if (!container) return nullptr;
+    KZorSceneProcessor* processor = Create(container->GetZorSdkManager(), name);
+    if (processor) container->ConnectSrcObject(processor);
+    return processor;
+}
+
+KZorSceneProcessor* KZorSceneProcessor::CreateForClone(KZorSdkManager* manager, const char* name,
+                                                       const KZorSceneProcessor* source) {
+    if (!manager) return nullptr;
+    return dynamic_cast<KZorSceneProcessor*>(
+        manager->CreateClassFrom(ClassId, name, source, nullptr, nullptr));
+}
+
+KZorObject* KZorSceneProcessor::SdkManagerCreate(KZorSdkManager* manager, const char* name,
+                                                 const KZorObject* source, const char* /*fileType*/,
+                                                 const char* /*fileSubType*/) {
+    if (!manager) return nullptr;
+    auto* processor = new KZorSceneProcessor(*manager, name);
+    // Only the SDK-level state comes from the source: a clone starts without an asset library.
+    processor->Construct(source);
+    return processor;
+}
+
+KZorSceneProcessor::KZorSceneProcessor(KZorSdkManager& manager, const char* name)
+    : KZorObject(manager, name),
+      sdkManager(&manager),
+      assetLibrary(nullptr),
+      connectedToScene(false),
+      replacePhongLambert(false) {}
+
+KZorSceneProcessor::KZorSceneProcessor(const KZorSceneProcessor& other)
+    : KZorObject(other),
+      sdkManager(other.sdkManager),
+      assetLibrary(other.assetLibrary),
+      connectedToScene(other.connectedToScene),
+      replacePhongLambert(other.replacePhongLambert) {}
+
+KZorSceneProcessor::~KZorSceneProcessor() = default;
+
+kZorClassId KZorSceneProcessor::GetClassId() const { return ClassId; }
+
+KZorSceneProcessor* KZorSceneProcessor::TypedClone(KZorObject* container,
+                                                   ECloneType cloneType) const {
+    KZorObject* clone = Clone(container, cloneType);
+    if (!clone) return nullptr;
+    if (clone->Is(ClassId)) {
+        if (auto* processor = dynamic_cast<KZorSceneProcessor*>(clone)) return processor;
+    }
+    clone->Destroy(false, false);
+    return nullptr;
+}
+
+void KZorSceneProcessor::Destroy() {
+    // Through the base's virtual operation: KZorPlug::Destroy itself is pure.
+    static_cast<KZorPlug*>(this)->Destroy(false, false);
+}
+
+void KZorSceneProcessor::SetAssetLibrary(const IAssetLibrary* library) { assetLibrary = library; }
+
+void KZorSceneProcessor::Destruct(bool recursive, bool dependents) {
+    KZorObject::Destruct(recursive, dependents);
+}
+
+}  // namespace vlrnasset_converters

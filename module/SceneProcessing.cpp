@@ -1,0 +1,122 @@
+// The scene-processing driver: finds the legacy library document of a scene, collects every
+// legacy object to replace and hands each to material replacement.
+
+#include <map>
+#include <vector>
+
+#include "velorin/platform/core/string/UTF8String.h"
+#include "vlrnasset_converters/KZorSceneProcessor.h"
+#include "zorsdk/zorsdk.h"
+
+namespace vlrnasset_converters {
+
+using velorin::platform::core::string::UTF8String;
+using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): source file only
+
+namespace {
+
+constexpr const char* kLibraryDocumentName = "VLRNLibrary";
+constexpr const char* kBaseLibraryMarker = "assetlibrary_base.vlrnlib";
+
+// Legacy objects to replace, each with the name its replacement is looked up under. Ordered by
+// address; the first name entered for an object stays.
+using Candidates = std::map<KZorObject*, UTF8String>;
+
+KZorDocument* FindLibraryDocument(const KZorScene& scene) {
+    std::vector<KZorDocument*> documents;
+    scene.GetReferencedDocuments(documents);
+    for (KZorDocument* document : documents) {
+        if (document && KString(document->GetName()) == kLibraryDocumentName) return document;
+    }
+    return nullptr;
+}
+
+bool IsBaseAssetLibrary(const KZorDocument& libraryDocument) {
+    const KZorDocumentInfo* info = libraryDocument.GetDocumentInfo();
+    if (!info) return false;
+    zorURI url;
+    info->GetUrlProperty().Get(&url, eZorURI);
+    const UTF8String fileName(url.ConvertToFileName().Buffer());
+    return fileName.find(UTF8String(kBaseLibraryMarker), 0) != UTF8String::npos;
+}
+
+}  // namespace
+
+KZorCriteria KZorSceneProcessor::GetTessel1MaterialsFilter() const {
+    KZorQuery* sceneEffect = KZorQueryClassId::Create(KZorSceneEffect::ClassId);
+    KZorQuery* swatchScene = KZorQueryClassId::Create(KZorSwatchScene::ClassId);
+    KZorQuery* texture = KZorQueryClassId::Create(KZorTexture::ClassId);
+    KZorQuery* surfaceMaterial = KZorQueryClassId::Create(KZorSurfaceMaterial::ClassId);
+    KZorQuery* proceduralGeometry = KZorQueryClassId::Create(KZorProceduralGeometry::ClassId);
+    KZorQuery* light = KZorQueryClassId::Create(KZorLight::ClassId);
+    KZorQuery* environment = KZorQueryClassId::Create(KZorEnvironment::ClassId);
+
+    KZorQuery* orLight = KZorQueryOperator::Create(environment, KZorQueryOperator::eOR, light);
+    KZorQuery* orGeometry =
+        KZorQueryOperator::Create(orLight, KZorQueryOperator::eOR, proceduralGeometry);
+    KZorQuery* orMaterial =
+        KZorQueryOperator::Create(orGeometry, KZorQueryOperator::eOR, surfaceMaterial);
+    KZorQuery* orTexture = KZorQueryOperator::Create(orMaterial, KZorQueryOperator::eOR, texture);
+    KZorQuery* orSwatch = KZorQueryOperator::Create(orTexture, KZorQueryOperator::eOR, swatchScene);
+    KZorQuery* all = KZorQueryOperator::Create(orSwatch, KZorQueryOperator::eOR, sceneEffect);
+
+    // Each operator holds its operands, so only the outermost one needs a reference of ours,
+    // and that one goes to the criteria.
+    for (KZorQuery* query : {sceneEffect, swatchScene, texture, surfaceMaterial,
+                             proceduralGeometry, light, environment, orLight, orGeometry,
+                             orMaterial, orTexture, orSwatch}) {
+        if (query) query->Unref();
+    }
+    return KZorCriteria(all);
+}
+
+bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMaterials,
+                                 bool connectToScene) {
+    // The connection is made before any check, so it stays also when nothing can be done.
+    if (connectToScene && scene) {
+        scene->ConnectSrcObject(this);
+        connectedToScene = true;
+    }
+    if (!scene || !assetLibrary) return false;
+
+    KZorDocument* libraryDocument = FindLibraryDocument(*scene);
+    if (!libraryDocument) return false;
+    if (IsBaseAssetLibrary(*libraryDocument)) return true;
+
+    replacePhongLambert = replacePhongLambertMaterials;
+
+    // The criteria owns the filter's reference and drops it when it goes out of scope.
+    const KZorCriteria filter = GetTessel1MaterialsFilter();
+
+    // Everything is collected before the first replacement: a replacement destroys its legacy
+    // object and moves its connections, and the scene entries must keep the names of the
+    // library objects they refer to after those have been replaced.
+    Candidates sceneCandidates;
+    const int sceneCount = scene->GetSrcObjectCount(filter);
+    for (int i = 0; i < sceneCount; ++i) {
+        KZorObject* object = scene->GetSrcObject(filter, i);
+        if (!object) continue;
+        const KZorObject* referenced = object->GetReferenceTo();
+        if (referenced && referenced->GetDocument() == libraryDocument) {
+            sceneCandidates.emplace(object, UTF8String(referenced->GetName()));
+        } else if (replacePhongLambert && (object->Is(KZorSurfacePhong::ClassId) ||
+                                           object->Is(KZorSurfaceLambert::ClassId))) {
+            sceneCandidates.emplace(object, UTF8String(object->GetName()));
+        }
+    }
+
+    Candidates libraryCandidates;
+    const int libraryCount = libraryDocument->GetSrcObjectCount(filter);
+    for (int i = 0; i < libraryCount; ++i) {
+        KZorObject* object = libraryDocument->GetSrcObject(filter, i);
+        if (object) libraryCandidates.emplace(object, UTF8String(object->GetName()));
+    }
+
+    for (const auto& [object, name] : libraryCandidates) ReplaceWithTessel2Materials(object, name);
+    libraryCandidates.clear();
+    for (const auto& [object, name] : sceneCandidates) ReplaceWithTessel2Materials(object, name);
+    sceneCandidates.clear();
+    return true;
+}
+
+}  // namespace vlrnasset_converters
