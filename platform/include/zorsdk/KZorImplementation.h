@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <deque>
 
 #include "zorsdk/Export.h"
 #include "zorsdk/KString.h"
@@ -33,13 +33,14 @@ class ZORSDK_API KZorBindingTableBase : public KZorObject {
 public:
     /// Copies the entries as well.
     void Construct(const KZorObject* source) override;
+    /// Appends an empty entry; references to entries stay valid as more are added.
     KZorBindingTableEntry& AddNewEntry();
     int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
     KZorBindingTableEntry& GetEntry(int index) { return mEntries.at(static_cast<std::size_t>(index)); }
     const KZorBindingTableEntry& GetEntry(int index) const { return mEntries.at(static_cast<std::size_t>(index)); }
 
 private:
-    std::vector<KZorBindingTableEntry> mEntries;
+    std::deque<KZorBindingTableEntry> mEntries;
 };
 
 /// A binding table; carries the strings "TargetName" and "TargetType".

@@ -36,6 +36,7 @@ class ZORSDK_API KZorQueryClassId : public KZorQuery {
 public:
     static KZorQuery* Create(const kZorClassId& classId);
     bool IsValid(const KZorObject* object) const override;
+    const kZorClassId& GetClassId() const { return mClassId; }
 
 private:
     explicit KZorQueryClassId(const kZorClassId& classId) : mClassId(classId) {}
@@ -49,6 +50,9 @@ public:
     /// A null operand makes the operator match nothing.
     static KZorQuery* Create(KZorQuery* left, EType op, KZorQuery* right);
     bool IsValid(const KZorObject* object) const override;
+    KZorQuery* GetLeft() const { return mLeft; }
+    KZorQuery* GetRight() const { return mRight; }
+    EType GetOperator() const { return mOp; }
 
 private:
     KZorQueryOperator(KZorQuery* left, EType op, KZorQuery* right);

@@ -1,0 +1,274 @@
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "SdkInternal.h"
+
+namespace zorsdk_cm_infra::detail {
+
+namespace {
+
+struct EndpointPairHash {
+    std::size_t operator()(const std::pair<const KZorPropertyData*, const KZorPropertyData*>& key) const {
+        const std::size_t a = std::hash<const void*>()(key.first);
+        const std::size_t b = std::hash<const void*>()(key.second);
+        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    }
+};
+
+using EdgeIndex = std::unordered_map<std::pair<const KZorPropertyData*, const KZorPropertyData*>, Edge*,
+                                     EndpointPairHash>;
+
+// Every edge by its (source, destination) pair, so that a connect finds an existing
+// connection and a disconnect finds its edge without walking either endpoint's lists.
+// Reachable from a static pointer and never destroyed: objects may be freed during exit.
+EdgeIndex& Index() {
+    static auto* index = new EdgeIndex();
+    return *index;
+}
+
+void RelocateEdge(Edge* edge, const EdgeSlots* list, std::size_t slot) {
+    if (list == &edge->srcList->all) {
+        edge->srcSlot = slot;
+    } else if (list == &edge->dstList->all) {
+        edge->dstSlot = slot;
+    } else {
+        for (auto& entry : edge->viewSlots)
+            if (entry.first == list) entry.second = slot;
+    }
+}
+
+// Lists shorter than this are filtered by walking them; longer ones get a filtered view.
+constexpr std::size_t kViewThreshold = 32;
+
+void AppendPointer(std::string& key, const void* pointer) {
+    char bytes[sizeof(pointer)];
+    std::memcpy(bytes, &pointer, sizeof(pointer));
+    key.append(bytes, sizeof(bytes));
+}
+
+// A key that is equal for queries that select alike, so that criteria made afresh for each
+// call share one view. Queries of unknown kinds are keyed by their address.
+void AppendQueryKey(std::string& key, const KZorQuery* query) {
+    if (query == nullptr) {
+        key += '0';
+    } else if (const auto* byClass = dynamic_cast<const KZorQueryClassId*>(query)) {
+        key += 'C';
+        AppendPointer(key, byClass->GetClassId().GetInfo());
+    } else if (const auto* op = dynamic_cast<const KZorQueryOperator*>(query)) {
+        key += op->GetOperator() == KZorQueryOperator::eOR ? '|' : '&';
+        AppendQueryKey(key, op->GetLeft());
+        AppendQueryKey(key, op->GetRight());
+    } else {
+        key += 'Q';
+        AppendPointer(key, query);
+    }
+}
+
+std::string FilterKey(const ObjectFilter& filter) {
+    std::string key;
+    if (filter.kind == ObjectFilter::kClass) {
+        key += 'C';
+        AppendPointer(key, filter.info);
+    } else {
+        AppendQueryKey(key, filter.query);
+    }
+    return key;
+}
+
+std::unique_ptr<Matcher> CompileQuery(KZorQuery* query) {
+    auto matcher = std::make_unique<Matcher>();
+    if (query == nullptr) {
+        matcher->kind = Matcher::kNothing;
+    } else if (const auto* byClass = dynamic_cast<const KZorQueryClassId*>(query)) {
+        matcher->kind = Matcher::kClass;
+        matcher->info = byClass->GetClassId().GetInfo();
+    } else if (const auto* op = dynamic_cast<const KZorQueryOperator*>(query)) {
+        matcher->kind = op->GetOperator() == KZorQueryOperator::eOR ? Matcher::kOr : Matcher::kAnd;
+        matcher->left = CompileQuery(op->GetLeft());
+        matcher->right = CompileQuery(op->GetRight());
+    } else {
+        matcher->kind = Matcher::kQuery;
+        matcher->query = query;
+        query->Ref();
+    }
+    return matcher;
+}
+
+std::unique_ptr<Matcher> CompileFilter(const ObjectFilter& filter) {
+    if (filter.kind == ObjectFilter::kClass) {
+        auto matcher = std::make_unique<Matcher>();
+        matcher->kind = Matcher::kClass;
+        matcher->info = filter.info;
+        return matcher;
+    }
+    return CompileQuery(filter.query);
+}
+
+bool FilterMatches(const ObjectFilter& filter, const KZorObject* object) {
+    if (object == nullptr) return false;
+    switch (filter.kind) {
+        case ObjectFilter::kAll: return true;
+        case ObjectFilter::kClass: return object->Is(kZorClassId(const_cast<KZorClassInfo*>(filter.info)));
+        case ObjectFilter::kCriteria: return filter.query ? filter.query->IsValid(object) : true;
+    }
+    return false;
+}
+
+void AddToViews(EdgeList& list, Edge* edge) {
+    if (list.views.empty()) return;
+    const KZorObject* far = list.Far(edge)->Object();
+    for (auto& view : list.views)
+        if (view->matcher->Matches(far)) edge->viewSlots.emplace_back(&view->slots, view->slots.Append(edge));
+}
+
+FilterView* FindOrMakeView(EdgeList& list, const ObjectFilter& filter) {
+    std::string key = FilterKey(filter);
+    for (auto& view : list.views)
+        if (view->key == key) return view.get();
+    auto view = std::make_unique<FilterView>(std::move(key));
+    view->matcher = CompileFilter(filter);
+    FilterView* made = view.get();
+    list.views.push_back(std::move(view));
+    list.all.ForEach([&](Edge* edge) {
+        if (made->matcher->Matches(list.Far(edge)->Object()))
+            edge->viewSlots.emplace_back(&made->slots, made->slots.Append(edge));
+    });
+    return made;
+}
+
+}  // namespace
+
+Matcher::~Matcher() {
+    if (query) query->Unref();
+}
+
+bool Matcher::Matches(const KZorObject* object) const {
+    if (object == nullptr) return false;
+    switch (kind) {
+        case kNothing: return false;
+        case kClass: return object->Is(kZorClassId(const_cast<KZorClassInfo*>(info)));
+        case kAnd: return left->Matches(object) && right->Matches(object);
+        case kOr: return left->Matches(object) || right->Matches(object);
+        case kQuery: return query->IsValid(object);
+    }
+    return false;
+}
+
+FilterView::FilterView(std::string viewKey) : key(std::move(viewKey)), slots(&RelocateEdge) {}
+
+EdgeList::EdgeList(KZorPropertyData* endpoint, EdgeListKind listKind)
+    : owner(endpoint), kind(listKind), all(&RelocateEdge) {}
+
+KZorPropertyData* EdgeList::Far(const Edge* edge) const { return Incoming() ? edge->src : edge->dst; }
+
+Edge* FindEdge(const KZorPropertyData* src, const KZorPropertyData* dst) {
+    if (src == nullptr || dst == nullptr) return nullptr;
+    const EdgeIndex& index = Index();
+    const auto found = index.find({src, dst});
+    return found == index.end() ? nullptr : found->second;
+}
+
+bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType type) {
+    if (src == nullptr || dst == nullptr || src == dst) return false;
+    EdgeIndex& index = Index();
+    auto [slot, inserted] = index.try_emplace({src, dst}, nullptr);
+    if (!inserted) return true;
+    auto* edge = new Edge();
+    slot->second = edge;
+    edge->src = src;
+    edge->dst = dst;
+    edge->type = type;
+    edge->srcList = &src->EnsureList(dst->isRoot ? kDstObjectList : kDstPropertyList);
+    edge->dstList = &dst->EnsureList(src->isRoot ? kSrcObjectList : kSrcPropertyList);
+    edge->srcSlot = edge->srcList->all.Append(edge);
+    edge->dstSlot = edge->dstList->all.Append(edge);
+    AddToViews(*edge->srcList, edge);
+    AddToViews(*edge->dstList, edge);
+    return true;
+}
+
+void RemoveEdge(Edge* edge) {
+    if (edge == nullptr) return;
+    Index().erase({edge->src, edge->dst});
+    for (const auto& entry : edge->viewSlots) const_cast<EdgeSlots*>(entry.first)->Remove(entry.second);
+    edge->viewSlots.clear();
+    edge->srcList->all.Remove(edge->srcSlot);
+    edge->dstList->all.Remove(edge->dstSlot);
+    // An empty list drops its views (and the query references they hold).
+    if (edge->srcList->all.Empty()) edge->srcList->views.clear();
+    if (edge->dstList->all.Empty()) edge->dstList->views.clear();
+    delete edge;
+}
+
+bool Disconnect(KZorPropertyData* src, KZorPropertyData* dst) {
+    Edge* edge = FindEdge(src, dst);
+    if (edge == nullptr) return false;
+    RemoveEdge(edge);
+    return true;
+}
+
+void RemoveListEdges(KZorPropertyData* endpoint, EdgeListKind kind) {
+    EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
+    if (list == nullptr) return;
+    // From the back, so no tombstones pile up in this list.
+    while (!list->all.Empty()) RemoveEdge(list->all.At(list->all.Count() - 1));
+}
+
+void RemoveAllEdges(KZorPropertyData* endpoint) {
+    for (int kind = 0; kind < 4; ++kind) RemoveListEdges(endpoint, static_cast<EdgeListKind>(kind));
+}
+
+ObjectFilter ObjectFilter::For(const kZorClassId& classId) {
+    ObjectFilter filter;
+    filter.kind = kClass;
+    filter.info = classId.GetInfo();
+    return filter;
+}
+
+ObjectFilter ObjectFilter::For(const KZorCriteria& criteria) {
+    ObjectFilter filter;
+    filter.query = criteria.GetQuery();
+    filter.kind = filter.query ? kCriteria : kAll;
+    return filter;
+}
+
+std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter) {
+    EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
+    if (list == nullptr) return 0;
+    if (filter.kind == ObjectFilter::kAll) return list->all.Count();
+    if (list->all.Count() < kViewThreshold && list->views.empty()) {
+        std::size_t count = 0;
+        list->all.ForEach([&](Edge* edge) {
+            if (FilterMatches(filter, list->Far(edge)->Object())) ++count;
+        });
+        return count;
+    }
+    return FindOrMakeView(*list, filter)->slots.Count();
+}
+
+KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter,
+                         std::size_t index) {
+    EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
+    if (list == nullptr) return nullptr;
+    Edge* edge = nullptr;
+    if (filter.kind == ObjectFilter::kAll) {
+        edge = list->all.At(index);
+    } else if (list->all.Count() < kViewThreshold && list->views.empty()) {
+        std::size_t seen = 0;
+        for (std::size_t i = 0, n = list->all.Count(); i < n; ++i) {
+            Edge* candidate = list->all.At(i);
+            if (!FilterMatches(filter, list->Far(candidate)->Object())) continue;
+            if (seen++ == index) {
+                edge = candidate;
+                break;
+            }
+        }
+    } else {
+        edge = FindOrMakeView(*list, filter)->slots.At(index);
+    }
+    return edge ? list->Far(edge) : nullptr;
+}
+
+}  // namespace zorsdk_cm_infra::detail

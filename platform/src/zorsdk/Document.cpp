@@ -1,0 +1,80 @@
+#include <algorithm>
+
+#include "SdkInternal.h"
+
+namespace zorsdk_cm_infra {
+
+// ---------------------------------------------------------------------------------------------
+// KZorDocument
+
+KZorDocument::KZorDocument(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {
+    detail::ListDocument(*GetData());
+}
+
+int KZorDocument::GetReferencedDocuments(std::vector<KZorDocument*>& documents) const {
+    documents.clear();
+    const int members = GetSrcObjectCount();
+    for (int i = 0; i < members; ++i) {
+        const KZorObject* member = GetSrcObject(i);
+        const KZorObject* referred = member ? member->GetReferenceTo() : nullptr;
+        KZorDocument* holder = referred ? referred->GetDocument() : nullptr;
+        if (holder == nullptr || holder == this) continue;
+        if (std::find(documents.begin(), documents.end(), holder) == documents.end()) documents.push_back(holder);
+    }
+    return static_cast<int>(documents.size());
+}
+
+KZorDocumentInfo* KZorDocument::GetDocumentInfo() const {
+    return static_cast<KZorDocumentInfo*>(GetSrcObject(KZorDocumentInfo::ClassId, 0));
+}
+
+void KZorDocument::SetDocumentInfo(KZorDocumentInfo* info) {
+    KZorDocumentInfo* previous = GetDocumentInfo();
+    if (previous == info) return;
+    while (previous != nullptr) {
+        DisconnectSrcObject(previous);
+        previous = GetDocumentInfo();
+    }
+    if (info) ConnectSrcObject(info);
+}
+
+ZORSDK_OBJECT_IMPLEMENT(KZorDocument)
+
+// ---------------------------------------------------------------------------------------------
+// KZorScene
+
+KZorScene::KZorScene(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+
+void KZorScene::Construct(const KZorObject* source) {
+    ParentClass::Construct(source);
+    if (source == nullptr && GetData()->sceneRootNode == nullptr) {
+        KZorNode* root = KZorNode::Create(this, "RootNode");
+        GetData()->sceneRootNode = root;
+    }
+}
+
+KZorNode* KZorScene::GetRootNode() const { return static_cast<KZorNode*>(GetData()->sceneRootNode); }
+
+void KZorScene::SetRootNode(KZorNode* node) {
+    if (node && !IsConnectedSrcObject(node)) ConnectSrcObject(node);
+    GetData()->sceneRootNode = node;
+}
+
+ZORSDK_OBJECT_IMPLEMENT(KZorScene)
+
+// ---------------------------------------------------------------------------------------------
+// KZorLibrary, KZorDocumentInfo
+
+KZorLibrary::KZorLibrary(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+
+ZORSDK_OBJECT_IMPLEMENT(KZorLibrary)
+
+KZorDocumentInfo::KZorDocumentInfo(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {
+    KZorProperty::Create(this, "Url", DTXRefUri);
+}
+
+KZorProperty KZorDocumentInfo::GetUrlProperty() const { return FindProperty("Url"); }
+
+ZORSDK_OBJECT_IMPLEMENT(KZorDocumentInfo)
+
+}  // namespace zorsdk_cm_infra

@@ -1,0 +1,300 @@
+#include <atomic>
+#include <cstring>
+
+#include "SdkInternal.h"
+
+namespace zorsdk_cm_infra {
+
+using detail::EdgeListKind;
+using detail::ObjectFilter;
+
+namespace {
+
+std::atomic<std::uint64_t> gNextUniqueId{1};
+
+void RelocateReferrer(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*, std::size_t slot) {
+    data->referenceSlot = slot;
+}
+
+void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* manager, const char* name) {
+    data.self = self;
+    data.manager = manager;
+    data.name = KString(name ? name : "");
+    data.uniqueId = gNextUniqueId++;
+    data.root.object = &data;
+    data.root.isRoot = true;
+    data.root.type = DTCompound;
+}
+
+void ClearReference(KZorObjectData& data) {
+    if (data.referenceTo == nullptr) return;
+    KZorObjectData* target = data.referenceTo->GetData();
+    if (target->referencedBy) target->referencedBy->Remove(data.referenceSlot);
+    data.referenceTo = nullptr;
+}
+
+}  // namespace
+
+namespace detail {
+
+void ReleaseObject(KZorObjectData& data) {
+    if (data.destructed) return;
+    data.destructed = true;
+    KZorObject* self = data.self;
+
+    // A scene whose root node goes away keeps no pointer to it.
+    if (const EdgeList* destinations = data.root.List(kDstObjectList)) {
+        destinations->all.ForEach([&](Edge* edge) {
+            KZorObjectData* holder = edge->dst->object;
+            if (holder->sceneRootNode == self) holder->sceneRootNode = nullptr;
+        });
+    }
+
+    RemoveAllEdges(&data.root);
+    for (auto& property : data.properties) {
+        RemoveAllEdges(property.get());
+        for (auto& item : property->items) RemoveAllEdges(item.get());
+    }
+
+    if (data.referencedBy) {
+        data.referencedBy->ForEach([](KZorObjectData* referrer) { referrer->referenceTo = nullptr; });
+        data.referencedBy.reset();
+    }
+    ClearReference(data);
+
+    if (data.owned && data.manager) {
+        KZorSdkManagerData& records = *data.manager->GetData();
+        records.objects.Remove(data.managerSlot);
+        if (data.listedAsDocument) records.documents.Remove(data.documentSlot);
+    }
+    data.owned = false;
+    data.listedAsDocument = false;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Construction and destruction
+
+KZorObject::KZorObject(KZorSdkManager& manager, const char* name) : mData(std::make_unique<KZorObjectData>()) {
+    InitialiseData(*mData, this, &manager, name);
+    detail::AdoptObject(*mData);
+}
+
+KZorObject::KZorObject(const KZorObject& other) : KZorPlug(other), mData(std::make_unique<KZorObjectData>()) {
+    InitialiseData(*mData, this, other.mData->manager, other.mData->name.Buffer());
+    detail::CopyChildren(&mData->root, &other.mData->root);
+}
+
+KZorObject::~KZorObject() {
+    // Objects freed without Destroy (detached copies, or a delete by an owner) clean up here.
+    detail::ReleaseObject(*mData);
+}
+
+void KZorObject::Destroy(bool recursive, bool dependents) {
+    Destruct(recursive, dependents);
+    delete this;
+}
+
+void KZorObject::Destruct(bool /*recursive*/, bool /*dependents*/) { detail::ReleaseObject(*mData); }
+
+KZorSdkManager* KZorObject::GetZorSdkManager() const { return mData->manager; }
+
+bool KZorObject::Is(const kZorClassId& classId) const { return GetRuntimeClassId().Is(classId); }
+
+kZorClassId KZorObject::GetRuntimeClassId() const {
+    return mData->runtimeClass ? kZorClassId(mData->runtimeClass) : GetClassId();
+}
+
+void KZorObject::Construct(const KZorObject* source) {
+    if (source == nullptr || source == this) return;
+    detail::CopyChildren(&mData->root, &source->mData->root);
+}
+
+KZorObject* KZorObject::Clone(KZorObject* container, ECloneType /*cloneType*/) const {
+    KZorSdkManager* manager = mData->manager;
+    if (manager == nullptr) return nullptr;
+    KZorObject* clone = manager->CreateClassFrom(GetRuntimeClassId(), GetName(), this);
+    if (clone && container) container->ConnectSrcObject(clone);
+    return clone;
+}
+
+const char* KZorObject::GetName() const { return mData->name.Buffer(); }
+void KZorObject::SetName(const char* name) { mData->name = KString(name ? name : ""); }
+std::uint64_t KZorObject::GetUniqueID() const { return mData->uniqueId; }
+
+KZorDocument* KZorObject::GetDocument() const {
+    return static_cast<KZorDocument*>(GetDstObject(KZorDocument::ClassId, 0));
+}
+
+KZorObject* KZorObject::GetReferenceTo() const { return mData->referenceTo; }
+
+bool KZorObject::SetReferenceTo(KZorObject* object) {
+    if (object == this) return false;
+    if (object == mData->referenceTo) return true;
+    ClearReference(*mData);
+    if (object == nullptr) return true;
+    KZorObjectData* target = object->mData.get();
+    if (!target->referencedBy)
+        target->referencedBy = std::make_unique<detail::SlotList<KZorObjectData*>>(&RelocateReferrer);
+    mData->referenceSlot = target->referencedBy->Append(mData.get());
+    mData->referenceTo = object;
+    return true;
+}
+
+int KZorObject::GetReferencedByCount() const {
+    return mData->referencedBy ? static_cast<int>(mData->referencedBy->Count()) : 0;
+}
+
+KZorObject* KZorObject::GetReferencedBy(int index) const {
+    if (!mData->referencedBy || index < 0) return nullptr;
+    KZorObjectData* referrer = mData->referencedBy->At(static_cast<std::size_t>(index));
+    return referrer ? referrer->self : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+KZorProperty KZorObject::GetRootProperty() const { return KZorProperty(&mData->root); }
+
+KZorProperty KZorObject::FindProperty(const char* name, bool caseSensitive) const {
+    return GetRootProperty().FindChild(name, caseSensitive);
+}
+
+KZorProperty KZorObject::FindPropertyHierarchical(const char* path, bool caseSensitive) const {
+    if (path == nullptr || *path == '\0') return KZorProperty();
+    if (caseSensitive) {
+        const auto found = mData->byPath.find(path);
+        return KZorProperty(found == mData->byPath.end() ? nullptr : found->second);
+    }
+    const auto found = mData->byLowerPath.find(KString(path).Lower().Str());
+    return KZorProperty(found == mData->byLowerPath.end() ? nullptr : found->second);
+}
+
+KZorProperty KZorObject::GetFirstProperty() const {
+    return KZorProperty(mData->properties.empty() ? nullptr : mData->properties.front().get());
+}
+
+KZorProperty KZorObject::GetNextProperty(const KZorProperty& property) const {
+    const KZorPropertyData* current = property.GetData();
+    if (current == nullptr || current->object != mData.get() || current->isItem) return KZorProperty();
+    if (current->isRoot) return GetFirstProperty();
+    const std::size_t next = current->order + 1;
+    return KZorProperty(next < mData->properties.size() ? mData->properties[next].get() : nullptr);
+}
+
+int KZorObject::GetPropertyCount() const { return static_cast<int>(mData->properties.size()); }
+
+// ---------------------------------------------------------------------------------------------
+// Connections, through the root
+
+bool KZorObject::ConnectSrcObject(KZorObject* object, EZorConnectionType type) {
+    return GetRootProperty().ConnectSrcObject(object, type);
+}
+bool KZorObject::IsConnectedSrcObject(const KZorObject* object) const {
+    return GetRootProperty().IsConnectedSrcObject(object);
+}
+bool KZorObject::DisconnectSrcObject(KZorObject* object) { return GetRootProperty().DisconnectSrcObject(object); }
+bool KZorObject::DisconnectAllSrcObject() {
+    detail::RemoveListEdges(&mData->root, detail::kSrcObjectList);
+    return true;
+}
+int KZorObject::GetSrcObjectCount() const { return GetRootProperty().GetSrcObjectCount(); }
+int KZorObject::GetSrcObjectCount(const kZorClassId& classId) const {
+    return GetRootProperty().GetSrcObjectCount(classId);
+}
+int KZorObject::GetSrcObjectCount(const KZorCriteria& criteria) const {
+    return GetRootProperty().GetSrcObjectCount(criteria);
+}
+KZorObject* KZorObject::GetSrcObject(int index) const { return GetRootProperty().GetSrcObject(index); }
+KZorObject* KZorObject::GetSrcObject(const kZorClassId& classId, int index) const {
+    return GetRootProperty().GetSrcObject(classId, index);
+}
+KZorObject* KZorObject::GetSrcObject(const KZorCriteria& criteria, int index) const {
+    return GetRootProperty().GetSrcObject(criteria, index);
+}
+KZorObject* KZorObject::FindSrcObject(const char* name, int startIndex) const {
+    return GetRootProperty().FindSrcObject(name, startIndex);
+}
+
+bool KZorObject::ConnectDstObject(KZorObject* object, EZorConnectionType type) {
+    return GetRootProperty().ConnectDstObject(object, type);
+}
+bool KZorObject::IsConnectedDstObject(const KZorObject* object) const {
+    return GetRootProperty().IsConnectedDstObject(object);
+}
+bool KZorObject::DisconnectDstObject(KZorObject* object) { return GetRootProperty().DisconnectDstObject(object); }
+bool KZorObject::DisconnectAllDstObject() {
+    detail::RemoveListEdges(&mData->root, detail::kDstObjectList);
+    return true;
+}
+int KZorObject::GetDstObjectCount() const { return GetRootProperty().GetDstObjectCount(); }
+int KZorObject::GetDstObjectCount(const kZorClassId& classId) const {
+    return GetRootProperty().GetDstObjectCount(classId);
+}
+int KZorObject::GetDstObjectCount(const KZorCriteria& criteria) const {
+    return GetRootProperty().GetDstObjectCount(criteria);
+}
+KZorObject* KZorObject::GetDstObject(int index) const { return GetRootProperty().GetDstObject(index); }
+KZorObject* KZorObject::GetDstObject(const kZorClassId& classId, int index) const {
+    return GetRootProperty().GetDstObject(classId, index);
+}
+KZorObject* KZorObject::GetDstObject(const KZorCriteria& criteria, int index) const {
+    return GetRootProperty().GetDstObject(criteria, index);
+}
+KZorObject* KZorObject::FindDstObject(const char* name, int startIndex) const {
+    return GetRootProperty().FindDstObject(name, startIndex);
+}
+
+bool KZorObject::ConnectSrcProperty(const KZorProperty& property) {
+    return GetRootProperty().ConnectSrcProperty(property);
+}
+bool KZorObject::DisconnectSrcProperty(const KZorProperty& property) {
+    return GetRootProperty().DisconnectSrcProperty(property);
+}
+int KZorObject::GetSrcPropertyCount() const { return GetRootProperty().GetSrcPropertyCount(); }
+KZorProperty KZorObject::GetSrcProperty(int index) const { return GetRootProperty().GetSrcProperty(index); }
+bool KZorObject::ConnectDstProperty(const KZorProperty& property) {
+    return GetRootProperty().ConnectDstProperty(property);
+}
+bool KZorObject::DisconnectDstProperty(const KZorProperty& property) {
+    return GetRootProperty().DisconnectDstProperty(property);
+}
+int KZorObject::GetDstPropertyCount() const { return GetRootProperty().GetDstPropertyCount(); }
+KZorProperty KZorObject::GetDstProperty(int index) const { return GetRootProperty().GetDstProperty(index); }
+
+// ---------------------------------------------------------------------------------------------
+// Implementations
+
+int KZorObject::GetImplementationCount(const KZorCriteria* criteria) const {
+    const int all = GetSrcObjectCount(KZorImplementation::ClassId);
+    if (criteria == nullptr) return all;
+    int count = 0;
+    for (int i = 0; i < all; ++i)
+        if (criteria->IsValid(GetSrcObject(KZorImplementation::ClassId, i))) ++count;
+    return count;
+}
+
+KZorImplementation* KZorObject::GetImplementation(int index, const KZorCriteria* criteria) const {
+    if (index < 0) return nullptr;
+    if (criteria == nullptr) return static_cast<KZorImplementation*>(GetSrcObject(KZorImplementation::ClassId, index));
+    const int all = GetSrcObjectCount(KZorImplementation::ClassId);
+    int seen = 0;
+    for (int i = 0; i < all; ++i) {
+        KZorObject* candidate = GetSrcObject(KZorImplementation::ClassId, i);
+        if (criteria->IsValid(candidate) && seen++ == index) return static_cast<KZorImplementation*>(candidate);
+    }
+    return nullptr;
+}
+
+bool KZorObject::AddImplementation(KZorImplementation* implementation) {
+    return implementation != nullptr && ConnectSrcObject(implementation);
+}
+
+bool KZorObject::RemoveImplementation(KZorImplementation* implementation) {
+    return implementation != nullptr && DisconnectSrcObject(implementation);
+}
+
+ZORSDK_OBJECT_IMPLEMENT(KZorObject)
+
+}  // namespace zorsdk_cm_infra

@@ -1,0 +1,337 @@
+#pragma once
+
+// The SDK's own records behind the public handles: class infos, objects, properties and the
+// connection edges between them. Nothing here is part of the public headers.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "zorsdk/zorsdk.h"
+
+namespace zorsdk_cm_infra {
+
+/// One class of the registry. Built-in infos are constant-initialised globals, so the static
+/// ClassId members that point at them are usable before main; custom infos are allocated on
+/// registration and kept for the life of the process, so a class id never dangles.
+struct KZorClassInfo {
+    const char* name;
+    KZorClassInfo* parent;
+    kZorObjectCreateProc createProc;
+    const char* fileType;
+    const char* fileSubType;
+    bool builtIn;
+    KZorSdkManager* owner;  // the manager a custom class was registered with
+    bool registered;        // a custom class still registered with its owner
+};
+
+namespace detail {
+
+/// The built-in classes, parents before children.
+const std::vector<KZorClassInfo*>& BuiltInClasses();
+/// A new custom class info; it stays allocated until the process ends.
+KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent, kZorObjectCreateProc createProc,
+                                  const char* fileType, const char* fileSubType, KZorSdkManager* owner);
+
+// ---------------------------------------------------------------------------------------------
+// An ordered list of non-null pointers with O(1) append and O(1) removal by slot. Removed slots
+// become tombstones; they are trimmed at the end and compacted away when they outnumber the live
+// entries, and the relocate callback tells each moved item its new slot. A cursor (a physical
+// slot and the number of live entries before it) makes sequential access by logical index, and
+// access near the last position used, O(1) amortised even with tombstones about.
+template <class T>
+class SlotList {
+public:
+    using Relocate = void (*)(T item, const SlotList* list, std::size_t slot);
+
+    explicit SlotList(Relocate relocate) : mRelocate(relocate) {}
+    SlotList(const SlotList&) = delete;
+    SlotList& operator=(const SlotList&) = delete;
+
+    std::size_t Count() const { return mLive; }
+    bool Empty() const { return mLive == 0; }
+
+    /// Appends and returns the item's slot.
+    std::size_t Append(T item) {
+        mSlots.push_back(item);
+        ++mLive;
+        return mSlots.size() - 1;
+    }
+
+    void Remove(std::size_t slot) {
+        if (slot >= mSlots.size() || mSlots[slot] == nullptr) return;
+        mSlots[slot] = nullptr;
+        --mLive;
+        if (slot < mCursorSlot) --mCursorIndex;
+        while (!mSlots.empty() && mSlots.back() == nullptr) mSlots.pop_back();
+        if (mCursorSlot > mSlots.size()) {
+            mCursorSlot = mSlots.size();
+            mCursorIndex = mLive;
+        }
+        const std::size_t dead = mSlots.size() - mLive;
+        if (dead > kMinTombstones && dead > mLive) Compact();
+    }
+
+    /// The item at a logical index, or null when out of range.
+    T At(std::size_t index) const {
+        if (index >= mLive) return nullptr;
+        if (mLive == mSlots.size()) return mSlots[index];
+        // Start from whichever known position is nearest: the cursor, the front or the back.
+        const std::size_t fromCursor = index >= mCursorIndex ? index - mCursorIndex : mCursorIndex - index;
+        if (index < fromCursor) {
+            mCursorSlot = 0;
+            mCursorIndex = 0;
+        } else if (mLive - index < fromCursor) {
+            mCursorSlot = mSlots.size();
+            mCursorIndex = mLive;
+        }
+        if (index >= mCursorIndex) {
+            for (;;) {
+                T item = mSlots[mCursorSlot];
+                if (item != nullptr) {
+                    if (mCursorIndex == index) return item;
+                    ++mCursorIndex;
+                }
+                ++mCursorSlot;
+            }
+        }
+        for (;;) {
+            --mCursorSlot;
+            T item = mSlots[mCursorSlot];
+            if (item != nullptr) {
+                --mCursorIndex;
+                if (mCursorIndex == index) return item;
+            }
+        }
+    }
+
+    /// The live items in order (a copy, so callers may remove while walking it).
+    std::vector<T> Snapshot() const {
+        std::vector<T> items;
+        items.reserve(mLive);
+        for (T item : mSlots)
+            if (item != nullptr) items.push_back(item);
+        return items;
+    }
+
+    template <class F>
+    void ForEach(F&& visit) const {
+        for (T item : mSlots)
+            if (item != nullptr) visit(item);
+    }
+
+private:
+    static constexpr std::size_t kMinTombstones = 16;
+
+    void Compact() {
+        std::size_t write = 0;
+        for (std::size_t read = 0; read < mSlots.size(); ++read) {
+            T item = mSlots[read];
+            if (item == nullptr) continue;
+            if (write != read) {
+                mSlots[write] = item;
+                mRelocate(item, this, write);
+            }
+            ++write;
+        }
+        mSlots.resize(write);
+        // The live entries before the cursor now fill the slots before it.
+        mCursorSlot = mCursorIndex;
+    }
+
+    std::vector<T> mSlots;
+    std::size_t mLive = 0;
+    mutable std::size_t mCursorSlot = 0;
+    mutable std::size_t mCursorIndex = 0;
+    Relocate mRelocate;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+using Value = std::variant<std::monostate, bool, int, float, double, zorDouble2, zorDouble3, zorDouble4,
+                           zorDouble44, KString, zorBlob, zorDistance, zorURI, zorStringList, zorColor4List,
+                           zorScalarList, zorIntegerList>;
+
+/// The value a new property of that data type starts with (nothing for references and compounds).
+Value DefaultValue(const KZorDataType& type);
+/// Reads a caller's value of the type code; false for codes that carry no value.
+bool ReadRaw(const void* data, EZorType code, Value& out);
+/// Writes a value held for the type code into the caller's variable.
+bool WriteRaw(const Value& value, EZorType code, void* data);
+/// Converts a value held for one code into a value for another. toColour says that the target
+/// is a colour (three doubles then gain an alpha of 1); previous, when given, is the target's
+/// current value (a distance keeps its unit).
+bool ConvertValue(const Value& in, EZorType from, Value& out, EZorType to, bool toColour,
+                  const Value* previous = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Connections
+
+struct Edge;
+struct EdgeList;
+using EdgeSlots = SlotList<Edge*>;
+
+/// Which list of an endpoint an edge sits in.
+enum EdgeListKind { kSrcObjectList = 0, kSrcPropertyList = 1, kDstObjectList = 2, kDstPropertyList = 3 };
+
+/// A filter compiled from a class id or a query, kept by a filtered view to test new edges.
+struct Matcher {
+    enum Kind { kNothing, kClass, kAnd, kOr, kQuery };
+    Kind kind = kNothing;
+    const KZorClassInfo* info = nullptr;
+    std::unique_ptr<Matcher> left, right;
+    KZorQuery* query = nullptr;  // holds one reference
+
+    Matcher() = default;
+    Matcher(const Matcher&) = delete;
+    Matcher& operator=(const Matcher&) = delete;
+    ~Matcher();
+    bool Matches(const KZorObject* object) const;
+};
+
+/// The edges of a list whose far object passes a filter, kept up to date on connect and
+/// disconnect.
+struct FilterView {
+    explicit FilterView(std::string viewKey);
+    std::string key;
+    std::unique_ptr<Matcher> matcher;
+    EdgeSlots slots;
+};
+
+/// One of the four connection lists of an endpoint.
+struct EdgeList {
+    EdgeList(KZorPropertyData* endpoint, EdgeListKind kind);
+    KZorPropertyData* owner;
+    EdgeListKind kind;
+    EdgeSlots all;
+    std::vector<std::unique_ptr<FilterView>> views;
+
+    bool Incoming() const { return kind == kSrcObjectList || kind == kSrcPropertyList; }
+    /// The endpoint at the other end of an edge of this list.
+    KZorPropertyData* Far(const Edge* edge) const;
+};
+
+struct Edge {
+    KZorPropertyData* src = nullptr;
+    KZorPropertyData* dst = nullptr;
+    EZorConnectionType type = eZorConnectionNone;
+    EdgeList* srcList = nullptr;  // the source's list of destinations
+    std::size_t srcSlot = 0;
+    EdgeList* dstList = nullptr;  // the destination's list of sources
+    std::size_t dstSlot = 0;
+    std::vector<std::pair<const EdgeSlots*, std::size_t>> viewSlots;
+};
+
+/// Connects src to dst; true when connected afterwards (also when already connected).
+bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType type);
+/// Removes the connection from src to dst; false when there was none.
+bool Disconnect(KZorPropertyData* src, KZorPropertyData* dst);
+Edge* FindEdge(const KZorPropertyData* src, const KZorPropertyData* dst);
+void RemoveEdge(Edge* edge);
+/// Removes every edge of every list of the endpoint.
+void RemoveAllEdges(KZorPropertyData* endpoint);
+/// Removes the edges of one list.
+void RemoveListEdges(KZorPropertyData* endpoint, EdgeListKind kind);
+
+/// A filter for enumerating object connections: everything, a class, or criteria.
+struct ObjectFilter {
+    enum Kind { kAll, kClass, kCriteria };
+    Kind kind = kAll;
+    const KZorClassInfo* info = nullptr;
+    KZorQuery* query = nullptr;
+    static ObjectFilter For(const kZorClassId& classId);
+    static ObjectFilter For(const KZorCriteria& criteria);
+};
+
+std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter);
+/// The far endpoint of the index-th edge that passes the filter, or null.
+KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter,
+                         std::size_t index);
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+}  // namespace detail
+
+struct KZorObjectData;
+
+struct KZorPropertyData {
+    KZorObjectData* object = nullptr;
+    KZorPropertyData* parent = nullptr;
+    KString name;
+    KString label;
+    KString path;  // "|"-joined names below the root
+    KZorDataType type;
+    detail::Value value;
+    unsigned int flags = 0;
+    unsigned int assetFlags = 0;
+    bool isRoot = false;
+    bool isItem = false;
+    std::size_t order = 0;  // position in the object's creation-order list
+    std::vector<KZorPropertyData*> children;
+    std::vector<std::unique_ptr<KZorPropertyData>> items;
+    std::unique_ptr<detail::EdgeList> lists[4];
+
+    KZorObject* Object() const;
+    detail::EdgeList* List(detail::EdgeListKind kind) const { return lists[kind].get(); }
+    detail::EdgeList& EnsureList(detail::EdgeListKind kind);
+};
+
+struct KZorObjectData {
+    KZorObject* self = nullptr;
+    KZorSdkManager* manager = nullptr;
+    KZorClassInfo* runtimeClass = nullptr;
+    KString name;
+    std::uint64_t uniqueId = 0;
+    KZorPropertyData root;
+    std::vector<std::unique_ptr<KZorPropertyData>> properties;  // creation order
+    std::unordered_map<std::string, KZorPropertyData*> byPath;
+    std::unordered_map<std::string, KZorPropertyData*> byLowerPath;  // first created per key
+
+    KZorObject* referenceTo = nullptr;
+    std::size_t referenceSlot = 0;
+    std::unique_ptr<detail::SlotList<KZorObjectData*>> referencedBy;
+
+    bool owned = false;  // listed by the manager
+    std::size_t managerSlot = 0;
+    bool listedAsDocument = false;
+    std::size_t documentSlot = 0;
+    bool destructed = false;
+    int bracketDepth = 0;
+    KZorObject* sceneRootNode = nullptr;  // scenes only
+};
+
+struct KZorSdkManagerData {
+    KZorSdkManagerData();
+    std::vector<KZorClassInfo*> classes;  // registration order
+    std::unordered_map<std::string, KZorClassInfo*> classByName;
+    detail::SlotList<KZorObjectData*> objects;
+    detail::SlotList<KZorObjectData*> documents;
+};
+
+namespace detail {
+
+/// Creates a property under parent (never duplicating a name among its siblings).
+KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, const KZorDataType& type,
+                                 const char* label, bool* wasFound);
+/// Copies value, flags, asset flags and array items of src onto dst, converting the value
+/// when the data types differ.
+void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src);
+/// Makes dst's children like src's (creating those it lacks), recursively.
+void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src);
+/// Lists the object with its manager (objects made through a manager are owned by it).
+void AdoptObject(KZorObjectData& data);
+/// Everything Destruct does: connections, references, the manager's lists.
+void ReleaseObject(KZorObjectData& data);
+bool IsRegisteredWith(const KZorSdkManager* manager, const KZorClassInfo* info);
+/// Lists a document with its manager (called by KZorDocument's constructor).
+void ListDocument(KZorObjectData& data);
+
+}  // namespace detail
+}  // namespace zorsdk_cm_infra
