@@ -1,0 +1,456 @@
+// The scene walk of the light conversion, the asset lookup and the copying steps.
+
+#include "vlrnasset_converters/KZorOrrinLightConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HostConversionTestSupport.h"
+
+namespace vlrnasset_converters {
+namespace {
+
+using test::SetProperty;
+using velorin::platform::assets::AssetLibrary;
+using velorin::platform::assets::IAssetDefinition;
+using velorin::platform::assets::IAssetDefinitionCollection;
+using velorin::platform::assets::IAssetInstance;
+using velorin::platform::assets::UTF8String;
+using zorsdk_cm_infra::KString;
+using zorsdk_cm_infra::KZorEnvironment;
+using zorsdk_cm_infra::KZorLibrary;
+using zorsdk_cm_infra::KZorLight;
+using zorsdk_cm_infra::KZorMesh;
+using zorsdk_cm_infra::KZorNode;
+using zorsdk_cm_infra::KZorNull;
+using zorsdk_cm_infra::KZorObject;
+using zorsdk_cm_infra::KZorProperty;
+using zorsdk_cm_infra::KZorScene;
+using zorsdk_cm_infra::KZorSdkManager;
+using zorsdk_cm_infra::KZorTexture;
+using Access = KZorOrrinLightConverterTestAccess;
+
+constexpr int kClassIdA = 861693276;
+constexpr int kClassIdB = 941707697;
+constexpr int kSuperClassId = 48;
+
+void MarkPhotometric(KZorObject& object, double intensity) {
+    SetProperty(object, "Orrin|TPointParameters|intensity", intensity);
+    SetProperty(object, "Orrin|TPointParameters|on", true);
+}
+
+void MarkPortal(KZorObject& object, double multiplier) {
+    SetProperty(object, "Orrin|ClassIDa", kClassIdA);
+    SetProperty(object, "Orrin|ClassIDb", kClassIdB);
+    SetProperty(object, "Orrin|SuperClassID", kSuperClassId);
+    SetProperty(object, "Orrin|TexSkyParams|multiplier", multiplier);
+    SetProperty(object, "Orrin|TexSkyParams|mode", 1);
+}
+
+std::string DefinitionName(const KZorObject* asset) {
+    const auto* definition = dynamic_cast<const IAssetDefinition*>(asset);
+    if (!definition) return "<not a definition>";
+    UTF8String name;
+    definition->GetName(name);
+    return name.str();
+}
+
+class LightConverterTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ASSERT_NE(library, nullptr);
+        EXPECT_TRUE(library->GetLedger().IsBalanced()) << "an asset reference was not given back";
+    }
+
+    /// A node under parent carrying a new light.
+    KZorLight* AddLightNode(KZorNode& parent, const char* name) {
+        KZorNode* node = KZorNode::Create(&manager, name);
+        parent.AddChild(node);
+        KZorLight* light = KZorLight::Create(&manager, (std::string(name) + " light").c_str());
+        node->SetNodeAttribute(light);
+        return light;
+    }
+
+    /// A compass assembly (node, child, two light nodes) under parent.
+    KZorNode* AddDaylightSystem(KZorNode& parent, const char* name, bool meshOnChild = false) {
+        KZorNode* system = KZorNode::Create(&manager, name);
+        parent.AddChild(system);
+        KZorNode* child = KZorNode::Create(&manager, "Daylight rig");
+        system->AddChild(child);
+        if (meshOnChild) child->SetNodeAttribute(KZorMesh::Create(&manager, "Rig mesh"));
+        sunLight = AddLightNode(*child, "Sun");
+        skyLight = AddLightNode(*child, "Sky");
+        MarkPhotometric(*sunLight, 100.0);
+        MarkPhotometric(*skyLight, 200.0);
+        return system;
+    }
+
+    static bool IsConvertedPhotometric(const KZorObject& light) {
+        return light.FindProperty("intensityValue").IsValid();
+    }
+    static bool IsConvertedPortal(const KZorObject& light) { return light.FindProperty("cutoff_threshold").IsValid(); }
+
+    int SceneEnvironmentCount() const { return scene->GetRootProperty().GetSrcObjectCount(KZorEnvironment::ClassId); }
+
+    KZorSdkManager manager;
+    AssetLibrary* library = AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "small light library");
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorNode* root = scene->GetRootNode();
+    KZorOrrinLightConverter converter{manager};
+    KZorLight* sunLight = nullptr;
+    KZorLight* skyLight = nullptr;
+};
+
+TEST_F(LightConverterTest, NullSceneOrSceneWithoutRootChangesNothing) {
+    MarkPhotometric(*AddLightNode(*root, "Lamp"), 10.0);
+    AddDaylightSystem(*root, "Compass01");
+    root->Destroy(false, false);
+    ASSERT_EQ(scene->GetRootNode(), nullptr);
+    const int objectsBefore = manager.GetObjectCount();
+    converter.Convert(nullptr);
+    converter.Convert(scene);
+    EXPECT_EQ(manager.GetObjectCount(), objectsBefore);
+    EXPECT_EQ(SceneEnvironmentCount(), 0);
+}
+
+TEST_F(LightConverterTest, PhotometricLightGetsTheLightAppearance) {
+    KZorLight* light = AddLightNode(*root, "Lamp");
+    MarkPhotometric(*light, 1200.0);
+
+    converter.Convert(scene);
+
+    EXPECT_DOUBLE_EQ(light->FindProperty("intensityValue").Get<double>(), 1200.0);
+    EXPECT_TRUE(light->FindProperty("on").Get<bool>());
+    EXPECT_EQ(light->FindProperty("keyword").Get<KString>(), KString(":lights:orrin"));
+    EXPECT_FALSE(light->FindProperty("decoy").IsValid());
+    ASSERT_EQ(light->GetImplementationCount(), 1);
+    EXPECT_STREQ(light->GetImplementation(0)->GetName(), "GenericPhotometricLight_impl");
+    // The Orrin parameters stay.
+    EXPECT_TRUE(light->FindPropertyHierarchical("Orrin|TPointParameters|intensity").IsValid());
+}
+
+TEST_F(LightConverterTest, MarkersOnTheNodeAreTransferredOntoTheLight) {
+    KZorLight* light = AddLightNode(*root, "Lamp");
+    KZorNode* node = light->GetNode(0);
+    MarkPhotometric(*node, 640.0);
+
+    converter.Convert(scene);
+
+    ASSERT_TRUE(IsConvertedPhotometric(*light));
+    EXPECT_DOUBLE_EQ(light->FindProperty("intensityValue").Get<double>(), 640.0);
+    EXPECT_TRUE(light->FindProperty("on").Get<bool>());
+    EXPECT_FALSE(IsConvertedPhotometric(*node));
+    EXPECT_EQ(node->GetImplementationCount(), 0);
+}
+
+TEST_F(LightConverterTest, MarkersOnTheLightWinOverThoseOfTheNode) {
+    KZorLight* light = AddLightNode(*root, "Lamp");
+    MarkPhotometric(*light, 80.0);
+    MarkPhotometric(*light->GetNode(0), 640.0);
+    converter.Convert(scene);
+    EXPECT_DOUBLE_EQ(light->FindProperty("intensityValue").Get<double>(), 80.0);
+}
+
+TEST_F(LightConverterTest, PhotometricAndPortalTogetherIsConvertedAsPhotometric) {
+    KZorLight* light = AddLightNode(*root, "Lamp");
+    MarkPhotometric(*light, 80.0);
+    MarkPortal(*light, 3.0);
+    converter.Convert(scene);
+    EXPECT_TRUE(IsConvertedPhotometric(*light));
+    EXPECT_FALSE(IsConvertedPortal(*light));
+    EXPECT_EQ(light->GetImplementationCount(), 1);
+}
+
+TEST_F(LightConverterTest, PortalOnTheNodeGetsThePortalAppearanceAndItsSkyMap) {
+    KZorLight* light = AddLightNode(*root, "Window");
+    KZorNode* node = light->GetNode(0);
+    MarkPortal(*node, 3.0);
+    test::AddProperty(*node, "Orrin|TexSkyParams|map", zorsdk_cm_infra::DTReference);
+    KZorTexture* sky = KZorTexture::Create(&manager, "Sky map");
+    node->FindPropertyHierarchical("Orrin|TexSkyParams|map").ConnectSrcObject(sky);
+
+    converter.Convert(scene);
+
+    ASSERT_TRUE(IsConvertedPortal(*light));
+    EXPECT_FALSE(IsConvertedPhotometric(*light));
+    EXPECT_DOUBLE_EQ(light->FindProperty("multiplier").Get<double>(), 3.0);
+    EXPECT_TRUE(light->FindProperty("use_custom_environment").Get<bool>());
+    const KZorProperty customEnvironment = light->FindProperty("custom_environment");
+    ASSERT_EQ(customEnvironment.GetSrcObjectCount(), 1);
+    EXPECT_EQ(customEnvironment.GetSrcObject(0), sky);
+    EXPECT_EQ(node->FindPropertyHierarchical("Orrin|TexSkyParams|map").GetSrcObjectCount(), 0);
+    ASSERT_EQ(light->GetImplementationCount(), 1);
+    EXPECT_STREQ(light->GetImplementation(0)->GetName(), "DaylightPortal_impl");
+}
+
+TEST_F(LightConverterTest, OrdinaryLightIsLeftAlone) {
+    KZorLight* light = AddLightNode(*root, "Lamp");
+    const int propertiesBefore = light->GetPropertyCount();
+    converter.Convert(scene);
+    EXPECT_EQ(light->GetPropertyCount(), propertiesBefore);
+    EXPECT_EQ(light->GetImplementationCount(), 0);
+}
+
+TEST_F(LightConverterTest, MarkersOnObjectsOtherThanLightsAreIgnored) {
+    KZorNode* node = KZorNode::Create(&manager, "Helper");
+    root->AddChild(node);
+    MarkPhotometric(*node, 10.0);
+    converter.Convert(scene);
+    EXPECT_FALSE(IsConvertedPhotometric(*node));
+}
+
+struct ContainerCase {
+    const char* name;
+    bool assetInstance;
+    bool lightConverted;
+};
+
+class LightBehindContainerTest : public LightConverterTest, public ::testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(LightBehindContainerTest, AssetInstancesAreNotEntered) {
+    IAssetInstance* instance = nullptr;
+    KZorObject* container = nullptr;
+    if (GetParam().assetInstance) {
+        IAssetDefinitionCollection* definitions = library->FindDefinitionsByName(UTF8String("SunAndSky"));
+        ASSERT_TRUE(definitions->HasMore());
+        IAssetDefinition* definition = definitions->Next();
+        library->ReleaseCollection(definitions);
+        instance = definition->CreateInstance();
+        definition->Release();
+        container = dynamic_cast<KZorObject*>(instance);
+    } else {
+        container = KZorObject::Create(&manager, "Group");
+    }
+    ASSERT_NE(container, nullptr);
+    root->ConnectSrcObject(container);
+    KZorLight* light = KZorLight::Create(&manager, "Lamp");
+    MarkPhotometric(*light, 10.0);
+    container->ConnectSrcObject(light);
+
+    converter.Convert(scene);
+
+    EXPECT_EQ(IsConvertedPhotometric(*light), GetParam().lightConverted);
+    if (instance) instance->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, LightBehindContainerTest,
+                         ::testing::Values(ContainerCase{"AssetInstance", true, false},
+                                           ContainerCase{"PlainObject", false, true}),
+                         [](const ::testing::TestParamInfo<ContainerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LightConverterTest, DaylightSystemBecomesASunAndSkyEnvironment) {
+    AddDaylightSystem(*root, "Compass01");
+
+    converter.Convert(scene);
+
+    EXPECT_EQ(root->GetChildCount(false), 0);
+    ASSERT_EQ(SceneEnvironmentCount(), 1);
+    KZorObject* environment = scene->GetRootProperty().GetSrcObject(KZorEnvironment::ClassId, 0);
+    EXPECT_STREQ(environment->GetName(), "Default Sun And Sky");
+    EXPECT_DOUBLE_EQ(environment->FindProperty("sun_intensity").Get<double>(), 1.0);
+    ASSERT_EQ(environment->GetImplementationCount(), 1);
+    EXPECT_STREQ(environment->GetImplementation(0)->GetName(), "SunAndSky_impl");
+    // The lights of the assembly are not converted: the walk does not enter the system.
+    EXPECT_FALSE(IsConvertedPhotometric(*sunLight));
+    EXPECT_FALSE(IsConvertedPhotometric(*skyLight));
+}
+
+TEST_F(LightConverterTest, DaylightSystemOfAnotherShapeStaysAndIsNotEntered) {
+    KZorNode* system = AddDaylightSystem(*root, "DaylightCompass", true);
+
+    converter.Convert(scene);
+
+    ASSERT_EQ(root->GetChildCount(false), 1);
+    EXPECT_EQ(root->GetChild(0), system);
+    EXPECT_EQ(SceneEnvironmentCount(), 1);
+    EXPECT_FALSE(IsConvertedPhotometric(*sunLight));
+    EXPECT_FALSE(IsConvertedPhotometric(*skyLight));
+}
+
+TEST_F(LightConverterTest, SiblingAfterARemovedDaylightSystemIsStillConverted) {
+    AddDaylightSystem(*root, "Compass01");
+    KZorLight* lamp = AddLightNode(*root, "Lamp");
+    MarkPhotometric(*lamp, 10.0);
+    KZorLight* window = AddLightNode(*root, "Window");
+    MarkPortal(*window, 2.0);
+
+    converter.Convert(scene);
+
+    EXPECT_EQ(root->GetChildCount(false), 2);
+    EXPECT_TRUE(IsConvertedPhotometric(*lamp));
+    EXPECT_TRUE(IsConvertedPortal(*window));
+    EXPECT_EQ(lamp->GetImplementationCount(), 1);
+    EXPECT_EQ(window->GetImplementationCount(), 1);
+}
+
+TEST_F(LightConverterTest, SecondDaylightSystemAndLaterConversionsReuseTheEnvironment) {
+    AddDaylightSystem(*root, "Compass01");
+    AddDaylightSystem(*root, "COMPASS");
+    converter.Convert(scene);
+    EXPECT_EQ(root->GetChildCount(false), 0);
+    ASSERT_EQ(SceneEnvironmentCount(), 1);
+    KZorObject* environment = scene->GetRootProperty().GetSrcObject(KZorEnvironment::ClassId, 0);
+
+    AddDaylightSystem(*root, "Compass02");
+    converter.Convert(scene);
+    EXPECT_EQ(root->GetChildCount(false), 0);
+    ASSERT_EQ(SceneEnvironmentCount(), 1);
+    EXPECT_EQ(scene->GetRootProperty().GetSrcObject(KZorEnvironment::ClassId, 0), environment);
+    // Each daylight system clones the definition's implementation onto it again.
+    EXPECT_EQ(environment->GetImplementationCount(), 3);
+}
+
+TEST_F(LightConverterTest, ExistingEnvironmentOfTheSceneIsUsed) {
+    KZorEnvironment* studio = KZorEnvironment::Create(scene, "Studio sky");
+    AddDaylightSystem(*root, "Compass01");
+    converter.Convert(scene);
+    ASSERT_EQ(SceneEnvironmentCount(), 1);
+    EXPECT_TRUE(studio->FindProperty("sun_intensity").IsValid());
+    EXPECT_EQ(studio->GetImplementationCount(), 1);
+}
+
+TEST_F(LightConverterTest, CyclesEndAndSharedObjectsAreConvertedOnEveryPath) {
+    // root -> A -> B -> A loops back; the lamp under B is converted once.
+    KZorNode* a = KZorNode::Create(&manager, "A");
+    KZorNode* b = KZorNode::Create(&manager, "B");
+    root->AddChild(a);
+    a->AddChild(b);
+    b->ConnectSrcObject(a);
+    KZorLight* lamp = AddLightNode(*b, "Lamp");
+    MarkPhotometric(*lamp, 10.0);
+    // One light attribute shared by two nodes is reached along two paths.
+    KZorLight* shared = AddLightNode(*root, "Left");
+    MarkPhotometric(*shared, 20.0);
+    KZorNode* right = KZorNode::Create(&manager, "Right");
+    root->AddChild(right);
+    right->ConnectSrcObject(shared);
+
+    converter.Convert(scene);
+
+    EXPECT_EQ(lamp->GetImplementationCount(), 1);
+    EXPECT_EQ(shared->GetImplementationCount(), 2);
+}
+
+TEST_F(LightConverterTest, WithoutAssetLibraryLightsStayAndTheDaylightSystemGoes) {
+    KZorSdkManager bare;
+    KZorScene* bareScene = KZorScene::Create(&bare, "Scene");
+    KZorNode* bareRoot = bareScene->GetRootNode();
+    KZorLibrary::Create(&bare, "VLRNLibrary");
+    KZorNode* node = KZorNode::Create(&bare, "Lamp");
+    bareRoot->AddChild(node);
+    KZorLight* light = KZorLight::Create(&bare, "Lamp light");
+    node->SetNodeAttribute(light);
+    MarkPhotometric(*light, 10.0);
+    KZorNode* system = KZorNode::Create(&bare, "Compass01");
+    bareRoot->AddChild(system);
+    KZorNode* rig = KZorNode::Create(&bare, "Rig");
+    system->AddChild(rig);
+    for (const char* name : {"Sun", "Sky"}) {
+        KZorNode* lightNode = KZorNode::Create(&bare, name);
+        rig->AddChild(lightNode);
+        lightNode->SetNodeAttribute(KZorLight::Create(&bare, name));
+    }
+    const KZorOrrinLightConverter bareConverter(bare);
+
+    bareConverter.Convert(bareScene);
+
+    EXPECT_FALSE(IsConvertedPhotometric(*light));
+    EXPECT_EQ(light->GetImplementationCount(), 0);
+    ASSERT_EQ(bareRoot->GetChildCount(false), 1);
+    EXPECT_EQ(bareRoot->GetChild(0), node);
+    ASSERT_EQ(bareScene->GetRootProperty().GetSrcObjectCount(KZorEnvironment::ClassId), 1);
+    EXPECT_STREQ(bareScene->GetRootProperty().GetSrcObject(KZorEnvironment::ClassId, 0)->GetName(),
+                 "Default Sun And Sky");
+}
+
+struct FindCase {
+    const char* name;
+    const char* definitionName;  // may be null
+    const char* assetType;
+    const char* expected;  // null: nothing found
+};
+
+class FindAssetByNameTest : public LightConverterTest, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(FindAssetByNameTest, FindsTheFirstDefinitionOfTheTypeWithThatName) {
+    const FindCase& c = GetParam();
+    const KZorObject* asset = Access::FindAssetByName(converter, c.definitionName, c.assetType);
+    if (!c.expected) {
+        EXPECT_EQ(asset, nullptr);
+        return;
+    }
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(DefinitionName(asset), c.expected);
+    // The caller holds the one reference handed out; nothing else is left open.
+    EXPECT_EQ(library->GetLedger().definitionReferences, 1);
+    EXPECT_EQ(library->GetLedger().openCollections, 0);
+    const_cast<IAssetDefinition*>(dynamic_cast<const IAssetDefinition*>(asset))->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, FindAssetByNameTest,
+    ::testing::Values(FindCase{"ExactName", "GenericPhotometricLight", "lightappearance", "GenericPhotometricLight"},
+                      FindCase{"EmptyNameTakesTheFirst", "", "lightappearance", "SpotDecoy"},
+                      FindCase{"NullNameTakesTheFirst", nullptr, "lightappearance", "SpotDecoy"},
+                      FindCase{"LowerCase", "sunandsky", "environment", "SunAndSky"},
+                      FindCase{"UpperCase", "DAYLIGHTPORTAL", "lightappearance", "DaylightPortal"},
+                      FindCase{"OtherAssetType", "SunAndSky", "lightappearance", nullptr},
+                      FindCase{"PrefixIsNoMatch", "GenericPhotometric", "lightappearance", nullptr},
+                      FindCase{"LongerIsNoMatch", "SunAndSkyX", "environment", nullptr},
+                      FindCase{"UnknownType", "", "texture", nullptr}),
+    [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+
+TEST(FindAssetByNameLibrariesTest, FirstAssetLibraryAmongTheDocumentsWins) {
+    KZorSdkManager manager;
+    KZorLibrary::Create(&manager, "VLRNLibrary");  // a library document that is no asset library
+    AssetLibrary* first = AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "first");
+    AssetLibrary* second = AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "second");
+    const KZorOrrinLightConverter converter(manager);
+
+    const KZorObject* asset = Access::FindAssetByName(converter, "SunAndSky", "environment");
+
+    ASSERT_NE(asset, nullptr);
+    auto* definition = const_cast<IAssetDefinition*>(dynamic_cast<const IAssetDefinition*>(asset));
+    bool inFirst = false;
+    for (int i = 0; i < first->GetDefinitionCount(); ++i) inFirst = inFirst || first->GetDefinition(i) == definition;
+    EXPECT_TRUE(inFirst);
+    EXPECT_TRUE(second->GetLedger().IsBalanced());
+    definition->Release();
+    EXPECT_TRUE(first->GetLedger().IsBalanced());
+}
+
+TEST_F(LightConverterTest, CopyCreateAllPropertiesKeepsWhatTheTargetHas) {
+    const KZorObject* asset = Access::FindAssetByName(converter, "GenericPhotometricLight", "lightappearance");
+    ASSERT_NE(asset, nullptr);
+    KZorObject* target = KZorObject::Create(&manager, "Target");
+    SetProperty(*target, "intensityValue", 5.0);
+
+    Access::CopyCreateAllProperties(converter, *asset, *target);
+
+    EXPECT_DOUBLE_EQ(target->FindProperty("intensityValue").Get<double>(), 5.0);
+    EXPECT_FALSE(target->FindProperty("on").Get<bool>());
+    EXPECT_EQ(target->FindProperty("distribution").Get<int>(), 0);
+    EXPECT_TRUE(target->FindProperty("keyword").IsValid());
+    const_cast<IAssetDefinition*>(dynamic_cast<const IAssetDefinition*>(asset))->Release();
+}
+
+TEST_F(LightConverterTest, CopyAssetImplementationClonesIntoTheScene) {
+    const KZorObject* asset = Access::FindAssetByName(converter, "DaylightPortal", "lightappearance");
+    ASSERT_NE(asset, nullptr);
+    KZorObject* target = KZorObject::Create(&manager, "Target");
+
+    Access::CopyAssetImplementation(converter, *asset, *target, *scene);
+
+    ASSERT_EQ(target->GetImplementationCount(), 1);
+    zorsdk_cm_infra::KZorImplementation* clone = target->GetImplementation(0);
+    EXPECT_NE(clone, asset->GetImplementation(0));
+    EXPECT_STREQ(clone->GetName(), "DaylightPortal_impl");
+    EXPECT_TRUE(scene->IsConnectedSrcObject(clone));
+    EXPECT_EQ(clone->GetTableCount(), 1);
+    EXPECT_EQ(asset->GetImplementationCount(), 1);
+    const_cast<IAssetDefinition*>(dynamic_cast<const IAssetDefinition*>(asset))->Release();
+}
+
+}  // namespace
+}  // namespace vlrnasset_converters
