@@ -1,0 +1,358 @@
+// Round trips and determinism of the scene file format.
+
+#include "zorscene/SceneFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "SceneComparison.h"
+
+namespace {
+
+using namespace zorsdk_cm_infra;
+using velorin::platform::scenefile::SceneDocuments;
+using velorin::platform::scenefile::SceneFile;
+using velorin::platform::scenefile::SceneFileError;
+
+/// A scene that uses every feature of the format at least once.
+struct FeatureScene {
+    KZorScene* scene = nullptr;
+    KZorLibrary* library = nullptr;
+    KZorLibrary* unreferenced = nullptr;  // reached only when passed as an extra document
+};
+
+template <class T>
+void SetValue(KZorProperty property, const T& value) {
+    ASSERT_TRUE(property.IsValid());
+    ASSERT_TRUE(property.Set(value));
+}
+
+FeatureScene BuildFeatureScene(KZorSdkManager& manager) {
+    FeatureScene f;
+    f.scene = KZorScene::Create(&manager, "Features");
+    KZorNode* root = f.scene->GetRootNode();
+
+    // A library document with document information, holding a texture and a material.
+    f.library = KZorLibrary::Create(&manager, "VLRNLibrary");
+    KZorDocumentInfo* info = KZorDocumentInfo::Create(f.library, "LibraryInfo");
+    f.library->SetDocumentInfo(info);
+    info->GetUrlProperty().Set(zorURI(KString("file:///libraries/vlrn%20library.vlrnlib")));
+    KZorTexture* libraryTexture = KZorTexture::Create(f.library, "Checker");
+    KZorSurfaceMaterial* libraryMaterial = KZorSurfaceMaterial::Create(f.library, "Ceramic");
+    KZorProperty libraryColor = KZorProperty::Create(libraryMaterial, "ceramic_color", DTColor4);
+    libraryColor.ConnectSrcObject(libraryTexture);
+
+    // Node hierarchy: root > table (mesh with two materials and layers) > lamp (light).
+    KZorNode* table = KZorNode::Create(f.scene, "Table");
+    root->AddChild(table);
+    KZorMesh* mesh = KZorMesh::Create(f.scene, "TableMesh");
+    table->SetNodeAttribute(mesh);
+    KZorNode* lamp = KZorNode::Create(f.scene, "Lamp");
+    table->AddChild(lamp);
+    KZorLight* light = KZorLight::Create(f.scene, "LampLight");
+    lamp->SetNodeAttribute(light);
+
+    // Materials: the second one made is the node's first material, so the node's source list
+    // and the scene's member list disagree on their order.
+    KZorSurfaceLambert* lambert = KZorSurfaceLambert::Create(f.scene, "Wall Lambert");
+    KZorSurfacePhong* phong = KZorSurfacePhong::Create(f.scene, "Chrome Phong");
+    table->AddMaterial(phong);
+    table->AddMaterial(lambert);
+    SetValue(phong->FindProperty("Diffuse"), zorDouble3(0.1, 0.2, 0.3));
+    SetValue(phong->FindProperty("Shininess"), 42.5);
+    KZorSurfaceMaterial* reference = KZorSurfaceMaterial::Create(f.scene, "CeramicRef");
+    reference->SetReferenceTo(libraryMaterial);
+    table->AddMaterial(reference);
+
+    // Layers: two elements, layer 0 uses the second, layer 1 none.
+    KZorLayerElementMaterial* unused = KZorLayerElementMaterial::Create(mesh, "unused");
+    unused->SetMappingMode(KZorLayerElement::eByPolygon);
+    unused->GetIndexArray().SetCount(3);
+    for (int i = 0; i < 3; ++i) {
+        const int value = 2 - i;
+        unused->GetIndexArray().SetAt(i, &value, eZorInt);
+    }
+    KZorLayerElementMaterial* used = KZorLayerElementMaterial::Create(mesh, "");
+    used->SetMappingMode(KZorLayerElement::eAllSame);
+    used->SetReferenceMode(KZorLayerElement::eIndexToDirect);
+    used->GetIndexArray().SetCount(1);
+    mesh->GetLayer(mesh->CreateLayer())->SetMaterials(used);
+    mesh->CreateLayer();
+
+    // A texture that only a material property holds, connected to two properties in an order
+    // that is not the order of their objects.
+    KZorTexture* heldTexture = KZorTexture::Create(&manager, "HeldBitmap");
+    KZorProperty lambertDiffuse = lambert->FindProperty("Diffuse");
+    KZorProperty phongSpecular = phong->FindProperty("Specular");
+    phongSpecular.ConnectSrcObject(heldTexture);
+    lambertDiffuse.ConnectSrcObject(heldTexture);
+
+    // Properties of every data type, with labels, flags, asset flag words and array items.
+    KZorObject* holder = KZorObject::Create(f.scene, "Values");
+    SetValue(KZorProperty::Create(holder, "bool", DTBool), true);
+    SetValue(KZorProperty::Create(holder, "integer", DTInteger, "An integer"), -123456);
+    SetValue(KZorProperty::Create(holder, "enum", DTEnum), 3);
+    SetValue(KZorProperty::Create(holder, "float", DTFloat), 0.1f);
+    SetValue(KZorProperty::Create(holder, "double", DTDouble), 1.0 / 3.0);
+    SetValue(KZorProperty::Create(holder, "nan", DTDouble), std::numeric_limits<double>::quiet_NaN());
+    SetValue(KZorProperty::Create(holder, "infinity", DTDouble), -std::numeric_limits<double>::infinity());
+    SetValue(KZorProperty::Create(holder, "double2", DTDouble2), zorDouble2(1.5, -2.5));
+    SetValue(KZorProperty::Create(holder, "double3", DTDouble3), zorDouble3(1e-300, 2e300, 0.0));
+    SetValue(KZorProperty::Create(holder, "double4", DTDouble4), zorDouble4(1, 2, 3, 4));
+    zorDouble44 matrix;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) matrix[r][c] = r * 4 + c + 0.25;
+    SetValue(KZorProperty::Create(holder, "matrix", DTDouble44), matrix);
+    SetValue(KZorProperty::Create(holder, "color", DTColor4), zorDouble4(0.2, 0.4, 0.6, 1.0));
+    SetValue(KZorProperty::Create(holder, "string", DTString), KString("quote \" slash \\ new\nline \xc3\xa9t\xc3\xa9"));
+    SetValue(KZorProperty::Create(holder, "strings", DTStringList), zorStringList{KString("a"), KString(""), KString("c")});
+    const unsigned char bytes[] = {0x00, 0x7f, 0x80, 0xff};
+    SetValue(KZorProperty::Create(holder, "blob", DTBlob), zorBlob(bytes, 4));
+    SetValue(KZorProperty::Create(holder, "distance", DTDistance), zorDistance(2.54, KString("cm")));
+    zorURI uris(KString("file:///a.png"));
+    uris.AddURI(KString("textures/b.png"));
+    SetValue(KZorProperty::Create(holder, "uri", DTXRefUri), uris);
+    KZorProperty referenceProperty = KZorProperty::Create(holder, "reference", DTReference);
+    SetValue(KZorProperty::Create(holder, "scalars", DTScalarList), zorScalarList{0.5, -1.0});
+    SetValue(KZorProperty::Create(holder, "integers", DTIntegerList), zorIntegerList{7, -8, 9});
+    SetValue(KZorProperty::Create(holder, "colors", DTColor4List),
+             zorColor4List{zorDouble4(1, 0, 0, 1), zorDouble4(0, 1, 0, 0.5)});
+    KZorProperty group = KZorProperty::Create(holder, "Orrin", DTCompound);
+    KZorProperty params = KZorProperty::Create(group, "TPointParameters", DTCompound);
+    SetValue(KZorProperty::Create(params, "intensity", DTDouble), 1500.0);
+    // A top-level property made after a child, so creation order differs from tree order.
+    SetValue(KZorProperty::Create(holder, "late", DTInteger), 1);
+    SetValue(KZorProperty::Create(group, "ClassIDa", DTInteger), 861693276);
+    KZorProperty flagged = KZorProperty::Create(holder, "flagged", DTDouble);
+    flagged.ModifyFlag(eZorPropertyAnimatable, true);
+    flagged.ModifyFlag(eZorPropertyHidden, true);
+    flagged.ModifyFlag(0x80000000u, true);
+    flagged.SetTesselPropFlags(0x404);
+    KZorProperty array = KZorProperty::Create(holder, "exclusionList", DTBool);
+    array.SetArraySize(3, false);
+    SetValue(array.GetArrayItem(1), true);
+
+    // Connections of every kind: object to property (above), property to property, property
+    // to object, and object to object with connection type 1.
+    KZorObject* other = KZorObject::Create(f.scene, "Other");
+    KZorProperty otherTarget = KZorProperty::Create(other, "target", DTDouble);
+    otherTarget.ConnectSrcProperty(holder->FindProperty("double"));
+    other->ConnectSrcProperty(holder->FindProperty("integer"));
+    referenceProperty.ConnectSrcObject(other);
+    holder->ConnectSrcObject(lambert, eZorConnectionReference);
+
+    // An implementation with a binding table, attached to the light.
+    KZorImplementation* implementation = KZorImplementation::Create(f.scene, "LightImpl");
+    KZorBindingTable* bindings = implementation->AddNewTable("root", "shader");
+    KZorBindingTableEntry& entry = bindings->AddNewEntry();
+    KZorSemanticEntryView(&entry, false, true).SetSemantic("intensity");
+    KZorPropertyEntryView(&entry, true, true).SetProperty("intensityValue");
+    KZorBindingTableEntry& second = bindings->AddNewEntry();
+    KZorSemanticEntryView(&second, false, true).SetSemantic("color");
+    KZorBindingsEntryView(&second, true, true).SetBindingTableName("colorTable");
+    light->AddImplementation(implementation);
+
+    // Scene-level objects of derived classes.
+    KZorExposureControl* exposure = KZorExposureControl::Create(f.scene, "Photographic Exposure Control");
+    KZorProperty::Create(exposure, "Orrin", DTCompound);
+    KZorImageProcessSimpleToneMapper::Create(f.scene, "ToneMapper");
+
+    f.unreferenced = KZorLibrary::Create(&manager, "Unreferenced");
+    KZorTexture::Create(f.unreferenced, "Lonely");
+    return f;
+}
+
+std::vector<std::pair<const KZorDocument*, const KZorDocument*>> Documents(const FeatureScene& f,
+                                                                         const SceneDocuments& loaded) {
+    std::vector<std::pair<const KZorDocument*, const KZorDocument*>> pairs;
+    // Extra documents follow the scene in the file.
+    pairs.emplace_back(f.unreferenced, loaded.documents.size() > 2 ? loaded.documents[1] : nullptr);
+    return pairs;
+}
+
+TEST(SceneFileRoundTrip, EveryFeatureLoadsAsAnEqualScene) {
+    KZorSdkManager original;
+    const FeatureScene f = BuildFeatureScene(original);
+    const std::string text = SceneFile::ToText(*f.scene, {f.unreferenced});
+
+    KZorSdkManager copy;
+    const SceneDocuments loaded = SceneFile::LoadFromText(copy, text, "features.zorscene");
+    ASSERT_NE(loaded.scene, nullptr);
+    EXPECT_EQ(scenefile_test::CompareScenes(*f.scene, *loaded.scene, Documents(f, loaded)),
+              std::vector<std::string>{});
+    // Every object of the copy was reached by the comparison, so the file holds nothing more.
+    EXPECT_EQ(copy.GetObjectCount(),
+              scenefile_test::CountReachableObjects(*loaded.scene) + 2 /* the extra library and its texture */);
+}
+
+TEST(SceneFileRoundTrip, ReturnsTheSceneFirstAndTheOtherDocumentsInFileOrder) {
+    KZorSdkManager original;
+    const FeatureScene f = BuildFeatureScene(original);
+    KZorSdkManager copy;
+    const SceneDocuments loaded = SceneFile::LoadFromText(copy, SceneFile::ToText(*f.scene, {f.unreferenced}), "f");
+    ASSERT_EQ(loaded.documents.size(), 3u);
+    EXPECT_EQ(loaded.documents[0], loaded.scene);
+    // The extra documents come right after the scene, the documents met in the walk after them.
+    EXPECT_STREQ(loaded.documents[1]->GetName(), "Unreferenced");
+    EXPECT_STREQ(loaded.documents[2]->GetName(), "VLRNLibrary");
+
+    // The library keeps its document information and the scene still refers into it.
+    ASSERT_NE(loaded.documents[2]->GetDocumentInfo(), nullptr);
+    EXPECT_EQ(loaded.documents[2]->GetDocumentInfo()->GetUrlProperty().Get<zorURI>().ConvertToFileName(),
+              KString("/libraries/vlrn library.vlrnlib"));
+    std::vector<KZorDocument*> referenced;
+    loaded.scene->GetReferencedDocuments(referenced);
+    ASSERT_EQ(referenced.size(), 1u);
+    EXPECT_EQ(referenced[0], loaded.documents[2]);
+}
+
+TEST(SceneFileRoundTrip, WithoutTheExtraDocumentOnlyWhatIsReachableIsWritten) {
+    KZorSdkManager original;
+    const FeatureScene f = BuildFeatureScene(original);
+    KZorSdkManager copy;
+    const SceneDocuments loaded = SceneFile::LoadFromText(copy, SceneFile::ToText(*f.scene), "f");
+    EXPECT_EQ(loaded.documents.size(), 2u);
+    EXPECT_EQ(copy.GetObjectCount(), scenefile_test::CountReachableObjects(*loaded.scene));
+    // The texture that only a material property holds is part of the file.
+    bool heldTextureFound = false;
+    for (int i = 0; i < copy.GetObjectCount(); ++i)
+        heldTextureFound = heldTextureFound || KString(copy.GetObject(i)->GetName()) == "HeldBitmap";
+    EXPECT_TRUE(heldTextureFound);
+}
+
+TEST(SceneFileDeterminism, TheSameSceneGivesTheSameBytes) {
+    KZorSdkManager first;
+    const FeatureScene a = BuildFeatureScene(first);
+    const std::string text = SceneFile::ToText(*a.scene, {a.unreferenced});
+    EXPECT_EQ(SceneFile::ToText(*a.scene, {a.unreferenced}), text);
+
+    // Another manager, with objects in between so that no address repeats.
+    KZorSdkManager second;
+    std::vector<KZorObject*> decoys;
+    for (int i = 0; i < 50; ++i) decoys.push_back(KZorObject::Create(&second, "decoy"));
+    const FeatureScene b = BuildFeatureScene(second);
+    EXPECT_EQ(SceneFile::ToText(*b.scene, {b.unreferenced}), text);
+
+    // Load, save: the same bytes again.
+    KZorSdkManager third;
+    const SceneDocuments loaded = SceneFile::LoadFromText(third, text, "f");
+    EXPECT_EQ(SceneFile::ToText(*loaded.scene, {loaded.documents[1]}), text);
+}
+
+TEST(SceneFileDeterminism, ObjectIdsFollowTheWalkFromTheScene) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Small");
+    KZorNode* child = KZorNode::Create(scene, "Child");
+    scene->GetRootNode()->AddChild(child);
+    const std::string text = SceneFile::ToText(*scene);
+    const std::string expected =
+        "{\n"
+        "  \"format\": \"zorscene\",\n"
+        "  \"version\": 1,\n"
+        "  \"scene\": 1,\n"
+        "  \"objects\": [\n"
+        "    {\"id\": 1, \"class\": \"KZorScene\", \"name\": \"Small\", \"rootNode\": 2},\n"
+        "    {\"id\": 2, \"class\": \"KZorNode\", \"name\": \"RootNode\"},\n"
+        "    {\"id\": 3, \"class\": \"KZorNode\", \"name\": \"Child\"}\n"
+        "  ],\n"
+        "  \"connections\": [\n"
+        "    {\"src\": 2, \"dst\": 1},\n"
+        "    {\"src\": 3, \"dst\": 1},\n"
+        "    {\"src\": 3, \"dst\": 2}\n"
+        "  ]\n"
+        "}\n";
+    EXPECT_EQ(text, expected);
+}
+
+class SceneFileSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("scenefile_save_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directories(mFolder);
+    }
+    void TearDown() override { std::filesystem::remove_all(mFolder); }
+
+    static std::string Read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::size_t FileCount() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(mFolder), {}));
+    }
+
+    std::filesystem::path mFolder;
+};
+
+TEST_F(SceneFileSave, WritesTheTextAndLoadsAgain) {
+    KZorSdkManager manager;
+    const FeatureScene f = BuildFeatureScene(manager);
+    const std::filesystem::path path = mFolder / "features.zorscene";
+    SceneFile::Save(*f.scene, path.string());
+    EXPECT_EQ(Read(path), SceneFile::ToText(*f.scene));
+    EXPECT_EQ(FileCount(), 1u);  // no temporary file left behind
+
+    KZorSdkManager copy;
+    const SceneDocuments loaded = SceneFile::Load(copy, path.string());
+    EXPECT_EQ(scenefile_test::CompareScenes(*f.scene, *loaded.scene), std::vector<std::string>{});
+}
+
+TEST_F(SceneFileSave, AFailedSaveLeavesTheOldFile) {
+    const std::filesystem::path path = mFolder / "scene.zorscene";
+    std::ofstream(path) << "old content";
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Broken \xff name");  // not UTF-8
+    EXPECT_THROW(SceneFile::Save(*scene, path.string()), SceneFileError);
+    EXPECT_EQ(Read(path), "old content");
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(SceneFileSave, AnUnwritableFolderIsReportedWithThePath) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    const std::string path = (mFolder / "missing" / "scene.zorscene").string();
+    try {
+        SceneFile::Save(*scene, path);
+        FAIL() << "no error";
+    } catch (const SceneFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
+
+TEST(SceneFileWriteErrors, WhatTheFormatCannotHoldIsRefusedByName) {
+    struct Case {
+        const char* name;
+        void (*build)(KZorObject&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"BarInName", [](KZorObject& o) { KZorProperty::Create(&o, "a|b", DTDouble); }, "contains \"|\""},
+        {"NotUtf8", [](KZorObject& o) { KZorProperty::Create(&o, "text", DTString).Set(KString("\xc3(")); },
+         "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KZorSdkManager manager;
+        KZorScene* scene = KZorScene::Create(&manager, "Scene");
+        KZorObject* object = KZorObject::Create(scene, "Holder");
+        c.build(*object);
+        try {
+            SceneFile::ToText(*scene);
+            ADD_FAILURE() << "no error";
+        } catch (const SceneFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
