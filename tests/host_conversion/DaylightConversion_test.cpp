@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Cutoff, PortalCutoffTest,
                                            CutoffCase{"PiForward", static_cast<float>(kPi), false, 1.0f},
                                            CutoffCase{"HalfPi", static_cast<float>(kPi / 2), false, 0.5f},
                                            CutoffCase{"One", 1.0f, false, 1.0f / 3.1415927f},
+                                           // Dividing in double and rounding would give 0.270563424.
+                                           CutoffCase{"DividedInFloat", 0.85f, true, -0.270563394f},
                                            CutoffCase{"ZeroReversed", 0.0f, true, -0.0f}),
                          [](const ::testing::TestParamInfo<CutoffCase>& info) { return std::string(info.param.name); });
 

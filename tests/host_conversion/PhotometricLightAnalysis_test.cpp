@@ -116,6 +116,8 @@ struct SpotCase {
     const char* name;
     int distribution;
     bool hasDistribution;  // false: the light has no distribution property at all
+    double hotSpotDegrees;
+    double fallOffDegrees;
     float expectedHotSpot;
     float expectedFallOff;
 };
@@ -125,8 +127,8 @@ class PhotometricSpotTest : public PhotometricLightAnalysisTest, public ::testin
 TEST_P(PhotometricSpotTest, ConvertsTheConeAnglesOfASpotlightOnly) {
     const SpotCase& c = GetParam();
     if (c.hasDistribution) SetProperty(*light, "Orrin|TPointParameters|BlockID_0_ParameterID_1", c.distribution);
-    SetProperty(*light, "Orrin|TPointSpotlight|hotSpot", 30.0);
-    SetProperty(*light, "Orrin|TPointSpotlight|falloff", 60.0);
+    SetProperty(*light, "Orrin|TPointSpotlight|hotSpot", c.hotSpotDegrees);
+    SetProperty(*light, "Orrin|TPointSpotlight|falloff", c.fallOffDegrees);
     float hotSpot = -1.0f;
     float fallOff = -1.0f;
     Access::PhotometricGetSpotParams(converter, light, hotSpot, fallOff);
@@ -134,12 +136,15 @@ TEST_P(PhotometricSpotTest, ConvertsTheConeAnglesOfASpotlightOnly) {
     EXPECT_EQ(fallOff, c.expectedFallOff);
 }
 
-// The angles are converted in double precision and then rounded to float.
+// The angles are converted in double precision and then rounded to float: for 27° and 51°
+// that differs from a conversion in float.
 INSTANTIATE_TEST_SUITE_P(
     Spot, PhotometricSpotTest,
-    ::testing::Values(SpotCase{"Spotlight", 1, true, static_cast<float>(kPi / 6.0), static_cast<float>(kPi / 3.0)},
-                      SpotCase{"Isotropic", 0, true, 0.0f, 0.0f}, SpotCase{"Diffuse", 2, true, 0.0f, 0.0f},
-                      SpotCase{"Web", 3, true, 0.0f, 0.0f}, SpotCase{"NoDistribution", 0, false, 0.0f, 0.0f}),
+    ::testing::Values(
+        SpotCase{"Spotlight", 1, true, 30.0, 60.0, static_cast<float>(kPi / 6.0), static_cast<float>(kPi / 3.0)},
+        SpotCase{"RoundedOnce", 1, true, 27.0, 51.0, 0.471238911f, 0.890117943f},
+        SpotCase{"Isotropic", 0, true, 30.0, 60.0, 0.0f, 0.0f}, SpotCase{"Diffuse", 2, true, 30.0, 60.0, 0.0f, 0.0f},
+        SpotCase{"Web", 3, true, 30.0, 60.0, 0.0f, 0.0f}, SpotCase{"NoDistribution", 0, false, 30.0, 60.0, 0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<SpotCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhotometricLightAnalysisTest, SpotlightWithoutAnglesGivesZero) {

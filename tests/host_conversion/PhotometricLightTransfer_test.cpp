@@ -32,7 +32,6 @@ using zorsdk_cm_infra::zorDouble4;
 using zorsdk_cm_infra::zorDouble44;
 using Access = KZorOrrinLightConverterTestAccess;
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct BoolArray {
     std::vector<bool> items;
@@ -90,8 +89,8 @@ const TransferRow kTransferRows[] = {
     {"20_useShadowColMap", "useShadowColMap", true, false, std::nullopt},
     {"21_shadowCol", "shadowCol", kMinusOnes, zorDouble3(0.1, 0.2, 0.3), std::nullopt},
     {"22_shadowColMap", "shadowColMap", kUntouched, KString(""), Value(KString(""))},
-    {"23_hotSpot", "hotSpot", -7.5, static_cast<double>(static_cast<float>(kPi / 6.0)), Value(0.0)},
-    {"24_fallOff", "fallOff", -7.5, static_cast<double>(static_cast<float>(kPi / 3.0)), Value(0.0)},
+    {"23_hotSpot", "hotSpot", -7.5, static_cast<double>(0.471238911f), Value(0.0)},  // 27°
+    {"24_fallOff", "fallOff", -7.5, static_cast<double>(0.890117943f), Value(0.0)},  // 51°
     {"25_lightProfileFileName", "lightProfileFileName", kUntouched, KString(""), Value(KString(""))},
     {"26_webTransform", "webTransform", kNines, kIdentity, Value(kIdentity)},
     {"27_webHasSymmetry", "webHasSymmetry", false, true, Value(true)},
@@ -171,8 +170,8 @@ protected:
         SetProperty(*source, "Orrin|FLinearShadows|shadowMultiplier", 0.5);
         SetProperty(*source, "Orrin|FLinearShadows|shadowColorMapEnable", false);
         SetProperty(*source, "Orrin|FLinearShadows|shadowColor", zorDouble4(0.1, 0.2, 0.3, 0.4));
-        SetProperty(*source, "Orrin|FLinearSpotlight|hotSpot", 30.0);
-        SetProperty(*source, "Orrin|FLinearSpotlight|falloff", 60.0);
+        SetProperty(*source, "Orrin|FLinearSpotlight|hotSpot", 27.0);
+        SetProperty(*source, "Orrin|FLinearSpotlight|falloff", 51.0);
         SetProperty(*source, "Orrin|FLinearWeb|xRotation", 45.0);
         SetProperty(*source, "Orrin|FLinearWeb|webFile", KString("C:/ies/ignored.ies"));
         SetProperty(*source, "Orrin|FLinearExtParameters|contrast", 25.0);
