@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ModuleRegistration.h"
+#include "vlrnasset_converters/KZorSceneProcessor.h"
+#include "vlrnasset_converters/Module.h"
+#include "zorsdk/zorsdk.h"
+
+namespace vlrnasset_converters {
+namespace {
+
+using zorsdk_cm_infra::KZorObject;
+using zorsdk_cm_infra::KZorSdkManager;
+using zorsdk_cm_infra::kZorClassId;
+
+constexpr const char* kClassName = "KZORSceneProcessor";
+
+enum class Call { Init, Release };
+enum class Target { A, B, Null };
+
+struct Step {
+    Call call;
+    Target target;
+};
+
+struct LifeCycleCase {
+    const char* name;
+    std::vector<Step> steps;
+    int expectedCount;
+    bool registeredWithA;
+    bool registeredWithB;
+};
+
+// The count is module-wide, so every case starts and ends with it at zero.
+class RegistrationLifeCycleTest : public ::testing::TestWithParam<LifeCycleCase> {
+protected:
+    void SetUp() override { ASSERT_EQ(GetRegistrationCount(), 0); }
+    void TearDown() override {
+        while (GetRegistrationCount() > 0) Module_ConvertersRelease(&managerA);
+    }
+
+    KZorSdkManager* Manager(Target target) {
+        switch (target) {
+            case Target::A: return &managerA;
+            case Target::B: return &managerB;
+            case Target::Null: return nullptr;
+        }
+        return nullptr;
+    }
+
+    KZorSdkManager managerA;
+    KZorSdkManager managerB;
+};
+
+TEST_P(RegistrationLifeCycleTest, CountAndRegistrationFollowTheCalls) {
+    const LifeCycleCase& row = GetParam();
+    for (const Step& step : row.steps) {
+        KZorSdkManager* manager = Manager(step.target);
+        const bool result = step.call == Call::Init ? Module_ConvertersInit(manager)
+                                                    : Module_ConvertersRelease(manager);
+        EXPECT_TRUE(result);
+    }
+
+    EXPECT_EQ(GetRegistrationCount(), row.expectedCount);
+    EXPECT_EQ(KZorSceneProcessor::ClassId.IsValid(), row.expectedCount > 0);
+    EXPECT_EQ(managerA.FindClass(kClassName).IsValid(), row.registeredWithA);
+    EXPECT_EQ(managerB.FindClass(kClassName).IsValid(), row.registeredWithB);
+    if (row.registeredWithA) {
+        EXPECT_EQ(managerA.FindClass(kClassName), KZorSceneProcessor::ClassId);
+        EXPECT_EQ(KZorSceneProcessor::ClassId.GetParent(), KZorObject::ClassId);
+    }
+}
+
+const LifeCycleCase kLifeCycleCases[] = {
+    {"SingleInit", {{Call::Init, Target::A}}, 1, true, false},
+    {"NestedInitsOneRelease",
+     {{Call::Init, Target::A}, {Call::Init, Target::A}, {Call::Release, Target::A}},
+     1, true, false},
+    {"NestedPairs",
+     {{Call::Init, Target::A}, {Call::Init, Target::A}, {Call::Release, Target::A},
+      {Call::Release, Target::A}},
+     0, false, false},
+    {"UnmatchedRelease", {{Call::Release, Target::A}}, 0, false, false},
+    {"InitAfterUnmatchedRelease", {{Call::Release, Target::A}, {Call::Init, Target::A}}, 1, true,
+     false},
+    {"ExtraReleaseThenInitRegistersAgain",
+     {{Call::Init, Target::A}, {Call::Release, Target::A}, {Call::Release, Target::A},
+      {Call::Init, Target::A}},
+     1, true, false},
+    {"SecondManagerIsNotAsked", {{Call::Init, Target::A}, {Call::Init, Target::B}}, 2, true,
+     false},
+    {"LastReleaseUnregistersFromItsManager",
+     {{Call::Init, Target::A}, {Call::Init, Target::B}, {Call::Release, Target::B},
+      {Call::Release, Target::A}},
+     0, false, false},
+    {"NullManagerInit", {{Call::Init, Target::Null}}, 0, false, false},
+    {"NullManagerInitWhileRegistered", {{Call::Init, Target::A}, {Call::Init, Target::Null}}, 1,
+     true, false},
+    {"NullManagerReleaseWhileRegistered",
+     {{Call::Init, Target::A}, {Call::Release, Target::Null}}, 1, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Module, RegistrationLifeCycleTest, ::testing::ValuesIn(kLifeCycleCases),
+                         [](const ::testing::TestParamInfo<LifeCycleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ModuleRegistrationTest, ProcessorsOutliveTheRegistrationWithTheInvalidClassId) {
+    KZorSdkManager manager;
+    ASSERT_TRUE(Module_ConvertersInit(&manager));
+    ASSERT_TRUE(Module_ConvertersInit(&manager));
+    KZorSceneProcessor* processor = KZorSceneProcessor::Create(&manager, "Processor");
+    ASSERT_NE(processor, nullptr);
+    const kZorClassId registered = KZorSceneProcessor::ClassId;
+    EXPECT_EQ(processor->GetClassId(), registered);
+
+    Module_ConvertersRelease(&manager);
+    EXPECT_EQ(processor->GetClassId(), registered);
+
+    Module_ConvertersRelease(&manager);
+    EXPECT_FALSE(processor->GetClassId().IsValid());
+    EXPECT_EQ(KZorSceneProcessor::Create(&manager, "After release"), nullptr);
+    processor->Destroy();
+}
+
+}  // namespace
+}  // namespace vlrnasset_converters
