@@ -1,3 +1,48 @@
 # Installation of the plug-in, the platform libraries and their public headers
 # with a relocatable CMake package (vlrnasset_converters::<target>).
 include(CMakePackageConfigHelpers)
+
+set(VLRN_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/vlrnasset_converters")
+set(VLRN_INSTALLED_LIBRARIES vlrnasset_converters zorsdk vlrnassetapi vlrncorestring)
+
+# Installed side by side, the libraries find each other wherever the tree is moved; a host
+# that loads the plug-in by path needs nothing more.
+set_target_properties(${VLRN_INSTALLED_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+install(TARGETS ${VLRN_INSTALLED_LIBRARIES}
+    EXPORT vlrnasset_convertersTargets
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# Public headers: the plug-in's (one include folder per subsystem, merged) and the platform's.
+install(DIRECTORY
+        "${PROJECT_SOURCE_DIR}/module/include/"
+        "${PROJECT_SOURCE_DIR}/host_conversion/include/"
+        "${PROJECT_SOURCE_DIR}/generic_translation/include/"
+    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
+    FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY
+        "${PROJECT_SOURCE_DIR}/platform/include/velorin"
+        "${PROJECT_SOURCE_DIR}/platform/include/vlrnassetapi"
+        "${PROJECT_SOURCE_DIR}/platform/include/zorsdk"
+    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
+    FILES_MATCHING PATTERN "*.h")
+
+install(EXPORT vlrnasset_convertersTargets
+    NAMESPACE vlrnasset_converters::
+    FILE vlrnasset_convertersTargets.cmake
+    DESTINATION "${VLRN_INSTALL_CMAKEDIR}")
+
+configure_package_config_file(
+    "${PROJECT_SOURCE_DIR}/cmake/vlrnasset_convertersConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/vlrnasset_convertersConfig.cmake"
+    INSTALL_DESTINATION "${VLRN_INSTALL_CMAKEDIR}")
+write_basic_package_version_file(
+    "${PROJECT_BINARY_DIR}/vlrnasset_convertersConfigVersion.cmake"
+    VERSION "${PROJECT_VERSION}"
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+        "${PROJECT_BINARY_DIR}/vlrnasset_convertersConfig.cmake"
+        "${PROJECT_BINARY_DIR}/vlrnasset_convertersConfigVersion.cmake"
+    DESTINATION "${VLRN_INSTALL_CMAKEDIR}")
