@@ -44,10 +44,12 @@ struct GlossReflect {
 
 // By type (rows) and application (columns); any other type or application gives the default.
 constexpr GlossReflect kCeramicDefault = {1.0f, 5.0f};
+// clang-format off
 constexpr GlossReflect kCeramicTable[2][3] = {
     {{0.85f, 5.0f}, {0.5f, 5.0f}, {0.325f, 5.0f}},
     {{0.9f, 5.0f}, {0.4f, 3.0f}, {0.25f, 2.0f}},
 };
+// clang-format on
 
 // ---- Concrete ----
 
@@ -57,6 +59,7 @@ struct ReflectFactors {
 };
 
 // By finish (rows) and sealant (columns); any other finish or sealant gives 0, 0.
+// clang-format off
 constexpr ReflectFactors kConcreteTable[5][3] = {
     {{0.9f, 0.1f}, {0.2f, 1.0f}, {0.2f, 1.0f}},
     {{0.9f, 0.2f}, {0.2f, 1.0f}, {0.2f, 1.0f}},
@@ -64,6 +67,7 @@ constexpr ReflectFactors kConcreteTable[5][3] = {
     {{0.6f, 0.3f}, {0.2f, 1.0f}, {0.2f, 1.0f}},
     {{0.9f, 0.2f}, {0.2f, 1.0f}, {0.2f, 1.0f}},
 };
+// clang-format on
 
 // ---- Stone ----
 
@@ -74,22 +78,25 @@ struct StoneRow {
 };
 
 // By application; any other application gives 0 for all three.
+// clang-format off
 constexpr StoneRow kStoneTable[4] = {
     {0.8f, 0.15f, 0.85f},
     {0.5f, 0.125f, 0.65f},
     {0.425f, 0.2f, 0.5f},
     {0.2f, 0.1f, 0.15f},
 };
+// clang-format on
 
 // ---- MasonryCMU ----
 
 // Glossiness by type (rows) and application (columns); anything else gives 1.
 constexpr float kMasonryDefault = 1.0f;
+// clang-format off
 constexpr float kMasonryTable[2][3] = {
     {0.5f, 0.5f, 0.15f},
     {0.55f, 0.3f, 0.175f},
 };
-
+// clang-format on
 
 }  // namespace
 
@@ -103,7 +110,8 @@ IAssetInstance* TranslateCeramic(const IAssetInstance& material, const IAssetLib
     TransferDiffuse(material, "ceramic_color", *generic);
 
     TextureRead bump;
-    if (ReadInteger(material, "ceramic_bump") == 2) bump = ReadTexture(material, "ceramic_bump_map");
+    if (ReadInteger(material, "ceramic_bump") == 2)
+        bump = ReadTexture(material, "ceramic_bump_map");
     const float bumpAmount = ReadScalar(material, "ceramic_bump_amount");
     const PatternRead pattern = ReadPattern(material, ReadInteger(material, "ceramic_pattern") == 1,
                                             "ceramic_pattern_map", "ceramic_pattern_amount");
@@ -111,14 +119,19 @@ IAssetInstance* TranslateCeramic(const IAssetInstance& material, const IAssetLib
     const GlossReflect* cell = FindCell(kCeramicTable, type, application);
     const GlossReflect choice = cell ? *cell : kCeramicDefault;
     WriteScalar(*generic, "generic_glossiness", static_cast<double>(choice.glossiness));
-    WriteScalar(*generic, "generic_reflectivity_at_0deg", static_cast<double>(choice.reflectivity) * 0.1);
-    WriteScalar(*generic, "generic_reflectivity_at_90deg", static_cast<double>(choice.reflectivity));
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    WriteScalar(*generic, "generic_reflectivity_at_0deg",
+                static_cast<double>(choice.reflectivity) * 0.1);
+    WriteScalar(*generic, "generic_reflectivity_at_90deg",
+                static_cast<double>(choice.reflectivity));
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
 
     // Ceramic prefers the pattern for the map but the bump amount for the amount.
-    ConnectTextureCopyTo(*generic, "generic_bump_map", pattern.texture.texture ? pattern.texture : bump);
-    WriteScalar(*generic, "generic_bump_amount",
-                static_cast<double>(ChooseBumpAmount(bump, bumpAmount, pattern.texture, pattern.amount)));
+    ConnectTextureCopyTo(*generic, "generic_bump_map",
+                         pattern.texture.texture ? pattern.texture : bump);
+    WriteScalar(
+        *generic, "generic_bump_amount",
+        static_cast<double>(ChooseBumpAmount(bump, bumpAmount, pattern.texture, pattern.amount)));
     return generic.release();
 }
 
@@ -140,17 +153,21 @@ IAssetInstance* TranslateConcrete(const IAssetInstance& material, const IAssetLi
     bool bumpEnabled = true;
     WideString path;
     if (finish == 0) {
-        if (ResolveUriProperty(material, "broom_straight", path)) bump = CreateBitmapFromFile(library, path);
+        if (ResolveUriProperty(material, "broom_straight", path))
+            bump = CreateBitmapFromFile(library, path);
     } else if (finish == 1) {
-        if (ResolveUriProperty(material, "broom_curved", path)) bump = CreateBitmapFromFile(library, path);
+        if (ResolveUriProperty(material, "broom_curved", path))
+            bump = CreateBitmapFromFile(library, path);
     } else if (finish == 4) {
         if (const IProperty* property = material.GetProperty(UTF8String("concrete_bump_map"))) {
-            if (const InstanceRef texture{property->GetConnectedInstance(0)}) bump.reset(texture->Clone());
+            if (const InstanceRef texture{property->GetConnectedInstance(0)})
+                bump.reset(texture->Clone());
             bumpEnabled = property->IsConnectionEnabled();
         }
     }
 
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
     if (bump) {
         // The bump instance is already separate from the material; it is given as it is.
         if (IProperty* target = generic->GetMutableProperty(UTF8String("generic_bump_map"))) {
@@ -158,9 +175,12 @@ IAssetInstance* TranslateConcrete(const IAssetInstance& material, const IAssetLi
             target->SetConnectionEnabled(bumpEnabled);
         }
     }
-    WriteScalar(*generic, "generic_bump_amount", static_cast<double>(ReadScalar(material, "concrete_bump_amount")));
-    WriteScalar(*generic, "generic_reflectivity_at_0deg", static_cast<double>(factors.atZero) * 0.6);
-    WriteScalar(*generic, "generic_reflectivity_at_90deg", static_cast<double>(factors.atNinety) * 0.6);
+    WriteScalar(*generic, "generic_bump_amount",
+                static_cast<double>(ReadScalar(material, "concrete_bump_amount")));
+    WriteScalar(*generic, "generic_reflectivity_at_0deg",
+                static_cast<double>(factors.atZero) * 0.6);
+    WriteScalar(*generic, "generic_reflectivity_at_90deg",
+                static_cast<double>(factors.atNinety) * 0.6);
     return generic.release();
 }
 
@@ -180,12 +200,14 @@ IAssetInstance* TranslateStone(const IAssetInstance& material, const IAssetLibra
     const StoneRow* found = FindEntry(kStoneTable, application);
     const StoneRow row = found ? *found : StoneRow{0.0f, 0.0f, 0.0f};
     WriteScalar(*generic, "generic_glossiness", static_cast<double>(row.glossiness));
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
 
     // Stone prefers the bump texture, for the map and the amount alike.
     ConnectTextureCopyTo(*generic, "generic_bump_map", bump.texture ? bump : pattern.texture);
-    WriteScalar(*generic, "generic_bump_amount",
-                static_cast<double>(ChooseBumpAmount(bump, bumpAmount, pattern.texture, pattern.amount)));
+    WriteScalar(
+        *generic, "generic_bump_amount",
+        static_cast<double>(ChooseBumpAmount(bump, bumpAmount, pattern.texture, pattern.amount)));
     WriteScalar(*generic, "generic_reflectivity_at_0deg", static_cast<double>(row.atZero));
     WriteScalar(*generic, "generic_reflectivity_at_90deg", static_cast<double>(row.atNinety));
     return generic.release();
@@ -201,14 +223,17 @@ IAssetInstance* TranslateMasonryCMU(const IAssetInstance& material, const IAsset
     TransferDiffuse(material, "masonrycmu_color", *generic);
 
     TextureRead pattern;
-    if (ReadInteger(material, "masonrycmu_pattern") == 1) pattern = ReadTexture(material, "masonrycmu_pattern_map");
+    if (ReadInteger(material, "masonrycmu_pattern") == 1)
+        pattern = ReadTexture(material, "masonrycmu_pattern_map");
     const float patternHeight = ReadScalar(material, "masonrycmu_pattern_height");
 
     const float* cell = FindCell(kMasonryTable, type, application);
-    WriteScalar(*generic, "generic_glossiness", static_cast<double>(cell ? *cell : kMasonryDefault));
+    WriteScalar(*generic, "generic_glossiness",
+                static_cast<double>(cell ? *cell : kMasonryDefault));
     ConnectTextureCopyTo(*generic, "generic_bump_map", pattern);
     WriteScalar(*generic, "generic_bump_amount", static_cast<double>(patternHeight));
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
     return generic.release();
 }
 

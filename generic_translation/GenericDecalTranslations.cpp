@@ -21,7 +21,8 @@ void ShareSourceObjects(const KZorProperty& source, KZorProperty& destination) {
         // connection outlives the reference that kept its object alive.
         if (KZorObject* previous = destination.FindSrcObject(object->GetName(), 0)) {
             destination.DisconnectSrcObject(previous);
-            if (auto* previousInstance = dynamic_cast<IAssetInstance*>(previous)) previousInstance->Release();
+            if (auto* previousInstance = dynamic_cast<IAssetInstance*>(previous))
+                previousInstance->Release();
         }
         destination.ConnectSrcObject(object, zorsdk_cm_infra::eZorConnectionNone);
         if (auto* instance = dynamic_cast<IAssetInstance*>(object)) instance->AddRef();
@@ -44,7 +45,8 @@ IAssetInstance* TranslateGeneric(const IAssetInstance& material, const IAssetLib
          property = source->GetNextProperty(property)) {
         KZorProperty root = destination->GetRootProperty();
         root.BeginCreateOrFindProperty();
-        KZorProperty target = destination->FindPropertyHierarchical(property.GetHierarchicalName(), true);
+        KZorProperty target =
+            destination->FindPropertyHierarchical(property.GetHierarchicalName(), true);
         if (target.IsValid()) {
             if (target.GetPropertyDataType() != DTReference && !target.CompareValue(property))
                 target.CopyValue(property);

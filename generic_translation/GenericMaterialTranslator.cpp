@@ -20,8 +20,10 @@ IAssetInstance* GenericMaterialTranslator::TranslateMaterial(IAssetInstance& mat
     return material.TranslateToGeneric();
 }
 
-TranslationFunction GenericMaterialTranslator::GetGenericMaterialTranslationFunction(const char* schemaName) const {
-    return generic_translation::FindSchemaTranslation(generic_translation::kSchemaTranslationTable, schemaName);
+TranslationFunction GenericMaterialTranslator::GetGenericMaterialTranslationFunction(
+    const char* schemaName) const {
+    return generic_translation::FindSchemaTranslation(generic_translation::kSchemaTranslationTable,
+                                                      schemaName);
 }
 
 }  // namespace vlrnasset_converters

@@ -18,17 +18,30 @@ struct Tint {
 
 // Preset transmittance colours of Glazing and SolidGlass by choice; the choice after the
 // presets is the material's custom colour, and any other choice is black.
+// clang-format off
 constexpr Tint kTransmittanceColors[] = {
-    {0.858, 0.893, 0.879}, {0.676, 0.797, 0.737}, {0.451, 0.449, 0.472},
-    {0.367, 0.514, 0.651}, {0.654, 0.788, 0.772}, {0.583, 0.516, 0.467},
+    {0.858, 0.893, 0.879},  // 0
+    {0.676, 0.797, 0.737},  // 1
+    {0.451, 0.449, 0.472},  // 2
+    {0.367, 0.514, 0.651},  // 3
+    {0.654, 0.788, 0.772},  // 4
+    {0.583, 0.516, 0.467},  // 5
 };
+// clang-format on
 constexpr int kCustomTransmittance = 6;
 
 // Preset water tints by choice; the choice after the presets is the material's own tint.
+// clang-format off
 constexpr Tint kWaterTintColors[] = {
-    {0.2, 0.92, 0.77},   {0.412, 0.49, 0.27}, {0.486, 0.298, 0.078}, {0.059, 0.071, 0.007},
-    {0.0, 0.773, 0.675}, {0.098, 0.137, 0.019}, {0.141, 0.357, 0.314},
+    {0.2, 0.92, 0.77},      // 0
+    {0.412, 0.49, 0.27},    // 1
+    {0.486, 0.298, 0.078},  // 2
+    {0.059, 0.071, 0.007},  // 3
+    {0.0, 0.773, 0.675},    // 4
+    {0.098, 0.137, 0.019},  // 5
+    {0.141, 0.357, 0.314},  // 6
 };
+// clang-format on
 constexpr int kCustomWaterTint = 7;
 
 // Clearness of water by type; any other type is 0.
@@ -38,10 +51,13 @@ constexpr float kWaterClearness[] = {0.9f, 1.0f, 0.887f, 0.979f, 1.0f};
 constexpr double kTintAlpha = 1.0;
 
 Color PresetColor(const Tint* tint) {
-    return tint ? Color{tint->red, tint->green, tint->blue, kTintAlpha} : Color{0.0, 0.0, 0.0, kTintAlpha};
+    return tint ? Color{tint->red, tint->green, tint->blue, kTintAlpha}
+                : Color{0.0, 0.0, 0.0, kTintAlpha};
 }
 
-Color Opaque(const Color& color) { return Color{color.red, color.green, color.blue, kTintAlpha}; }
+Color Opaque(const Color& color) {
+    return Color{color.red, color.green, color.blue, kTintAlpha};
+}
 
 // The material's custom colour property: a connected texture (read as it is), or else, when
 // the texture is missing or disabled and the property is colour-typed, its colour.
@@ -53,7 +69,8 @@ struct CustomColorRead {
 CustomColorRead ReadCustomColor(const IAssetInstance& material, const char* name) {
     CustomColorRead read;
     read.texture = ReadTexture(material, name);
-    if ((!read.texture.texture || !read.texture.enabled) && HasPropertyOfType(material, name, kAssetTypeColor))
+    if ((!read.texture.texture || !read.texture.enabled) &&
+        HasPropertyOfType(material, name, kAssetTypeColor))
         read.color = Opaque(ReadColor(material, name));
     return read;
 }
@@ -78,7 +95,9 @@ IAssetInstance* TranslateGlazing(const IAssetInstance& material, const IAssetLib
     const int choice = ReadInteger(material, "glazing_transmittance_color");
     // The map's texture travels whatever the choice; its colour counts only for the custom choice.
     const CustomColorRead custom = ReadCustomColor(material, "glazing_transmittance_map");
-    const Color color = choice == kCustomTransmittance ? custom.color : PresetColor(FindEntry(kTransmittanceColors, choice));
+    const Color color = choice == kCustomTransmittance
+                            ? custom.color
+                            : PresetColor(FindEntry(kTransmittanceColors, choice));
 
     WriteTintOrTexture(*generic, custom.texture, color);
     WriteScalar(*generic, "generic_transparency",
@@ -100,19 +119,22 @@ IAssetInstance* TranslateSolidGlass(const IAssetInstance& material, const IAsset
 
     const float reflectance = ReadScalar(material, "solidglass_reflectance");
     const float refractionIndex = ReadScalar(material, "solidglass_refr_ior");
-    const auto glossiness =
-        static_cast<float>(1.0 - static_cast<double>(ReadScalar(material, "solidglass_glossiness")));
+    const auto glossiness = static_cast<float>(
+        1.0 - static_cast<double>(ReadScalar(material, "solidglass_glossiness")));
 
     TextureRead bump;
-    if (ReadInteger(material, "solidglass_bump_enable") == 3) bump = ReadTexture(material, "solidglass_bump_map");
+    if (ReadInteger(material, "solidglass_bump_enable") == 3)
+        bump = ReadTexture(material, "solidglass_bump_map");
     const float bumpAmount = ReadScalar(material, "solidglass_bump_amount");
 
     WriteTintOrTexture(*generic, custom.texture, custom.color);
     WriteScalar(*generic, "generic_glossiness", static_cast<double>(glossiness));
     WriteScalar(*generic, "generic_reflectivity_at_0deg", static_cast<double>(reflectance));
     WriteScalar(*generic, "generic_reflectivity_at_90deg", 1.0);
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
-    CopyGlossySamples(material, "refraction_glossy_samples", *generic, "generic_refraction_glossy_samples");
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "refraction_glossy_samples", *generic,
+                      "generic_refraction_glossy_samples");
     ConnectTextureCopyTo(*generic, "generic_bump_map", bump);
     WriteScalar(*generic, "generic_bump_amount", static_cast<double>(bumpAmount));
     WriteScalar(*generic, "generic_transparency", 0.75);
@@ -127,14 +149,19 @@ IAssetInstance* TranslateWater(const IAssetInstance& material, const IAssetLibra
     const int type = ReadInteger(material, "water_type");
     const int choice = ReadInteger(material, "water_tint_enable");
     const Color tint = ReadColor(material, "water_tint_color");
-    const Color color = choice == kCustomWaterTint ? Opaque(tint) : PresetColor(FindEntry(kWaterTintColors, choice));
+    const Color color = choice == kCustomWaterTint
+                            ? Opaque(tint)
+                            : PresetColor(FindEntry(kWaterTintColors, choice));
     const float* clearness = FindEntry(kWaterClearness, type);
 
     WriteColor(*generic, "generic_diffuse", color);
     WriteScalar(*generic, "generic_glossiness", 0.0);
-    WriteScalar(*generic, "generic_transparency", static_cast<double>(1.0f - (clearness ? *clearness : 0.0f)));
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
-    CopyGlossySamples(material, "refraction_glossy_samples", *generic, "generic_refraction_glossy_samples");
+    WriteScalar(*generic, "generic_transparency",
+                static_cast<double>(1.0f - (clearness ? *clearness : 0.0f)));
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "refraction_glossy_samples", *generic,
+                      "generic_refraction_glossy_samples");
     return generic.release();
 }
 

@@ -23,17 +23,25 @@ struct GlossTransparency {
 
 // PlasticVinyl by type (rows) and application (columns); anything else gives the default.
 constexpr GlossTransparency kPlasticDefault = {1.0f, 0.0f};
+// clang-format off
 constexpr GlossTransparency kPlasticTable[3][3] = {
     {{0.8f, 0.0f}, {0.45f, 0.0f}, {0.2f, 0.0f}},
     {{0.8f, 0.975f}, {0.45f, 0.95f}, {0.2f, 0.875f}},
     {{0.465f, 0.0f}, {0.465f, 0.0f}, {0.2f, 0.0f}},
 };
+// clang-format on
 
 // WallPaint glossiness by finish (rows) and application (columns); anything else gives 0.
+// clang-format off
 constexpr float kWallPaintTable[6][3] = {
-    {0.3f, 0.3f, 0.3f},    {0.2f, 0.215f, 0.55f}, {0.28f, 0.335f, 0.3f},
-    {0.345f, 0.375f, 0.35f}, {0.37f, 0.445f, 0.4f}, {0.52f, 0.575f, 0.54f},
+    {0.3f, 0.3f, 0.3f},
+    {0.2f, 0.215f, 0.55f},
+    {0.28f, 0.335f, 0.3f},
+    {0.345f, 0.375f, 0.35f},
+    {0.37f, 0.445f, 0.4f},
+    {0.52f, 0.575f, 0.54f},
 };
+// clang-format on
 
 // Fabric transparency by type; any other type gives 0.
 constexpr float kFabricTransparency[] = {0.35f, 0.8f};
@@ -45,10 +53,12 @@ struct FabricApplication {
 };
 
 // Fabric glossiness and reflectivity factors by application; any other gives 0 for all.
+// clang-format off
 constexpr FabricApplication kFabricApplications[] = {
     {0.2f, 0.2f, 1.0f},
     {0.45f, 0.05f, 0.9f},
 };
+// clang-format on
 
 }  // namespace
 
@@ -79,7 +89,8 @@ IAssetInstance* TranslateHardwood(const IAssetInstance& material, const IAssetLi
     ConnectTextureCopyTo(*generic, "generic_diffuse", color);
     WriteScalar(*generic, "generic_glossiness",
                 static_cast<double>(glossiness ? *glossiness : kHardwoodOtherGlossiness));
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
     if (bumpTexture) {
         if (IProperty* target = generic->GetMutableProperty(UTF8String("generic_bump_map")))
             ConnectTextureCopy(*target, *bumpTexture, bumpEnabled);
@@ -88,7 +99,8 @@ IAssetInstance* TranslateHardwood(const IAssetInstance& material, const IAssetLi
     return generic.release();
 }
 
-IAssetInstance* TranslatePlasticVinyl(const IAssetInstance& material, const IAssetLibrary& library) {
+IAssetInstance* TranslatePlasticVinyl(const IAssetInstance& material,
+                                      const IAssetLibrary& library) {
     InstanceRef generic = CreateDefinitionInstance(library, "Generic");
     if (!generic) return nullptr;
 
@@ -98,18 +110,22 @@ IAssetInstance* TranslatePlasticVinyl(const IAssetInstance& material, const IAss
     TransferDiffuse(material, "plasticvinyl_color", *generic);
 
     TextureRead bump;
-    if (ReadInteger(material, "plasticvinyl_bump") == 1) bump = ReadTexture(material, "plasticvinyl_bump_map");
+    if (ReadInteger(material, "plasticvinyl_bump") == 1)
+        bump = ReadTexture(material, "plasticvinyl_bump_map");
     const float bumpAmount = ReadScalar(material, "plasticvinyl_bump_amount");
     TextureRead pattern;
     if (ReadInteger(material, "plasticvinyl_pattern") == 1)
         pattern = ReadTexture(material, "plasticvinyl_pattern_map");
-    const float patternAmount = pattern.texture ? ReadScalar(material, "plasticvinyl_pattern_amount") : 1.0f;
+    const float patternAmount =
+        pattern.texture ? ReadScalar(material, "plasticvinyl_pattern_amount") : 1.0f;
 
     const GlossTransparency* cell = FindCell(kPlasticTable, type, application);
     const GlossTransparency choice = cell ? *cell : kPlasticDefault;
     WriteScalar(*generic, "generic_glossiness", static_cast<double>(choice.glossiness));
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
-    CopyGlossySamples(material, "refraction_glossy_samples", *generic, "generic_refraction_glossy_samples");
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "refraction_glossy_samples", *generic,
+                      "generic_refraction_glossy_samples");
 
     // The map prefers the pattern; the amount prefers the bump.
     ConnectTextureCopyTo(*generic, "generic_bump_map", pattern.texture ? pattern : bump);
@@ -130,8 +146,10 @@ IAssetInstance* TranslateWallPaint(const IAssetInstance& material, const IAssetL
     WriteColor(*generic, "generic_diffuse", ReadColor(material, "wallpaint_color"));
 
     const float* glossiness = FindCell(kWallPaintTable, finish, application);
-    WriteScalar(*generic, "generic_glossiness", static_cast<double>(glossiness ? *glossiness : 0.0f));
-    CopyGlossySamples(material, "wallpaint_reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    WriteScalar(*generic, "generic_glossiness",
+                static_cast<double>(glossiness ? *glossiness : 0.0f));
+    CopyGlossySamples(material, "wallpaint_reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
     return generic.release();
 }
 
@@ -152,12 +170,16 @@ IAssetInstance* TranslateFabric(const IAssetInstance& material, const IAssetLibr
     const FabricApplication choice = found ? *found : FabricApplication{0.0f, 0.0f, 0.0f};
 
     WriteScalar(*generic, "generic_glossiness", static_cast<double>(choice.glossiness));
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
     ConnectTextureCopyTo(*generic, "generic_bump_map", bump);
     WriteScalar(*generic, "generic_bump_amount", static_cast<double>(bumpAmount));
-    WriteScalar(*generic, "generic_transparency", static_cast<double>(transparency ? *transparency : 0.0f));
-    WriteScalar(*generic, "generic_reflectivity_at_0deg", static_cast<double>(choice.atZero) * 0.65);
-    WriteScalar(*generic, "generic_reflectivity_at_90deg", static_cast<double>(choice.atNinety) * 0.65);
+    WriteScalar(*generic, "generic_transparency",
+                static_cast<double>(transparency ? *transparency : 0.0f));
+    WriteScalar(*generic, "generic_reflectivity_at_0deg",
+                static_cast<double>(choice.atZero) * 0.65);
+    WriteScalar(*generic, "generic_reflectivity_at_90deg",
+                static_cast<double>(choice.atNinety) * 0.65);
     return generic.release();
 }
 

@@ -24,6 +24,7 @@ struct MetalRow {
 
 // By type. Type 0 has a colour of its own for finish 3, and type 1 takes the material's
 // colour; both are handled where the table is read.
+// clang-format off
 constexpr MetalRow kMetalTable[] = {
     {0.957, 0.957, 0.957, {1.0f, 0.425f, 0.225f, 0.2f}, 1.0f},
     {1.0, 1.0, 1.0, {0.3f, 0.3f, 0.3f, 0.3f}, 0.3f},
@@ -34,6 +35,7 @@ constexpr MetalRow kMetalTable[] = {
     {0.745, 0.737, 0.729, {0.9f, 0.6f, 0.225f, 0.275f}, 1.0f},
     {0.647, 0.678, 0.694, {0.225f, 0.225f, 0.225f, 0.225f}, 0.225f},
 };
+// clang-format on
 constexpr MetalRow kMetalOtherType = {1.0, 1.0, 1.0, {1.0f, 1.0f, 1.0f, 1.0f}, 1.0f};
 constexpr int kMetalColoredType = 1;
 constexpr Color kMetalType0Finish3 = {0.808, 0.824, 0.839, 0.0};
@@ -52,7 +54,8 @@ IAssetInstance* TranslateMetal(const IAssetInstance& material, const IAssetLibra
     const int finish = ReadInteger(material, "metal_finish");
     const float patternHeight = ReadScalar(material, "metal_pattern_height");
     TextureRead pattern;
-    if (ReadInteger(material, "metal_pattern") == 4) pattern = ReadTexture(material, "metal_pattern_shader");
+    if (ReadInteger(material, "metal_pattern") == 4)
+        pattern = ReadTexture(material, "metal_pattern_shader");
 
     const MetalRow* found = FindEntry(kMetalTable, type);
     const MetalRow& row = found ? *found : kMetalOtherType;
@@ -68,13 +71,15 @@ IAssetInstance* TranslateMetal(const IAssetInstance& material, const IAssetLibra
 
     WriteColor(*generic, "generic_diffuse", color);
     WriteScalar(*generic, "generic_glossiness", static_cast<double>(glossiness));
-    CopyGlossySamples(material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    CopyGlossySamples(material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
     ConnectTextureCopyTo(*generic, "generic_bump_map", pattern);
     WriteScalar(*generic, "generic_bump_amount", static_cast<double>(patternHeight));
     return generic.release();
 }
 
-IAssetInstance* TranslateMetallicPaint(const IAssetInstance& material, const IAssetLibrary& library) {
+IAssetInstance* TranslateMetallicPaint(const IAssetInstance& material,
+                                       const IAssetLibrary& library) {
     InstanceRef generic = CreateDefinitionInstance(library, "Generic");
     if (!generic) return nullptr;
 

@@ -6,6 +6,7 @@
 
 namespace vlrnasset_converters::generic_translation {
 
+// clang-format off
 const SchemaTranslation kSchemaTranslationTable[kSchemaTranslationCount + 1] = {
     {"Ceramic", &TranslateCeramic},
     {"Concrete", &TranslateConcrete},
@@ -26,6 +27,7 @@ const SchemaTranslation kSchemaTranslationTable[kSchemaTranslationCount + 1] = {
     {"Fabric", &TranslateFabric},
     {nullptr, nullptr},
 };
+// clang-format on
 
 TranslationFunction FindSchemaTranslation(const SchemaTranslation* table, const char* schemaName) {
     if (!table || !schemaName) return nullptr;

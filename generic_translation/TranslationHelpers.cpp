@@ -28,7 +28,8 @@ void InstanceReleaser::operator()(IAssetInstance* instance) const {
 
 InstanceRef CreateDefinitionInstance(const IAssetLibrary& library, const char* definitionName) {
     InstanceRef instance;
-    assets::IAssetDefinitionCollection* definitions = library.FindDefinitionsByName(UTF8String(definitionName));
+    assets::IAssetDefinitionCollection* definitions =
+        library.FindDefinitionsByName(UTF8String(definitionName));
     if (!definitions) return instance;
     if (!definitions->IsEmpty()) {
         // Only the first definition of that name is used.
@@ -45,7 +46,8 @@ InstanceRef CreateBitmapFromFile(const IAssetLibrary& library, WideString path) 
     InstanceRef bitmap = CreateDefinitionInstance(library, "UnifiedBitmap");
     if (!bitmap) return bitmap;
     if (IProperty* property = bitmap->GetMutableProperty(UTF8String("unifiedbitmap_Bitmap"))) {
-        if (auto* uri = dynamic_cast<assets::IUriValue*>(property->GetMutableValue())) uri->SetUri(path, 0);
+        if (auto* uri = dynamic_cast<assets::IUriValue*>(property->GetMutableValue()))
+            uri->SetUri(path, 0);
     }
     return bitmap;
 }
@@ -63,7 +65,8 @@ bool ResolveUriProperty(const IAssetInstance& material, const char* name, WideSt
     return resolver && resolver->ResolvePath(uri, path);
 }
 
-void CopyColorByObject(const char* prefix, const IAssetInstance& material, IAssetInstance& generic) {
+void CopyColorByObject(const char* prefix, const IAssetInstance& material,
+                       IAssetInstance& generic) {
     UTF8String sourceName(prefix);
     sourceName.concat(UTF8String("_color_by_object"));
     const IProperty* source = material.GetProperty(sourceName);
@@ -84,7 +87,8 @@ void CopyColorByObject(const char* prefix, const IAssetInstance& material, IAsse
     const auto* sourceBoolean = dynamic_cast<const assets::IBooleanValue*>(sourceValue);
     const bool byObject = sourceBoolean && sourceBoolean->GetBoolean(0);
     if (targetType == assets::kAssetTypeBoolean) {
-        if (auto* value = dynamic_cast<assets::IBooleanValue*>(targetValue)) value->SetBoolean(byObject, 0);
+        if (auto* value = dynamic_cast<assets::IBooleanValue*>(targetValue))
+            value->SetBoolean(byObject, 0);
     } else if (auto* value = dynamic_cast<assets::IIntegerValue*>(targetValue)) {
         value->SetInteger(byObject ? 1 : 0, 0);
     }
@@ -127,22 +131,26 @@ bool HasPropertyOfType(const IAssetInstance& material, const char* name, int typ
 }
 
 void WriteScalar(IAssetInstance& generic, const char* name, double value) {
-    if (auto* target = dynamic_cast<assets::IScalarValue*>(FindWritableValue(generic, name, assets::kAssetTypeScalar)))
+    if (auto* target = dynamic_cast<assets::IScalarValue*>(
+            FindWritableValue(generic, name, assets::kAssetTypeScalar)))
         target->SetScalar(value, 0);
 }
 
 void WriteInteger(IAssetInstance& generic, const char* name, int value) {
-    if (auto* target = dynamic_cast<assets::IIntegerValue*>(FindWritableValue(generic, name, assets::kAssetTypeInteger)))
+    if (auto* target = dynamic_cast<assets::IIntegerValue*>(
+            FindWritableValue(generic, name, assets::kAssetTypeInteger)))
         target->SetInteger(value, 0);
 }
 
 void WriteBoolean(IAssetInstance& generic, const char* name, bool value) {
-    if (auto* target = dynamic_cast<assets::IBooleanValue*>(FindWritableValue(generic, name, assets::kAssetTypeBoolean)))
+    if (auto* target = dynamic_cast<assets::IBooleanValue*>(
+            FindWritableValue(generic, name, assets::kAssetTypeBoolean)))
         target->SetBoolean(value, 0);
 }
 
 void WriteColor(IAssetInstance& generic, const char* name, const Color& color) {
-    if (auto* target = dynamic_cast<assets::IColorValue*>(FindWritableValue(generic, name, assets::kAssetTypeColor)))
+    if (auto* target = dynamic_cast<assets::IColorValue*>(
+            FindWritableValue(generic, name, assets::kAssetTypeColor)))
         target->SetColor(color.red, color.green, color.blue, color.alpha, 0);
 }
 
@@ -160,7 +168,8 @@ void ConnectTextureCopyTo(IAssetInstance& generic, const char* name, const Textu
         ConnectTextureCopy(*property, *texture.texture, texture.enabled);
 }
 
-void TransferDiffuse(const IAssetInstance& material, const char* colorName, IAssetInstance& generic) {
+void TransferDiffuse(const IAssetInstance& material, const char* colorName,
+                     IAssetInstance& generic) {
     const TextureRead read = ReadTexture(material, colorName);
     if (read.texture) {
         // A disabled texture still travels (disabled), and the colour is then not written.

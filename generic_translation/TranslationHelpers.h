@@ -110,7 +110,8 @@ void ConnectTextureCopyTo(IAssetInstance& generic, const char* name, const Textu
 /// Carries the material's colour property over to "generic_diffuse": a connected texture
 /// (enabled or not) as a copy with its flag and no colour, otherwise the colour itself when
 /// the material's property is colour-typed.
-void TransferDiffuse(const IAssetInstance& material, const char* colorName, IAssetInstance& generic);
+void TransferDiffuse(const IAssetInstance& material, const char* colorName,
+                     IAssetInstance& generic);
 
 /// Writes the material's integer sample count source onto the Generic integer target.
 void CopyGlossySamples(const IAssetInstance& material, const char* source, IAssetInstance& generic,

@@ -22,7 +22,8 @@ IAssetInstance* TranslateStone(const IAssetInstance& material, const IAssetLibra
 IAssetInstance* TranslateMasonryCMU(const IAssetInstance& material, const IAssetLibrary& library);
 
 IAssetInstance* TranslateMetal(const IAssetInstance& material, const IAssetLibrary& library);
-IAssetInstance* TranslateMetallicPaint(const IAssetInstance& material, const IAssetLibrary& library);
+IAssetInstance* TranslateMetallicPaint(const IAssetInstance& material,
+                                       const IAssetLibrary& library);
 IAssetInstance* TranslateMirror(const IAssetInstance& material, const IAssetLibrary& library);
 
 IAssetInstance* TranslateGlazing(const IAssetInstance& material, const IAssetLibrary& library);
@@ -34,6 +35,7 @@ IAssetInstance* TranslatePlasticVinyl(const IAssetInstance& material, const IAss
 IAssetInstance* TranslateWallPaint(const IAssetInstance& material, const IAssetLibrary& library);
 IAssetInstance* TranslateFabric(const IAssetInstance& material, const IAssetLibrary& library);
 
-IAssetInstance* TranslateDecalAppearance(const IAssetInstance& material, const IAssetLibrary& library);
+IAssetInstance* TranslateDecalAppearance(const IAssetInstance& material,
+                                         const IAssetLibrary& library);
 
 }  // namespace vlrnasset_converters::generic_translation

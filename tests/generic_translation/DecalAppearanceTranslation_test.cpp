@@ -37,8 +37,8 @@ TEST_F(DecalAppearanceTest, CopiesEveryPropertyOntoItsGenericCounterpart) {
 }
 
 TEST_F(DecalAppearanceTest, CopiesFalseAndZeroValuesToo) {
-    const InstanceRef material =
-        MakeMaterial("DecalAppearance", {{"decApp_backface_cull", false}, {"decApp_glossiness", 0.0}});
+    const InstanceRef material = MakeMaterial(
+        "DecalAppearance", {{"decApp_backface_cull", false}, {"decApp_glossiness", 0.0}});
     const InstanceRef generic = Translate(&TranslateDecalAppearance, *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_FALSE(GetBoolean(*generic, "generic_backface_cull"));
@@ -54,23 +54,30 @@ struct GuardedCopy {
 
 // A guarded source that is missing, or of another type, gives its default, which is still
 // written over the Generic default.
+// clang-format off
 const GuardedCopy kGuardedCopies[] = {
     {"Glossiness", "decApp_glossiness", "generic_glossiness", 0.0},
     {"ReflectivityAt0", "decApp_reflectivity_at_0deg", "generic_reflectivity_at_0deg", 0.0},
     {"ReflectivityAt90", "decApp_reflectivity_at_90deg", "generic_reflectivity_at_90deg", 0.0},
     {"RefractionIndex", "decApp_refraction_index", "generic_refraction_index", 0.0},
-    {"TranslucencyWeight", "decApp_refraction_translucency_weight", "generic_refraction_translucency_weight", 0.0},
+    {"TranslucencyWeight", "decApp_refraction_translucency_weight",
+     "generic_refraction_translucency_weight", 0.0},
     {"CutoutOpacity", "decApp_cutout_opacity", "generic_cutout_opacity", 0.0},
     {"SelfIllumLuminance", "decApp_self_illum_luminance", "generic_self_illum_luminance", 0.0},
-    {"SelfIllumColorTemperature", "decApp_self_illum_color_temperature", "generic_self_illum_color_temperature", 0.0},
+    {"SelfIllumColorTemperature", "decApp_self_illum_color_temperature",
+     "generic_self_illum_color_temperature", 0.0},
     {"BackfaceCull", "decApp_backface_cull", "generic_backface_cull", false},
 };
+// clang-format on
 
-class DecalAppearanceGuarded : public TranslationTest, public ::testing::WithParamInterface<GuardedCopy> {};
+class DecalAppearanceGuarded : public TranslationTest,
+                               public ::testing::WithParamInterface<GuardedCopy> {};
 
 TEST_P(DecalAppearanceGuarded, AMissingSourceWritesTheDefault) {
     const GuardedCopy& copy = GetParam();
-    ReloadLibrary([&copy](nlohmann::json& library) { RemoveProperty(library, "DecalAppearance", copy.source); });
+    ReloadLibrary([&copy](nlohmann::json& library) {
+        RemoveProperty(library, "DecalAppearance", copy.source);
+    });
     const InstanceRef material = Make("DecalAppearance");
     const InstanceRef generic = Translate(&TranslateDecalAppearance, *material);
     ASSERT_NE(generic, nullptr);
@@ -90,7 +97,8 @@ TEST_P(DecalAppearanceGuarded, ASourceOfAnotherTypeWritesTheDefault) {
     ExpectValue(*generic, copy.target, copy.fallback);
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, DecalAppearanceGuarded, ::testing::ValuesIn(kGuardedCopies), CaseName());
+INSTANTIATE_TEST_SUITE_P(Copies, DecalAppearanceGuarded, ::testing::ValuesIn(kGuardedCopies),
+                         CaseName());
 
 TEST_F(DecalAppearanceTest, OnlyTheDiffuseCarriesATexture) {
     for (const bool enabled : {true, false}) {

@@ -30,7 +30,8 @@ TEST_F(DecalTest, GivesAFreshGenericInstanceWhateverTheMaterial) {
         const InstanceRef generic = Translate(&TranslateDecal, *material);
         ASSERT_NE(generic, nullptr);
         EXPECT_NE(generic.get(), material.get());
-        for (const Setting& value : kGenericDefaults) ExpectValue(*generic, value.property, value.value);
+        for (const Setting& value : kGenericDefaults)
+            ExpectValue(*generic, value.property, value.value);
     }
 }
 
@@ -58,10 +59,12 @@ TEST_F(GenericTest, CopiesTheValuesOfAGenericMaterial) {
 }
 
 TEST_F(GenericTest, AMaterialSharingNoPropertyNamesGivesTheNewInstanceUnchanged) {
-    const InstanceRef material = MakeMaterial("Ceramic", {{"ceramic_type", 1}, {"ceramic_color_by_object", true}});
+    const InstanceRef material =
+        MakeMaterial("Ceramic", {{"ceramic_type", 1}, {"ceramic_color_by_object", true}});
     const InstanceRef generic = Translate(&TranslateGeneric, *material);
     ASSERT_NE(generic, nullptr);
-    for (const Setting& value : kGenericDefaults) ExpectValue(*generic, value.property, value.value);
+    for (const Setting& value : kGenericDefaults)
+        ExpectValue(*generic, value.property, value.value);
 }
 
 TEST_F(GenericTest, SharesConnectedTexturesInsteadOfCopyingThem) {

@@ -10,7 +10,8 @@ namespace vlrnasset_converters {
 
 // Reaches the translator's private schema lookup.
 struct GenericMaterialTranslatorTestAccess {
-    static TranslationFunction Find(const GenericMaterialTranslator& translator, const char* schemaName) {
+    static TranslationFunction Find(const GenericMaterialTranslator& translator,
+                                    const char* schemaName) {
         return translator.GetGenericMaterialTranslationFunction(schemaName);
     }
 };
@@ -26,6 +27,7 @@ struct SchemaRow {
 };
 
 // Every schema with the translation it must find, in table order.
+// clang-format off
 const SchemaRow kExpectedRows[] = {
     {"Ceramic", &TranslateCeramic},
     {"Concrete", &TranslateConcrete},
@@ -45,6 +47,7 @@ const SchemaRow kExpectedRows[] = {
     {"DecalAppearance", &TranslateDecalAppearance},
     {"Fabric", &TranslateFabric},
 };
+// clang-format on
 
 class GenericMaterialTranslatorTest : public TranslationTest {};
 
@@ -65,9 +68,19 @@ TEST_F(GenericMaterialTranslatorTest, FindsNothingForNamesThatAreNotWholeExactRo
     const GenericMaterialTranslator translator(mManager, *mLibrary);
     const char* const misses[] = {
         "MetallicPaintSchema",  // the schema's name, not the material's
-        "ceramic",          "CERAMIC",    "Ceramic ", " Ceramic", "Ceram", "CeramicX",
-        "Generic2",         "Decals",     "DecalAppearanceX", "Metallic", "",
-        "UnifiedBitmap",    "Wood",
+        "ceramic",
+        "CERAMIC",
+        "Ceramic ",
+        " Ceramic",
+        "Ceram",
+        "CeramicX",
+        "Generic2",
+        "Decals",
+        "DecalAppearanceX",
+        "Metallic",
+        "",
+        "UnifiedBitmap",
+        "Wood",
     };
     for (const char* name : misses) {
         SCOPED_TRACE(name);
@@ -87,7 +100,8 @@ TEST_F(GenericMaterialTranslatorTest, NamesThatExtendAnEarlierRowFindTheirOwnRow
 
 TEST_F(GenericMaterialTranslatorTest, ACopyFindsTheSameTranslations) {
     const GenericMaterialTranslator original(mManager, *mLibrary);
-    const GenericMaterialTranslator copy(original);  // NOLINT(performance-unnecessary-copy-initialization)
+    const GenericMaterialTranslator copy(
+        original);  // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(Access::Find(copy, "Stone"), &TranslateStone);
     EXPECT_EQ(Access::Find(copy, "stone"), nullptr);
 }
@@ -96,7 +110,8 @@ TEST_F(GenericMaterialTranslatorTest, AFoundTranslationCalledWithTheLibraryGives
     const GenericMaterialTranslator translator(mManager, *mLibrary);
     const TranslationFunction translate = Access::Find(translator, "Ceramic");
     ASSERT_NE(translate, nullptr);
-    const InstanceRef material = MakeMaterial("Ceramic", {{"ceramic_type", 1}, {"ceramic_application", 1}});
+    const InstanceRef material =
+        MakeMaterial("Ceramic", {{"ceramic_type", 1}, {"ceramic_application", 1}});
     const InstanceRef generic = Translate(translate, *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), static_cast<double>(0.4f));

@@ -21,15 +21,23 @@ struct TintCell {
 
 // The transmittance colours of Glazing and SolidGlass; the choice 6 is each schema's custom
 // colour (a placeholder here, replaced per schema).
+// clang-format off
 const TintCell kTransmittanceCells[] = {
-    {"Choice0", 0, {0.858, 0.893, 0.879, 1.0}}, {"Choice1", 1, {0.676, 0.797, 0.737, 1.0}},
-    {"Choice2", 2, {0.451, 0.449, 0.472, 1.0}}, {"Choice3", 3, {0.367, 0.514, 0.651, 1.0}},
-    {"Choice4", 4, {0.654, 0.788, 0.772, 1.0}}, {"Choice5", 5, {0.583, 0.516, 0.467, 1.0}},
-    {"Custom", 6, {}},                           {"OtherChoice", 9, kBlack},
+    {"Choice0", 0, {0.858, 0.893, 0.879, 1.0}},
+    {"Choice1", 1, {0.676, 0.797, 0.737, 1.0}},
+    {"Choice2", 2, {0.451, 0.449, 0.472, 1.0}},
+    {"Choice3", 3, {0.367, 0.514, 0.651, 1.0}},
+    {"Choice4", 4, {0.654, 0.788, 0.772, 1.0}},
+    {"Choice5", 5, {0.583, 0.516, 0.467, 1.0}},
+    {"Custom", 6, {}},
+    {"OtherChoice", 9, kBlack},
     {"NegativeChoice", -1, kBlack},
 };
+// clang-format on
 
-Color Expected(const TintCell& cell, const Color& custom) { return cell.choice == 6 ? custom : cell.color; }
+Color Expected(const TintCell& cell, const Color& custom) {
+    return cell.choice == 6 ? custom : cell.color;
+}
 
 // ---- Glazing ----
 
@@ -37,7 +45,8 @@ class GlazingTable : public TranslationTest, public ::testing::WithParamInterfac
 
 TEST_P(GlazingTable, GivesTheTransmittanceColorOpaque) {
     const TintCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial("Glazing", {{"glazing_transmittance_color", cell.choice}});
+    const InstanceRef material =
+        MakeMaterial("Glazing", {{"glazing_transmittance_color", cell.choice}});
     const InstanceRef generic = Translate(&TranslateGlazing, *material);
     ASSERT_NE(generic, nullptr);
     ExpectColor(*generic, "generic_diffuse", Expected(cell, kGlazingCustom));
@@ -55,9 +64,12 @@ class GlazingTest : public TranslationTest {};
 TEST_F(GlazingTest, ATextureOnTheMapIsCopiedForEveryChoiceAndNoColorIsWritten) {
     for (const int choice : {0, 3, 6, 9}) {
         for (const bool enabled : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << "choice " << choice << (enabled ? " enabled" : " disabled"));
-            const InstanceRef material = MakeMaterial("Glazing", {{"glazing_transmittance_color", choice}});
-            IAssetInstance* texture = ConnectBitmap(*material, "glazing_transmittance_map", L"frost.png", enabled);
+            SCOPED_TRACE(::testing::Message()
+                         << "choice " << choice << (enabled ? " enabled" : " disabled"));
+            const InstanceRef material =
+                MakeMaterial("Glazing", {{"glazing_transmittance_color", choice}});
+            IAssetInstance* texture =
+                ConnectBitmap(*material, "glazing_transmittance_map", L"frost.png", enabled);
             const InstanceRef generic = Translate(&TranslateGlazing, *material, 1);
             ASSERT_NE(generic, nullptr);
             ExpectTextureCopy(*generic, "generic_diffuse", texture, enabled);
@@ -81,7 +93,8 @@ TEST_F(GlazingTest, TheCustomChoiceWithAMapOfAnotherTypeIsBlack) {
 TEST_F(GlazingTest, TransparencyIsOneMinusReflectanceInSinglePrecision) {
     for (const double reflectance : {0.25, 0.1, 0.0, 0.7}) {
         SCOPED_TRACE(reflectance);
-        const InstanceRef material = MakeMaterial("Glazing", {{"glazing_reflectance", reflectance}});
+        const InstanceRef material =
+            MakeMaterial("Glazing", {{"glazing_reflectance", reflectance}});
         const InstanceRef generic = Translate(&TranslateGlazing, *material);
         ASSERT_NE(generic, nullptr);
         EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_transparency"),
@@ -102,13 +115,15 @@ class SolidGlassTable : public TranslationTest, public ::testing::WithParamInter
 
 TEST_P(SolidGlassTable, GivesTheTransmittanceColorAndTheFixedValues) {
     const TintCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial("SolidGlass", {{"solidglass_transmittance", cell.choice}});
+    const InstanceRef material =
+        MakeMaterial("SolidGlass", {{"solidglass_transmittance", cell.choice}});
     const InstanceRef generic = Translate(&TranslateSolidGlass, *material);
     ASSERT_NE(generic, nullptr);
     ExpectColor(*generic, "generic_diffuse", Expected(cell, kSolidGlassCustom));
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_transparency"), 0.75);
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_90deg"), 1.0);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_0deg"), static_cast<double>(0.1f));
+    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_0deg"),
+                     static_cast<double>(0.1f));
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_refraction_index"), static_cast<double>(1.52f));
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), static_cast<double>(0.7f));
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), static_cast<double>(0.3f));
@@ -116,17 +131,20 @@ TEST_P(SolidGlassTable, GivesTheTransmittanceColorAndTheFixedValues) {
     EXPECT_EQ(GetInteger(*generic, "generic_refraction_glossy_samples"), 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, SolidGlassTable, ::testing::ValuesIn(kTransmittanceCells), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cells, SolidGlassTable, ::testing::ValuesIn(kTransmittanceCells),
+                         CaseName());
 
 class SolidGlassTest : public TranslationTest {};
 
 TEST_F(SolidGlassTest, GlossinessIsOneMinusTheMaterialsGlossinessNarrowedToSingle) {
     for (const double glossiness : {0.3, 0.0, 0.85, 0.123456789}) {
         SCOPED_TRACE(glossiness);
-        const InstanceRef material = MakeMaterial("SolidGlass", {{"solidglass_glossiness", glossiness}});
+        const InstanceRef material =
+            MakeMaterial("SolidGlass", {{"solidglass_glossiness", glossiness}});
         const InstanceRef generic = Translate(&TranslateSolidGlass, *material);
         ASSERT_NE(generic, nullptr);
-        const auto expected = static_cast<float>(1.0 - static_cast<double>(static_cast<float>(glossiness)));
+        const auto expected =
+            static_cast<float>(1.0 - static_cast<double>(static_cast<float>(glossiness)));
         EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), static_cast<double>(expected));
     }
 }
@@ -153,9 +171,10 @@ TEST_F(SolidGlassTest, TheCustomTextureIsCopiedOnlyForTheCustomChoiceAndThenNoCo
 TEST_F(SolidGlassTest, OnlyTheBumpChoice3CopiesTheBumpMap) {
     for (const int choice : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(choice);
-        const InstanceRef material =
-            MakeMaterial("SolidGlass", {{"solidglass_bump_enable", choice}, {"solidglass_bump_amount", 0.65}});
-        IAssetInstance* texture = ConnectBitmap(*material, "solidglass_bump_map", L"ripple.png", false);
+        const InstanceRef material = MakeMaterial(
+            "SolidGlass", {{"solidglass_bump_enable", choice}, {"solidglass_bump_amount", 0.65}});
+        IAssetInstance* texture =
+            ConnectBitmap(*material, "solidglass_bump_map", L"ripple.png", false);
         const InstanceRef generic = Translate(&TranslateSolidGlass, *material, choice == 3 ? 1 : 0);
         ASSERT_NE(generic, nullptr);
         if (choice == 3) {
@@ -169,13 +188,20 @@ TEST_F(SolidGlassTest, OnlyTheBumpChoice3CopiesTheBumpMap) {
 
 // ---- Water ----
 
+// clang-format off
 const TintCell kWaterTintCells[] = {
-    {"Choice0", 0, {0.2, 0.92, 0.77, 1.0}},     {"Choice1", 1, {0.412, 0.49, 0.27, 1.0}},
-    {"Choice2", 2, {0.486, 0.298, 0.078, 1.0}}, {"Choice3", 3, {0.059, 0.071, 0.007, 1.0}},
-    {"Choice4", 4, {0.0, 0.773, 0.675, 1.0}},   {"Choice5", 5, {0.098, 0.137, 0.019, 1.0}},
-    {"Choice6", 6, {0.141, 0.357, 0.314, 1.0}}, {"Custom", 7, kWaterCustom},
-    {"OtherChoice", 8, kBlack},                 {"NegativeChoice", -1, kBlack},
+    {"Choice0", 0, {0.2, 0.92, 0.77, 1.0}},
+    {"Choice1", 1, {0.412, 0.49, 0.27, 1.0}},
+    {"Choice2", 2, {0.486, 0.298, 0.078, 1.0}},
+    {"Choice3", 3, {0.059, 0.071, 0.007, 1.0}},
+    {"Choice4", 4, {0.0, 0.773, 0.675, 1.0}},
+    {"Choice5", 5, {0.098, 0.137, 0.019, 1.0}},
+    {"Choice6", 6, {0.141, 0.357, 0.314, 1.0}},
+    {"Custom", 7, kWaterCustom},
+    {"OtherChoice", 8, kBlack},
+    {"NegativeChoice", -1, kBlack},
 };
+// clang-format on
 
 class WaterTintTable : public TranslationTest, public ::testing::WithParamInterface<TintCell> {};
 
@@ -198,23 +224,33 @@ struct ClearnessCell {
     float clearness;
 };
 
+// clang-format off
 const ClearnessCell kClearnessCells[] = {
-    {"Type0", 0, 0.9f},   {"Type1", 1, 1.0f},     {"Type2", 2, 0.887f},         {"Type3", 3, 0.979f},
-    {"Type4", 4, 1.0f},   {"OtherType", 5, 0.0f}, {"NegativeType", -1, 0.0f},
+    {"Type0", 0, 0.9f},
+    {"Type1", 1, 1.0f},
+    {"Type2", 2, 0.887f},
+    {"Type3", 3, 0.979f},
+    {"Type4", 4, 1.0f},
+    {"OtherType", 5, 0.0f},
+    {"NegativeType", -1, 0.0f},
 };
+// clang-format on
 
-class WaterClearnessTable : public TranslationTest, public ::testing::WithParamInterface<ClearnessCell> {};
+class WaterClearnessTable : public TranslationTest,
+                            public ::testing::WithParamInterface<ClearnessCell> {};
 
 TEST_P(WaterClearnessTable, GivesTransparencyOneMinusClearnessInSinglePrecision) {
     const ClearnessCell& cell = GetParam();
     const InstanceRef material = MakeMaterial("Water", {{"water_type", cell.type}});
     const InstanceRef generic = Translate(&TranslateWater, *material);
     ASSERT_NE(generic, nullptr);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_transparency"), static_cast<double>(1.0f - cell.clearness));
+    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_transparency"),
+                     static_cast<double>(1.0f - cell.clearness));
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, WaterClearnessTable, ::testing::ValuesIn(kClearnessCells), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cells, WaterClearnessTable, ::testing::ValuesIn(kClearnessCells),
+                         CaseName());
 
 class WaterTest : public TranslationTest {};
 

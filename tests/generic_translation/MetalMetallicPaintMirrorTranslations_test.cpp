@@ -22,6 +22,7 @@ struct MetalCell {
     float glossiness;
 };
 
+// clang-format off
 const MetalCell kMetalCells[] = {
     {"Type0Finish0", 0, 0, Color{0.957, 0.957, 0.957, 0.0}, 1.0f},
     {"Type0Finish1", 0, 1, Color{0.957, 0.957, 0.957, 0.0}, 0.425f},
@@ -73,16 +74,19 @@ const MetalCell kMetalCells[] = {
     {"Type3NegativeFinish", 3, -1, Color{0.737, 0.314, 0.184, 0.0}, 1.0f},
     {"Type0NegativeFinish", 0, -1, Color{0.957, 0.957, 0.957, 0.0}, 1.0f},
 };
+// clang-format on
 
 class MetalTable : public TranslationTest, public ::testing::WithParamInterface<MetalCell> {};
 
 TEST_P(MetalTable, GivesColorAndGlossiness) {
     const MetalCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial("Metal", {{"metal_type", cell.type}, {"metal_finish", cell.finish}});
+    const InstanceRef material =
+        MakeMaterial("Metal", {{"metal_type", cell.type}, {"metal_finish", cell.finish}});
     const InstanceRef generic = Translate(&TranslateMetal, *material);
     ASSERT_NE(generic, nullptr);
     ExpectColor(*generic, "generic_diffuse", cell.color);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), static_cast<double>(cell.glossiness));
+    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"),
+                     static_cast<double>(cell.glossiness));
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), static_cast<double>(0.3f));
     EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), 8);
 }
@@ -97,13 +101,16 @@ TEST_F(MetalTranslationTest, ThePatternChoice4CopiesThePatternShaderOntoTheBumpM
         int pattern;
         bool enabled;
         bool connected;
-    } rows[] = {{"Pattern4", 4, true, true}, {"Pattern4Disabled", 4, false, true},
-                {"Pattern3", 3, true, false}, {"Pattern0", 0, true, false}};
+    } rows[] = {{"Pattern4", 4, true, true},
+                {"Pattern4Disabled", 4, false, true},
+                {"Pattern3", 3, true, false},
+                {"Pattern0", 0, true, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const InstanceRef material =
             MakeMaterial("Metal", {{"metal_pattern", row.pattern}, {"metal_pattern_height", 0.65}});
-        IAssetInstance* texture = ConnectBitmap(*material, "metal_pattern_shader", L"knurl.png", row.enabled);
+        IAssetInstance* texture =
+            ConnectBitmap(*material, "metal_pattern_shader", L"knurl.png", row.enabled);
         const InstanceRef generic = Translate(&TranslateMetal, *material, row.connected ? 1 : 0);
         ASSERT_NE(generic, nullptr);
         if (row.connected) {
@@ -116,7 +123,8 @@ TEST_F(MetalTranslationTest, ThePatternChoice4CopiesThePatternShaderOntoTheBumpM
 }
 
 TEST_F(MetalTranslationTest, ATextureOnTheMetalColorIsNotCarriedOver) {
-    const InstanceRef material = MakeMaterial("Metal", {{"metal_type", 1}, {"metal_color_by_object", true}});
+    const InstanceRef material =
+        MakeMaterial("Metal", {{"metal_type", 1}, {"metal_color_by_object", true}});
     ConnectBitmap(*material, "metal_color", L"brushed.png");
     const InstanceRef generic = Translate(&TranslateMetal, *material);
     ASSERT_NE(generic, nullptr);
@@ -141,7 +149,8 @@ TEST_F(MetallicPaintTest, APeelingFinishBecomesAnEmptyEnabledBitmapAndAScaledBum
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const InstanceRef material = MakeMaterial(
-            "MetallicPaint", {{"metallicpaint_finish", row.finish}, {"metallicpaint_finish_peelamount", row.peel}});
+            "MetallicPaint",
+            {{"metallicpaint_finish", row.finish}, {"metallicpaint_finish_peelamount", row.peel}});
         const InstanceRef generic = Translate(&TranslateMetallicPaint, *material, 1);
         ASSERT_NE(generic, nullptr);
         const Connection bump = GetConnection(*generic, "generic_bump_map");
@@ -150,13 +159,14 @@ TEST_F(MetallicPaintTest, APeelingFinishBecomesAnEmptyEnabledBitmapAndAScaledBum
         EXPECT_EQ(GetDefinitionName(*bump.instance), "UnifiedBitmap");
         EXPECT_EQ(GetUri(*bump.instance, "unifiedbitmap_Bitmap"), L"");
         EXPECT_TRUE(bump.enabled);
-        EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), static_cast<double>(row.expectedAmount));
+        EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"),
+                         static_cast<double>(row.expectedAmount));
     }
 }
 
 TEST_F(MetallicPaintTest, AnUnpeeledFinishHasBumpAmount1AndNoBitmap) {
-    const InstanceRef material =
-        MakeMaterial("MetallicPaint", {{"metallicpaint_finish", 0}, {"metallicpaint_finish_peelamount", 0.5}});
+    const InstanceRef material = MakeMaterial(
+        "MetallicPaint", {{"metallicpaint_finish", 0}, {"metallicpaint_finish_peelamount", 0.5}});
     const InstanceRef generic = Translate(&TranslateMetallicPaint, *material);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_bump_map");
@@ -165,8 +175,8 @@ TEST_F(MetallicPaintTest, AnUnpeeledFinishHasBumpAmount1AndNoBitmap) {
 
 TEST_F(MetallicPaintTest, WithoutAUnifiedBitmapTheBumpAmountIsStillScaled) {
     ReloadLibrary([](nlohmann::json& library) { RemoveDefinition(library, "UnifiedBitmap"); });
-    const InstanceRef material =
-        MakeMaterial("MetallicPaint", {{"metallicpaint_finish", 2}, {"metallicpaint_finish_peelamount", 0.5}});
+    const InstanceRef material = MakeMaterial(
+        "MetallicPaint", {{"metallicpaint_finish", 2}, {"metallicpaint_finish_peelamount", 0.5}});
     const InstanceRef generic = Translate(&TranslateMetallicPaint, *material);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_bump_map");
@@ -176,8 +186,10 @@ TEST_F(MetallicPaintTest, WithoutAUnifiedBitmapTheBumpAmountIsStillScaled) {
 TEST_F(MetallicPaintTest, ABaseTextureAndAColorTypedBaseColorBothArrive) {
     for (const bool enabled : {true, false}) {
         SCOPED_TRACE(enabled ? "enabled" : "disabled");
-        const InstanceRef material = MakeMaterial("MetallicPaint", {{"metallicpaint_base_color_by_object", true}});
-        IAssetInstance* texture = ConnectBitmap(*material, "metallicpaint_base_color", L"flakes.png", enabled);
+        const InstanceRef material =
+            MakeMaterial("MetallicPaint", {{"metallicpaint_base_color_by_object", true}});
+        IAssetInstance* texture =
+            ConnectBitmap(*material, "metallicpaint_base_color", L"flakes.png", enabled);
         const InstanceRef generic = Translate(&TranslateMetallicPaint, *material, 1);
         ASSERT_NE(generic, nullptr);
         ExpectTextureCopy(*generic, "generic_diffuse", texture, enabled);
@@ -188,7 +200,8 @@ TEST_F(MetallicPaintTest, ABaseTextureAndAColorTypedBaseColorBothArrive) {
 
 TEST_F(MetallicPaintTest, ABaseColorOfAnotherTypeGivesOnlyItsTexture) {
     ReloadLibrary([](nlohmann::json& library) {
-        nlohmann::json& base = DefinitionProperty(library, "MetallicPaint", "metallicpaint_base_color");
+        nlohmann::json& base =
+            DefinitionProperty(library, "MetallicPaint", "metallicpaint_base_color");
         base["type"] = "reference";
         base.erase("value");
     });
@@ -201,7 +214,8 @@ TEST_F(MetallicPaintTest, ABaseColorOfAnotherTypeGivesOnlyItsTexture) {
 }
 
 TEST_F(MetallicPaintTest, CopiesItsOwnSampleCountAndWritesNoGlossinessOrReflectivity) {
-    const InstanceRef material = MakeMaterial("MetallicPaint", {{"metallicpaint_reflection_glossy_samples", 21}});
+    const InstanceRef material =
+        MakeMaterial("MetallicPaint", {{"metallicpaint_reflection_glossy_samples", 21}});
     const InstanceRef generic = Translate(&TranslateMetallicPaint, *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), 21);

@@ -13,7 +13,8 @@ namespace vlrnasset_converters::generic_translation::testing {
 namespace {
 
 TEST(FindSchemaTranslationTest, ATableClosedAtItsFirstRowFindsNothing) {
-    const SchemaTranslation table[] = {{"Ceramic", nullptr}, {"Stone", &TranslateStone}, {nullptr, nullptr}};
+    const SchemaTranslation table[] = {
+        {"Ceramic", nullptr}, {"Stone", &TranslateStone}, {nullptr, nullptr}};
     EXPECT_EQ(FindSchemaTranslation(table, "Ceramic"), nullptr);
     EXPECT_EQ(FindSchemaTranslation(table, "Stone"), nullptr);
 }
@@ -34,7 +35,8 @@ TEST(FindSchemaTranslationTest, TheFirstEqualRowWins) {
 // Every translation of the table, whatever the schema.
 std::vector<SchemaTranslation> TableRows() {
     std::vector<SchemaTranslation> rows;
-    for (const SchemaTranslation* row = kSchemaTranslationTable; row->translate; ++row) rows.push_back(*row);
+    for (const SchemaTranslation* row = kSchemaTranslationTable; row->translate; ++row)
+        rows.push_back(*row);
     return rows;
 }
 
@@ -73,39 +75,63 @@ struct TexturedMaterial {
     int newTextures;
 };
 
+// clang-format off
 const TexturedMaterial kTexturedMaterials[] = {
-    {"Ceramic", {{"ceramic_bump", 2}, {"ceramic_pattern", 1}},
+    {"Ceramic", {{"ceramic_bump", 2},
+    {"ceramic_pattern", 1}},
      {"ceramic_color", "ceramic_bump_map", "ceramic_pattern_map"}, 2},
-    {"Concrete", {{"concrete_finish", 4}}, {"concrete_color", "concrete_bump_map"}, 2},
-    {"Concrete", {{"concrete_finish", 0}}, {"concrete_color"}, 2},  // the broom bitmap
-    {"Glazing", {{"glazing_transmittance_color", 6}}, {"glazing_transmittance_map"}, 1},
-    {"Hardwood", {{"hardwood_imperfections", 1}}, {"hardwood_color"}, 2},
-    {"Hardwood", {{"hardwood_imperfections", 2}}, {"hardwood_color", "hardwood_imperfections_shader"}, 2},
-    {"MasonryCMU", {{"masonrycmu_pattern", 1}}, {"masonrycmu_color", "masonrycmu_pattern_map"}, 2},
-    {"Metal", {{"metal_type", 1}, {"metal_pattern", 4}}, {"metal_color", "metal_pattern_shader"}, 1},
-    {"MetallicPaint", {{"metallicpaint_finish", 1}}, {"metallicpaint_base_color"}, 2},  // copy and peel bitmap
-    {"Mirror", {}, {"mirror_tintcolor"}, 0},
-    {"PlasticVinyl", {{"plasticvinyl_bump", 1}, {"plasticvinyl_pattern", 1}},
+    {"Concrete", {{"concrete_finish", 4}},
+    {"concrete_color", "concrete_bump_map"}, 2},
+    {"Concrete", {{"concrete_finish", 0}},
+    {"concrete_color"}, 2},  // the broom bitmap,
+    {"Glazing", {{"glazing_transmittance_color", 6}},
+    {"glazing_transmittance_map"}, 1},
+    {"Hardwood", {{"hardwood_imperfections", 1}},
+    {"hardwood_color"}, 2},
+    {"Hardwood", {{"hardwood_imperfections", 2}},
+    {"hardwood_color", "hardwood_imperfections_shader"}, 2},
+    {"MasonryCMU", {{"masonrycmu_pattern", 1}},
+    {"masonrycmu_color", "masonrycmu_pattern_map"}, 2},
+    {"Metal", {{"metal_type", 1},
+    {"metal_pattern", 4}},
+    {"metal_color", "metal_pattern_shader"}, 1},
+    {"MetallicPaint", {{"metallicpaint_finish", 1}},
+    {"metallicpaint_base_color"}, 2},  // copy and peel bitmap,
+    {"Mirror", {},
+    {"mirror_tintcolor"}, 0},
+    {"PlasticVinyl", {{"plasticvinyl_bump", 1},
+    {"plasticvinyl_pattern", 1}},
      {"plasticvinyl_color", "plasticvinyl_bump_map", "plasticvinyl_pattern_map"}, 2},
-    {"SolidGlass", {{"solidglass_transmittance", 6}, {"solidglass_bump_enable", 3}},
+    {"SolidGlass", {{"solidglass_transmittance", 6},
+    {"solidglass_bump_enable", 3}},
      {"solidglass_transmittance_custom_color", "solidglass_bump_map"}, 2},
-    {"Stone", {{"stone_bump", 1}, {"stone_pattern", 1}}, {"stone_color", "stone_bump_map", "stone_pattern_map"}, 2},
-    {"WallPaint", {}, {"wallpaint_color"}, 0},
-    {"Water", {{"water_tint_enable", 7}}, {"water_tint_color"}, 0},
-    {"Decal", {}, {"decal_opacity"}, 0},
-    {"DecalAppearance", {}, {"decApp_diffuse", "decApp_bump_map", "decApp_self_illum_filter_map"}, 1},
-    {"Fabric", {{"fabric_bump", 2}}, {"fabric_color", "fabric_bump_map"}, 2},
+    {"Stone", {{"stone_bump", 1},
+    {"stone_pattern", 1}},
+    {"stone_color", "stone_bump_map", "stone_pattern_map"}, 2},
+    {"WallPaint", {},
+    {"wallpaint_color"}, 0},
+    {"Water", {{"water_tint_enable", 7}},
+    {"water_tint_color"}, 0},
+    {"Decal", {},
+    {"decal_opacity"}, 0},
+    {"DecalAppearance", {},
+    {"decApp_diffuse", "decApp_bump_map", "decApp_self_illum_filter_map"}, 1},
+    {"Fabric", {{"fabric_bump", 2}},
+    {"fabric_color", "fabric_bump_map"}, 2},
 };
+// clang-format on
 
 TEST_F(EveryTranslationTest, HoldsNewReferencesOnlyInTheResultAndItsTextureCopies) {
     std::vector<std::string> covered;
     for (const TexturedMaterial& row : kTexturedMaterials) {
         SCOPED_TRACE(row.schema);
         covered.emplace_back(row.schema);
-        const TranslationFunction translate = FindSchemaTranslation(kSchemaTranslationTable, row.schema);
+        const TranslationFunction translate =
+            FindSchemaTranslation(kSchemaTranslationTable, row.schema);
         ASSERT_NE(translate, nullptr);
         const InstanceRef material = MakeMaterial(row.schema, row.settings);
-        for (const char* property : row.textured) ConnectBitmap(*material, property, L"texture.png");
+        for (const char* property : row.textured)
+            ConnectBitmap(*material, property, L"texture.png");
 
         const AssetLedger before = Ledger();
         InstanceRef generic = Translate(translate, *material, row.newTextures);
@@ -122,7 +148,8 @@ TEST_F(EveryTranslationTest, HoldsNewReferencesOnlyInTheResultAndItsTextureCopie
     // "Generic" shares its connected objects instead of copying them; it has tests of its own.
     for (const SchemaTranslation& row : TableRows()) {
         if (std::string(row.schemaName) == "Generic") continue;
-        EXPECT_NE(std::find(covered.begin(), covered.end(), row.schemaName), covered.end()) << row.schemaName;
+        EXPECT_NE(std::find(covered.begin(), covered.end(), row.schemaName), covered.end())
+            << row.schemaName;
     }
 }
 

@@ -28,7 +28,8 @@ TEST_F(TranslationHelpersTest, CreateDefinitionInstanceUsesTheFirstDefinitionOfT
     ExpectOnlyNewInstances(before, Ledger(), 1);
 }
 
-TEST_F(TranslationHelpersTest, CreateDefinitionInstanceGivesNullForAnUnknownNameAndGivesTheCollectionBack) {
+TEST_F(TranslationHelpersTest,
+       CreateDefinitionInstanceGivesNullForAnUnknownNameAndGivesTheCollectionBack) {
     const AssetLedger before = Ledger();
     EXPECT_EQ(CreateDefinitionInstance(*mLibrary, "NoSuchDefinition"), nullptr);
     EXPECT_EQ(CreateDefinitionInstance(*mLibrary, "generic"), nullptr);
@@ -50,7 +51,9 @@ TEST_F(TranslationHelpersTest, CreateBitmapFromFileGivesNullWithoutAUnifiedBitma
 }
 
 TEST_F(TranslationHelpersTest, CreateBitmapFromFileGivesAnEmptyBitmapWhenItHasNoFileProperty) {
-    ReloadLibrary([](nlohmann::json& library) { RemoveProperty(library, "UnifiedBitmap", "unifiedbitmap_Bitmap"); });
+    ReloadLibrary([](nlohmann::json& library) {
+        RemoveProperty(library, "UnifiedBitmap", "unifiedbitmap_Bitmap");
+    });
     const InstanceRef bitmap = CreateBitmapFromFile(*mLibrary, WideString(L"/textures/broom.png"));
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->GetProperty(UTF8String("unifiedbitmap_Bitmap")), nullptr);
@@ -84,16 +87,20 @@ struct ColorByObjectCase {
     Value expected;
 };
 
+// clang-format off
 const ColorByObjectCase kColorByObjectCases[] = {
     {"BooleanTrue", "boolean", false, true, true},
     {"BooleanFalse", "boolean", true, false, false},
     {"IntegerTrue", "integer", 5, true, 1},
     {"IntegerFalse", "integer", 5, false, 0},
     {"ScalarIsLeftAlone", "scalar", 0.5, true, 0.5},
-    {"ColorIsLeftAlone", "color", nlohmann::json::array({0.1, 0.2, 0.3, 0.4}), true, Color{0.1, 0.2, 0.3, 0.4}},
+    {"ColorIsLeftAlone", "color", nlohmann::json::array({0.1, 0.2, 0.3, 0.4}), true,
+     Color{0.1, 0.2, 0.3, 0.4}},
 };
+// clang-format on
 
-class CopyColorByObjectTest : public TranslationTest, public ::testing::WithParamInterface<ColorByObjectCase> {};
+class CopyColorByObjectTest : public TranslationTest,
+                              public ::testing::WithParamInterface<ColorByObjectCase> {};
 
 TEST_P(CopyColorByObjectTest, WritesTheSourceTruthIntoABooleanOrIntegerTarget) {
     const ColorByObjectCase& row = GetParam();
@@ -108,10 +115,13 @@ TEST_P(CopyColorByObjectTest, WritesTheSourceTruthIntoABooleanOrIntegerTarget) {
     ExpectValue(*generic, "color_by_object", row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CopyColorByObjectTest, ::testing::ValuesIn(kColorByObjectCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Targets, CopyColorByObjectTest, ::testing::ValuesIn(kColorByObjectCases),
+                         CaseName());
 
 TEST_F(TranslationHelpersTest, CopyColorByObjectLeavesTheTargetAloneWithoutASource) {
-    ReloadLibrary([](nlohmann::json& library) { DefinitionProperty(library, "Generic", "color_by_object")["value"] = true; });
+    ReloadLibrary([](nlohmann::json& library) {
+        DefinitionProperty(library, "Generic", "color_by_object")["value"] = true;
+    });
     const InstanceRef stone = Make("Stone");  // Stone has no stone_color_by_object
     const InstanceRef generic = Make("Generic");
     CopyColorByObject("stone", *stone, *generic);
@@ -135,7 +145,8 @@ TEST_F(TranslationHelpersTest, CopyColorByObjectReadsASourceOfAnotherKindAsFalse
 
 TEST_F(TranslationHelpersTest, ReadsTheMaterialsValues) {
     const InstanceRef material = MakeMaterial(
-        "Ceramic", {{"ceramic_type", 3}, {"ceramic_bump_amount", 0.1}, {"ceramic_color_by_object", true}});
+        "Ceramic",
+        {{"ceramic_type", 3}, {"ceramic_bump_amount", 0.1}, {"ceramic_color_by_object", true}});
     EXPECT_EQ(ReadInteger(*material, "ceramic_type"), 3);
     EXPECT_EQ(ReadInteger(*material, "reflection_glossy_samples"), 8);
     EXPECT_FLOAT_EQ(ReadScalar(*material, "ceramic_bump_amount"), 0.1f);
@@ -148,7 +159,8 @@ TEST_F(TranslationHelpersTest, ReadsTheMaterialsValues) {
 }
 
 TEST_F(TranslationHelpersTest, ReadsMissingAndMistypedPropertiesAsZeroFalseBlackAndNoTexture) {
-    const InstanceRef material = MakeMaterial("Ceramic", {{"ceramic_type", 1}, {"ceramic_bump_amount", 0.5}});
+    const InstanceRef material =
+        MakeMaterial("Ceramic", {{"ceramic_type", 1}, {"ceramic_bump_amount", 0.5}});
     for (const char* name : {"no_such_property", "ceramic_color"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadInteger(*material, name), 0);
@@ -173,7 +185,8 @@ TEST_F(TranslationHelpersTest, ReadsMissingAndMistypedPropertiesAsZeroFalseBlack
 TEST_F(TranslationHelpersTest, ReadTextureGivesANewReferenceAndTheConnectionFlag) {
     const InstanceRef material = Make("Ceramic");
     IAssetInstance* enabled = ConnectBitmap(*material, "ceramic_bump_map", L"bump.png", true);
-    IAssetInstance* disabled = ConnectBitmap(*material, "ceramic_pattern_map", L"pattern.png", false);
+    IAssetInstance* disabled =
+        ConnectBitmap(*material, "ceramic_pattern_map", L"pattern.png", false);
     const AssetLedger before = Ledger();
     {
         const TextureRead bump = ReadTexture(*material, "ceramic_bump_map");
@@ -220,7 +233,8 @@ TEST_F(TranslationHelpersTest, ConnectTextureCopyGivesTheTargetItsOwnCopyWithThe
     IAssetInstance* original = ConnectBitmap(*material, "ceramic_bump_map", L"bump.png", true);
     const InstanceRef generic = Make("Generic");
     const AssetLedger before = Ledger();
-    ConnectTextureCopy(*generic->GetMutableProperty(UTF8String("generic_bump_map")), *original, false);
+    ConnectTextureCopy(*generic->GetMutableProperty(UTF8String("generic_bump_map")), *original,
+                       false);
     ExpectTextureCopy(*generic, "generic_bump_map", original, false);
     ExpectOnlyNewInstances(before, Ledger(), 1);
     // The material keeps its texture as it was.
@@ -238,7 +252,8 @@ TEST_F(TranslationHelpersTest, ConnectTextureCopyReplacesWhatTheTargetHeld) {
     const InstanceRef generic = Make("Generic");
     ASSERT_EQ(GetConnection(*generic, "generic_bump_map").count, 1);
     const AssetLedger before = Ledger();
-    ConnectTextureCopy(*generic->GetMutableProperty(UTF8String("generic_bump_map")), *original, true);
+    ConnectTextureCopy(*generic->GetMutableProperty(UTF8String("generic_bump_map")), *original,
+                       true);
     ExpectTextureCopy(*generic, "generic_bump_map", original, true);
     ExpectLedgerEqual(before, Ledger());  // one copy in, the definition's default bitmap out
 }
@@ -251,6 +266,7 @@ struct TransferDiffuseCase {
     Color expectedColor;
 };
 
+// clang-format off
 const TransferDiffuseCase kTransferDiffuseCases[] = {
     {"ColorWithoutTexture", "ceramic_color", false, true, kCeramicColor},
     {"EnabledTextureAndNoColor", "ceramic_color", true, true, kGenericDefaultDiffuse},
@@ -259,14 +275,17 @@ const TransferDiffuseCase kTransferDiffuseCases[] = {
     {"TextureOnSourceNotColorTyped", "ceramic_bump_map", true, true, kGenericDefaultDiffuse},
     {"MissingSource", "no_such_property", false, true, kGenericDefaultDiffuse},
 };
+// clang-format on
 
-class TransferDiffuseTest : public TranslationTest, public ::testing::WithParamInterface<TransferDiffuseCase> {};
+class TransferDiffuseTest : public TranslationTest,
+                            public ::testing::WithParamInterface<TransferDiffuseCase> {};
 
 TEST_P(TransferDiffuseTest, CarriesTheTextureOrElseTheColorToGenericDiffuse) {
     const TransferDiffuseCase& row = GetParam();
     const InstanceRef material = Make("Ceramic");
-    IAssetInstance* texture =
-        row.connectTexture ? ConnectBitmap(*material, row.source, L"diffuse.png", row.textureEnabled) : nullptr;
+    IAssetInstance* texture = row.connectTexture ? ConnectBitmap(*material, row.source,
+                                                                 L"diffuse.png", row.textureEnabled)
+                                                 : nullptr;
     const InstanceRef generic = Make("Generic");
     const AssetLedger before = Ledger();
     TransferDiffuse(*material, row.source, *generic);
@@ -279,10 +298,12 @@ TEST_P(TransferDiffuseTest, CarriesTheTextureOrElseTheColorToGenericDiffuse) {
     ExpectOnlyNewInstances(before, Ledger(), texture ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, TransferDiffuseTest, ::testing::ValuesIn(kTransferDiffuseCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Sources, TransferDiffuseTest, ::testing::ValuesIn(kTransferDiffuseCases),
+                         CaseName());
 
 TEST_F(TranslationHelpersTest, TransferDiffuseGivesTheTextureBackWhenGenericHasNoDiffuse) {
-    ReloadLibrary([](nlohmann::json& library) { RemoveProperty(library, "Generic", "generic_diffuse"); });
+    ReloadLibrary(
+        [](nlohmann::json& library) { RemoveProperty(library, "Generic", "generic_diffuse"); });
     const InstanceRef material = Make("Ceramic");
     ConnectBitmap(*material, "ceramic_color", L"diffuse.png");
     const InstanceRef generic = Make("Generic");
@@ -294,7 +315,8 @@ TEST_F(TranslationHelpersTest, TransferDiffuseGivesTheTextureBackWhenGenericHasN
 TEST_F(TranslationHelpersTest, CopyGlossySamplesWritesTheIntegerAcross) {
     const InstanceRef material = MakeMaterial("Ceramic", {{"reflection_glossy_samples", 33}});
     const InstanceRef generic = Make("Generic");
-    CopyGlossySamples(*material, "reflection_glossy_samples", *generic, "generic_reflection_glossy_samples");
+    CopyGlossySamples(*material, "reflection_glossy_samples", *generic,
+                      "generic_reflection_glossy_samples");
     EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), 33);
 }
 

@@ -39,7 +39,9 @@ Typed* FindWritableValue(IAssetInstance& instance, const char* property) {
 
 }  // namespace
 
-std::string TestDataFolder() { return VLRN_GENERIC_TRANSLATION_TEST_DATA; }
+std::string TestDataFolder() {
+    return VLRN_GENERIC_TRANSLATION_TEST_DATA;
+}
 
 Connection GetConnection(const IAssetInstance& instance, const char* property) {
     Connection connection;
@@ -75,7 +77,8 @@ Color GetColor(const IAssetInstance& instance, const char* property) {
 
 std::wstring GetUri(const IAssetInstance& instance, const char* property) {
     WideString uri;
-    if (const auto* value = FindTypedValue<assets::IUriValue>(instance, property)) value->GetUri(uri, 0);
+    if (const auto* value = FindTypedValue<assets::IUriValue>(instance, property))
+        value->GetUri(uri, 0);
     return uri.str();
 }
 
@@ -90,11 +93,14 @@ std::string GetDefinitionName(const IAssetInstance& instance) {
 
 void SetValue(IAssetInstance& instance, const char* property, const Value& value) {
     if (const auto* integer = std::get_if<int>(&value)) {
-        if (auto* target = FindWritableValue<assets::IIntegerValue>(instance, property)) target->SetInteger(*integer, 0);
+        if (auto* target = FindWritableValue<assets::IIntegerValue>(instance, property))
+            target->SetInteger(*integer, 0);
     } else if (const auto* scalar = std::get_if<double>(&value)) {
-        if (auto* target = FindWritableValue<assets::IScalarValue>(instance, property)) target->SetScalar(*scalar, 0);
+        if (auto* target = FindWritableValue<assets::IScalarValue>(instance, property))
+            target->SetScalar(*scalar, 0);
     } else if (const auto* boolean = std::get_if<bool>(&value)) {
-        if (auto* target = FindWritableValue<assets::IBooleanValue>(instance, property)) target->SetBoolean(*boolean, 0);
+        if (auto* target = FindWritableValue<assets::IBooleanValue>(instance, property))
+            target->SetBoolean(*boolean, 0);
     } else if (const auto* color = std::get_if<Color>(&value)) {
         if (auto* target = FindWritableValue<assets::IColorValue>(instance, property))
             target->SetColor(color->red, color->green, color->blue, color->alpha, 0);
@@ -102,7 +108,8 @@ void SetValue(IAssetInstance& instance, const char* property, const Value& value
 }
 
 void SetUri(IAssetInstance& instance, const char* property, const wchar_t* uri) {
-    if (auto* target = FindWritableValue<assets::IUriValue>(instance, property)) target->SetUri(WideString(uri), 0);
+    if (auto* target = FindWritableValue<assets::IUriValue>(instance, property))
+        target->SetUri(WideString(uri), 0);
 }
 
 void ExpectColor(const IAssetInstance& instance, const char* property, const Color& expected) {
@@ -145,7 +152,8 @@ void ExpectOnlyNewInstances(const AssetLedger& before, const AssetLedger& after,
 }
 
 void TranslationTest::SetUp() {
-    mLibrary = AssetLibrary::LoadFromText(mManager, FixtureText(), "materials.vlrnlib.json", TestDataFolder());
+    mLibrary = AssetLibrary::LoadFromText(mManager, FixtureText(), "materials.vlrnlib.json",
+                                          TestDataFolder());
     ASSERT_NE(mLibrary, nullptr);
 }
 
@@ -157,7 +165,8 @@ void TranslationTest::TearDown() {
 
 void TranslationTest::ReloadLibrary(const LibraryEdit& edit) {
     if (mLibrary) mLibrary->Destroy();
-    mLibrary = AssetLibrary::LoadFromText(mManager, FixtureText(edit), "edited fixture", TestDataFolder());
+    mLibrary =
+        AssetLibrary::LoadFromText(mManager, FixtureText(edit), "edited fixture", TestDataFolder());
     ASSERT_NE(mLibrary, nullptr);
 }
 
@@ -182,14 +191,16 @@ void TranslationTest::RemoveDefinition(nlohmann::json& library, const std::strin
     ADD_FAILURE() << "the fixture has no definition \"" << name << "\"";
 }
 
-nlohmann::json& TranslationTest::DefinitionProperty(nlohmann::json& library, const std::string& definition,
+nlohmann::json& TranslationTest::DefinitionProperty(nlohmann::json& library,
+                                                    const std::string& definition,
                                                     const std::string& property) {
     for (auto& entry : library["definitions"]) {
         if (entry["name"] != definition) continue;
         for (auto& candidate : entry["properties"])
             if (candidate["name"] == property) return candidate;
     }
-    ADD_FAILURE() << "the fixture's \"" << definition << "\" has no property \"" << property << "\"";
+    ADD_FAILURE() << "the fixture's \"" << definition << "\" has no property \"" << property
+                  << "\"";
     static nlohmann::json nothing;
     return nothing;
 }
@@ -206,12 +217,14 @@ void TranslationTest::RemoveProperty(nlohmann::json& library, const std::string&
             }
         }
     }
-    ADD_FAILURE() << "the fixture's \"" << definition << "\" has no property \"" << property << "\"";
+    ADD_FAILURE() << "the fixture's \"" << definition << "\" has no property \"" << property
+                  << "\"";
 }
 
 InstanceRef TranslationTest::Make(const char* definition) const {
     InstanceRef instance;
-    assets::IAssetDefinitionCollection* definitions = mLibrary->FindDefinitionsByName(UTF8String(definition));
+    assets::IAssetDefinitionCollection* definitions =
+        mLibrary->FindDefinitionsByName(UTF8String(definition));
     if (assets::IAssetDefinition* found = definitions->Next()) {
         instance.reset(mLibrary->CreateInstance(found));
         found->Release();
@@ -221,15 +234,17 @@ InstanceRef TranslationTest::Make(const char* definition) const {
     return instance;
 }
 
-InstanceRef TranslationTest::MakeMaterial(const char* definition, const std::vector<Setting>& settings) const {
+InstanceRef TranslationTest::MakeMaterial(const char* definition,
+                                          const std::vector<Setting>& settings) const {
     InstanceRef material = Make(definition);
     if (material)
-        for (const Setting& setting : settings) SetValue(*material, setting.property, setting.value);
+        for (const Setting& setting : settings)
+            SetValue(*material, setting.property, setting.value);
     return material;
 }
 
-IAssetInstance* TranslationTest::ConnectBitmap(IAssetInstance& material, const char* property, const wchar_t* file,
-                                               bool enabled) const {
+IAssetInstance* TranslationTest::ConnectBitmap(IAssetInstance& material, const char* property,
+                                               const wchar_t* file, bool enabled) const {
     InstanceRef bitmap = Make("UnifiedBitmap");
     IProperty* target = material.GetMutableProperty(UTF8String(property));
     if (!bitmap || !target) {
@@ -242,8 +257,8 @@ IAssetInstance* TranslationTest::ConnectBitmap(IAssetInstance& material, const c
     return bitmap.get();
 }
 
-InstanceRef TranslationTest::Translate(TranslationFunction translate, const IAssetInstance& material,
-                                       int newTextures) {
+InstanceRef TranslationTest::Translate(TranslationFunction translate,
+                                       const IAssetInstance& material, int newTextures) {
     const AssetLedger before = Ledger();
     InstanceRef generic(translate(material, *mLibrary));
     EXPECT_NE(generic, nullptr);
@@ -266,7 +281,8 @@ void TranslationTest::ExpectTextureCopy(const IAssetInstance& generic, const cha
     ASSERT_NE(connection.instance, nullptr);
     EXPECT_NE(connection.instance.get(), original) << "the material's own texture, not a copy";
     EXPECT_EQ(GetDefinitionName(*connection.instance), "UnifiedBitmap");
-    EXPECT_EQ(GetUri(*connection.instance, "unifiedbitmap_Bitmap"), GetUri(*original, "unifiedbitmap_Bitmap"));
+    EXPECT_EQ(GetUri(*connection.instance, "unifiedbitmap_Bitmap"),
+              GetUri(*original, "unifiedbitmap_Bitmap"));
     EXPECT_EQ(connection.enabled, enabled);
 }
 
@@ -277,21 +293,29 @@ void TranslationTest::ExpectNoTexture(const IAssetInstance& generic, const char*
     EXPECT_EQ(connection.instance, nullptr);
 }
 
-void TranslationTest::ExpectBumpAndPattern(const BumpPatternSchema& schema, const BumpPatternCase& row) {
-    const InstanceRef material =
-        MakeMaterial(schema.definition, {{schema.bumpChoice, row.bumpChoice}, {schema.patternChoice, row.patternChoice}});
-    IAssetInstance* bump = row.bumpTexture ? ConnectBitmap(*material, schema.bumpMap, L"bump.png", row.enabled) : nullptr;
-    IAssetInstance* pattern =
-        row.patternTexture ? ConnectBitmap(*material, schema.patternMap, L"pattern.png", row.enabled) : nullptr;
+void TranslationTest::ExpectBumpAndPattern(const BumpPatternSchema& schema,
+                                           const BumpPatternCase& row) {
+    const InstanceRef material = MakeMaterial(
+        schema.definition,
+        {{schema.bumpChoice, row.bumpChoice}, {schema.patternChoice, row.patternChoice}});
+    IAssetInstance* bump = row.bumpTexture
+                               ? ConnectBitmap(*material, schema.bumpMap, L"bump.png", row.enabled)
+                               : nullptr;
+    IAssetInstance* pattern = row.patternTexture ? ConnectBitmap(*material, schema.patternMap,
+                                                                 L"pattern.png", row.enabled)
+                                                 : nullptr;
 
-    const InstanceRef generic = Translate(schema.translate, *material, row.map == Chosen::kNone ? 0 : 1);
+    const InstanceRef generic =
+        Translate(schema.translate, *material, row.map == Chosen::kNone ? 0 : 1);
     ASSERT_NE(generic, nullptr);
     if (row.map == Chosen::kNone) {
         ExpectNoTexture(*generic, "generic_bump_map");
     } else {
-        ExpectTextureCopy(*generic, "generic_bump_map", row.map == Chosen::kBump ? bump : pattern, row.enabled);
+        ExpectTextureCopy(*generic, "generic_bump_map", row.map == Chosen::kBump ? bump : pattern,
+                          row.enabled);
     }
-    const double amount = row.amount == Chosen::kPattern ? static_cast<double>(0.7f) : static_cast<double>(0.3f);
+    const double amount =
+        row.amount == Chosen::kPattern ? static_cast<double>(0.7f) : static_cast<double>(0.3f);
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), amount);
 }
 

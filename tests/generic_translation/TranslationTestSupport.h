@@ -114,10 +114,12 @@ protected:
     /// Removes the definition of that name from a library text.
     static void RemoveDefinition(nlohmann::json& library, const std::string& name);
     /// The property object of a definition, for edits; fails the test when absent.
-    static nlohmann::json& DefinitionProperty(nlohmann::json& library, const std::string& definition,
+    static nlohmann::json& DefinitionProperty(nlohmann::json& library,
+                                              const std::string& definition,
                                               const std::string& property);
     /// Removes one property of a definition.
-    static void RemoveProperty(nlohmann::json& library, const std::string& definition, const std::string& property);
+    static void RemoveProperty(nlohmann::json& library, const std::string& definition,
+                               const std::string& property);
 
     /// A new instance of the library's definition of that name; fails the test when absent.
     InstanceRef Make(const char* definition) const;
@@ -126,12 +128,13 @@ protected:
     /// Connects a new "UnifiedBitmap" showing file to the material's property with the enabled
     /// flag. Returns the bitmap (borrowed: the property holds it) so that tests can tell it from
     /// a copy.
-    IAssetInstance* ConnectBitmap(IAssetInstance& material, const char* property, const wchar_t* file,
-                                  bool enabled = true) const;
+    IAssetInstance* ConnectBitmap(IAssetInstance& material, const char* property,
+                                  const wchar_t* file, bool enabled = true) const;
 
     /// Translates with ledger checks: afterwards the library holds exactly 1 + newTextures new
     /// instances (the result and the texture copies connected to it) and nothing else open.
-    InstanceRef Translate(TranslationFunction translate, const IAssetInstance& material, int newTextures = 0);
+    InstanceRef Translate(TranslationFunction translate, const IAssetInstance& material,
+                          int newTextures = 0);
 
     /// Expects the property to hold a single copy of original (another instance showing the same
     /// file) with the enabled flag.

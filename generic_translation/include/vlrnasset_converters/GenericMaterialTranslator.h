@@ -12,9 +12,9 @@ namespace vlrnasset_converters {
 /// Translates one material into a new instance of the "Generic" schema. The result is a new
 /// reference that the caller ends with IAssetInstance::Release, or null when the library has
 /// no usable "Generic" definition. The material is never changed.
-using TranslationFunction = velorin::platform::assets::IAssetInstance* (*)(
-    const velorin::platform::assets::IAssetInstance& material,
-    const velorin::platform::assets::IAssetLibrary& library);
+using TranslationFunction = velorin::platform::assets::
+    IAssetInstance* (*)(const velorin::platform::assets::IAssetInstance& material,
+                        const velorin::platform::assets::IAssetLibrary& library);
 
 /// Approximates specialised Tessel 2 materials (Ceramic, Concrete, Metal, ...) by instances of
 /// the "Generic" schema. A translator only remembers the manager and the library it was made
