@@ -36,6 +36,8 @@ public:
 
 private:
     friend struct GenericMaterialTranslatorTestAccess;
+    // The host tool (zorconvert translate) looks translations up by schema name through this.
+    friend struct GenericMaterialTranslatorHostAccess;
 
     /// The translation for a schema name (the material definition's name, such as "Ceramic"),
     /// matched exactly and case-sensitively over the whole name; null for any other name.
