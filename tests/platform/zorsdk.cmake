@@ -1,1 +1,15 @@
-# Filled in as this part is built.
+# The scene SDK stand-in and the core strings.
+add_executable(zorsdk_tests
+    zorsdk/ClassRegistry_test.cpp
+    zorsdk/Connections_test.cpp
+    zorsdk/Destroy_test.cpp
+    zorsdk/Document_test.cpp
+    zorsdk/Implementation_test.cpp
+    zorsdk/Node_test.cpp
+    zorsdk/Object_test.cpp
+    zorsdk/Property_test.cpp
+    zorsdk/PropertyValue_test.cpp
+    zorsdk/Strings_test.cpp
+    zorsdk/Types_test.cpp)
+target_link_libraries(zorsdk_tests PRIVATE zorsdk vlrncorestring GTest::gtest_main vlrn_build_settings)
+gtest_discover_tests(zorsdk_tests)

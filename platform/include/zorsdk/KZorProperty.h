@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "zorsdk/Export.h"
 #include "zorsdk/KString.h"
 #include "zorsdk/KZorClassId.h"
@@ -86,7 +88,8 @@ public:
         Get(&value, ZorTypeOf<T>::value);
         return value;
     }
-    template <class T>
+    // Not for pointers, so that Set(&value, code) always means the untyped form above.
+    template <class T, class = std::enable_if_t<!std::is_pointer<T>::value>>
     bool Set(const T& value, bool checkForValueEquality = true) {
         return Set(&value, ZorTypeOf<T>::value, checkForValueEquality);
     }

@@ -117,7 +117,14 @@ public:
     KZorVector4 GetRow(int row) const;
     void SetRow(int row, const KZorVector4& value);
     double Get(int row, int column) const { return mData[row][column]; }
-    friend bool operator==(const KZorXMatrix& a, const KZorXMatrix& b);
+    // Inline: a friend declared here would not be exported with the class.
+    friend bool operator==(const KZorXMatrix& a, const KZorXMatrix& b) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (a.mData[r][c] != b.mData[r][c]) return false;
+        return true;
+    }
+    friend bool operator!=(const KZorXMatrix& a, const KZorXMatrix& b) { return !(a == b); }
 
 private:
     double mData[4][4];

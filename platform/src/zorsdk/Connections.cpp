@@ -57,6 +57,11 @@ void AppendQueryKey(std::string& key, const KZorQuery* query) {
         key += 'C';
         AppendPointer(key, byClass->GetClassId().GetInfo());
     } else if (const auto* op = dynamic_cast<const KZorQueryOperator*>(query)) {
+        // An operator with a missing operand matches nothing, whatever the other operand is.
+        if (op->GetLeft() == nullptr || op->GetRight() == nullptr) {
+            key += '0';
+            return;
+        }
         key += op->GetOperator() == KZorQueryOperator::eOR ? '|' : '&';
         AppendQueryKey(key, op->GetLeft());
         AppendQueryKey(key, op->GetRight());
@@ -85,6 +90,7 @@ std::unique_ptr<Matcher> CompileQuery(KZorQuery* query) {
         matcher->kind = Matcher::kClass;
         matcher->info = byClass->GetClassId().GetInfo();
     } else if (const auto* op = dynamic_cast<const KZorQueryOperator*>(query)) {
+        if (op->GetLeft() == nullptr || op->GetRight() == nullptr) return matcher;  // matches nothing
         matcher->kind = op->GetOperator() == KZorQueryOperator::eOR ? Matcher::kOr : Matcher::kAnd;
         matcher->left = CompileQuery(op->GetLeft());
         matcher->right = CompileQuery(op->GetRight());

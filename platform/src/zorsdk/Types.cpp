@@ -51,13 +51,6 @@ void KZorXMatrix::SetRow(int row, const KZorVector4& value) {
     for (int c = 0; c < 4; ++c) mData[row][c] = value[c];
 }
 
-bool operator==(const KZorXMatrix& a, const KZorXMatrix& b) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (a.mData[r][c] != b.mData[r][c]) return false;
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // zorURI
 

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zorsdk/zorsdk.h"
+
+namespace zorsdk_cm_infra {
+namespace {
+
+TEST(BindingTableTest, EntriesStayWhereTheyWereAdded) {
+    KZorSdkManager manager;
+    KZorBindingTable* table = KZorBindingTable::Create(&manager, "table");
+    EXPECT_TRUE(table->FindProperty("TargetName").IsValid());
+    EXPECT_TRUE(table->FindProperty("TargetType").IsValid());
+    KZorBindingTableEntry& first = table->AddNewEntry();
+    first.SetSource("src");
+    std::vector<KZorBindingTableEntry*> added;
+    for (int i = 0; i < 100; ++i) added.push_back(&table->AddNewEntry());
+    // Earlier entries are not moved by later additions.
+    EXPECT_STREQ(first.GetSource(), "src");
+    EXPECT_EQ(&table->GetEntry(0), &first);
+    EXPECT_EQ(&table->GetEntry(100), added.back());
+    EXPECT_EQ(table->GetEntryCount(), 101);
+}
+
+struct ViewRow {
+    const char* name;
+    const char* kind;  // "semantic", "bindings" or "property"
+    bool asSource;
+    const char* expectedType;
+};
+
+const ViewRow kViewRows[] = {
+    {"SemanticDestination", "semantic", false, "KZorSemanticEntry"},
+    {"SemanticSource", "semantic", true, "KZorSemanticEntry"},
+    {"BindingsSource", "bindings", true, "KZorBindingsEntry"},
+    {"PropertySource", "property", true, "KZorPropertyEntry"},
+    {"PropertyDestination", "property", false, "KZorPropertyEntry"},
+};
+
+class EntryViewTest : public ::testing::TestWithParam<ViewRow> {};
+
+TEST_P(EntryViewTest, CreatingMarksOneSideAndValuesGoToThatSide) {
+    const ViewRow& row = GetParam();
+    KZorBindingTableEntry entry;
+    const std::string kind = row.kind;
+    const char* value = "the value";
+    bool valid = false;
+    std::string read;
+    if (kind == "semantic") {
+        KZorSemanticEntryView view(&entry, row.asSource, true);
+        view.SetSemantic(value);
+        valid = view.IsValid();
+        read = view.GetSemantic();
+        EXPECT_STREQ(view.EntryType(), row.expectedType);
+    } else if (kind == "bindings") {
+        KZorBindingsEntryView view(&entry, row.asSource, true);
+        view.SetBindingTableName(value);
+        valid = view.IsValid();
+        read = view.GetBindingTableName();
+    } else {
+        KZorPropertyEntryView view(&entry, row.asSource, true);
+        view.SetProperty(value);
+        valid = view.IsValid();
+        read = view.GetProperty();
+    }
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(read, value);
+    EXPECT_STREQ(entry.GetEntryType(row.asSource), row.expectedType);
+    EXPECT_STREQ(entry.GetEntryType(!row.asSource), "");
+    EXPECT_STREQ(row.asSource ? entry.GetSource() : entry.GetDestination(), value);
+    EXPECT_STREQ(row.asSource ? entry.GetDestination() : entry.GetSource(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, EntryViewTest, ::testing::ValuesIn(kViewRows),
+                         [](const ::testing::TestParamInfo<ViewRow>& info) { return std::string(info.param.name); });
+
+TEST(EntryViewTest, ViewsWithoutCreateOnlyReadTheType) {
+    KZorBindingTableEntry entry;
+    KZorSemanticEntryView semantic(&entry, false, true);
+    KZorPropertyEntryView looking(&entry, false, false);
+    EXPECT_FALSE(looking.IsValid());
+    EXPECT_STREQ(entry.GetEntryType(false), "KZorSemanticEntry");
+    KZorPropertyEntryView other(&entry, true, false);
+    EXPECT_FALSE(other.IsValid());
+    KZorSemanticEntryView none(nullptr, true, true);
+    EXPECT_FALSE(none.IsValid());
+    none.SetSemantic("ignored");
+    EXPECT_STREQ(none.GetSemantic(), "");
+}
+
+TEST(ImplementationTest, TablesAndStrings) {
+    KZorSdkManager manager;
+    KZorImplementation* implementation = KZorImplementation::Create(&manager, "impl");
+    for (const char* name : {"Language", "LanguageVersion", "RenderAPI", "RenderAPIVersion"})
+        EXPECT_EQ(implementation->FindProperty(name).GetPropertyDataType(), DTString) << name;
+    KZorBindingTable* table = implementation->AddNewTable("root", "shader");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->FindProperty("TargetName").Get<KString>(), "root");
+    EXPECT_EQ(table->FindProperty("TargetType").Get<KString>(), "shader");
+    EXPECT_EQ(implementation->GetTableCount(), 1);
+    EXPECT_EQ(implementation->GetTable(0), table);
+    EXPECT_EQ(implementation->GetTable(1), nullptr);
+}
+
+TEST(ImplementationTest, AClonedImplementationHasClonedTables) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "scene");
+    KZorImplementation* implementation = KZorImplementation::Create(&manager, "impl");
+    implementation->FindProperty("Language").Set(KString("MDL"));
+    KZorBindingTable* table = implementation->AddNewTable("root", "shader");
+    KZorBindingTableEntry& entry = table->AddNewEntry();
+    KZorSemanticEntryView(&entry, false, true).SetSemantic("color");
+    KZorPropertyEntryView(&entry, true, true).SetProperty("generic_diffuse");
+
+    auto* clone = static_cast<KZorImplementation*>(implementation->Clone(scene, KZorObject::eReferenceClone));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->Is(KZorImplementation::ClassId));
+    EXPECT_TRUE(scene->IsConnectedSrcObject(clone));
+    EXPECT_EQ(clone->FindProperty("Language").Get<KString>(), "MDL");
+    ASSERT_EQ(clone->GetTableCount(), 1);
+    KZorBindingTable* clonedTable = clone->GetTable(0);
+    EXPECT_NE(clonedTable, table);
+    EXPECT_EQ(clonedTable->FindProperty("TargetName").Get<KString>(), "root");
+    ASSERT_EQ(clonedTable->GetEntryCount(), 1);
+    EXPECT_EQ(clonedTable->GetEntry(0), entry);
+    EXPECT_EQ(implementation->GetTableCount(), 1);
+}
+
+TEST(ImplementationTest, ObjectsListTheirImplementations) {
+    KZorSdkManager manager;
+    KZorObject* light = KZorLight::Create(&manager, "light");
+    KZorImplementation* first = KZorImplementation::Create(&manager, "first");
+    KZorImplementation* second = KZorImplementation::Create(&manager, "second");
+    light->ConnectSrcObject(KZorTexture::Create(&manager, "not an implementation"));
+    EXPECT_TRUE(light->AddImplementation(first));
+    EXPECT_TRUE(light->AddImplementation(second));
+    EXPECT_FALSE(light->AddImplementation(nullptr));
+    EXPECT_EQ(light->GetImplementationCount(), 2);
+    EXPECT_EQ(light->GetImplementation(1), second);
+    KZorCriteria all;
+    EXPECT_EQ(light->GetImplementationCount(&all), 2);
+    KZorCriteria textures = KZorCriteria::ObjectType(KZorTexture::ClassId);
+    EXPECT_EQ(light->GetImplementationCount(&textures), 0);
+    EXPECT_EQ(light->GetImplementation(0, &textures), nullptr);
+    EXPECT_TRUE(light->RemoveImplementation(first));
+    EXPECT_EQ(light->GetImplementation(0), second);
+    EXPECT_EQ(light->GetImplementation(-1), nullptr);
+}
+
+}  // namespace
+}  // namespace zorsdk_cm_infra

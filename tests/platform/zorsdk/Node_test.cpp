@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zorsdk/zorsdk.h"
+
+namespace zorsdk_cm_infra {
+namespace {
+
+class NodeTest : public ::testing::Test {
+protected:
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "scene");
+    KZorNode* root = scene->GetRootNode();
+};
+
+TEST_F(NodeTest, ChildrenAndParents) {
+    KZorNode* a = KZorNode::Create(&manager, "a");
+    KZorNode* b = KZorNode::Create(&manager, "b");
+    KZorNode* c = KZorNode::Create(&manager, "c");
+    EXPECT_TRUE(root->AddChild(a));
+    EXPECT_TRUE(root->AddChild(b));
+    EXPECT_TRUE(a->AddChild(c));
+    root->AddMaterial(KZorSurfaceLambert::Create(&manager, "m"));  // not a child
+    EXPECT_EQ(root->GetChildCount(), 2);
+    EXPECT_EQ(root->GetChildCount(true), 3);
+    EXPECT_EQ(root->GetChild(1), b);
+    EXPECT_EQ(root->GetChild(2), nullptr);
+    EXPECT_EQ(c->GetParent(), a);
+    EXPECT_EQ(root->GetParent(), nullptr);
+
+    // Moving a child takes it from its old parent.
+    EXPECT_TRUE(b->AddChild(c));
+    EXPECT_EQ(c->GetParent(), b);
+    EXPECT_EQ(a->GetChildCount(), 0);
+    EXPECT_TRUE(b->AddChild(c));
+    EXPECT_EQ(b->GetChildCount(), 1);
+    EXPECT_FALSE(b->AddChild(b));
+    EXPECT_FALSE(b->AddChild(nullptr));
+    EXPECT_TRUE(b->RemoveChild(c));
+    EXPECT_FALSE(b->RemoveChild(c));
+    EXPECT_EQ(c->GetParent(), nullptr);
+}
+
+TEST_F(NodeTest, AttributeIsTheFirstNodeAttributeSource) {
+    KZorLight* light = KZorLight::Create(&manager, "light");
+    KZorNull* null = KZorNull::Create(&manager, "null");
+    KZorMesh* mesh = KZorMesh::Create(&manager, "mesh");
+    root->AddChild(KZorNode::Create(&manager, "child"));
+    EXPECT_EQ(root->GetNodeAttribute(), nullptr);
+    EXPECT_EQ(root->SetNodeAttribute(light), nullptr);
+    EXPECT_EQ(root->GetNodeAttribute(), light);
+    EXPECT_EQ(root->GetLight(), light);
+    EXPECT_EQ(root->GetNull(), nullptr);
+    EXPECT_EQ(root->GetMesh(), nullptr);
+    EXPECT_EQ(light->GetNode(), root);
+    EXPECT_EQ(light->GetNodeCount(), 1);
+
+    EXPECT_EQ(root->SetNodeAttribute(null), light);
+    EXPECT_EQ(root->GetNull(), null);
+    EXPECT_EQ(root->GetLight(), nullptr);
+    EXPECT_EQ(light->GetNode(), nullptr);
+    EXPECT_EQ(root->SetNodeAttribute(mesh), null);
+    EXPECT_EQ(root->GetMesh(), mesh);
+    EXPECT_EQ(root->SetNodeAttribute(nullptr), mesh);
+    EXPECT_EQ(root->GetNodeAttribute(), nullptr);
+    EXPECT_EQ(root->GetChildCount(), 1);  // other sources untouched
+}
+
+TEST_F(NodeTest, MaterialsInOrder) {
+    KZorSurfaceMaterial* first = KZorSurfaceLambert::Create(&manager, "first");
+    KZorSurfaceMaterial* second = KZorSurfacePhong::Create(&manager, "second");
+    KZorSurfaceMaterial* third = KZorSurfaceMaterial::Create(&manager, "third");
+    root->SetNodeAttribute(KZorMesh::Create(&manager, "mesh"));
+    EXPECT_EQ(root->AddMaterial(first), 0);
+    EXPECT_EQ(root->AddMaterial(second), 1);
+    EXPECT_EQ(root->AddMaterial(third), 2);
+    EXPECT_EQ(root->AddMaterial(second), 1);  // already there
+    EXPECT_EQ(root->AddMaterial(nullptr), -1);
+    EXPECT_EQ(root->GetMaterialCount(), 3);
+    EXPECT_EQ(root->GetMaterial(1), second);
+    EXPECT_TRUE(root->RemoveMaterial(second));
+    EXPECT_EQ(root->GetMaterial(1), third);
+    root->RemoveAllMaterials();
+    EXPECT_EQ(root->GetMaterialCount(), 0);
+    EXPECT_NE(root->GetMesh(), nullptr);
+    EXPECT_EQ(first->GetDstObjectCount(KZorNode::ClassId), 0);
+}
+
+TEST_F(NodeTest, LayerContainersStartEmptyAndOwnTheirElements) {
+    KZorMesh* mesh = KZorMesh::Create(&manager, "mesh");
+    EXPECT_EQ(mesh->GetLayerCount(), 0);
+    EXPECT_EQ(mesh->GetLayer(0), nullptr);
+    EXPECT_EQ(mesh->CreateLayer(), 0);
+    EXPECT_EQ(mesh->CreateLayer(), 1);
+    KZorLayer* layer = mesh->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetMaterials(), nullptr);
+    EXPECT_EQ(mesh->GetLayer(2), nullptr);
+    EXPECT_EQ(mesh->GetLayer(-1), nullptr);
+
+    KZorLayerElementMaterial* element = KZorLayerElementMaterial::Create(mesh, "materials");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(mesh->GetLayerElementCount(), 1);
+    EXPECT_EQ(mesh->GetLayerElement(0), element);
+    EXPECT_EQ(KZorLayerElementMaterial::Create(nullptr, "orphan"), nullptr);
+    layer->SetMaterials(element);
+    element->SetMappingMode(KZorLayerElement::eAllSame);
+    element->SetReferenceMode(KZorLayerElement::eIndexToDirect);
+    element->GetIndexArray().SetCount(3);
+    const int two = 2;
+    EXPECT_TRUE(element->GetIndexArray().SetAt(1, &two, eZorInt));
+    EXPECT_EQ(element->GetIndexArray().Items(), (std::vector<int>{0, 2, 0}));
+
+    element->Clear();
+    EXPECT_EQ(element->GetIndexArray().GetCount(), 0);
+    EXPECT_STREQ(element->GetName(), "materials");
+    EXPECT_EQ(element->GetMappingMode(), KZorLayerElement::eAllSame);
+    EXPECT_EQ(element->GetReferenceMode(), KZorLayerElement::eIndexToDirect);
+}
+
+struct IndexRow {
+    const char* name;
+    EZorType code;
+    double value;  // given in the code's own type
+    int index;
+    bool ok;
+    int stored;
+};
+
+const IndexRow kIndexRows[] = {
+    {"Int", eZorInt, 7, 0, true, 7},
+    {"BoolTrue", eZorBool, 1, 0, true, 1},
+    {"Float", eZorFloat, 2.75, 1, true, 2},
+    {"Double", eZorDouble, 3.5, 1, true, 3},
+    {"PastTheEnd", eZorInt, 7, 2, false, 0},
+    {"Negative", eZorInt, 7, -1, false, 0},
+    {"StringIsRefused", eZorString, 0, 0, false, 0},
+};
+
+class IndexArrayTest : public ::testing::TestWithParam<IndexRow> {};
+
+TEST_P(IndexArrayTest, SetAtConvertsNumbers) {
+    const IndexRow& row = GetParam();
+    KZorLayerElementArray array;
+    array.SetCount(2);
+    const bool b = row.value != 0;
+    const int i = static_cast<int>(row.value);
+    const float f = static_cast<float>(row.value);
+    const double d = row.value;
+    const KString s("7");
+    const void* value = row.code == eZorBool    ? static_cast<const void*>(&b)
+                        : row.code == eZorInt   ? static_cast<const void*>(&i)
+                        : row.code == eZorFloat ? static_cast<const void*>(&f)
+                        : row.code == eZorDouble ? static_cast<const void*>(&d)
+                                                 : static_cast<const void*>(&s);
+    EXPECT_EQ(array.SetAt(row.index, value, row.code), row.ok);
+    if (row.ok) {
+        EXPECT_EQ(array.GetAt(row.index), row.stored);
+    }
+    EXPECT_EQ(array.GetCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, IndexArrayTest, ::testing::ValuesIn(kIndexRows),
+                         [](const ::testing::TestParamInfo<IndexRow>& info) { return std::string(info.param.name); });
+
+TEST_F(NodeTest, ACloneOfAMeshHasItsOwnLayers) {
+    KZorMesh* mesh = KZorMesh::Create(&manager, "mesh");
+    mesh->CreateLayer();
+    mesh->CreateLayer();
+    KZorLayerElementMaterial* element = KZorLayerElementMaterial::Create(mesh, "e");
+    element->GetIndexArray().SetCount(2);
+    mesh->GetLayer(1)->SetMaterials(element);
+
+    auto* clone = static_cast<KZorMesh*>(mesh->Clone());
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(clone->GetLayerCount(), 2);
+    ASSERT_EQ(clone->GetLayerElementCount(), 1);
+    EXPECT_EQ(clone->GetLayer(0)->GetMaterials(), nullptr);
+    KZorLayerElementMaterial* copied = clone->GetLayer(1)->GetMaterials();
+    EXPECT_EQ(copied, clone->GetLayerElement(0));
+    EXPECT_NE(copied, element);
+    EXPECT_STREQ(copied->GetName(), "e");
+    EXPECT_EQ(copied->GetIndexArray().GetCount(), 2);
+    mesh->Destroy();
+    EXPECT_EQ(clone->GetLayer(1)->GetMaterials()->GetIndexArray().GetCount(), 2);
+}
+
+}  // namespace
+}  // namespace zorsdk_cm_infra

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zorsdk/zorsdk.h"
+
+namespace zorsdk_cm_infra {
+namespace {
+
+TEST(ObjectTest, NamesAndIds) {
+    KZorSdkManager manager;
+    KZorObject* a = KZorObject::Create(&manager, "a");
+    KZorObject* b = KZorObject::Create(&manager, nullptr);
+    EXPECT_STREQ(a->GetName(), "a");
+    EXPECT_STREQ(b->GetName(), "");
+    a->SetName("renamed");
+    EXPECT_STREQ(a->GetName(), "renamed");
+    a->SetName(nullptr);
+    EXPECT_STREQ(a->GetName(), "");
+    EXPECT_NE(a->GetUniqueID(), b->GetUniqueID());
+    EXPECT_EQ(a->GetZorSdkManager(), &manager);
+    EXPECT_EQ(a->GetDocument(), nullptr);
+}
+
+TEST(ObjectTest, ReferencesAreOneWayAndCounted) {
+    KZorSdkManager manager;
+    KZorObject* target = KZorObject::Create(&manager, "target");
+    KZorObject* a = KZorObject::Create(&manager, "a");
+    KZorObject* b = KZorObject::Create(&manager, "b");
+    EXPECT_TRUE(a->SetReferenceTo(target));
+    EXPECT_TRUE(b->SetReferenceTo(target));
+    EXPECT_FALSE(a->SetReferenceTo(a));
+    EXPECT_EQ(a->GetReferenceTo(), target);
+    EXPECT_EQ(target->GetReferencedByCount(), 2);
+    EXPECT_EQ(target->GetReferencedBy(1), b);
+    EXPECT_EQ(target->GetReferencedBy(2), nullptr);
+    EXPECT_EQ(target->GetReferenceTo(), nullptr);
+    EXPECT_TRUE(a->SetReferenceTo(b));
+    EXPECT_EQ(target->GetReferencedByCount(), 1);
+    EXPECT_EQ(target->GetReferencedBy(0), b);
+    EXPECT_TRUE(a->SetReferenceTo(nullptr));
+    EXPECT_EQ(b->GetReferencedByCount(), 0);
+    EXPECT_EQ(target->GetSrcObjectCount() + target->GetDstObjectCount(), 0);  // not a connection
+}
+
+// A material with a value, a flag and a connection, cloned and copied.
+class CloneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene = KZorScene::Create(&manager, "scene");
+        original = KZorSurfacePhong::Create(scene, "phong");
+        original->FindProperty("Diffuse").Set(zorDouble3(0.1, 0.2, 0.3));
+        KZorProperty extra = KZorProperty::Create(original, "extra", DTString, "Extra");
+        extra.Set(KString("text"));
+        extra.ModifyFlag(eZorPropertyUser, true);
+        extra.SetTesselPropFlags(0x4);
+        KZorProperty::Create(extra, "child", DTInteger).Set(5);
+        original->FindProperty("Diffuse").ConnectSrcObject(KZorTexture::Create(&manager, "texture"));
+    }
+    KZorSdkManager manager;
+    KZorScene* scene = nullptr;
+    KZorSurfacePhong* original = nullptr;
+};
+
+TEST_F(CloneTest, CloneIsANewManagedObjectOfTheSameClass) {
+    const int objects = manager.GetObjectCount();
+    KZorObject* container = KZorObject::Create(&manager, "container");
+    KZorObject* clone = original->Clone(container);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(manager.GetObjectCount(), objects + 2);
+    EXPECT_EQ(clone->GetRuntimeClassId(), KZorSurfacePhong::ClassId);
+    EXPECT_STREQ(clone->GetName(), "phong");
+    EXPECT_EQ(clone->FindProperty("Diffuse").Get<zorDouble3>(), zorDouble3(0.1, 0.2, 0.3));
+    KZorProperty extra = clone->FindProperty("extra");
+    EXPECT_EQ(extra.Get<KString>(), "text");
+    EXPECT_EQ(extra.GetLabel(), "Extra");
+    EXPECT_TRUE(extra.GetFlag(eZorPropertyUser));
+    EXPECT_EQ(extra.GetTesselPropFlags(), 0x4u);
+    EXPECT_EQ(clone->FindPropertyHierarchical("extra|child").Get<int>(), 5);
+    EXPECT_EQ(clone->GetPropertyCount(), original->GetPropertyCount());
+    // Connections are not copied; the container is the clone's only connection.
+    EXPECT_EQ(clone->FindProperty("Diffuse").GetSrcObjectCount(), 0);
+    EXPECT_EQ(clone->GetDstObjectCount(), 1);
+    EXPECT_EQ(clone->GetDstObject(0), container);
+    EXPECT_EQ(clone->GetDocument(), nullptr);
+    // The clone's values are its own.
+    clone->FindProperty("Diffuse").Set(zorDouble3(1, 1, 1));
+    EXPECT_EQ(original->FindProperty("Diffuse").Get<zorDouble3>(), zorDouble3(0.1, 0.2, 0.3));
+
+    KZorObject* loose = original->Clone();
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->GetDstObjectCount(), 0);
+}
+
+class CopyablePhong : public KZorSurfacePhong {
+public:
+    explicit CopyablePhong(const KZorSurfacePhong& other) : KZorSurfacePhong(other) {}
+};
+
+TEST_F(CloneTest, CopyIsDetachedFromTheManager) {
+    const int objects = manager.GetObjectCount();
+    CopyablePhong copy(*original);
+    EXPECT_EQ(manager.GetObjectCount(), objects);
+    EXPECT_EQ(copy.GetClassId(), KZorSurfacePhong::ClassId);
+    EXPECT_TRUE(copy.Is(KZorSurfaceLambert::ClassId));
+    EXPECT_STREQ(copy.GetName(), "phong");
+    EXPECT_EQ(copy.FindProperty("extra").Get<KString>(), "text");
+    EXPECT_EQ(copy.FindPropertyHierarchical("extra|child").Get<int>(), 5);
+    EXPECT_EQ(copy.GetDocument(), nullptr);
+    EXPECT_EQ(copy.FindProperty("Diffuse").GetSrcObjectCount(), 0);
+    EXPECT_NE(copy.GetUniqueID(), original->GetUniqueID());
+    // A clone of a copy is made through the manager like any other.
+    KZorObject* clone = copy.Clone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(manager.GetObjectCount(), objects + 1);
+    EXPECT_EQ(clone->FindProperty("extra").Get<KString>(), "text");
+}
+
+struct ClassPropertyRow {
+    const char* name;
+    const kZorClassId* classId;
+    const char* property;
+    const KZorDataType* type;
+    double x;  // expected value (first component for vectors)
+};
+
+const ClassPropertyRow kClassProperties[] = {
+    {"LambertDiffuse", &KZorSurfaceLambert::ClassId, "Diffuse", &DTDouble3, 0.8},
+    {"PhongDiffuse", &KZorSurfacePhong::ClassId, "Diffuse", &DTDouble3, 0.8},
+    {"PhongSpecular", &KZorSurfacePhong::ClassId, "Specular", &DTDouble3, 0.2},
+    {"PhongShininess", &KZorSurfacePhong::ClassId, "Shininess", &DTDouble, 20.0},
+    {"ToneMapperExposureValue", &KZorImageProcessSimpleToneMapper::ClassId, "ExposureValue", &DTDouble, 0.0},
+    {"ToneMapperHighlights", &KZorImageProcessSimpleToneMapper::ClassId, "Highlights", &DTDouble, 0.25},
+    {"ToneMapperMidtones", &KZorImageProcessSimpleToneMapper::ClassId, "Midtones", &DTDouble, 1.0},
+    {"ToneMapperShadows", &KZorImageProcessSimpleToneMapper::ClassId, "Shadows", &DTDouble, 0.2},
+    {"ToneMapperWhitePoint", &KZorImageProcessSimpleToneMapper::ClassId, "WhitePoint", &DTDouble, 6500.0},
+    {"ToneMapperSaturation", &KZorImageProcessSimpleToneMapper::ClassId, "Saturation", &DTDouble, 1.0},
+};
+
+class ClassPropertyTest : public ::testing::TestWithParam<ClassPropertyRow> {};
+
+TEST_P(ClassPropertyTest, BuiltInClassesCarryTheirProperties) {
+    const ClassPropertyRow& row = GetParam();
+    KZorSdkManager manager;
+    KZorObject* object = manager.CreateClass(*row.classId, "object");
+    ASSERT_NE(object, nullptr);
+    KZorProperty property = object->FindProperty(row.property);
+    ASSERT_TRUE(property.IsValid());
+    EXPECT_EQ(property.GetPropertyDataType(), *row.type);
+    if (*row.type == DTDouble3) {
+        EXPECT_EQ(property.Get<zorDouble3>(), zorDouble3(row.x, row.x, row.x));
+    } else {
+        EXPECT_DOUBLE_EQ(property.Get<double>(), row.x);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, ClassPropertyTest, ::testing::ValuesIn(kClassProperties),
+                         [](const ::testing::TestParamInfo<ClassPropertyRow>& info) { return std::string(info.param.name); });
+
+TEST(ObjectTest, PlainClassesCarryNoProperties) {
+    KZorSdkManager manager;
+    EXPECT_EQ(KZorSurfaceMaterial::Create(&manager, "m")->GetPropertyCount(), 0);
+    EXPECT_EQ(KZorImageProcess::Create(&manager, "p")->GetPropertyCount(), 0);
+    EXPECT_EQ(KZorExposureControl::Create(&manager, "e")->GetPropertyCount(), 0);
+}
+
+}  // namespace
+}  // namespace zorsdk_cm_infra
