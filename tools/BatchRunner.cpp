@@ -1,0 +1,193 @@
+#include "BatchRunner.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ToolError.h"
+
+namespace zorconvert {
+
+namespace {
+
+struct Worker {
+    std::size_t job = 0;
+    pid_t pid = -1;
+    int stdoutFd = -1;
+    int stderrFd = -1;
+    std::string out, err;
+};
+
+std::string SystemError() { return std::strerror(errno); }
+
+void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+Worker Start(const std::string& program, const BatchJob& job, std::size_t index) {
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0) throw ToolError(kExitFailure, "cannot start a worker: " + SystemError());
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        throw ToolError(kExitFailure, "cannot start a worker: " + SystemError());
+    }
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        const std::string error = SystemError();
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+        throw ToolError(kExitFailure, "cannot start a worker: " + error);
+    }
+    if (pid == 0) {
+        // Every pipe is close-on-exec; the copies made here are not.
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        execv(program.c_str(), argv.data());
+        const std::string message = "zorconvert: error: cannot run " + program + ": " + SystemError() + "\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+        _exit(kExitFailure);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    Worker worker;
+    worker.job = index;
+    worker.pid = pid;
+    worker.stdoutFd = outPipe[0];
+    worker.stderrFd = errPipe[0];
+    return worker;
+}
+
+/// Reads what is there; closes the descriptor at the end of its stream.
+void Drain(int& fd, std::string& into) {
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0)
+        into.append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        CloseFd(fd);
+}
+
+std::string LastLine(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\n') --end;
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+std::string ReadFileIfAny(const std::string& path) {
+    if (path.empty()) return "";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::string GetSelfExecutable() {
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) throw ToolError(kExitFailure, "cannot find the program to run workers: " + SystemError());
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+}
+
+std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel, std::ostream& out,
+                                  std::ostream& err) {
+    const std::string program = GetSelfExecutable();
+    const bool progress = isatty(STDERR_FILENO) == 1;
+    if (parallel < 1) parallel = 1;
+
+    std::vector<BatchResult> results(jobs.size());
+    std::vector<std::string> jobOut(jobs.size()), jobErr(jobs.size());
+    std::vector<bool> finished(jobs.size(), false);
+    std::vector<Worker> running;
+    std::size_t nextToStart = 0, nextToShow = 0, done = 0, failed = 0;
+
+    auto showProgress = [&](bool clear) {
+        if (!progress) return;
+        err << "\r\033[K";
+        if (!clear)
+            err << "[" << done << "/" << jobs.size() << "] " << running.size() << " running, " << failed << " failed";
+        err.flush();
+    };
+
+    while (nextToShow < jobs.size()) {
+        while (nextToStart < jobs.size() && static_cast<int>(running.size()) < parallel) {
+            running.push_back(Start(program, jobs[nextToStart], nextToStart));
+            ++nextToStart;
+        }
+        showProgress(false);
+
+        std::vector<pollfd> fds;
+        for (const Worker& w : running) {
+            if (w.stdoutFd >= 0) fds.push_back(pollfd{w.stdoutFd, POLLIN, 0});
+            if (w.stderrFd >= 0) fds.push_back(pollfd{w.stderrFd, POLLIN, 0});
+        }
+        if (!fds.empty() && poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+            throw ToolError(kExitFailure, "cannot follow the workers: " + SystemError());
+        for (Worker& w : running)
+            for (const pollfd& p : fds) {
+                if (p.revents == 0) continue;
+                if (p.fd == w.stdoutFd) Drain(w.stdoutFd, w.out);
+                else if (p.fd == w.stderrFd) Drain(w.stderrFd, w.err);
+            }
+
+        // A worker whose streams have both ended is collected.
+        for (auto it = running.begin(); it != running.end();) {
+            if (it->stdoutFd >= 0 || it->stderrFd >= 0) {
+                ++it;
+                continue;
+            }
+            int status = 0;
+            while (waitpid(it->pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            const BatchJob& job = jobs[it->job];
+            BatchResult& r = results[it->job];
+            r.input = job.input;
+            r.output = job.output;
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            r.error = LastLine(it->err);
+            r.reportJson = ReadFileIfAny(job.reportJson);
+            jobOut[it->job].swap(it->out);
+            jobErr[it->job].swap(it->err);
+            finished[it->job] = true;
+            ++done;
+            if (r.exitCode != 0) ++failed;
+            it = running.erase(it);
+        }
+
+        // Output goes out in the order of the inputs, whatever order the workers end in.
+        while (nextToShow < jobs.size() && finished[nextToShow]) {
+            showProgress(true);
+            out << jobOut[nextToShow];
+            out.flush();
+            err << jobErr[nextToShow];
+            err.flush();
+            ++nextToShow;
+        }
+    }
+    showProgress(true);
+
+    out << "\nbatch: " << jobs.size() << (jobs.size() == 1 ? " input, " : " inputs, ") << (done - failed) << " done, "
+        << failed << " failed\n";
+    for (const BatchResult& r : results)
+        if (r.exitCode != 0) out << "  failed: " << r.input << " (exit " << r.exitCode << ")\n";
+    return results;
+}
+
+}  // namespace zorconvert

@@ -1,0 +1,169 @@
+#include "ConversionObservers.h"
+
+#include <algorithm>
+
+namespace zorconvert {
+
+using namespace zorsdk_cm_infra;
+namespace assets = velorin::platform::assets;
+
+namespace {
+
+bool HasDefinition(const assets::IAssetLibrary& library, const std::string& name) {
+    assets::IAssetDefinitionCollection* found = library.FindDefinitionsByName(assets::UTF8String(name.c_str()));
+    const bool any = found && !found->IsEmpty();
+    if (found) library.ReleaseCollection(found);
+    return any;
+}
+
+std::string ClassName(const KZorObject& object) { return object.GetRuntimeClassId().GetName(); }
+
+}  // namespace
+
+std::set<std::uint64_t> GetLiveObjectIds(const KZorSdkManager& manager) {
+    std::set<std::uint64_t> ids;
+    for (int i = 0; i < manager.GetObjectCount(); ++i) ids.insert(manager.GetObject(i)->GetUniqueID());
+    return ids;
+}
+
+UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLibrary& library,
+                                 bool replacePhongLambert) {
+    mReport.replacePhongLambert = replacePhongLambert;
+    mIdsBefore = GetLiveObjectIds(*scene.GetZorSdkManager());
+    const KZorDocument* libraryDocument = FindLegacyLibrary(scene);
+    if (!libraryDocument) return;
+    mReport.libraryDocument = libraryDocument->GetName();
+    mReport.libraryFile = GetDocumentFileName(*libraryDocument);
+    mReport.baseLibrary = mReport.libraryFile.find(kBaseLibraryMarker) != std::string::npos;
+    for (const LegacyObject& legacy : CollectLegacyObjects(scene, replacePhongLambert)) {
+        Noted noted;
+        noted.id = legacy.object->GetUniqueID();
+        noted.document = legacy.document;
+        noted.documentName = legacy.document->GetName();
+        noted.className = ClassName(*legacy.object);
+        noted.name = legacy.object->GetName();
+        noted.lookupName = legacy.lookupName;
+        noted.candidate = legacy.candidate;
+        const std::string definition = GetDefinitionNameForLegacyName(legacy.lookupName);
+        if (HasDefinition(library, definition))
+            noted.definition = definition;
+        else if (replacePhongLambert && legacy.phongOrLambert && HasDefinition(library, "Generic"))
+            noted.definition = "Generic";
+        mObjects.push_back(std::move(noted));
+    }
+}
+
+UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) const {
+    UpgradeReport report = mReport;
+    report.processed = processed;
+    const std::set<std::uint64_t> idsAfter = GetLiveObjectIds(manager);
+    for (const Noted& noted : mObjects) {
+        LegacyObjectOutcome outcome;
+        outcome.document = noted.documentName;
+        outcome.className = noted.className;
+        outcome.name = noted.name;
+        outcome.lookupName = noted.lookupName;
+        outcome.definition = noted.definition;
+        using Result = LegacyObjectOutcome::Result;
+        if (idsAfter.count(noted.id) == 0) {
+            outcome.result = Result::Replaced;
+            // The replacement takes the legacy object's name and its place in the document.
+            for (int i = 0; i < manager.GetObjectCount(); ++i) {
+                const KZorObject* object = manager.GetObject(i);
+                if (mIdsBefore.count(object->GetUniqueID()) == 0 && noted.name == object->GetName() &&
+                    object->GetDocument() == noted.document) {
+                    outcome.newClass = ClassName(*object);
+                    break;
+                }
+            }
+        } else if (report.baseLibrary) {
+            outcome.result = Result::BaseLibrary;
+        } else if (!noted.candidate) {
+            outcome.result = Result::NotRequested;
+        } else if (noted.definition.empty()) {
+            outcome.result = Result::NoDefinition;
+        } else {
+            outcome.result = Result::CreationFailed;
+        }
+        report.objects.push_back(std::move(outcome));
+    }
+    return report;
+}
+
+LightObserver::LightObserver(const KZorScene& scene) {
+    const KZorSdkManager& manager = *scene.GetZorSdkManager();
+    mIdsBefore = GetLiveObjectIds(manager);
+    for (int i = 0; i < manager.GetObjectCount(); ++i)
+        if (manager.GetObject(i)->Is(KZorEnvironment::ClassId))
+            mEnvironmentsBefore.insert(manager.GetObject(i)->GetUniqueID());
+    if (const KZorObject* toneMapper = FindToneMapper(scene)) mToneMapperBefore = toneMapper->GetUniqueID();
+    for (const OrrinElement& element : CollectOrrinElements(scene)) {
+        Noted noted;
+        noted.id = element.object->GetUniqueID();
+        noted.object = element.object;
+        noted.kind = element.kind;
+        noted.photometricKind = element.photometricKind;
+        noted.name = element.object->GetName();
+        noted.node = element.node ? element.node->GetName() : "";
+        noted.implementations = element.object->GetImplementationCount();
+        mElements.push_back(std::move(noted));
+    }
+}
+
+LightReport LightObserver::Finish(const KZorScene& scene) const {
+    LightReport report;
+    const KZorSdkManager& manager = *scene.GetZorSdkManager();
+    const std::set<std::uint64_t> idsAfter = GetLiveObjectIds(manager);
+    for (const Noted& noted : mElements) {
+        const bool alive = idsAfter.count(noted.id) != 0;
+        if (noted.kind == OrrinElement::Kind::DaylightSystem) {
+            report.daylightSystems.push_back(DaylightSystemOutcome{noted.name, !alive});
+            continue;
+        }
+        LightOutcome outcome;
+        outcome.kind = noted.kind == OrrinElement::Kind::DaylightPortal ? LightOutcome::Kind::DaylightPortal
+                                                                          : LightOutcome::Kind::PhotometricLight;
+        outcome.photometricKind = noted.photometricKind;
+        outcome.name = noted.name;
+        outcome.node = noted.node;
+        outcome.definition =
+            outcome.kind == LightOutcome::Kind::DaylightPortal ? "DaylightPortal" : "GenericPhotometricLight";
+        if (!alive) {
+            outcome.result = LightOutcome::Result::Removed;
+        } else {
+            // A converted light carries a clone of the light appearance's implementation.
+            const bool converted = noted.object->GetImplementationCount() > noted.implementations;
+            outcome.result = converted ? LightOutcome::Result::Converted : LightOutcome::Result::Unchanged;
+            const KZorProperty custom = noted.object->FindPropertyHierarchical("custom_environment", true);
+            if (converted && custom.IsValid() && custom.GetSrcObjectCount() > 0)
+                outcome.customEnvironment = custom.GetSrcObject(0)->GetName();
+        }
+        report.lights.push_back(std::move(outcome));
+    }
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        const KZorObject* object = manager.GetObject(i);
+        if (object->Is(KZorEnvironment::ClassId) && mEnvironmentsBefore.count(object->GetUniqueID()) == 0)
+            report.environmentsMade.push_back(object->GetName());
+    }
+
+    ToneMapperOutcome& toneMapper = report.toneMapper;
+    if (const KZorObject* control = FindExposureControl(scene)) {
+        toneMapper.exposureControl = control->GetName();
+        const KZorProperty mode = control->FindPropertyHierarchical("Orrin|p|exposure_mode", true);
+        if (mode.IsValid()) mode.Get(&toneMapper.exposureMode, eZorInt);
+        const KZorObject* made = FindToneMapper(scene);
+        if (!made) {
+            toneMapper.result = ToneMapperOutcome::Result::Missing;
+        } else {
+            toneMapper.result = made->GetUniqueID() == mToneMapperBefore ? ToneMapperOutcome::Result::Reused
+                                                                         : ToneMapperOutcome::Result::Made;
+            toneMapper.name = made->GetName();
+            double value = 0.0;
+            const KZorProperty exposure = made->FindProperty("ExposureValue");
+            if (exposure.IsValid() && exposure.Get(&value, eZorDouble)) toneMapper.exposureValue = value;
+        }
+    }
+    return report;
+}
+
+}  // namespace zorconvert

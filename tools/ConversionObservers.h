@@ -1,0 +1,59 @@
+#pragma once
+
+// The before-and-after comparisons behind the report. An observer is made right before the
+// module runs, notes what it will compare, and is asked for its findings right after.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConversionReport.h"
+#include "SceneConventions.h"
+
+namespace zorconvert {
+
+/// Every object the manager owns, by unique id: an object destroyed by the module is missing
+/// from it afterwards (its pointer is then never looked at).
+std::set<std::uint64_t> GetLiveObjectIds(const zorsdk_cm_infra::KZorSdkManager& manager);
+
+class UpgradeObserver {
+public:
+    /// Notes the legacy objects and which definitions the library has for them. The look-ups
+    /// are made here, before the ledger is read, so they do not count against the module.
+    UpgradeObserver(const zorsdk_cm_infra::KZorScene& scene, const velorin::platform::assets::IAssetLibrary& library,
+                    bool replacePhongLambert);
+    UpgradeReport Finish(const zorsdk_cm_infra::KZorSdkManager& manager, bool processed) const;
+
+private:
+    struct Noted {
+        std::uint64_t id = 0;
+        const zorsdk_cm_infra::KZorDocument* document = nullptr;
+        std::string documentName, className, name, lookupName, definition;
+        bool candidate = true;
+    };
+    UpgradeReport mReport;
+    std::vector<Noted> mObjects;
+    std::set<std::uint64_t> mIdsBefore;
+};
+
+class LightObserver {
+public:
+    explicit LightObserver(const zorsdk_cm_infra::KZorScene& scene);
+    LightReport Finish(const zorsdk_cm_infra::KZorScene& scene) const;
+
+private:
+    struct Noted {
+        std::uint64_t id = 0;
+        zorsdk_cm_infra::KZorObject* object = nullptr;  // looked at only while its id is alive
+        OrrinElement::Kind kind = OrrinElement::Kind::PhotometricLight;
+        std::string photometricKind, name, node;
+        int implementations = 0;
+    };
+    std::vector<Noted> mElements;
+    std::set<std::uint64_t> mIdsBefore;
+    std::set<std::uint64_t> mEnvironmentsBefore;
+    std::uint64_t mToneMapperBefore = 0;
+};
+
+}  // namespace zorconvert

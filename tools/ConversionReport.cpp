@@ -1,0 +1,318 @@
+#include "ConversionReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace zorconvert {
+
+using velorin::platform::assets::AssetLedger;
+using Json = nlohmann::ordered_json;
+
+int UpgradeReport::CountReplaced() const {
+    return static_cast<int>(std::count_if(objects.begin(), objects.end(), [](const LegacyObjectOutcome& o) {
+        return o.result == LegacyObjectOutcome::Result::Replaced;
+    }));
+}
+
+int LightReport::CountConverted(LightOutcome::Kind kind) const {
+    return static_cast<int>(std::count_if(lights.begin(), lights.end(), [kind](const LightOutcome& l) {
+        return l.kind == kind && l.result == LightOutcome::Result::Converted;
+    }));
+}
+
+LedgerBalance Balance(const AssetLedger& before, const AssetLedger& after) {
+    LedgerBalance balance;
+    AssetLedger& d = balance.outstanding;
+    d.liveInstances = after.liveInstances - before.liveInstances;
+    d.instanceReferences = after.instanceReferences - before.instanceReferences;
+    d.definitionReferences = after.definitionReferences - before.definitionReferences;
+    d.openCollections = after.openCollections - before.openCollections;
+    d.openIterators = after.openIterators - before.openIterators;
+    d.overReleases = after.overReleases - before.overReleases;
+    d.invalidCollectionReleases = after.invalidCollectionReleases - before.invalidCollectionReleases;
+    d.invalidIteratorReleases = after.invalidIteratorReleases - before.invalidIteratorReleases;
+    return balance;
+}
+
+namespace {
+
+/// The ledger fields with their names, for both formats.
+struct LedgerField {
+    const char* key;
+    const char* words;
+    int AssetLedger::*field;
+};
+constexpr LedgerField kLedgerFields[] = {
+    {"liveInstances", "live instances", &AssetLedger::liveInstances},
+    {"instanceReferences", "instance references", &AssetLedger::instanceReferences},
+    {"definitionReferences", "definition references", &AssetLedger::definitionReferences},
+    {"openCollections", "open collections", &AssetLedger::openCollections},
+    {"openIterators", "open property iterators", &AssetLedger::openIterators},
+    {"overReleases", "releases past zero", &AssetLedger::overReleases},
+    {"invalidCollectionReleases", "invalid collection releases", &AssetLedger::invalidCollectionReleases},
+    {"invalidIteratorReleases", "invalid iterator releases", &AssetLedger::invalidIteratorReleases},
+};
+
+const char* ReasonCode(LegacyObjectOutcome::Result result) {
+    switch (result) {
+        case LegacyObjectOutcome::Result::Replaced: return "";
+        case LegacyObjectOutcome::Result::NoDefinition: return "no-definition";
+        case LegacyObjectOutcome::Result::CreationFailed: return "creation-failed";
+        case LegacyObjectOutcome::Result::BaseLibrary: return "base-library";
+        case LegacyObjectOutcome::Result::NotRequested: return "not-requested";
+    }
+    return "";
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Describe(const LegacyObjectOutcome& o) {
+    using Result = LegacyObjectOutcome::Result;
+    switch (o.result) {
+        case Result::Replaced:
+            return "replaced by " + o.definition + (o.newClass.empty() ? "" : " (" + o.newClass + ")");
+        case Result::NoDefinition:
+            return "left: no definition named " + Quoted(GetDefinitionName(o));
+        case Result::CreationFailed:
+            return "left: creation from " + o.definition + " failed";
+        case Result::BaseLibrary:
+            return "left: base asset library";
+        case Result::NotRequested:
+            return "left: own Phong/Lambert material (--replace-phong-lambert not given)";
+    }
+    return "";
+}
+
+std::string FormatNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+std::string ExposureModeWords(int mode) {
+    switch (mode) {
+        case -1: return "no exposure mode";
+        case 0: return "exposure value mode";
+        case 1: return "camera mode";
+        default: return "mode " + std::to_string(mode);
+    }
+}
+
+/// Rows of cells as aligned columns, two spaces in from the left.
+void WriteTable(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c) widths.push_back(0);
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::string line = " ";
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            line += ' ';
+            line += rows[r][c];
+            if (c + 1 < rows[r].size()) line += std::string(widths[c] - rows[r][c].size() + 1, ' ');
+        }
+        out << line << "\n";
+        if (r == 0) {
+            std::string rule = " ";
+            for (std::size_t c = 0; c < widths.size(); ++c) rule += " " + std::string(widths[c], '-') + (c + 1 < widths.size() ? " " : "");
+            out << rule << "\n";
+        }
+    }
+}
+
+std::string LightKindWords(const LightOutcome& l) {
+    return l.kind == LightOutcome::Kind::DaylightPortal ? "daylight portal" : "photometric " + l.photometricKind;
+}
+
+std::string Describe(const LightOutcome& l) {
+    switch (l.result) {
+        case LightOutcome::Result::Converted:
+            return "converted to " + l.definition +
+                   (l.customEnvironment.empty() ? "" : " (custom_environment: " + l.customEnvironment + ")");
+        case LightOutcome::Result::Unchanged:
+            return "left: no " + l.definition + " definition found";
+        case LightOutcome::Result::Removed:
+            return "removed";
+    }
+    return "";
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string GetDefinitionName(const LegacyObjectOutcome& outcome) {
+    return outcome.definition.empty() ? GetDefinitionNameForLegacyName(outcome.lookupName) : outcome.definition;
+}
+
+std::string FormatReportTable(const ConversionReport& report) {
+    std::ostringstream out;
+    out << "zorconvert " << report.command << ": " << report.input << " -> "
+        << (report.dryRun ? "(dry run, nothing written)" : report.output) << "\n";
+
+    if (report.upgrade) {
+        const UpgradeReport& u = *report.upgrade;
+        out << "\nMaterial upgrade";
+        if (u.libraryDocument.empty()) {
+            out << ": no library document named " << Quoted(kLegacyLibraryName) << "; nothing to upgrade\n";
+        } else {
+            out << ": library document " << Quoted(u.libraryDocument);
+            if (!u.libraryFile.empty()) out << " (" << u.libraryFile << ")";
+            out << "\n";
+            if (u.baseLibrary) out << "  the document is the base asset library: the scene stays as it is\n";
+            if (!u.objects.empty()) {
+                std::vector<std::vector<std::string>> rows{{"Document", "Class", "Name", "Outcome"}};
+                for (const LegacyObjectOutcome& o : u.objects)
+                    rows.push_back({o.document, o.className, o.name, Describe(o)});
+                WriteTable(out, rows);
+            }
+            const int replaced = u.CountReplaced();
+            out << "  " << replaced << " replaced, " << (static_cast<int>(u.objects.size()) - replaced) << " left\n";
+        }
+    }
+
+    if (report.lights) {
+        const LightReport& l = *report.lights;
+        out << "\nLights and exposure\n";
+        if (!l.lights.empty()) {
+            std::vector<std::vector<std::string>> rows{{"Node", "Light", "Kind", "Outcome"}};
+            for (const LightOutcome& light : l.lights)
+                rows.push_back({light.node.empty() ? "-" : light.node, light.name, LightKindWords(light), Describe(light)});
+            WriteTable(out, rows);
+        }
+        out << "  " << Plural(l.CountConverted(LightOutcome::Kind::PhotometricLight), "photometric light", "photometric lights")
+            << " and " << Plural(l.CountConverted(LightOutcome::Kind::DaylightPortal), "portal", "portals") << " converted\n";
+        if (l.daylightSystems.empty()) out << "  no daylight system\n";
+        for (const DaylightSystemOutcome& d : l.daylightSystems)
+            out << "  daylight system " << Quoted(d.name) << ": "
+                << (d.removed ? "removed" : "left (not of the removable shape)") << "\n";
+        for (const std::string& environment : l.environmentsMade) out << "  environment made: " << Quoted(environment) << "\n";
+        const ToneMapperOutcome& t = l.toneMapper;
+        switch (t.result) {
+            case ToneMapperOutcome::Result::NoExposureControl:
+                out << "  no exposure control: no tone mapper\n";
+                break;
+            case ToneMapperOutcome::Result::Missing:
+                out << "  exposure control " << Quoted(t.exposureControl) << ": no tone mapper could be made\n";
+                break;
+            case ToneMapperOutcome::Result::Made:
+            case ToneMapperOutcome::Result::Reused:
+                out << "  tone mapper " << Quoted(t.name) << ": "
+                    << (t.result == ToneMapperOutcome::Result::Made ? "made" : "reused") << ", exposure value "
+                    << (t.exposureValue ? FormatNumber(*t.exposureValue) : std::string("unreadable")) << " (from "
+                    << Quoted(t.exposureControl) << ", " << ExposureModeWords(t.exposureMode) << ")\n";
+                break;
+        }
+    }
+
+    if (report.ledger) {
+        out << "\nAsset ledger: ";
+        if (report.ledger->IsBalanced()) {
+            out << "balanced (everything handed out was given back)\n";
+        } else {
+            out << "NOT balanced:";
+            bool first = true;
+            for (const LedgerField& f : kLedgerFields) {
+                const int value = report.ledger->outstanding.*f.field;
+                if (value == 0) continue;
+                out << (first ? " " : ", ") << value << " " << f.words;
+                first = false;
+            }
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+Json FormatReportJson(const ConversionReport& report) {
+    Json json = Json::object();
+    json["command"] = report.command;
+    json["input"] = report.input;
+    json["output"] = report.dryRun ? Json(nullptr) : Json(report.output);
+    json["dryRun"] = report.dryRun;
+    if (report.upgrade) {
+        const UpgradeReport& u = *report.upgrade;
+        Json upgrade = Json::object();
+        upgrade["libraryDocument"] = u.libraryDocument.empty() ? Json(nullptr) : Json(u.libraryDocument);
+        upgrade["libraryFile"] = u.libraryFile;
+        upgrade["baseLibrary"] = u.baseLibrary;
+        upgrade["replacePhongLambert"] = u.replacePhongLambert;
+        upgrade["processed"] = u.processed;
+        Json objects = Json::array();
+        for (const LegacyObjectOutcome& o : u.objects) {
+            Json object = Json::object();
+            object["document"] = o.document;
+            object["class"] = o.className;
+            object["name"] = o.name;
+            object["lookupName"] = o.lookupName;
+            if (o.result == LegacyObjectOutcome::Result::Replaced) {
+                object["result"] = "replaced";
+                object["definition"] = o.definition;
+                object["newClass"] = o.newClass;
+            } else {
+                object["result"] = "left";
+                object["reason"] = ReasonCode(o.result);
+                object["definition"] = o.definition.empty() ? Json(nullptr) : Json(o.definition);
+            }
+            objects.push_back(std::move(object));
+        }
+        upgrade["objects"] = std::move(objects);
+        upgrade["replaced"] = u.CountReplaced();
+        upgrade["left"] = static_cast<int>(u.objects.size()) - u.CountReplaced();
+        json["upgrade"] = std::move(upgrade);
+    }
+    if (report.lights) {
+        const LightReport& l = *report.lights;
+        Json lights = Json::object();
+        Json list = Json::array();
+        for (const LightOutcome& light : l.lights) {
+            Json entry = Json::object();
+            entry["name"] = light.name;
+            entry["node"] = light.node;
+            entry["kind"] = light.kind == LightOutcome::Kind::DaylightPortal ? "daylight-portal" : "photometric";
+            if (light.kind == LightOutcome::Kind::PhotometricLight) entry["photometricKind"] = light.photometricKind;
+            entry["result"] = light.result == LightOutcome::Result::Converted   ? "converted"
+                              : light.result == LightOutcome::Result::Removed ? "removed"
+                                                                               : "unchanged";
+            entry["definition"] = light.definition;
+            if (!light.customEnvironment.empty()) entry["customEnvironment"] = light.customEnvironment;
+            list.push_back(std::move(entry));
+        }
+        lights["lights"] = std::move(list);
+        lights["photometricLightsConverted"] = l.CountConverted(LightOutcome::Kind::PhotometricLight);
+        lights["portalsConverted"] = l.CountConverted(LightOutcome::Kind::DaylightPortal);
+        Json systems = Json::array();
+        for (const DaylightSystemOutcome& d : l.daylightSystems)
+            systems.push_back(Json{{"name", d.name}, {"removed", d.removed}});
+        lights["daylightSystems"] = std::move(systems);
+        lights["daylightSystemsRemoved"] = static_cast<int>(std::count_if(
+            l.daylightSystems.begin(), l.daylightSystems.end(), [](const DaylightSystemOutcome& d) { return d.removed; }));
+        lights["environmentsMade"] = l.environmentsMade;
+        Json toneMapper = Json::object();
+        const ToneMapperOutcome& t = l.toneMapper;
+        toneMapper["result"] = t.result == ToneMapperOutcome::Result::NoExposureControl ? "no-exposure-control"
+                               : t.result == ToneMapperOutcome::Result::Missing         ? "missing"
+                               : t.result == ToneMapperOutcome::Result::Made            ? "made"
+                                                                                        : "reused";
+        toneMapper["exposureControl"] = t.exposureControl.empty() ? Json(nullptr) : Json(t.exposureControl);
+        toneMapper["exposureMode"] = t.exposureMode < 0 ? Json(nullptr) : Json(t.exposureMode);
+        toneMapper["name"] = t.name.empty() ? Json(nullptr) : Json(t.name);
+        toneMapper["exposureValue"] = t.exposureValue ? Json(*t.exposureValue) : Json(nullptr);
+        lights["toneMapper"] = std::move(toneMapper);
+        json["lights"] = std::move(lights);
+    }
+    if (report.ledger) {
+        Json ledger = Json::object();
+        ledger["balanced"] = report.ledger->IsBalanced();
+        for (const LedgerField& f : kLedgerFields) ledger[f.key] = report.ledger->outstanding.*f.field;
+        json["assetLedger"] = std::move(ledger);
+    }
+    return json;
+}
+
+}  // namespace zorconvert

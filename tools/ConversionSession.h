@@ -1,0 +1,41 @@
+#pragma once
+
+// One run of the tool on one input: an SDK manager of its own, the plug-in registered with it,
+// an asset library, and the scene. Loading errors of the platform become ToolErrors here.
+
+#include <string>
+
+#include "vlrnassetapi/AssetLibrary.h"
+#include "zorscene/SceneFile.h"
+#include "zorsdk/zorsdk.h"
+
+namespace zorconvert {
+
+class ConversionSession {
+public:
+    ConversionSession() = default;
+    /// Releases the plug-in (when it was registered) before the manager and its objects go.
+    ~ConversionSession();
+    ConversionSession(const ConversionSession&) = delete;
+    ConversionSession& operator=(const ConversionSession&) = delete;
+
+    zorsdk_cm_infra::KZorSdkManager& GetManager() { return mManager; }
+
+    /// Registers the plug-in's classes with the manager (Module_ConvertersInit).
+    void InitModule();
+    /// Loads the library file at path, or the embedded default library when path is empty, as
+    /// a document of the manager. Throws ToolError (bad input) when the file cannot be read.
+    velorin::platform::assets::AssetLibrary& LoadLibrary(const std::string& path);
+    /// Loads a scene file. Throws ToolError (bad input) when it cannot be read.
+    velorin::platform::scenefile::SceneDocuments LoadScene(const std::string& path);
+    /// Writes the scene with every document it was loaded with. Throws ToolError (failure).
+    static void SaveScene(const velorin::platform::scenefile::SceneDocuments& documents, const std::string& path);
+    /// Replaces the file at path with text, through a temporary file. Throws ToolError (failure).
+    static void WriteOutput(const std::string& path, const std::string& text);
+
+private:
+    zorsdk_cm_infra::KZorSdkManager mManager;
+    bool mModuleRegistered = false;
+};
+
+}  // namespace zorconvert

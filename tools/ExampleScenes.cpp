@@ -1,0 +1,336 @@
+// Writes the example scenes of examples/ (zorscene_examples FOLDER). The scenes are built with
+// the scene SDK the way the legacy material library and Orrin leave them, then saved in the
+// scene file format; the committed files are this program's output.
+
+#include <cstdio>
+#include <string>
+
+#include "zorscene/SceneFile.h"
+#include "zorsdk/zorsdk.h"
+
+namespace {
+
+using namespace zorsdk_cm_infra;
+using velorin::platform::scenefile::SceneFile;
+
+// ---- Small builders ------------------------------------------------------------------------
+
+KZorProperty Group(KZorObject* object, const char* path) {
+    // Creates each level of a "|" path as a compound, as Orrin stores its parameter groups.
+    KZorProperty parent;
+    std::string built;
+    const std::string text = path;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t bar = text.find('|', start);
+        const std::string name = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        parent = parent.IsValid() ? KZorProperty::Create(parent, name.c_str(), DTCompound)
+                                  : KZorProperty::Create(object, name.c_str(), DTCompound);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return parent;
+}
+
+template <class T>
+KZorProperty Value(KZorProperty parent, const char* name, const KZorDataType& type, const T& value) {
+    KZorProperty property = KZorProperty::Create(parent, name, type);
+    property.Set(value);
+    return property;
+}
+
+template <class T>
+KZorProperty Value(KZorObject* object, const char* name, const KZorDataType& type, const T& value) {
+    KZorProperty property = KZorProperty::Create(object, name, type);
+    property.Set(value);
+    return property;
+}
+
+zorDouble4 Color(double r, double g, double b) { return zorDouble4(r, g, b, 1.0); }
+
+KZorLibrary* MakeLegacyLibrary(KZorSdkManager& manager, const char* url) {
+    KZorLibrary* library = KZorLibrary::Create(&manager, "VLRNLibrary");
+    KZorDocumentInfo* info = KZorDocumentInfo::Create(library, "VLRNLibrary Info");
+    library->SetDocumentInfo(info);
+    info->GetUrlProperty().Set(zorURI(KString(url)));
+    return library;
+}
+
+/// A node under parent carrying a mesh with one layer whose material element maps the whole
+/// mesh to the node's first material.
+KZorNode* MeshNode(KZorScene* scene, KZorNode* parent, const char* name) {
+    KZorNode* node = KZorNode::Create(scene, name);
+    parent->AddChild(node);
+    KZorMesh* mesh = KZorMesh::Create(scene, (std::string(name) + " Mesh").c_str());
+    node->SetNodeAttribute(mesh);
+    KZorLayerElementMaterial* element = KZorLayerElementMaterial::Create(mesh, "");
+    element->SetMappingMode(KZorLayerElement::eAllSame);
+    element->SetReferenceMode(KZorLayerElement::eIndexToDirect);
+    element->GetIndexArray().SetCount(1);
+    mesh->GetLayer(mesh->CreateLayer())->SetMaterials(element);
+    return node;
+}
+
+/// A scene material that stands for a library material.
+KZorSurfaceMaterial* MaterialReference(KZorScene* scene, const char* name, KZorObject* libraryMaterial) {
+    KZorSurfaceMaterial* material = KZorSurfaceMaterial::Create(scene, name);
+    material->SetReferenceTo(libraryMaterial);
+    return material;
+}
+
+// ---- The interior: legacy library materials and textures ---------------------------------
+
+struct LegacyLibrary {
+    KZorLibrary* document;
+    KZorTexture* bitmap;
+    KZorSurfaceMaterial* hardwood;
+    KZorSurfaceMaterial* ceramic;
+    KZorSurfaceMaterial* metallicPaint;
+    KZorSurfaceMaterial* stone;
+    KZorSurfaceMaterial* velvet;
+};
+
+LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, const char* url) {
+    LegacyLibrary l{};
+    l.document = MakeLegacyLibrary(manager, url);
+
+    l.bitmap = KZorTexture::Create(l.document, "Bitmap");
+    Value(l.bitmap, "bitmap_Bitmap", DTString, KString("textures/oak_floor.png"));
+    Value(l.bitmap, "bitmap_UOffset", DTDouble, 0.25);
+    Value(l.bitmap, "bitmap_VOffset", DTDouble, 0.0);
+    Value(l.bitmap, "bitmap_WAngle", DTDouble, 15.0);
+    Value(l.bitmap, "bitmap_RealWorldScale", DTDistance, zorDistance(120.0, KString("cm")));
+    Value(l.bitmap, "bitmap_URepeat", DTBool, true);
+
+    KZorTexture* checker = KZorTexture::Create(l.document, "Checker");
+    Value(checker, "checker_Color1", DTColor4, Color(0.92, 0.9, 0.85));
+    Value(checker, "checker_Color2", DTColor4, Color(0.12, 0.12, 0.14));
+    Value(checker, "checker_RepeatX", DTDouble, 8.0);
+    Value(checker, "checker_RepeatY", DTDouble, 8.0);
+    Value(checker, "checker_UOffset", DTDouble, 0.5);
+
+    KZorTexture* noise = KZorTexture::Create(l.document, "Noise");
+    Value(noise, "noise_Tiling", DTDouble3, zorDouble3(2.0, 2.0, 2.0));
+    Value(noise, "noise_Angle", DTDouble3, zorDouble3(0.0, 0.0, 30.0));
+    Value(noise, "noise_Size", DTDouble, 0.35);
+
+    l.hardwood = KZorSurfaceMaterial::Create(l.document, "Hardwood");
+    Value(l.hardwood, "hardwood_color", DTColor4, Color(0.55, 0.36, 0.2)).ConnectSrcObject(l.bitmap);
+    Value(l.hardwood, "hardwood_finish", DTEnum, 1);
+
+    l.ceramic = KZorSurfaceMaterial::Create(l.document, "Ceramic");
+    Value(l.ceramic, "ceramic_color", DTColor4, Color(0.9, 0.9, 0.88)).ConnectSrcObject(checker);
+    Value(l.ceramic, "ceramic_type", DTEnum, 2);
+    Value(l.ceramic, "ceramic_bump_amount", DTDouble, 0.3);
+
+    l.metallicPaint = KZorSurfaceMaterial::Create(l.document, "MetallicPaint");
+    Value(l.metallicPaint, "metallicpaint_color", DTColor4, Color(0.6, 0.05, 0.05));
+    Value(l.metallicPaint, "metallicpaint_flake_enable", DTBool, true);
+    Value(l.metallicPaint, "metallicpaint_flake_color", DTColor4, Color(0.95, 0.8, 0.8));
+
+    l.stone = KZorSurfaceMaterial::Create(l.document, "Stone");
+    Value(l.stone, "stone_color", DTColor4, Color(0.5, 0.48, 0.45)).ConnectSrcObject(noise);
+
+    // The library of this vintage also had materials that no Tessel 2 definition replaces.
+    l.velvet = KZorSurfaceMaterial::Create(l.document, "Velvet");
+    Value(l.velvet, "velvet_color", DTColor4, Color(0.2, 0.1, 0.35));
+    return l;
+}
+
+void WriteInterior(const std::string& folder) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Interior");
+    KZorNode* root = scene->GetRootNode();
+    const LegacyLibrary l = FillLegacyLibrary(manager, "file:///C:/ProgramData/Velorin/Libraries/VLRNLibrary.vlrnlib");
+
+    MeshNode(scene, root, "Floor")->AddMaterial(MaterialReference(scene, "Oak Floor", l.hardwood));
+
+    // A table whose mesh uses three materials, face by face.
+    KZorNode* table = MeshNode(scene, root, "Table");
+    table->AddMaterial(MaterialReference(scene, "Table Tiles", l.ceramic));
+    KZorSurfacePhong* chrome = KZorSurfacePhong::Create(scene, "Chrome");
+    chrome->FindProperty("Diffuse").Set(zorDouble3(0.75, 0.75, 0.78));
+    chrome->FindProperty("Specular").Set(zorDouble3(1.0, 1.0, 1.0));
+    chrome->FindProperty("Shininess").Set(90.0);
+    table->AddMaterial(chrome);
+    table->AddMaterial(MaterialReference(scene, "Red Lacquer", l.metallicPaint));
+    KZorLayerElementMaterial* faces = static_cast<KZorMesh*>(table->GetMesh())->GetLayer(0)->GetMaterials();
+    faces->SetMappingMode(KZorLayerElement::eByPolygon);
+    const int faceMaterials[] = {0, 0, 1, 1, 2, 2};
+    faces->GetIndexArray().SetCount(6);
+    for (int i = 0; i < 6; ++i) faces->GetIndexArray().SetAt(i, &faceMaterials[i], eZorInt);
+
+    KZorSurfaceLambert* wallPaint = KZorSurfaceLambert::Create(scene, "Wall Paint");
+    wallPaint->FindProperty("Diffuse").Set(zorDouble3(0.92, 0.9, 0.85));
+    MeshNode(scene, root, "Walls")->AddMaterial(wallPaint);
+    MeshNode(scene, root, "Fireplace")->AddMaterial(MaterialReference(scene, "Fireplace Stone", l.stone));
+    MeshNode(scene, root, "Sofa")->AddMaterial(MaterialReference(scene, "Sofa Velvet", l.velvet));
+
+    // A picture whose Phong frame holds a scene texture that stands for the library bitmap.
+    KZorSurfacePhong* frame = KZorSurfacePhong::Create(scene, "Picture Frame");
+    KZorTexture* picture = KZorTexture::Create(scene, "Picture Bitmap");
+    picture->SetReferenceTo(l.bitmap);
+    frame->FindProperty("Diffuse").ConnectSrcObject(picture);
+    MeshNode(scene, root, "Picture")->AddMaterial(frame);
+
+    KZorNode* lamp = KZorNode::Create(scene, "Ceiling Lamp");
+    root->AddChild(lamp);
+    lamp->SetNodeAttribute(KZorLight::Create(scene, "Ceiling Lamp Light"));
+
+    SceneFile::Save(*scene, folder + "/interior.zorscene", {l.document});
+}
+
+// ---- Orrin lighting ---------------------------------------------------------------------
+
+/// The parameter groups Orrin writes for every photometric light, under its base name.
+void PhotometricParameters(KZorObject* holder, const std::string& base, double intensity, int distribution) {
+    KZorProperty p = Group(holder, (base + "Parameters").c_str());
+    Value(p, "on", DTBool, true);
+    Value(p, "intensity", DTDouble, intensity);
+    Value(p, "useMultiplier", DTBool, true);
+    Value(p, "multiplier", DTDouble, 80.0);
+    Value(p, "BlockID_0_ParameterID_1", DTInteger, distribution);
+    Value(p, "castShadows", DTBool, true);
+    Value(p, "rgb", DTColor4, Color(1.0, 0.94, 0.86));
+    Value(p, "rgbFilter", DTColor4, Color(1.0, 1.0, 1.0));
+    KZorProperty s = Group(holder, (base + "Shadows").c_str());
+    Value(s, "atmosShadows", DTBool, false);
+    Value(s, "atmosOpacity", DTDouble, 75.0);
+    Value(s, "atmosColorAmt", DTDouble, 100.0);
+    Value(s, "shadowMultiplier", DTDouble, 1.0);
+    Value(s, "shadowColorMapEnable", DTBool, false);
+    Value(s, "shadowColor", DTColor4, Color(0.0, 0.0, 0.0));
+    KZorProperty e = Group(holder, (base + "ExtParameters").c_str());
+    Value(e, "contrast", DTDouble, 0.0);
+    Value(e, "softenDiffuseEdge", DTDouble, 50.0);
+    Value(e, "projector", DTBool, false);
+    Value(e, "affectDiffuse", DTBool, true);
+    Value(e, "affectSpecular", DTBool, true);
+    Value(e, "ambientOnly", DTBool, false);
+}
+
+KZorLight* LightNode(KZorScene* scene, KZorNode* parent, const char* name, KZorNode** nodeOut = nullptr) {
+    KZorNode* node = KZorNode::Create(scene, name);
+    parent->AddChild(node);
+    KZorLight* light = KZorLight::Create(scene, (std::string(name) + " Light").c_str());
+    node->SetNodeAttribute(light);
+    if (nodeOut) *nodeOut = node;
+    return light;
+}
+
+void WriteOrrinLighting(const std::string& folder) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Orrin Lighting");
+    KZorNode* root = scene->GetRootNode();
+
+    KZorSurfaceLambert* plaster = KZorSurfaceLambert::Create(scene, "Plaster");
+    MeshNode(scene, root, "Room")->AddMaterial(plaster);
+
+    // A spotlight (distribution 1) with its parameters on the light.
+    KZorLight* spot = LightNode(scene, root, "TPoint01");
+    PhotometricParameters(spot, "Orrin|TPoint", 1500.0, 1);
+    KZorProperty spotCone = Group(spot, "Orrin|TPointSpotlight");
+    Value(spotCone, "hotSpot", DTDouble, 30.0);
+    Value(spotCone, "falloff", DTDouble, 45.0);
+
+    // An area light with a photometric web (distribution 3), its parameters on the node.
+    KZorNode* areaNode = nullptr;
+    LightNode(scene, root, "FArea01", &areaNode);
+    PhotometricParameters(areaNode, "Orrin|FArea", 800.0, 3);
+    KZorProperty web = Group(areaNode, "Orrin|FAreaWeb");
+    Value(web, "webFile", DTString, KString("ies/recessed_downlight.ies"));
+    Value(web, "xRotation", DTDouble, 90.0);
+    Value(web, "yRotation", DTDouble, 0.0);
+    Value(web, "zRotation", DTDouble, 45.0);
+
+    // A linear light with a uniform distribution (0).
+    PhotometricParameters(LightNode(scene, root, "TLinear01"), "Orrin|TLinear", 1200.0, 0);
+
+    // A daylight portal in the window, with a sky map.
+    KZorLight* portal = LightNode(scene, root, "Window Portal");
+    KZorProperty orrin = Group(portal, "Orrin");
+    Value(orrin, "ClassIDa", DTInteger, 861693276);
+    Value(orrin, "ClassIDb", DTInteger, 941707697);
+    Value(orrin, "SuperClassID", DTInteger, 48);
+    KZorProperty sky = Group(portal, "Orrin|TexSkyParams");
+    Value(sky, "on", DTBool, true);
+    Value(sky, "multiplier", DTDouble, 1.5);
+    Value(sky, "rgbFilter", DTColor4, Color(1.0, 0.98, 0.95));
+    Value(sky, "reversed", DTBool, false);
+    Value(sky, "castShadows", DTBool, true);
+    Value(sky, "Area_Visible", DTBool, false);
+    Value(sky, "transparency", DTColor4, Color(1.0, 1.0, 1.0));
+    Value(sky, "light_length", DTDouble, 120.0);
+    Value(sky, "light_width", DTDouble, 90.0);
+    Value(sky, "cutoff", DTFloat, 0.1f);
+    Value(sky, "cutoff_rr", DTBool, false);
+    Value(sky, "mode", DTInteger, 1);
+    KZorTexture* skyMap = KZorTexture::Create(&manager, "Sky Map");
+    Value(skyMap, "bitmap_Bitmap", DTString, KString("textures/overcast_sky.hdr"));
+    KZorProperty::Create(sky, "map", DTReference).ConnectSrcObject(skyMap);
+
+    // Orrin's daylight system: a compass with an assembly (a null) holding the sun and the sky.
+    KZorNode* compass = KZorNode::Create(scene, "Compass01");
+    root->AddChild(compass);
+    KZorNode* assembly = KZorNode::Create(scene, "Daylight Assembly");
+    compass->AddChild(assembly);
+    assembly->SetNodeAttribute(KZorNull::Create(scene, "Daylight Assembly Null"));
+    LightNode(scene, assembly, "Sun");
+    LightNode(scene, assembly, "Sky");
+
+    // The photographic exposure control, set by camera (mode 1): f/8, 1/125 s, ISO 100.
+    KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Photographic Exposure Control");
+    KZorProperty p = Group(exposure, "Orrin|p");
+    Value(p, "exposure_mode", DTInteger, 1);
+    Value(p, "exposure_value", DTDouble, 10.0);
+    Value(p, "f_stop", DTDouble, 8.0);
+    Value(p, "shutter_speed", DTDouble, 125.0);
+    Value(p, "film_isoUI", DTDouble, 100.0);
+    Value(p, "burn_highlights", DTDouble, 0.3);
+    Value(p, "gammaOnOff", DTBool, false);
+    Value(p, "gamma", DTDouble, 2.2);
+    Value(p, "midtones", DTDouble, 1.1);
+    Value(p, "shadows", DTDouble, 0.25);
+    Value(p, "whitepointKelvin", DTDouble, 5600.0);
+    Value(p, "saturation", DTDouble, 1.05);
+
+    SceneFile::Save(*scene, folder + "/orrin_lighting.zorscene");
+}
+
+// ---- A scene on the base asset library ----------------------------------------------------
+
+void WriteBaseLibrary(const std::string& folder) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Base Library Kitchen");
+    KZorNode* root = scene->GetRootNode();
+    const LegacyLibrary l =
+        FillLegacyLibrary(manager, "file:///C:/ProgramData/Velorin/Libraries/assetlibrary_base.vlrnlib");
+    MeshNode(scene, root, "Floor")->AddMaterial(MaterialReference(scene, "Kitchen Floor", l.hardwood));
+    KZorSurfaceMaterial* counter = MaterialReference(scene, "Counter Tiles", l.ceramic);
+    MeshNode(scene, root, "Counter")->AddMaterial(counter);
+    KZorTexture* label = KZorTexture::Create(scene, "Label Bitmap");
+    label->SetReferenceTo(l.bitmap);
+    KZorSurfacePhong* steel = KZorSurfacePhong::Create(scene, "Steel");
+    steel->FindProperty("Diffuse").ConnectSrcObject(label);
+    MeshNode(scene, root, "Fridge")->AddMaterial(steel);
+    SceneFile::Save(*scene, folder + "/base_library.zorscene", {l.document});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zorscene_examples FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    try {
+        WriteInterior(folder);
+        WriteOrrinLighting(folder);
+        WriteBaseLibrary(folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zorscene_examples: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// What the tool recognises in a scene to describe it and to report on a conversion: the legacy
+// library document and its objects, and the objects that Orrin leaves in a scene. The tool
+// looks at the scene before and after the module's work and compares; the module itself
+// reports nothing.
+
+#include <string>
+#include <vector>
+
+#include "zorsdk/zorsdk.h"
+
+namespace zorconvert {
+
+/// The name of the legacy material library document, and the marker of the base asset library.
+extern const char* const kLegacyLibraryName;        // "VLRNLibrary"
+extern const char* const kBaseLibraryMarker;        // "assetlibrary_base.vlrnlib"
+
+/// The first of the scene's referenced documents named "VLRNLibrary", or null.
+zorsdk_cm_infra::KZorDocument* FindLegacyLibrary(const zorsdk_cm_infra::KZorScene& scene);
+/// The file name of a document's source (its document information's URL), or "".
+std::string GetDocumentFileName(const zorsdk_cm_infra::KZorDocument& document);
+
+/// True for the classes the material upgrade replaces: environments, lights, procedural
+/// geometry, surface materials, textures, swatch scenes and scene effects.
+bool IsLegacyObjectClass(const zorsdk_cm_infra::KZorObject& object);
+bool IsPhongOrLambert(const zorsdk_cm_infra::KZorObject& object);
+
+/// The definition the upgrade looks up for a legacy name: "UnifiedBitmap" for the five legacy
+/// bitmap kinds ("Bitmap", "Bumpmap", "Colormap", "Decalbumpmap", "Decalmap"), else the name.
+std::string GetDefinitionNameForLegacyName(const std::string& name);
+
+/// One legacy object that the upgrade will hand to replacement, or (for the scene's own Phong
+/// and Lambert materials without the request to replace them) leave alone.
+struct LegacyObject {
+    zorsdk_cm_infra::KZorObject* object = nullptr;
+    const zorsdk_cm_infra::KZorDocument* document = nullptr;  // the library or the scene
+    std::string lookupName;      // the name its definition is looked up under
+    bool phongOrLambert = false;  // a Phong or Lambert material of the scene, not a reference
+    bool candidate = true;        // false: a Phong or Lambert material the upgrade leaves
+};
+
+/// The legacy objects of the scene and its library document, in the order of the documents'
+/// members (library first). Empty without a library document.
+std::vector<LegacyObject> CollectLegacyObjects(const zorsdk_cm_infra::KZorScene& scene,
+                                               bool replacePhongLambert);
+
+/// The kind of photometric light an object carries ("TPoint", "FPoint", "TLinear", "FLinear",
+/// "TArea", "FArea"), or "" when it carries none.
+std::string GetPhotometricKind(const zorsdk_cm_infra::KZorObject& object);
+bool IsDaylightPortal(const zorsdk_cm_infra::KZorObject& object);
+/// An object whose name contains "compass" in any letter case.
+bool IsDaylightSystem(const zorsdk_cm_infra::KZorObject& object);
+
+/// An Orrin element met on a walk from the scene's root node through source objects (asset
+/// instances and daylight systems are not entered), each once.
+struct OrrinElement {
+    enum class Kind { PhotometricLight, DaylightPortal, DaylightSystem };
+    Kind kind = Kind::PhotometricLight;
+    zorsdk_cm_infra::KZorObject* object = nullptr;  // the light, or the daylight system's node
+    zorsdk_cm_infra::KZorNode* node = nullptr;      // the light's node, or null
+    std::string photometricKind;                     // for photometric lights
+};
+std::vector<OrrinElement> CollectOrrinElements(const zorsdk_cm_infra::KZorScene& scene);
+
+/// The scene's first exposure control and first simple tone mapper (source objects), or null.
+zorsdk_cm_infra::KZorObject* FindExposureControl(const zorsdk_cm_infra::KZorScene& scene);
+zorsdk_cm_infra::KZorObject* FindToneMapper(const zorsdk_cm_infra::KZorScene& scene);
+
+}  // namespace zorconvert

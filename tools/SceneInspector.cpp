@@ -1,0 +1,178 @@
+#include "SceneInspector.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "SceneConventions.h"
+
+namespace zorconvert {
+
+using namespace zorsdk_cm_infra;
+using velorin::platform::scenefile::SceneDocuments;
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void WriteRows(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c) widths.push_back(0);
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    for (const auto& row : rows) {
+        std::string line = " ";
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += ' ';
+            line += row[c];
+            if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 1, ' ');
+        }
+        out << line << "\n";
+    }
+}
+
+std::string ExposureMode(const KZorObject& control) {
+    const KZorProperty mode = control.FindPropertyHierarchical("Orrin|p|exposure_mode", true);
+    int value = 0;
+    if (!mode.IsValid() || !mode.Get(&value, eZorInt)) return "no exposure mode";
+    if (value == 0) return "exposure value mode";
+    if (value == 1) return "camera mode";
+    return "mode " + std::to_string(value);
+}
+
+/// Escapes a text for a DOT string.
+std::string DotText(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        if (c == '\n') {
+            escaped += "\\n";
+            continue;
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+const char* DotShape(const KZorObject& object) {
+    if (object.Is(KZorDocument::ClassId)) return "tab";
+    if (object.Is(KZorNode::ClassId)) return "ellipse";
+    if (object.Is(KZorLight::ClassId)) return "diamond";
+    if (object.Is(KZorSurfaceMaterial::ClassId)) return "box";
+    if (object.Is(KZorTexture::ClassId)) return "note";
+    if (object.Is(KZorNodeAttribute::ClassId)) return "hexagon";
+    return "component";
+}
+
+}  // namespace
+
+std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& documents, const std::string& path) {
+    const KZorScene& scene = *documents.scene;
+    std::ostringstream out;
+    out << "Scene " << Quoted(scene.GetName()) << " in " << path << "\n";
+
+    out << "\nDocuments\n";
+    std::vector<std::vector<std::string>> rows;
+    for (const KZorDocument* document : documents.documents) {
+        std::string file = GetDocumentFileName(*document);
+        rows.push_back({document->GetRuntimeClassId().GetName(), document->GetName(),
+                        document == &scene ? "(the scene)" : file.empty() ? "(no file)" : file});
+    }
+    WriteRows(out, rows);
+
+    std::map<std::string, int> classes;
+    for (int i = 0; i < manager.GetObjectCount(); ++i) ++classes[manager.GetObject(i)->GetRuntimeClassId().GetName()];
+    out << "\nObjects by class (" << manager.GetObjectCount() << " in all)\n";
+    rows.clear();
+    for (const auto& [name, count] : classes) rows.push_back({name, std::to_string(count)});
+    WriteRows(out, rows);
+
+    const KZorDocument* library = FindLegacyLibrary(scene);
+    out << "\nLegacy objects";
+    if (!library) {
+        out << ": none (no library document named " << Quoted(kLegacyLibraryName) << ")\n";
+    } else {
+        const std::vector<LegacyObject> legacy = CollectLegacyObjects(scene, false);
+        const std::string file = GetDocumentFileName(*library);
+        out << " (" << legacy.size() << ", library document " << Quoted(library->GetName());
+        if (file.find(kBaseLibraryMarker) != std::string::npos) out << ", the base asset library: left as they are";
+        out << ")\n";
+        rows = {{"Document", "Class", "Name", "Upgraded from"}};
+        for (const LegacyObject& o : legacy) {
+            const std::string definition = GetDefinitionNameForLegacyName(o.lookupName);
+            std::string from = Quoted(o.lookupName);
+            if (definition != o.lookupName) from += " as " + definition;
+            if (!o.candidate) from = "its own name, with --replace-phong-lambert";
+            rows.push_back({o.document->GetName(), o.object->GetRuntimeClassId().GetName(), o.object->GetName(), from});
+        }
+        WriteRows(out, rows);
+    }
+
+    const std::vector<OrrinElement> orrin = CollectOrrinElements(scene);
+    const KZorObject* exposure = FindExposureControl(scene);
+    out << "\nOrrin lights and settings";
+    if (orrin.empty() && !exposure) {
+        out << ": none\n";
+    } else {
+        out << "\n";
+        rows = {{"Node", "Object", "Kind"}};
+        for (const OrrinElement& e : orrin) {
+            const std::string kind = e.kind == OrrinElement::Kind::PhotometricLight ? "photometric light (" + e.photometricKind + ")"
+                                     : e.kind == OrrinElement::Kind::DaylightPortal ? "daylight portal"
+                                                                                    : "daylight system";
+            rows.push_back({e.node ? e.node->GetName() : "-", e.object->GetName(), kind});
+        }
+        if (exposure) rows.push_back({"-", exposure->GetName(), "exposure control (" + ExposureMode(*exposure) + ")"});
+        WriteRows(out, rows);
+    }
+    return out.str();
+}
+
+std::string WriteSceneGraphDot(const KZorSdkManager& manager, const SceneDocuments& documents) {
+    std::map<const KZorObject*, int> ids;
+    for (int i = 0; i < manager.GetObjectCount(); ++i) ids.emplace(manager.GetObject(i), i + 1);
+    auto id = [&](const KZorObject* object) { return "o" + std::to_string(ids.at(object)); };
+
+    std::ostringstream out;
+    out << "digraph \"" << DotText(documents.scene->GetName()) << "\" {\n";
+    out << "  rankdir=LR;\n";
+    out << "  node [fontname=\"Helvetica\", fontsize=10];\n";
+    out << "  edge [fontname=\"Helvetica\", fontsize=8];\n";
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        const KZorObject* object = manager.GetObject(i);
+        out << "  " << id(object) << " [label=\"" << DotText(object->GetRuntimeClassId().GetName()) << "\\n"
+            << DotText(object->GetName()) << "\", shape=" << DotShape(*object) << "];\n";
+    }
+    // Each connection once, from its destination's lists: source objects and source properties
+    // of the root and of every property.
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        const KZorObject* object = manager.GetObject(i);
+        std::vector<KZorProperty> ends{object->GetRootProperty()};
+        for (KZorProperty p = object->GetFirstProperty(); p.IsValid(); p = object->GetNextProperty(p)) ends.push_back(p);
+        for (const KZorProperty& end : ends) {
+            const std::string into = end.IsRoot() ? "" : end.GetHierarchicalName().Str();
+            for (int s = 0; s < end.GetSrcObjectCount(); ++s) {
+                const KZorObject* source = end.GetSrcObject(s);
+                if (!ids.count(source)) continue;
+                out << "  " << id(source) << " -> " << id(object);
+                if (!into.empty()) out << " [label=\"" << DotText(into) << "\"]";
+                out << ";\n";
+            }
+            for (int s = 0; s < end.GetSrcPropertyCount(); ++s) {
+                const KZorProperty source = end.GetSrcProperty(s);
+                if (!ids.count(source.GetZorObject())) continue;
+                out << "  " << id(source.GetZorObject()) << " -> " << id(object) << " [label=\""
+                    << DotText(source.GetHierarchicalName().Str()) << " -> " << DotText(into.empty() ? "(object)" : into)
+                    << "\"];\n";
+            }
+        }
+        if (const KZorObject* referred = object->GetReferenceTo(); referred && ids.count(referred))
+            out << "  " << id(object) << " -> " << id(referred) << " [style=dashed, label=\"refers to\"];\n";
+    }
+    out << "}\n";
+    return out.str();
+}
+
+}  // namespace zorconvert
