@@ -81,14 +81,28 @@ public:
     IAssetDefinition* GetDefinition(int index) const;
     /// Adds an instance to the library's saved instances (written by Save and made again by
     /// Load; the library holds a reference). Tools use this to write translated materials.
+    /// An instance already saved, or one not made by an asset library, is not added again.
     void AddSavedInstance(IAssetInstance* instance);
     int GetSavedInstanceCount() const;
     IAssetInstance* GetSavedInstance(int index) const;
+
+    // IAssetLibrary. The finds give the library's definitions in file order; names and asset
+    // types match exactly. CreateInstance accepts any definition of an asset library.
+    IAssetDefinitionCollection* FindDefinitionsByAssetType(const UTF8String& assetType) const override;
+    void ReleaseCollection(IAssetDefinitionCollection* collection) const override;
+    IAssetInstance* CreateInstance(IAssetDefinition* definition) const override;
+    IAssetDefinitionCollection* FindDefinitionsByName(const UTF8String& name) const override;
+
+    /// The class registered as "VLRNAssetLibrary" with the library's manager.
+    zorsdk_cm_infra::kZorClassId GetClassId() const override;
 
     ~AssetLibrary() override;
 
 protected:
     AssetLibrary(zorsdk_cm_infra::KZorSdkManager& manager, const char* name);
+    /// Destroying the library document destroys its definitions (and their implementations)
+    /// and releases its saved instances; other instances stay alive, without a definition.
+    void Destruct(bool recursive, bool dependents) override;
 
 private:
     struct Impl;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "AssetProperty.h"
+#include "vlrnassetapi/AssetInterfaces.h"
+#include "vlrnassetapi/Export.h"
+#include "zorsdk/zorsdk.h"
+
+namespace velorin::platform::assets::detail {
+
+class AssetDefinitionObject;
+class AssetSchema;
+class LibraryCore;
+
+/// An asset instance: on the scene face an SDK object (class "VLRNAssetInstance", owned by the
+/// manager, member of no document) with one property per asset property; on the asset face an
+/// IAssetInstance. Its connected instances are the source objects of its scene properties, and
+/// each such connection holds one reference on the connected instance.
+///
+/// Made with one reference. When the last reference goes, the instance is destroyed through
+/// its scene face: every connection is removed, and the references its properties held on
+/// connected instances are released. A scene-face copy (KZorObject::Clone) is an instance of the
+/// same definition with copies of the values and no connected instances; it starts with one
+/// reference, its maker's.
+class VLRN_ASSETAPI_API AssetInstanceObject : public zorsdk_cm_infra::KZorObject, public IAssetInstance {
+public:
+    /// The creation callback registered with the manager.
+    static zorsdk_cm_infra::KZorObject* SdkManagerCreate(zorsdk_cm_infra::KZorSdkManager* manager, const char* name,
+                                                         const zorsdk_cm_infra::KZorObject* source, const char*,
+                                                         const char*);
+
+    ~AssetInstanceObject() override;
+
+    // KZorPlug, KZorObject
+    zorsdk_cm_infra::kZorClassId GetClassId() const override;
+    /// From a definition: its properties and defaults. From an instance: a copy of its values.
+    /// From anything else: an instance of no definition, without asset properties.
+    void Construct(const zorsdk_cm_infra::KZorObject* source) override;
+    using zorsdk_cm_infra::KZorObject::Clone;
+
+    // IAssetInstance
+    IPropertyIterator* CreatePropertyIterator(int flags) override;
+    void ReleasePropertyIterator(IPropertyIterator* iterator) override;
+    IProperty* GetMutableProperty(const UTF8String& name) override;
+    const IProperty* GetProperty(const UTF8String& name) const override;
+    void Release() override;
+    IAssetDefinition* GetDefinition() const override;
+    void AddRef() override;
+    /// A copy of the values; the copy's properties share the connected instances, each with a
+    /// reference of its own.
+    IAssetInstance* Clone() const override;
+    IAssetInstance* TranslateToGeneric() override;
+    const IAssetSchema* GetSchema() const override;
+
+    const PropertyTable& GetProperties() const { return mProperties; }
+    /// The definition the instance was made from, while it lives; null otherwise.
+    AssetDefinitionObject* GetLiveDefinition() const;
+    int GetReferenceCount() const { return mReferences; }
+    int GetOpenIteratorCount() const { return static_cast<int>(mOpenIterators.size()); }
+    const std::shared_ptr<LibraryCore>& GetCoreHandle() const { return mCore; }
+
+protected:
+    AssetInstanceObject(zorsdk_cm_infra::KZorSdkManager& manager, const char* name);
+    /// Leaves the library's bookkeeping, removes the connections and then releases the
+    /// references the properties held.
+    void Destruct(bool recursive, bool dependents) override;
+
+private:
+    void Adopt(const std::shared_ptr<LibraryCore>& core, AssetDefinitionObject* definition, const AssetSchema* schema,
+               const PropertyTable& properties);
+    void LeaveCore();
+
+    std::shared_ptr<LibraryCore> mCore;
+    AssetDefinitionObject* mDefinition = nullptr;
+    const AssetSchema* mSchema = nullptr;
+    PropertyTable mProperties;
+    std::unordered_set<const IPropertyIterator*> mOpenIterators;
+    int mReferences = 0;
+    bool mDestroying = false;
+    zorsdk_cm_infra::kZorClassId mClassId;
+};
+
+}  // namespace velorin::platform::assets::detail

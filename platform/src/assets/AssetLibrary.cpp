@@ -1,0 +1,409 @@
+#include "vlrnassetapi/AssetLibrary.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include "AssetDefinitionObject.h"
+#include "AssetInstanceObject.h"
+#include "DefaultLibraryText.h"
+#include "LibraryCore.h"
+#include "LibraryFile.h"
+#include "LibraryRegistry.h"
+
+namespace velorin::platform::assets {
+
+namespace zor = zorsdk_cm_infra;
+namespace fs = std::filesystem;
+using detail::AssetDefinitionObject;
+using detail::AssetInstanceObject;
+using detail::AssetProperty;
+using detail::LibraryCore;
+
+struct AssetLibrary::Impl {
+    std::shared_ptr<LibraryCore> core;
+    zor::kZorClassId classId;
+    std::string baseFolder;  // anchors relative search folders
+    std::vector<std::string> searchFoldersAsWritten;
+    std::vector<std::string> searchFolders;  // absolute
+    bool destructed = false;
+};
+
+struct AssetLibraryAccess {
+    static zor::KZorObject* Create(zor::KZorSdkManager* manager, const char* name, const zor::KZorObject* source,
+                                   const char*, const char*) {
+        if (!manager) return nullptr;
+        auto* library = new AssetLibrary(*manager, name);
+        library->Construct(source);
+        return library;
+    }
+
+    static AssetLibrary::Impl& GetImpl(AssetLibrary& library) { return *library.mImpl; }
+};
+
+namespace detail {
+
+AssetClassIds RegisterAssetClasses(zor::KZorSdkManager& manager) {
+    auto ensure = [&manager](const char* name, const zor::kZorClassId& parent, zor::kZorObjectCreateProc create) {
+        const zor::kZorClassId found = manager.FindClass(name);
+        if (!found.IsValid()) return manager.Internal_RegisterZorClass(name, parent, create);
+        return found.GetParent() == parent ? found : zor::kZorClassId();
+    };
+    AssetClassIds ids;
+    ids.library = ensure(kLibraryClassName, zor::KZorLibrary::ClassId, &AssetLibraryAccess::Create);
+    ids.definition = ensure(kDefinitionClassName, zor::KZorObject::ClassId, &AssetDefinitionObject::SdkManagerCreate);
+    ids.instance = ensure(kInstanceClassName, zor::KZorObject::ClassId, &AssetInstanceObject::SdkManagerCreate);
+    return ids;
+}
+
+}  // namespace detail
+
+namespace {
+
+std::string ReadStringProperty(const zor::KZorObject& object, const char* name) {
+    return object.FindProperty(name, true).Get<zor::KString>().Str();
+}
+
+AssetInstanceObject* MakeSavedInstance(LibraryCore& core, const detail::InstanceModel& model) {
+    AssetDefinitionObject* definition = core.FindFirstDefinition(model.definition);
+    AssetInstanceObject* instance = definition ? definition->MakeInstance() : nullptr;
+    if (!instance) return nullptr;
+    instance->SetName(model.name.c_str());
+    for (const auto& value : model.values)
+        if (AssetProperty* property = instance->GetProperties().Find(value.first)) property->StoreValue(value.second);
+    for (const auto& state : model.connectionEnabled)
+        if (AssetProperty* property = instance->GetProperties().Find(state.first))
+            property->SetConnectionEnabled(state.second);
+    for (const auto& list : model.connected) {
+        AssetProperty* property = instance->GetProperties().Find(list.first);
+        if (!property) continue;
+        property->ClearConnectedInstances();
+        for (const detail::InstanceModel& child : list.second)
+            property->AdoptConnectedInstance(MakeSavedInstance(core, child));
+    }
+    return instance;
+}
+
+// Makes the library's objects from a checked model. Nothing here can fail on the file's
+// account; a failure of the SDK throws and the caller destroys the half-made library.
+void Populate(AssetLibrary& library, const detail::LibraryModel& model, const std::string& baseFolder,
+              const detail::AssetClassIds& ids) {
+    auto& impl = AssetLibraryAccess::GetImpl(library);
+    LibraryCore& core = *impl.core;
+    std::map<std::string, detail::AssetSchema*> schemas;
+    for (const detail::SchemaModel& schema : model.schemas) schemas[schema.name] = core.AddSchema(schema.name, schema.assetType);
+    for (const detail::SchemaModel& schema : model.schemas)
+        if (!schema.parent.empty()) schemas[schema.name]->SetParent(schemas[schema.parent]);
+
+    zor::KZorSdkManager* manager = library.GetZorSdkManager();
+    for (const detail::DefinitionModel& definitionModel : model.definitions) {
+        zor::KZorObject* object = manager->CreateClass(&library, ids.definition, definitionModel.name.c_str());
+        auto* definition = dynamic_cast<AssetDefinitionObject*>(object);
+        if (!definition) {
+            if (object) object->Destroy();
+            throw AssetLibraryError("the SDK manager could not make the definition \"" + definitionModel.name + "\"");
+        }
+        definition->Setup(impl.core, schemas[definitionModel.schema], definitionModel);
+    }
+
+    std::error_code error;
+    impl.baseFolder = baseFolder.empty() ? fs::current_path(error).string() : fs::absolute(baseFolder, error).string();
+    for (const std::string& folder : model.searchFolders) library.AddSearchFolder(folder);
+    detail::RegisterLibraryFolders(&library, impl.searchFolders);
+
+    for (const detail::InstanceModel& instanceModel : model.instances)
+        if (AssetInstanceObject* instance = MakeSavedInstance(core, instanceModel))
+            core.GetSavedInstances().push_back(instance);
+}
+
+AssetLibrary* BuildLibrary(zor::KZorSdkManager& manager, const detail::LibraryModel& model, const std::string& baseFolder,
+                           const std::string& sourceName) {
+    const detail::AssetClassIds ids = detail::RegisterAssetClasses(manager);
+    if (!ids.library.IsValid() || !ids.definition.IsValid() || !ids.instance.IsValid())
+        throw AssetLibraryError(sourceName + ": the SDK manager has a class \"" + detail::kLibraryClassName + "\", \"" +
+                                detail::kDefinitionClassName + "\" or \"" + detail::kInstanceClassName +
+                                "\" of its own, not the asset library's");
+    zor::KZorObject* object = manager.CreateClass(ids.library, model.name.c_str());
+    auto* library = dynamic_cast<AssetLibrary*>(object);
+    if (!library) {
+        if (object) object->Destroy();
+        throw AssetLibraryError(sourceName + ": the SDK manager could not make the library document");
+    }
+    try {
+        Populate(*library, model, baseFolder, ids);
+    } catch (const AssetLibraryError& failure) {
+        library->Destroy();
+        throw AssetLibraryError(sourceName + ": " + failure.what());
+    } catch (...) {
+        library->Destroy();
+        throw;
+    }
+    return library;
+}
+
+detail::PropertyModel PropertyModelOf(const AssetProperty& property) {
+    const detail::PropertySpec& spec = property.GetSpec();
+    detail::PropertyModel model;
+    model.name = spec.name;
+    model.type = spec.type;
+    model.flags = property.GetFlags();
+    model.unit = spec.unit;
+    if (const auto* scalar = dynamic_cast<const IScalarValue*>(property.GetValue())) model.unit = scalar->GetUnit();
+    model.value = property.LoadValue();
+    model.textAttributes = spec.textAttributes;
+    model.connected = spec.connectedDefinitions;
+    model.connectionEnabled = property.IsConnectionEnabled();
+    return model;
+}
+
+detail::ImplementationModel ImplementationModelOf(const zor::KZorImplementation& implementation) {
+    detail::ImplementationModel model;
+    model.name = implementation.GetName();
+    model.language = ReadStringProperty(implementation, "Language");
+    model.languageVersion = ReadStringProperty(implementation, "LanguageVersion");
+    model.renderAPI = ReadStringProperty(implementation, "RenderAPI");
+    model.renderAPIVersion = ReadStringProperty(implementation, "RenderAPIVersion");
+    for (int t = 0; t < implementation.GetTableCount(); ++t) {
+        const zor::KZorBindingTable* table = implementation.GetTable(t);
+        if (!table) continue;
+        detail::BindingTableModel tableModel;
+        tableModel.name = table->GetName();
+        tableModel.targetName = ReadStringProperty(*table, "TargetName");
+        tableModel.targetType = ReadStringProperty(*table, "TargetType");
+        for (int e = 0; e < table->GetEntryCount(); ++e) {
+            const zor::KZorBindingTableEntry& entry = table->GetEntry(e);
+            tableModel.entries.push_back(
+                {entry.GetSource(), entry.GetEntryType(true), entry.GetDestination(), entry.GetEntryType(false)});
+        }
+        model.tables.push_back(std::move(tableModel));
+    }
+    return model;
+}
+
+detail::DefinitionModel DefinitionModelOf(const AssetDefinitionObject& definition) {
+    detail::DefinitionModel model;
+    model.name = definition.zor::KZorObject::GetName();
+    if (definition.GetSchema()) model.schema = definition.GetSchema()->GetNameText();
+    for (const auto& property : definition.GetProperties().All()) model.properties.push_back(PropertyModelOf(*property));
+    for (int i = 0; i < definition.GetImplementationCount(); ++i)
+        if (const zor::KZorImplementation* implementation = definition.GetImplementation(i))
+            model.implementations.push_back(ImplementationModelOf(*implementation));
+    return model;
+}
+
+detail::InstanceModel InstanceModelOf(const AssetInstanceObject& instance, const LibraryCore& core,
+                                      std::vector<const AssetInstanceObject*>& path) {
+    const std::string name = instance.zor::KZorObject::GetName();
+    if (std::find(path.begin(), path.end(), &instance) != path.end())
+        throw AssetLibraryError("the saved instance \"" + name + "\" leads back to itself through its connected instances");
+    const AssetDefinitionObject* definition = instance.GetLiveDefinition();
+    if (!definition) throw AssetLibraryError("the saved instance \"" + name + "\" has lost its definition");
+    detail::InstanceModel model;
+    model.name = name;
+    model.definition = definition->zor::KZorObject::GetName();
+    // A file names definitions, and a name stands for the library's first definition of it.
+    const AssetDefinitionObject* named = core.FindFirstDefinition(model.definition);
+    if (!named)
+        throw AssetLibraryError("the saved instance \"" + name + "\" is of definition \"" + model.definition +
+                                "\", which the library does not hold");
+    path.push_back(&instance);
+    for (const auto& property : instance.GetProperties().All()) {
+        const detail::PropertySpec& spec = property->GetSpec();
+        const AssetProperty* declared = named->GetProperties().Find(spec.name);
+        if (!declared)
+            throw AssetLibraryError("the saved instance \"" + name + "\" has a property \"" + spec.name +
+                                    "\" that definition \"" + model.definition + "\" lacks");
+        if (spec.shape != detail::SceneShape::Reference) model.values.emplace_back(spec.name, property->LoadValue());
+        if (declared->IsConnectionEnabled() != property->IsConnectionEnabled())
+            model.connectionEnabled.emplace_back(spec.name, property->IsConnectionEnabled());
+        const std::vector<AssetInstanceObject*> connected = property->GetConnectedInstances();
+        if (!connected.empty() || !declared->GetSpec().connectedDefinitions.empty()) {
+            std::vector<detail::InstanceModel> nested;
+            for (const AssetInstanceObject* child : connected) nested.push_back(InstanceModelOf(*child, core, path));
+            model.connected.emplace_back(spec.name, std::move(nested));
+        }
+    }
+    path.pop_back();
+    return model;
+}
+
+}  // namespace
+
+AssetLibrary::AssetLibrary(zor::KZorSdkManager& manager, const char* name)
+    : zor::KZorLibrary(manager, name), mImpl(std::make_unique<Impl>()) {
+    mImpl->core = std::make_shared<LibraryCore>(manager);
+    mImpl->core->SetLibrary(this);
+    mImpl->classId = manager.FindClass(detail::kLibraryClassName);
+}
+
+AssetLibrary::~AssetLibrary() {
+    // Reached without Destruct only when the SDK frees the document on its own.
+    if (!mImpl->destructed) {
+        mImpl->destructed = true;
+        detail::UnregisterLibrary(this);
+        mImpl->core->SetLibrary(nullptr);
+    }
+}
+
+zor::kZorClassId AssetLibrary::GetClassId() const {
+    return mImpl->classId.IsValid() ? mImpl->classId : zor::KZorLibrary::ClassId;
+}
+
+void AssetLibrary::Destruct(bool recursive, bool dependents) {
+    if (!mImpl->destructed) {
+        mImpl->destructed = true;
+        detail::UnregisterLibrary(this);
+        LibraryCore& core = *mImpl->core;
+        std::vector<detail::HeldReference> saved;
+        for (AssetInstanceObject* instance : core.GetSavedInstances()) saved.push_back({instance, instance->GetCoreHandle()});
+        core.GetSavedInstances().clear();
+        detail::ReleaseHeld(saved);
+        const std::vector<AssetDefinitionObject*> definitions = core.GetDefinitions();
+        for (AssetDefinitionObject* definition : definitions)
+            if (core.IsLiveDefinition(definition)) definition->Destroy();
+        core.SetLibrary(nullptr);
+    }
+    zor::KZorLibrary::Destruct(recursive, dependents);
+}
+
+AssetLibrary* AssetLibrary::Load(zor::KZorSdkManager& manager, const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        throw AssetLibraryError(path + ": cannot be read: " + (fs::exists(path, error) ? "not a file" : "no such file"));
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw AssetLibraryError(path + ": cannot be read: " + std::strerror(errno));
+    std::stringstream text;
+    text << file.rdbuf();
+    if (file.bad()) throw AssetLibraryError(path + ": cannot be read: " + std::strerror(errno));
+    return LoadFromText(manager, text.str(), path, fs::absolute(path, error).parent_path().string());
+}
+
+AssetLibrary* AssetLibrary::LoadFromText(zor::KZorSdkManager& manager, const std::string& text,
+                                         const std::string& sourceName, const std::string& baseFolder) {
+    const detail::LibraryModel model = detail::ReadLibraryText(text, sourceName);
+    return BuildLibrary(manager, model, baseFolder, sourceName);
+}
+
+AssetLibrary* AssetLibrary::LoadDefault(zor::KZorSdkManager& manager) {
+    return LoadFromText(manager, GetDefaultLibraryText(), "default_library.json");
+}
+
+const std::string& AssetLibrary::GetDefaultLibraryText() {
+    static const std::string text(reinterpret_cast<const char*>(detail::kDefaultLibraryText),
+                                  detail::kDefaultLibraryTextSize);
+    return text;
+}
+
+std::string AssetLibrary::ToText() const {
+    const LibraryCore& core = *mImpl->core;
+    detail::LibraryModel model;
+    model.name = GetName();
+    model.searchFolders = mImpl->searchFoldersAsWritten;
+    for (const auto& schema : core.GetSchemas())
+        model.schemas.push_back(
+            {schema->GetNameText(), schema->GetAssetTypeText(), schema->GetParent() ? schema->GetParent()->GetNameText() : ""});
+    for (const AssetDefinitionObject* definition : core.GetDefinitions())
+        model.definitions.push_back(DefinitionModelOf(*definition));
+    try {
+        for (const AssetInstanceObject* instance : mImpl->core->GetSavedInstances()) {
+            std::vector<const AssetInstanceObject*> path;
+            model.instances.push_back(InstanceModelOf(*instance, core, path));
+        }
+    } catch (const AssetLibraryError& failure) {
+        throw AssetLibraryError(std::string(GetName()) + ": " + failure.what());
+    }
+    return detail::WriteLibraryText(model);
+}
+
+void AssetLibrary::Save(const std::string& path) const {
+    const std::string text = ToText();
+    // Written beside the target and renamed over it, so a failure never leaves half a file.
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) throw AssetLibraryError(path + ": cannot be written: " + std::strerror(errno));
+        file << text;
+        file.close();
+        if (!file) {
+            std::remove(temporary.c_str());
+            throw AssetLibraryError(path + ": cannot be written: " + std::strerror(errno));
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) {
+        std::remove(temporary.c_str());
+        throw AssetLibraryError(path + ": cannot be written: " + error.message());
+    }
+}
+
+AssetLedger AssetLibrary::GetLedger() const { return mImpl->core->ComputeLedger(); }
+
+const std::vector<std::string>& AssetLibrary::GetSearchFolders() const { return mImpl->searchFolders; }
+
+void AssetLibrary::AddSearchFolder(const std::string& folder) {
+    fs::path resolved(folder);
+    if (resolved.is_relative()) resolved = fs::path(mImpl->baseFolder) / resolved;
+    mImpl->searchFoldersAsWritten.push_back(folder);
+    mImpl->searchFolders.push_back(resolved.lexically_normal().string());
+    if (!mImpl->destructed) detail::RegisterLibraryFolders(this, mImpl->searchFolders);
+}
+
+void AssetLibrary::SetTranslateToGenericHook(TranslateToGenericHook hook) {
+    mImpl->core->GetTranslateHook() = std::move(hook);
+}
+
+int AssetLibrary::GetDefinitionCount() const { return static_cast<int>(mImpl->core->GetDefinitions().size()); }
+
+IAssetDefinition* AssetLibrary::GetDefinition(int index) const {
+    const auto& definitions = mImpl->core->GetDefinitions();
+    return index >= 0 && static_cast<std::size_t>(index) < definitions.size() ? definitions[static_cast<std::size_t>(index)]
+                                                                              : nullptr;
+}
+
+void AssetLibrary::AddSavedInstance(IAssetInstance* instance) {
+    auto* saved = dynamic_cast<AssetInstanceObject*>(instance);
+    auto& list = mImpl->core->GetSavedInstances();
+    if (!saved || mImpl->destructed || std::find(list.begin(), list.end(), saved) != list.end()) return;
+    saved->AddRef();
+    list.push_back(saved);
+}
+
+int AssetLibrary::GetSavedInstanceCount() const { return static_cast<int>(mImpl->core->GetSavedInstances().size()); }
+
+IAssetInstance* AssetLibrary::GetSavedInstance(int index) const {
+    const auto& list = mImpl->core->GetSavedInstances();
+    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : nullptr;
+}
+
+IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByAssetType(const UTF8String& assetType) const {
+    std::vector<AssetDefinitionObject*> found;
+    for (AssetDefinitionObject* definition : mImpl->core->GetDefinitions())
+        if (definition->GetSchema() && definition->GetSchema()->GetAssetTypeText() == assetType.str())
+            found.push_back(definition);
+    return mImpl->core->OpenCollection(std::move(found));
+}
+
+IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByName(const UTF8String& name) const {
+    std::vector<AssetDefinitionObject*> found;
+    for (AssetDefinitionObject* definition : mImpl->core->GetDefinitions())
+        if (name.str() == definition->zor::KZorObject::GetName()) found.push_back(definition);
+    return mImpl->core->OpenCollection(std::move(found));
+}
+
+void AssetLibrary::ReleaseCollection(IAssetDefinitionCollection* collection) const {
+    mImpl->core->CloseCollection(collection);
+}
+
+IAssetInstance* AssetLibrary::CreateInstance(IAssetDefinition* definition) const {
+    auto* asset = dynamic_cast<AssetDefinitionObject*>(definition);
+    return asset ? asset->MakeInstance() : nullptr;
+}
+
+}  // namespace velorin::platform::assets

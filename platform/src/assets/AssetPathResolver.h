@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "vlrnassetapi/AssetInterfaces.h"
+
+namespace velorin::platform::assets::detail {
+
+/// Resolves URIs to file paths: an absolute path (or a file:// URI of one) whose file exists
+/// gives that path; a relative one gives the first search folder of the live libraries, in the
+/// order the libraries were made, that holds the file. Other schemes, empty URIs and files that
+/// exist nowhere give false. Only the file system's metadata is consulted; nothing is opened.
+class AssetPathResolver final : public IAssetPathResolver {
+public:
+    AssetPathResolver() = default;
+    bool ResolvePath(const WideString& uri, WideString& path) const override;
+};
+
+/// The local path a URI names: a "file://" scheme (with an optional "localhost" host) is removed
+/// and its %XX escapes decoded; text without a scheme is taken as it stands. False for another
+/// scheme or an empty URI.
+bool UriToLocalPath(const std::string& uri, std::string& path);
+
+}  // namespace velorin::platform::assets::detail

@@ -1,0 +1,127 @@
+#include "AssetProperty.h"
+
+#include <utility>
+
+#include "AssetInstanceObject.h"
+#include "AssetValues.h"
+#include "LibraryCore.h"
+
+namespace velorin::platform::assets::detail {
+
+namespace zor = zorsdk_cm_infra;
+
+void ReleaseHeld(const std::vector<HeldReference>& held) {
+    for (const HeldReference& reference : held)
+        if (reference.core->IsLiveInstance(reference.instance)) reference.instance->Release();
+}
+
+AssetProperty::AssetProperty(PropertySpec spec, zor::KZorProperty scene, bool connectionEnabled,
+                             std::vector<bool> booleanTail)
+    : mSpec(std::move(spec)),
+      mScene(scene),
+      mConnectionEnabled(connectionEnabled),
+      mBooleanTail(std::move(booleanTail)),
+      mValue(MakeValue(*this)) {}
+
+AssetProperty::~AssetProperty() = default;
+
+std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& source, zor::KZorObject& target) {
+    const PropertySpec& spec = source.GetSpec();
+    // Creation finds the property when the SDK's copy of the object already made it.
+    zor::KZorProperty scene = zor::KZorProperty::Create(&target, spec.name.c_str(), SceneDataType(spec.shape), "", true);
+    scene.SetTesselPropFlags(source.GetFlags());
+    auto copy = std::make_unique<AssetProperty>(spec, scene, source.IsConnectionEnabled(), source.GetBooleanTail());
+    copy->StoreValue(source.LoadValue());
+    return copy;
+}
+
+void AssetProperty::GetName(UTF8String& name) const { name = UTF8String(mSpec.name); }
+
+int AssetProperty::GetType() const { return mSpec.type; }
+
+unsigned int AssetProperty::GetFlags() const { return mScene.GetTesselPropFlags(); }
+
+IValue* AssetProperty::GetValue() const { return mValue.get(); }
+
+IValue* AssetProperty::GetMutableValue() { return mValue.get(); }
+
+bool AssetProperty::IsConnectionEnabled() const { return mConnectionEnabled; }
+
+void AssetProperty::SetConnectionEnabled(bool enabled) { mConnectionEnabled = enabled; }
+
+std::vector<AssetInstanceObject*> AssetProperty::GetConnectedInstances() const {
+    std::vector<AssetInstanceObject*> instances;
+    const int count = mScene.GetSrcObjectCount();
+    for (int i = 0; i < count; ++i)
+        if (auto* instance = dynamic_cast<AssetInstanceObject*>(mScene.GetSrcObject(i))) instances.push_back(instance);
+    return instances;
+}
+
+int AssetProperty::GetConnectedInstanceCount() const { return static_cast<int>(GetConnectedInstances().size()); }
+
+IAssetInstance* AssetProperty::GetConnectedInstance(int index) const {
+    const std::vector<AssetInstanceObject*> instances = GetConnectedInstances();
+    if (index < 0 || static_cast<std::size_t>(index) >= instances.size()) return nullptr;
+    AssetInstanceObject* instance = instances[static_cast<std::size_t>(index)];
+    instance->AddRef();
+    return instance;
+}
+
+void AssetProperty::SetConnectedInstance(IAssetInstance* instance) {
+    auto* replacement = dynamic_cast<AssetInstanceObject*>(instance);
+    if (instance && !replacement) return;
+    // The new reference comes first, so that setting the instance already connected keeps it.
+    if (replacement) replacement->AddRef();
+    std::vector<HeldReference> held;
+    for (AssetInstanceObject* old : GetConnectedInstances()) {
+        held.push_back({old, old->GetCoreHandle()});
+        mScene.DisconnectSrcObject(old);
+    }
+    if (replacement && !mScene.ConnectSrcObject(replacement)) replacement->Release();
+    ReleaseHeld(held);
+}
+
+bool AssetProperty::AdoptConnectedInstance(AssetInstanceObject* instance) {
+    if (!instance) return false;
+    if (mScene.IsConnectedSrcObject(instance) || !mScene.ConnectSrcObject(instance)) {
+        instance->Release();
+        return false;
+    }
+    return true;
+}
+
+void AssetProperty::ClearConnectedInstances() {
+    std::vector<HeldReference> held;
+    for (AssetInstanceObject* old : GetConnectedInstances()) {
+        held.push_back({old, old->GetCoreHandle()});
+        mScene.DisconnectSrcObject(old);
+    }
+    ReleaseHeld(held);
+}
+
+void AssetProperty::GetTextAttribute(UTF8String& text, const UTF8String& key) const {
+    const auto found = mSpec.textAttributes.find(key.str());
+    text = found == mSpec.textAttributes.end() ? UTF8String() : UTF8String(found->second);
+}
+
+void AssetProperty::StoreValue(const ValueModel& value) { StoreSceneValue(*this, value); }
+
+ValueModel AssetProperty::LoadValue() const { return LoadSceneValue(*this); }
+
+AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {
+    AssetProperty* added = property.get();
+    mIndex.emplace(added->GetSpec().name, mProperties.size());
+    mProperties.push_back(std::move(property));
+    return added;
+}
+
+AssetProperty* PropertyTable::Find(const std::string& name) const {
+    const auto found = mIndex.find(name);
+    return found == mIndex.end() ? nullptr : mProperties[found->second].get();
+}
+
+AssetProperty* PropertyTable::At(std::size_t index) const {
+    return index < mProperties.size() ? mProperties[index].get() : nullptr;
+}
+
+}  // namespace velorin::platform::assets::detail

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "LibraryModel.h"
+#include "vlrnassetapi/AssetInterfaces.h"
+#include "zorsdk/zorsdk.h"
+
+namespace velorin::platform::assets::detail {
+
+class AssetInstanceObject;
+class LibraryCore;
+
+/// A reference held on an instance, with the instance's core: the core outlives the instance,
+/// so whether the instance still lives can be asked without touching it.
+struct HeldReference {
+    AssetInstanceObject* instance;
+    std::shared_ptr<LibraryCore> core;
+};
+
+/// Releases each reference whose instance still lives.
+void ReleaseHeld(const std::vector<HeldReference>& held);
+
+/// What an asset property keeps besides its value and flags: the parts the scene face has no
+/// place for. Fixed when the property is made.
+struct PropertySpec {
+    std::string name;
+    int type = 0;
+    int unit = 0;
+    SceneShape shape = SceneShape::Reference;
+    std::map<std::string, std::string> textAttributes;
+    std::vector<std::string> connectedDefinitions;  // definitions only: made fresh for each instance
+};
+
+/// One asset property of a definition or an instance, over the scene property of the same name.
+/// The scene property is the one store of the value, of the flag word and of the connected
+/// instances (its source objects that are asset instances); this object reads and writes
+/// through it, so both faces always agree. Only what the scene face cannot hold lives here:
+/// type code, unit, text attributes, the connection state, and elements 1 and later of a
+/// boolean list (the SDK has no boolean list type; the scene face shows element 0).
+class AssetProperty final : public IProperty {
+public:
+    AssetProperty(PropertySpec spec, zorsdk_cm_infra::KZorProperty scene, bool connectionEnabled,
+                  std::vector<bool> booleanTail);
+    ~AssetProperty() override;
+
+    // IProperty
+    void GetName(UTF8String& name) const override;
+    int GetType() const override;
+    unsigned int GetFlags() const override;
+    IValue* GetValue() const override;
+    IValue* GetMutableValue() override;
+    bool IsConnectionEnabled() const override;
+    void SetConnectionEnabled(bool enabled) override;
+    int GetConnectedInstanceCount() const override;
+    void SetConnectedInstance(IAssetInstance* instance) override;
+    IAssetInstance* GetConnectedInstance(int index) const override;
+    void GetTextAttribute(UTF8String& text, const UTF8String& key) const override;
+
+    const PropertySpec& GetSpec() const { return mSpec; }
+    zorsdk_cm_infra::KZorProperty GetSceneProperty() const { return mScene; }
+    const std::vector<bool>& GetBooleanTail() const { return mBooleanTail; }
+    std::vector<bool>& GetBooleanTail() { return mBooleanTail; }
+
+    /// The asset instances among the scene property's source objects, in connection order.
+    std::vector<AssetInstanceObject*> GetConnectedInstances() const;
+    /// Connects instance after the others; the property takes over the caller's reference
+    /// (released at once when the instance cannot be connected). False then.
+    bool AdoptConnectedInstance(AssetInstanceObject* instance);
+    /// Disconnects every connected instance and drops the property's references on them.
+    void ClearConnectedInstances();
+
+    /// Writes a whole value (its element count fits the shape) through the scene face.
+    void StoreValue(const ValueModel& value);
+    /// Reads the whole value.
+    ValueModel LoadValue() const;
+
+    /// A property like source on target (a definition or instance made from source's owner):
+    /// bound to target's scene property of the same name, made and given source's value when
+    /// target lacks it. The flag word, connection state and boolean tail are copied; connected
+    /// instances are not.
+    static std::unique_ptr<AssetProperty> CopyOnto(const AssetProperty& source, zorsdk_cm_infra::KZorObject& target);
+
+private:
+    PropertySpec mSpec;
+    zorsdk_cm_infra::KZorProperty mScene;
+    bool mConnectionEnabled;
+    std::vector<bool> mBooleanTail;
+    std::unique_ptr<IValue> mValue;  // null for references
+};
+
+/// The asset properties of a definition or instance, in order, found by name.
+class PropertyTable {
+public:
+    AssetProperty* Add(std::unique_ptr<AssetProperty> property);
+    /// Null when there is none of that name.
+    AssetProperty* Find(const std::string& name) const;
+    /// Null when index is out of range.
+    AssetProperty* At(std::size_t index) const;
+    std::size_t Size() const { return mProperties.size(); }
+    const std::vector<std::unique_ptr<AssetProperty>>& All() const { return mProperties; }
+
+private:
+    std::vector<std::unique_ptr<AssetProperty>> mProperties;
+    std::unordered_map<std::string, std::size_t> mIndex;
+};
+
+}  // namespace velorin::platform::assets::detail

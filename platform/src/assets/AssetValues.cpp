@@ -1,0 +1,456 @@
+#include "AssetValues.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AssetProperty.h"
+
+namespace velorin::platform::assets::detail {
+
+namespace zor = zorsdk_cm_infra;
+
+namespace {
+
+template <class T>
+T ReadScene(const AssetProperty& property, zor::EZorType code) {
+    T value{};
+    property.GetSceneProperty().Get(&value, code);
+    return value;
+}
+
+template <class T>
+void WriteScene(const AssetProperty& property, const T& value, zor::EZorType code) {
+    zor::KZorProperty scene = property.GetSceneProperty();
+    scene.Set(&value, code, true);
+}
+
+bool InRange(int index, std::size_t count) { return index >= 0 && static_cast<std::size_t>(index) < count; }
+
+// The unit code of a distance's unit name; the scene face may have been given another unit
+// than the one the property was made with, and the scene face is what counts.
+int UnitCodeOfName(const zor::KString& name, int fallback) {
+    static constexpr int kCodes[] = {0x2001, 0x2009, 0x200C, 0x200D, 0x200E, 0x2016, 0x2017, 0x201D, 0x2021};
+    for (int code : kCodes)
+        if (name == DistanceUnitName(code)) return code;
+    return fallback;
+}
+
+class ScalarValue final : public IScalarValue {
+public:
+    explicit ScalarValue(AssetProperty& property) : mProperty(property) {}
+
+    int GetCount() const override {
+        switch (Shape()) {
+            case SceneShape::Double:
+            case SceneShape::Distance: return 1;
+            case SceneShape::Double2: return 2;
+            case SceneShape::Double3: return 3;
+            case SceneShape::Double4: return 4;
+            case SceneShape::Double44: return 16;
+            case SceneShape::ScalarList:
+                return static_cast<int>(ReadScene<zor::zorScalarList>(mProperty, zor::eZorScalarList).size());
+            default: return 0;
+        }
+    }
+
+    int GetUnit() const override {
+        if (Shape() == SceneShape::Distance)
+            return UnitCodeOfName(ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance).GetUnitName(),
+                                  mProperty.GetSpec().unit);
+        return mProperty.GetSpec().unit;
+    }
+
+    double GetScalar(int index) const override {
+        switch (Shape()) {
+            case SceneShape::Double: return index == 0 ? ReadScene<double>(mProperty, zor::eZorDouble) : 0.0;
+            case SceneShape::Distance:
+                return index == 0 ? ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance).GetValue() : 0.0;
+            case SceneShape::Double2:
+                return InRange(index, 2) ? ReadScene<zor::zorDouble2>(mProperty, zor::eZorDouble2)[index] : 0.0;
+            case SceneShape::Double3:
+                return InRange(index, 3) ? ReadScene<zor::zorDouble3>(mProperty, zor::eZorDouble3)[index] : 0.0;
+            case SceneShape::Double4:
+                return InRange(index, 4) ? ReadScene<zor::zorDouble4>(mProperty, zor::eZorDouble4)[index] : 0.0;
+            case SceneShape::Double44:
+                return InRange(index, 16)
+                           ? ReadScene<zor::zorDouble44>(mProperty, zor::eZorDouble4x4)[index / 4][index % 4]
+                           : 0.0;
+            case SceneShape::ScalarList: {
+                const auto list = ReadScene<zor::zorScalarList>(mProperty, zor::eZorScalarList);
+                return InRange(index, list.size()) ? list[static_cast<std::size_t>(index)] : 0.0;
+            }
+            default: return 0.0;
+        }
+    }
+
+    void SetScalar(double value, int index) override {
+        switch (Shape()) {
+            case SceneShape::Double:
+                if (index == 0) WriteScene(mProperty, value, zor::eZorDouble);
+                break;
+            case SceneShape::Distance:
+                if (index == 0) {
+                    const auto current = ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance);
+                    WriteScene(mProperty, zor::zorDistance(value, current.GetUnitName()), zor::eZorDistance);
+                }
+                break;
+            case SceneShape::Double2: SetComponent<zor::zorDouble2>(value, index, 2, zor::eZorDouble2); break;
+            case SceneShape::Double3: SetComponent<zor::zorDouble3>(value, index, 3, zor::eZorDouble3); break;
+            case SceneShape::Double4: SetComponent<zor::zorDouble4>(value, index, 4, zor::eZorDouble4); break;
+            case SceneShape::Double44:
+                if (InRange(index, 16)) {
+                    auto matrix = ReadScene<zor::zorDouble44>(mProperty, zor::eZorDouble4x4);
+                    matrix[index / 4][index % 4] = value;
+                    WriteScene(mProperty, matrix, zor::eZorDouble4x4);
+                }
+                break;
+            case SceneShape::ScalarList: {
+                auto list = ReadScene<zor::zorScalarList>(mProperty, zor::eZorScalarList);
+                if (InRange(index, list.size())) {
+                    list[static_cast<std::size_t>(index)] = value;
+                    WriteScene(mProperty, list, zor::eZorScalarList);
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+
+private:
+    SceneShape Shape() const { return mProperty.GetSpec().shape; }
+
+    template <class Vector>
+    void SetComponent(double value, int index, std::size_t count, zor::EZorType code) {
+        if (!InRange(index, count)) return;
+        auto vector = ReadScene<Vector>(mProperty, code);
+        vector[index] = value;
+        WriteScene(mProperty, vector, code);
+    }
+
+    AssetProperty& mProperty;
+};
+
+class IntegerValue final : public IIntegerValue {
+public:
+    explicit IntegerValue(AssetProperty& property) : mProperty(property) {}
+
+    int GetCount() const override {
+        if (IsList()) return static_cast<int>(ReadList().size());
+        return 1;
+    }
+
+    int GetInteger(int index) const override {
+        if (IsList()) {
+            const auto list = ReadList();
+            return InRange(index, list.size()) ? list[static_cast<std::size_t>(index)] : 0;
+        }
+        return index == 0 ? ReadScene<int>(mProperty, zor::eZorInt) : 0;
+    }
+
+    void SetInteger(int value, int index) override {
+        if (IsList()) {
+            auto list = ReadList();
+            if (!InRange(index, list.size())) return;
+            list[static_cast<std::size_t>(index)] = value;
+            WriteScene(mProperty, list, zor::eZorIntegerList);
+        } else if (index == 0) {
+            WriteScene(mProperty, value, zor::eZorInt);
+        }
+    }
+
+private:
+    bool IsList() const { return mProperty.GetSpec().shape == SceneShape::IntegerList; }
+    zor::zorIntegerList ReadList() const { return ReadScene<zor::zorIntegerList>(mProperty, zor::eZorIntegerList); }
+
+    AssetProperty& mProperty;
+};
+
+class BooleanValue final : public IBooleanValue {
+public:
+    explicit BooleanValue(AssetProperty& property) : mProperty(property) {}
+
+    int GetCount() const override { return 1 + static_cast<int>(mProperty.GetBooleanTail().size()); }
+
+    bool GetBoolean(int index) const override {
+        if (index == 0) return ReadScene<bool>(mProperty, zor::eZorBool);
+        const auto& tail = mProperty.GetBooleanTail();
+        return index > 0 && InRange(index - 1, tail.size()) && tail[static_cast<std::size_t>(index - 1)];
+    }
+
+    void SetBoolean(bool value, int index) override {
+        if (index == 0) {
+            WriteScene(mProperty, value, zor::eZorBool);
+            return;
+        }
+        auto& tail = mProperty.GetBooleanTail();
+        if (index > 0 && InRange(index - 1, tail.size())) tail[static_cast<std::size_t>(index - 1)] = value;
+    }
+
+private:
+    AssetProperty& mProperty;
+};
+
+class ColorValue final : public IColorValue {
+public:
+    explicit ColorValue(AssetProperty& property) : mProperty(property) {}
+
+    int GetCount() const override { return IsList() ? static_cast<int>(ReadList().size()) : 1; }
+
+    void GetColor(double& red, double& green, double& blue, double& alpha, int index) const override {
+        zor::zorDouble4 color;
+        if (IsList()) {
+            const auto list = ReadList();
+            if (InRange(index, list.size())) color = list[static_cast<std::size_t>(index)];
+        } else if (index == 0) {
+            color = ReadScene<zor::zorDouble4>(mProperty, zor::eZorDouble4);
+        }
+        red = color[0];
+        green = color[1];
+        blue = color[2];
+        alpha = color[3];
+    }
+
+    void SetColor(double red, double green, double blue, double alpha, int index) override {
+        const zor::zorDouble4 color(red, green, blue, alpha);
+        if (IsList()) {
+            auto list = ReadList();
+            if (!InRange(index, list.size())) return;
+            list[static_cast<std::size_t>(index)] = color;
+            WriteScene(mProperty, list, zor::eZorColor4List);
+        } else if (index == 0) {
+            WriteScene(mProperty, color, zor::eZorDouble4);
+        }
+    }
+
+private:
+    bool IsList() const { return mProperty.GetSpec().shape == SceneShape::ColorList; }
+    zor::zorColor4List ReadList() const { return ReadScene<zor::zorColor4List>(mProperty, zor::eZorColor4List); }
+
+    AssetProperty& mProperty;
+};
+
+// GetData hands out a pointer into a copy kept here: valid until the next call on this value.
+class BinaryValue final : public IBinaryValue {
+public:
+    explicit BinaryValue(AssetProperty& property) : mProperty(property) {}
+
+    int GetCount() const override { return 1; }
+
+    int GetDataSize(int index) const override {
+        return index == 0 ? ReadScene<zor::zorBlob>(mProperty, zor::eZorBlob).Size() : 0;
+    }
+
+    const void* GetData(int index) const override {
+        if (index != 0) return nullptr;
+        mCopy = ReadScene<zor::zorBlob>(mProperty, zor::eZorBlob).Bytes();
+        return mCopy.empty() ? nullptr : mCopy.data();
+    }
+
+private:
+    AssetProperty& mProperty;
+    mutable std::vector<unsigned char> mCopy;
+};
+
+class StringValue final : public IStringValue {
+public:
+    explicit StringValue(AssetProperty& property) : mProperty(property) {}
+
+    int GetCount() const override {
+        return IsList() ? static_cast<int>(ReadScene<zor::zorStringList>(mProperty, zor::eZorStringList).size()) : 1;
+    }
+
+    void GetString(UTF8String& value, int index) const override {
+        if (IsList()) {
+            const auto list = ReadScene<zor::zorStringList>(mProperty, zor::eZorStringList);
+            value = InRange(index, list.size()) ? UTF8String(list[static_cast<std::size_t>(index)].Buffer())
+                                                : UTF8String();
+        } else {
+            value = index == 0 ? UTF8String(ReadScene<zor::KString>(mProperty, zor::eZorString).Buffer())
+                               : UTF8String();
+        }
+    }
+
+private:
+    bool IsList() const { return mProperty.GetSpec().shape == SceneShape::StringList; }
+
+    AssetProperty& mProperty;
+};
+
+class UriValue final : public IUriValue {
+public:
+    explicit UriValue(AssetProperty& property) : mProperty(property) {}
+
+    int GetCount() const override { return ReadScene<zor::zorURI>(mProperty, zor::eZorURI).GetCount(); }
+
+    void GetUri(WideString& uri, int index) const override {
+        const auto uris = ReadScene<zor::zorURI>(mProperty, zor::eZorURI);
+        uri = index >= 0 && index < uris.GetCount() ? WideString::FromUTF8(uris.GetURI(index).Buffer()) : WideString();
+    }
+
+    void SetUri(const WideString& uri, int index) override {
+        const auto current = ReadScene<zor::zorURI>(mProperty, zor::eZorURI);
+        if (index < 0 || index > current.GetCount()) return;
+        zor::zorURI updated;
+        const zor::KString text(uri.toUTF8().str());
+        for (int i = 0; i < current.GetCount(); ++i) updated.AddURI(i == index ? text : current.GetURI(i));
+        if (index == current.GetCount()) updated.AddURI(text);
+        WriteScene(mProperty, updated, zor::eZorURI);
+    }
+
+private:
+    AssetProperty& mProperty;
+};
+
+}  // namespace
+
+const zor::KZorDataType& SceneDataType(SceneShape shape) {
+    switch (shape) {
+        case SceneShape::Blob: return zor::DTBlob;
+        case SceneShape::String: return zor::DTString;
+        case SceneShape::StringList: return zor::DTStringList;
+        case SceneShape::Uri: return zor::DTXRefUri;
+        case SceneShape::Boolean: return zor::DTBool;
+        case SceneShape::Integer: return zor::DTInteger;
+        case SceneShape::Enum: return zor::DTEnum;
+        case SceneShape::IntegerList: return zor::DTIntegerList;
+        case SceneShape::Double: return zor::DTDouble;
+        case SceneShape::Double2: return zor::DTDouble2;
+        case SceneShape::Double3: return zor::DTDouble3;
+        case SceneShape::Double4: return zor::DTDouble4;
+        case SceneShape::Double44: return zor::DTDouble44;
+        case SceneShape::Distance: return zor::DTDistance;
+        case SceneShape::ScalarList: return zor::DTScalarList;
+        case SceneShape::Color: return zor::DTColor4;
+        case SceneShape::ColorList: return zor::DTColor4List;
+        case SceneShape::Reference: return zor::DTReference;
+    }
+    return zor::DTReference;
+}
+
+std::unique_ptr<IValue> MakeValue(AssetProperty& property) {
+    ValueKind kind = ValueKind::Reference;
+    KindOfType(property.GetSpec().type, kind);
+    switch (kind) {
+        case ValueKind::Blob: return std::make_unique<BinaryValue>(property);
+        case ValueKind::String: return std::make_unique<StringValue>(property);
+        case ValueKind::Uri: return std::make_unique<UriValue>(property);
+        case ValueKind::Boolean: return std::make_unique<BooleanValue>(property);
+        case ValueKind::Integer: return std::make_unique<IntegerValue>(property);
+        case ValueKind::Scalar: return std::make_unique<ScalarValue>(property);
+        case ValueKind::Color: return std::make_unique<ColorValue>(property);
+        case ValueKind::Reference: return nullptr;
+    }
+    return nullptr;
+}
+
+void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
+    const PropertySpec& spec = property.GetSpec();
+    auto scalar = [&](std::size_t i) { return i < value.scalars.size() ? value.scalars[i] : 0.0; };
+    switch (spec.shape) {
+        case SceneShape::Blob:
+            WriteScene(property, zor::zorBlob(value.blob.data(), static_cast<int>(value.blob.size())), zor::eZorBlob);
+            break;
+        case SceneShape::String:
+            WriteScene(property, zor::KString(value.strings.empty() ? std::string() : value.strings.front()),
+                       zor::eZorString);
+            break;
+        case SceneShape::StringList: {
+            zor::zorStringList list;
+            for (const std::string& text : value.strings) list.emplace_back(text);
+            WriteScene(property, list, zor::eZorStringList);
+            break;
+        }
+        case SceneShape::Uri: {
+            zor::zorURI uris;
+            for (const std::string& text : value.strings) uris.AddURI(zor::KString(text));
+            WriteScene(property, uris, zor::eZorURI);
+            break;
+        }
+        case SceneShape::Boolean: {
+            const bool first = !value.booleans.empty() && value.booleans.front();
+            WriteScene(property, first, zor::eZorBool);
+            auto& tail = property.GetBooleanTail();
+            tail.assign(value.booleans.size() > 1 ? value.booleans.begin() + 1 : value.booleans.end(),
+                        value.booleans.end());
+            break;
+        }
+        case SceneShape::Integer:
+        case SceneShape::Enum:
+            WriteScene(property, value.integers.empty() ? 0 : value.integers.front(), zor::eZorInt);
+            break;
+        case SceneShape::IntegerList:
+            WriteScene(property, zor::zorIntegerList(value.integers), zor::eZorIntegerList);
+            break;
+        case SceneShape::Double: WriteScene(property, scalar(0), zor::eZorDouble); break;
+        case SceneShape::Double2: WriteScene(property, zor::zorDouble2(scalar(0), scalar(1)), zor::eZorDouble2); break;
+        case SceneShape::Double3:
+            WriteScene(property, zor::zorDouble3(scalar(0), scalar(1), scalar(2)), zor::eZorDouble3);
+            break;
+        case SceneShape::Double4:
+            WriteScene(property, zor::zorDouble4(scalar(0), scalar(1), scalar(2), scalar(3)), zor::eZorDouble4);
+            break;
+        case SceneShape::Double44: {
+            zor::zorDouble44 matrix;
+            for (std::size_t i = 0; i < 16; ++i) matrix[static_cast<int>(i / 4)][static_cast<int>(i % 4)] = scalar(i);
+            WriteScene(property, matrix, zor::eZorDouble4x4);
+            break;
+        }
+        case SceneShape::Distance: {
+            const char* unit = DistanceUnitName(spec.unit);
+            WriteScene(property, zor::zorDistance(scalar(0), zor::KString(unit ? unit : "")), zor::eZorDistance);
+            break;
+        }
+        case SceneShape::ScalarList: WriteScene(property, zor::zorScalarList(value.scalars), zor::eZorScalarList); break;
+        case SceneShape::Color: {
+            const std::array<double, 4> color = value.colors.empty() ? std::array<double, 4>{} : value.colors.front();
+            WriteScene(property, zor::zorDouble4(color[0], color[1], color[2], color[3]), zor::eZorDouble4);
+            break;
+        }
+        case SceneShape::ColorList: {
+            zor::zorColor4List list;
+            for (const auto& color : value.colors) list.emplace_back(color[0], color[1], color[2], color[3]);
+            WriteScene(property, list, zor::eZorColor4List);
+            break;
+        }
+        case SceneShape::Reference: break;
+    }
+}
+
+ValueModel LoadSceneValue(const AssetProperty& property) {
+    ValueModel value;
+    const IValue* typed = property.GetValue();
+    if (!typed) return value;
+    const int count = typed->GetCount();
+    if (const auto* blob = dynamic_cast<const IBinaryValue*>(typed)) {
+        const auto* data = static_cast<const unsigned char*>(blob->GetData(0));
+        if (data) value.blob.assign(data, data + blob->GetDataSize(0));
+    } else if (const auto* text = dynamic_cast<const IStringValue*>(typed)) {
+        for (int i = 0; i < count; ++i) {
+            UTF8String element;
+            text->GetString(element, i);
+            value.strings.push_back(element.str());
+        }
+    } else if (const auto* uri = dynamic_cast<const IUriValue*>(typed)) {
+        for (int i = 0; i < count; ++i) {
+            WideString element;
+            uri->GetUri(element, i);
+            value.strings.push_back(element.toUTF8().str());
+        }
+    } else if (const auto* boolean = dynamic_cast<const IBooleanValue*>(typed)) {
+        for (int i = 0; i < count; ++i) value.booleans.push_back(boolean->GetBoolean(i));
+    } else if (const auto* integer = dynamic_cast<const IIntegerValue*>(typed)) {
+        for (int i = 0; i < count; ++i) value.integers.push_back(integer->GetInteger(i));
+    } else if (const auto* scalar = dynamic_cast<const IScalarValue*>(typed)) {
+        for (int i = 0; i < count; ++i) value.scalars.push_back(scalar->GetScalar(i));
+    } else if (const auto* color = dynamic_cast<const IColorValue*>(typed)) {
+        for (int i = 0; i < count; ++i) {
+            std::array<double, 4> rgba{};
+            color->GetColor(rgba[0], rgba[1], rgba[2], rgba[3], i);
+            value.colors.push_back(rgba);
+        }
+    }
+    return value;
+}
+
+}  // namespace velorin::platform::assets::detail

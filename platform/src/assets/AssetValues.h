@@ -1,0 +1,26 @@
+#pragma once
+
+// The typed values of the asset face (IScalarValue, IIntegerValue, ...). Each reads and writes
+// the scene property of its AssetProperty, converting between the scene data type chosen for
+// the property (SceneShape) and the element-wise view of the asset API.
+
+#include <memory>
+
+#include "LibraryModel.h"
+#include "vlrnassetapi/AssetInterfaces.h"
+#include "zorsdk/zorsdk.h"
+
+namespace velorin::platform::assets::detail {
+
+class AssetProperty;
+
+/// The scene data type that carries values of this shape.
+const zorsdk_cm_infra::KZorDataType& SceneDataType(SceneShape shape);
+/// The typed value of the property's kind; null for references.
+std::unique_ptr<IValue> MakeValue(AssetProperty& property);
+/// Writes a whole value to the property's scene face (and its boolean tail).
+void StoreSceneValue(AssetProperty& property, const ValueModel& value);
+/// Reads a whole value from the property's scene face (and its boolean tail).
+ValueModel LoadSceneValue(const AssetProperty& property);
+
+}  // namespace velorin::platform::assets::detail

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "vlrnassetapi/AssetLibrary.h"
+
+namespace velorin::platform::assets::detail {
+
+class AssetDefinitionObject;
+class AssetInstanceObject;
+class LibraryCore;
+
+/// The class names registered with each SDK manager that holds an asset library.
+inline constexpr const char* kLibraryClassName = "VLRNAssetLibrary";
+inline constexpr const char* kDefinitionClassName = "VLRNAssetDefinition";
+inline constexpr const char* kInstanceClassName = "VLRNAssetInstance";
+
+struct AssetClassIds {
+    zorsdk_cm_infra::kZorClassId library;
+    zorsdk_cm_infra::kZorClassId definition;
+    zorsdk_cm_infra::kZorClassId instance;
+};
+
+/// Registers the three asset classes with the manager unless it has them already; gives their
+/// ids. Invalid ids when a class of that name exists that is not ours.
+AssetClassIds RegisterAssetClasses(zorsdk_cm_infra::KZorSdkManager& manager);
+
+class AssetSchema final : public IAssetSchema {
+public:
+    AssetSchema(std::string name, std::string assetType) : mName(std::move(name)), mAssetType(std::move(assetType)) {}
+
+    const IAssetSchema* GetParentSchema() const override { return mParent; }
+    void GetName(UTF8String& name) const override { name = UTF8String(mName); }
+    void GetAssetType(UTF8String& assetType) const override { assetType = UTF8String(mAssetType); }
+
+    const std::string& GetNameText() const { return mName; }
+    const std::string& GetAssetTypeText() const { return mAssetType; }
+    const AssetSchema* GetParent() const { return mParent; }
+    void SetParent(const AssetSchema* parent) { mParent = parent; }
+
+private:
+    std::string mName;
+    std::string mAssetType;
+    const AssetSchema* mParent = nullptr;
+};
+
+/// The definitions a find gave, handed out one by one. Its items are checked against the
+/// library's live definitions when handed out, so a definition destroyed in between is skipped.
+class DefinitionCollection final : public IAssetDefinitionCollection {
+public:
+    DefinitionCollection(LibraryCore& core, std::vector<AssetDefinitionObject*> items)
+        : mCore(core), mItems(std::move(items)) {}
+    ~DefinitionCollection() override = default;
+
+    bool IsEmpty() const override;
+    bool HasMore() const override;
+    IAssetDefinition* Next() override;
+
+    /// Drops the items once the collection is given back (the object itself is kept).
+    void Close();
+
+private:
+    std::size_t NextLive() const;
+
+    LibraryCore& mCore;
+    std::vector<AssetDefinitionObject*> mItems;
+    std::size_t mPosition = 0;
+};
+
+/// Walks the properties of one instance. Once given back, or once its instance is destroyed,
+/// it is no longer valid and points at nothing.
+class PropertyIterator final : public IPropertyIterator {
+public:
+    explicit PropertyIterator(AssetInstanceObject* owner) : mOwner(owner) {}
+    ~PropertyIterator() override = default;
+
+    IProperty* GetCurrent() override;
+    void Next() override;
+    bool IsValid() const override;
+
+    AssetInstanceObject* GetOwner() const { return mOwner; }
+    void Detach() { mOwner = nullptr; }
+
+private:
+    AssetInstanceObject* mOwner;
+    std::size_t mIndex = 0;
+};
+
+/// The state a library shares with every definition and instance made from it. It lives as long
+/// as the library or any of its objects does, so no object ever points at freed bookkeeping,
+/// whatever order the SDK destroys objects in.
+///
+/// Collections and iterators that were given back are kept (emptied) until the core goes, so
+/// their addresses are never reused and a second give-back is recognised by address alone.
+class LibraryCore {
+public:
+    explicit LibraryCore(zorsdk_cm_infra::KZorSdkManager& manager) : mManager(&manager) {}
+    LibraryCore(const LibraryCore&) = delete;
+    LibraryCore& operator=(const LibraryCore&) = delete;
+
+    zorsdk_cm_infra::KZorSdkManager* GetManager() const { return mManager; }
+    /// The library document, or null once it is gone.
+    AssetLibrary* GetLibrary() const { return mLibrary; }
+    void SetLibrary(AssetLibrary* library) { mLibrary = library; }
+
+    // Schemas, owned here so that instances keep theirs after the library is gone.
+    AssetSchema* AddSchema(std::string name, std::string assetType);
+    const AssetSchema* FindSchema(const std::string& name) const;
+    const std::vector<std::unique_ptr<AssetSchema>>& GetSchemas() const { return mSchemas; }
+
+    // Definitions. Listed ones are the library's, in file order, and are found by the finds; a
+    // scene-face clone of a definition is live but not listed.
+    void AddDefinition(AssetDefinitionObject* definition, bool listed);
+    void RemoveDefinition(AssetDefinitionObject* definition);
+    bool IsLiveDefinition(const AssetDefinitionObject* definition) const;
+    const std::vector<AssetDefinitionObject*>& GetDefinitions() const { return mDefinitions; }
+    /// The first live definition of that name, or null.
+    AssetDefinitionObject* FindFirstDefinition(const std::string& name) const;
+
+    // Instances.
+    void AddInstance(AssetInstanceObject* instance);
+    void RemoveInstance(AssetInstanceObject* instance);
+    bool IsLiveInstance(const AssetInstanceObject* instance) const;
+
+    // Saved instances, each holding a reference of the library's.
+    std::vector<AssetInstanceObject*>& GetSavedInstances() { return mSavedInstances; }
+
+    // Collections.
+    DefinitionCollection* OpenCollection(std::vector<AssetDefinitionObject*> items);
+    /// Closes an open collection of this core; counts a misuse (and changes nothing else) for
+    /// one given back before or not of this core.
+    void CloseCollection(const IAssetDefinitionCollection* collection);
+
+    // Iterators: made here, tracked as open by their instance.
+    PropertyIterator* MakeIterator(AssetInstanceObject* owner);
+    void CountOrphanedIterators(int count) { mOrphanedIterators += count; }
+
+    // Misuse caught by the objects.
+    void CountOverRelease() { ++mOverReleases; }
+    void CountInvalidIteratorRelease() { ++mInvalidIteratorReleases; }
+
+    AssetLedger ComputeLedger() const;
+
+    AssetLibrary::TranslateToGenericHook& GetTranslateHook() { return mTranslateHook; }
+
+private:
+    zorsdk_cm_infra::KZorSdkManager* mManager;
+    AssetLibrary* mLibrary = nullptr;
+    std::vector<std::unique_ptr<AssetSchema>> mSchemas;
+    std::vector<AssetDefinitionObject*> mDefinitions;
+    std::unordered_set<AssetDefinitionObject*> mLiveDefinitions;  // listed ones and scene-face clones
+    std::unordered_set<AssetInstanceObject*> mLiveInstances;
+    std::vector<AssetInstanceObject*> mSavedInstances;
+    std::vector<std::unique_ptr<DefinitionCollection>> mCollections;  // open and given back
+    std::unordered_set<const IAssetDefinitionCollection*> mOpenCollections;
+    std::vector<std::unique_ptr<PropertyIterator>> mIterators;  // open and given back
+    int mOrphanedIterators = 0;  // never given back; their instance is gone
+    int mOverReleases = 0;
+    int mInvalidCollectionReleases = 0;
+    int mInvalidIteratorReleases = 0;
+    AssetLibrary::TranslateToGenericHook mTranslateHook;
+};
+
+}  // namespace velorin::platform::assets::detail
