@@ -1,1 +1,8 @@
-# Filled in as this part is built.
+# The asset API stand-in and its embedded default library.
+add_executable(vlrnassetapi_tests
+    assets/DefaultLibrary_test.cpp)
+target_link_libraries(vlrnassetapi_tests PRIVATE
+    vlrnassetapi nlohmann_json::nlohmann_json GTest::gtest_main vlrn_build_settings)
+target_compile_definitions(vlrnassetapi_tests PRIVATE
+    VLRN_ASSETS_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data/assets")
+gtest_discover_tests(vlrnassetapi_tests)

@@ -1,0 +1,86 @@
+#pragma once
+
+// Shared pieces of the asset API tests: a manager with a library loaded from text, and owning
+// handles for the references the asset API hands out.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "vlrnassetapi/AssetLibrary.h"
+#include "zorsdk/zorsdk.h"
+
+namespace vlrn_asset_tests {
+
+namespace assets = velorin::platform::assets;
+namespace zor = zorsdk_cm_infra;
+using velorin::platform::core::string::UTF8String;
+using velorin::platform::core::string::WideString;
+
+struct ReleaseInstance {
+    void operator()(assets::IAssetInstance* instance) const {
+        if (instance) instance->Release();
+    }
+};
+struct ReleaseDefinition {
+    void operator()(assets::IAssetDefinition* definition) const {
+        if (definition) definition->Release();
+    }
+};
+using InstanceRef = std::unique_ptr<assets::IAssetInstance, ReleaseInstance>;
+using DefinitionRef = std::unique_ptr<assets::IAssetDefinition, ReleaseDefinition>;
+
+inline std::string TestData(const std::string& name) { return std::string(VLRN_ASSETS_TEST_DATA) + "/" + name; }
+
+/// A library file text with the given schemas and definitions (JSON array texts).
+inline std::string LibraryText(const std::string& schemas, const std::string& definitions,
+                               const std::string& extra = "") {
+    return R"({"format": "vlrnassetlib", "version": 1, "name": "TestLibrary", "schemas": )" + schemas +
+           R"(, "definitions": )" + definitions + extra + "}";
+}
+
+/// The first definition of that name, as a new reference (null when there is none).
+inline DefinitionRef FindDefinition(const assets::IAssetLibrary& library, const char* name) {
+    assets::IAssetDefinitionCollection* found = library.FindDefinitionsByName(UTF8String(name));
+    DefinitionRef definition(found->Next());
+    library.ReleaseCollection(found);
+    return definition;
+}
+
+inline InstanceRef CreateInstance(const assets::IAssetLibrary& library, const char* name) {
+    DefinitionRef definition = FindDefinition(library, name);
+    return InstanceRef(definition ? definition->CreateInstance() : nullptr);
+}
+
+inline zor::KZorObject* SceneFace(assets::IAssetInstance* instance) { return dynamic_cast<zor::KZorObject*>(instance); }
+inline zor::KZorObject* SceneFace(assets::IAssetDefinition* definition) {
+    return dynamic_cast<zor::KZorObject*>(definition);
+}
+
+/// A manager that holds one library loaded from text; the library's ledger must balance at the
+/// end of every test that uses it.
+class LibraryTest : public ::testing::Test {
+protected:
+    void Load(const std::string& text) {
+        library = assets::AssetLibrary::LoadFromText(manager, text, "test library");
+        ASSERT_NE(library, nullptr);
+    }
+
+    void TearDown() override {
+        if (library && checkBalanceAtEnd) {
+            const assets::AssetLedger ledger = library->GetLedger();
+            EXPECT_EQ(ledger.liveInstances, 0);
+            EXPECT_EQ(ledger.instanceReferences, 0);
+            EXPECT_EQ(ledger.definitionReferences, 0);
+            EXPECT_EQ(ledger.openCollections, 0);
+            EXPECT_EQ(ledger.openIterators, 0);
+        }
+    }
+
+    zor::KZorSdkManager manager;
+    assets::AssetLibrary* library = nullptr;
+    bool checkBalanceAtEnd = true;
+};
+
+}  // namespace vlrn_asset_tests
