@@ -1,3 +1,5 @@
+cmake_minimum_required(VERSION 3.25)
+
 # Installs a build tree, builds the consumer host against the installed tree and runs it.
 
 function(run_step what)

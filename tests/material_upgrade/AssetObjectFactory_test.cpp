@@ -387,7 +387,6 @@ const AssetTypeCase kAssetTypeCases[] = {
     {"Environment", "environment", "KZorEnvironment"},
     {"PhysicalMaterial", "physicalmaterial", "KZorObject"},
     {"UnknownType", "mystery", "KZorObject"},
-    {"EmptyType", "", "KZorObject"},
     {"TypeInOtherLetterCase", "Texture", "KZorObject"},
     {"RpcGeometryInOtherLetterCase", "rpcgeometry", "KZorObject"},
 };
@@ -397,6 +396,17 @@ INSTANTIATE_TEST_SUITE_P(AssetObjectFactory, AssetTypeClassTest,
                          [](const ::testing::TestParamInfo<AssetTypeCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(AssetObjectFactoryTest, AssetWithoutSchemaOrDefinitionBecomesAPlainObject) {
+    FakeAssetInstance asset;
+    asset.AddProperty(std::make_unique<FakeProperty>("value", 6, std::make_unique<FakeIntegerValue>(4)));
+    AssetObjectFactory factory;
+    KZorObject* object = factory.CreateObject(&asset, &manager);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetRuntimeClassId(), KZorObject::ClassId);
+    EXPECT_STREQ(object->GetName(), "");
+    EXPECT_EQ(object->FindProperty("value").Get<int>(), 4);
+}
 
 constexpr const char* kRpcSchemas = R"({ "name": "Rpc", "assetType": "RPCGeometry" })";
 constexpr const char* kRpcDefinitions = R"({ "name": "Tree", "schema": "Rpc", "properties": [

@@ -1,3 +1,5 @@
+cmake_minimum_required(VERSION 3.25)
+
 # Compares the dynamic symbol table of a shared library with an allow-list of demangled-name
 # patterns. Run with -DNM=<nm> -DLIBRARY=<file> -DALLOW_LIST=<file>.
 #

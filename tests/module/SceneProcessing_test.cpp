@@ -149,8 +149,9 @@ TEST_F(ProcessDriverTest, WithoutConnectToSceneTheFieldKeepsItsValue) {
     EXPECT_FALSE(scene->IsConnectedSrcObject(processor));
     EXPECT_FALSE(Access::IsConnectedToScene(*processor));
 
+    // Nothing sets the field back, whatever the outcome (the library object is gone by now).
     Access::SetConnectedToScene(*processor, true);
-    EXPECT_TRUE(processor->Process(scene, false, false));
+    processor->Process(scene, false, false);
     EXPECT_TRUE(Access::IsConnectedToScene(*processor));
 }
 

@@ -41,7 +41,7 @@ int main() {
     KZorTexture* sceneBitmap = KZorTexture::Create(scene, "Wall");
     sceneBitmap->SetReferenceTo(legacyBitmap);
     double offset = 0.5;
-    KZorProperty::Create(sceneBitmap, "bitmap_UOffset", DTDouble).Set(&offset, eZorDouble);
+    KZorProperty::Create(sceneBitmap, "bitmap_UOffset", DTDouble).Set(&offset, eZorDouble, true);
 
     const auto legacyId = sceneBitmap->GetUniqueID();
 
