@@ -1,10 +1,14 @@
-// Writes the example scenes of examples/ (zorscene_examples FOLDER). The scenes are built with
-// the scene SDK the way the legacy material library and Orrin leave them, then saved in the
-// scene file format; the committed files are this program's output.
+// Writes the examples of examples/ (zorscene_examples FOLDER). The scenes are built with the
+// scene SDK the way the legacy material library and Orrin leave them, then saved in the scene
+// file format; the material library is the embedded default library with saved materials
+// added. The committed files are this program's output.
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "vlrnassetapi/AssetLibrary.h"
 #include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
 
@@ -12,6 +16,7 @@ namespace {
 
 using namespace zorsdk_cm_infra;
 using velorin::platform::scenefile::SceneFile;
+namespace assets = velorin::platform::assets;
 
 // ---- Small builders ------------------------------------------------------------------------
 
@@ -141,7 +146,7 @@ void WriteInterior(const std::string& folder) {
     KZorSdkManager manager;
     KZorScene* scene = KZorScene::Create(&manager, "Interior");
     KZorNode* root = scene->GetRootNode();
-    const LegacyLibrary l = FillLegacyLibrary(manager, "file:///C:/ProgramData/Velorin/Libraries/VLRNLibrary.vlrnlib");
+    const LegacyLibrary l = FillLegacyLibrary(manager, "file:///opt/velorin/libraries/VLRNLibrary.vlrnlib");
 
     MeshNode(scene, root, "Floor")->AddMaterial(MaterialReference(scene, "Oak Floor", l.hardwood));
 
@@ -304,7 +309,7 @@ void WriteBaseLibrary(const std::string& folder) {
     KZorScene* scene = KZorScene::Create(&manager, "Base Library Kitchen");
     KZorNode* root = scene->GetRootNode();
     const LegacyLibrary l =
-        FillLegacyLibrary(manager, "file:///C:/ProgramData/Velorin/Libraries/assetlibrary_base.vlrnlib");
+        FillLegacyLibrary(manager, "file:///opt/velorin/libraries/assetlibrary_base.vlrnlib");
     MeshNode(scene, root, "Floor")->AddMaterial(MaterialReference(scene, "Kitchen Floor", l.hardwood));
     KZorSurfaceMaterial* counter = MaterialReference(scene, "Counter Tiles", l.ceramic);
     MeshNode(scene, root, "Counter")->AddMaterial(counter);
@@ -314,6 +319,81 @@ void WriteBaseLibrary(const std::string& folder) {
     steel->FindProperty("Diffuse").ConnectSrcObject(label);
     MeshNode(scene, root, "Fridge")->AddMaterial(steel);
     SceneFile::Save(*scene, folder + "/base_library.zorscene", {l.document});
+}
+
+// ---- A library of saved materials, for `zorconvert translate` -----------------------------
+
+/// One value of a saved material: an asset property and the value it is given.
+struct MaterialValue {
+    const char* property;
+    enum { Color, Scalar, Integer } kind;
+    double values[4];
+};
+
+struct SavedMaterial {
+    const char* name;
+    const char* definition;
+    std::vector<MaterialValue> values;
+};
+
+void SetValue(assets::IAssetInstance& instance, const SavedMaterial& material, const MaterialValue& v) {
+    assets::IProperty* property = instance.GetMutableProperty(assets::UTF8String(v.property));
+    assets::IValue* value = property ? property->GetMutableValue() : nullptr;
+    bool set = false;
+    if (v.kind == MaterialValue::Color) {
+        if (auto* color = dynamic_cast<assets::IColorValue*>(value)) {
+            color->SetColor(v.values[0], v.values[1], v.values[2], v.values[3], 0);
+            set = true;
+        }
+    } else if (v.kind == MaterialValue::Scalar) {
+        if (auto* scalar = dynamic_cast<assets::IScalarValue*>(value)) {
+            scalar->SetScalar(v.values[0], 0);
+            set = true;
+        }
+    } else if (auto* integer = dynamic_cast<assets::IIntegerValue*>(value)) {
+        integer->SetInteger(static_cast<int>(v.values[0]), 0);
+        set = true;
+    }
+    // The examples must show what they claim: a value the definition cannot take is an error.
+    if (!set) throw std::runtime_error(std::string(material.name) + ": " + material.definition + " has no fitting " + v.property);
+}
+
+void WriteMaterialLibrary(const std::string& folder) {
+    KZorSdkManager manager;
+    assets::AssetLibrary* library = assets::AssetLibrary::LoadDefault(manager);
+    library->SetName("ExampleMaterials");
+    const SavedMaterial materials[] = {
+        {"Blue Tiles", "Ceramic", {{"ceramic_color", MaterialValue::Color, {0.1, 0.25, 0.6, 1.0}},
+                                   {"ceramic_type", MaterialValue::Integer, {1}}}},
+        {"Polished Granite", "Stone", {{"stone_color", MaterialValue::Color, {0.35, 0.33, 0.32, 1.0}}}},
+        {"Brushed Aluminium", "Metal", {{"metal_type", MaterialValue::Integer, {0}},
+                                        {"metal_finish", MaterialValue::Integer, {2}}}},
+        {"Car Red", "MetallicPaint", {{"metallicpaint_base_color", MaterialValue::Color, {0.6, 0.02, 0.02, 1.0}}}},
+        {"Clear Glass", "Glazing", {{"glazing_reflectance", MaterialValue::Scalar, {0.15}}}},
+        {"Oak Floor", "Hardwood", {{"hardwood_color", MaterialValue::Color, {0.55, 0.36, 0.2, 1.0}},
+                                   {"hardwood_finish", MaterialValue::Integer, {1}}}},
+        {"Eggshell White", "WallPaint", {{"wallpaint_color", MaterialValue::Color, {0.93, 0.92, 0.88, 1.0}},
+                                         {"wallpaint_finish", MaterialValue::Integer, {1}}}},
+        {"Linen", "Fabric", {{"fabric_color", MaterialValue::Color, {0.85, 0.8, 0.7, 1.0}}}},
+        {"Plain Grey", "Generic", {{"generic_diffuse", MaterialValue::Color, {0.5, 0.5, 0.5, 1.0}},
+                                   {"generic_glossiness", MaterialValue::Scalar, {0.4}}}},
+        // Not a material: nothing translates a texture.
+        {"Oak Texture", "UnifiedBitmap", {}},
+    };
+    for (const SavedMaterial& material : materials) {
+        assets::IAssetDefinitionCollection* found = library->FindDefinitionsByName(assets::UTF8String(material.definition));
+        assets::IAssetDefinition* definition = found->Next();
+        library->ReleaseCollection(found);
+        if (!definition) throw std::runtime_error(std::string("the default library has no ") + material.definition);
+        assets::IAssetInstance* instance = definition->CreateInstance();
+        definition->Release();
+        if (!instance) throw std::runtime_error(std::string(material.definition) + " made no instance");
+        for (const MaterialValue& value : material.values) SetValue(*instance, material, value);
+        dynamic_cast<KZorObject&>(*instance).SetName(material.name);
+        library->AddSavedInstance(instance);
+        instance->Release();
+    }
+    SceneFile::WriteFileAtomically(folder + "/materials.vlrnlib", library->ToText());
 }
 
 }  // namespace
@@ -328,6 +408,7 @@ int main(int argc, char** argv) {
         WriteInterior(folder);
         WriteOrrinLighting(folder);
         WriteBaseLibrary(folder);
+        WriteMaterialLibrary(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorscene_examples: %s\n", e.what());
         return 1;

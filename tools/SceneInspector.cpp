@@ -157,7 +157,10 @@ std::string WriteSceneGraphDot(const KZorSdkManager& manager, const SceneDocumen
                 const KZorObject* source = end.GetSrcObject(s);
                 if (!ids.count(source)) continue;
                 out << "  " << id(source) << " -> " << id(object);
-                if (!into.empty()) out << " [label=\"" << DotText(into) << "\"]";
+                if (!into.empty())
+                    out << " [label=\"" << DotText(into) << "\"]";
+                else if (object->Is(KZorDocument::ClassId))
+                    out << " [color=gray70]";  // membership, drawn faintly: every object has one
                 out << ";\n";
             }
             for (int s = 0; s < end.GetSrcPropertyCount(); ++s) {

@@ -1,0 +1,228 @@
+// The report's findings, from scenes converted by the plug-in itself: the tool compares the
+// scene before and after, so these tests run the module and read what the observers found.
+
+#include "ConversionObservers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vlrnasset_converters/KZorOrrinConverter.h"
+#include "vlrnasset_converters/KZorSceneProcessor.h"
+#include "vlrnasset_converters/Module.h"
+
+namespace {
+
+using namespace zorsdk_cm_infra;
+using namespace zorconvert;
+using velorin::platform::assets::AssetLibrary;
+using Result = LegacyObjectOutcome::Result;
+
+/// A manager with the plug-in registered and the embedded default library loaded.
+class ConvertedScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vlrnasset_converters::Module_ConvertersInit(&manager);
+        library = AssetLibrary::LoadDefault(manager);
+        ASSERT_NE(library, nullptr);
+        scene = KZorScene::Create(&manager, "Scene");
+    }
+    void TearDown() override { vlrnasset_converters::Module_ConvertersRelease(&manager); }
+
+    KZorLibrary* MakeLegacyLibrary(const char* url) {
+        KZorLibrary* legacy = KZorLibrary::Create(&manager, "VLRNLibrary");
+        KZorDocumentInfo* info = KZorDocumentInfo::Create(legacy, "Info");
+        legacy->SetDocumentInfo(info);
+        info->GetUrlProperty().Set(zorURI(KString(url)));
+        return legacy;
+    }
+
+    UpgradeReport Upgrade(bool replacePhongLambert, LedgerBalance* balance = nullptr) {
+        const UpgradeObserver observer(*scene, *library, replacePhongLambert);
+        const auto before = library->GetLedger();
+        auto* processor = vlrnasset_converters::KZorSceneProcessor::Create(&manager, "processor");
+        processor->SetAssetLibrary(library);
+        const bool processed = processor->Process(scene, replacePhongLambert, false);
+        processor->Destroy();
+        if (balance) *balance = Balance(before, library->GetLedger());
+        return observer.Finish(manager, processed);
+    }
+
+    LightReport ConvertLights() {
+        const LightObserver observer(*scene);
+        vlrnasset_converters::KZorOrrinConverter(manager).Convert(scene, nullptr);
+        return observer.Finish(*scene);
+    }
+
+    KZorSdkManager manager;
+    AssetLibrary* library = nullptr;
+    KZorScene* scene = nullptr;
+};
+
+struct ExpectedOutcome {
+    const char* name;
+    Result result;
+    const char* definition;
+    const char* newClass;
+};
+
+struct UpgradeCase {
+    const char* name;
+    bool replacePhongLambert;
+    std::vector<ExpectedOutcome> objects;
+};
+
+const UpgradeCase kUpgradeCases[] = {
+    {"OwnMaterialsLeft",
+     false,
+     {{"Bitmap", Result::Replaced, "UnifiedBitmap", "KZorTexture"},
+      {"Velvet", Result::NoDefinition, "", ""},
+      {"Sofa", Result::NoDefinition, "", ""},
+      {"Picture", Result::Replaced, "UnifiedBitmap", "KZorTexture"},
+      {"Chrome", Result::NotRequested, "", ""}}},
+    {"OwnMaterialsReplaced",
+     true,
+     {{"Bitmap", Result::Replaced, "UnifiedBitmap", "KZorTexture"},
+      {"Velvet", Result::NoDefinition, "", ""},
+      {"Sofa", Result::NoDefinition, "", ""},
+      {"Picture", Result::Replaced, "UnifiedBitmap", "KZorTexture"},
+      {"Chrome", Result::Replaced, "Generic", "KZorSurfaceMaterial"}}},
+};
+
+/// A legacy library with a bitmap and a material that no definition replaces, scene objects
+/// that refer to both, and a Phong material of the scene's own.
+class UpgradeOutcomes : public ConvertedScene, public ::testing::WithParamInterface<UpgradeCase> {
+protected:
+    void SetUp() override {
+        ConvertedScene::SetUp();
+        KZorLibrary* legacy = MakeLegacyLibrary("file:///libraries/VLRNLibrary.vlrnlib");
+        KZorTexture* bitmap = KZorTexture::Create(legacy, "Bitmap");
+        KZorSurfaceMaterial* velvet = KZorSurfaceMaterial::Create(legacy, "Velvet");
+        KZorSurfaceMaterial::Create(scene, "Sofa")->SetReferenceTo(velvet);
+        KZorTexture::Create(scene, "Picture")->SetReferenceTo(bitmap);
+        KZorSurfacePhong::Create(scene, "Chrome");
+    }
+};
+
+TEST_P(UpgradeOutcomes, NameWhatBecameOfEachLegacyObject) {
+    const UpgradeCase& c = GetParam();
+    LedgerBalance balance;
+    const UpgradeReport report = Upgrade(c.replacePhongLambert, &balance);
+    EXPECT_TRUE(report.processed);
+    EXPECT_EQ(report.libraryDocument, "VLRNLibrary");
+    EXPECT_EQ(report.libraryFile, "/libraries/VLRNLibrary.vlrnlib");
+    EXPECT_FALSE(report.baseLibrary);
+    ASSERT_EQ(report.objects.size(), c.objects.size());
+    for (std::size_t i = 0; i < c.objects.size(); ++i) {
+        SCOPED_TRACE(c.objects[i].name);
+        EXPECT_EQ(report.objects[i].name, c.objects[i].name);
+        EXPECT_EQ(report.objects[i].result, c.objects[i].result);
+        EXPECT_EQ(report.objects[i].definition, c.objects[i].definition);
+        EXPECT_EQ(report.objects[i].newClass, c.objects[i].newClass);
+    }
+    EXPECT_EQ(report.CountReplaced(), c.replacePhongLambert ? 3 : 2);
+    EXPECT_TRUE(balance.IsBalanced());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flag, UpgradeOutcomes, ::testing::ValuesIn(kUpgradeCases),
+                         [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertedScene, TheBaseLibraryLeavesEveryObjectAndSaysWhy) {
+    KZorLibrary* legacy = MakeLegacyLibrary("file:///libraries/assetlibrary_base.vlrnlib");
+    KZorTexture* bitmap = KZorTexture::Create(legacy, "Bitmap");
+    KZorTexture::Create(scene, "Picture")->SetReferenceTo(bitmap);
+    const UpgradeReport report = Upgrade(true);
+    EXPECT_TRUE(report.processed);
+    EXPECT_TRUE(report.baseLibrary);
+    ASSERT_EQ(report.objects.size(), 2u);
+    for (const LegacyObjectOutcome& o : report.objects) EXPECT_EQ(o.result, Result::BaseLibrary) << o.name;
+}
+
+TEST_F(ConvertedScene, WithoutALibraryDocumentThereIsNothingToUpgrade) {
+    KZorSurfacePhong::Create(scene, "Chrome");
+    const UpgradeReport report = Upgrade(true);
+    EXPECT_FALSE(report.processed);
+    EXPECT_EQ(report.libraryDocument, "");
+    EXPECT_TRUE(report.objects.empty());
+}
+
+/// An Orrin scene: a spotlight, a compass daylight system and an exposure control in camera
+/// mode at f/8, 1/125 s and ISO 100.
+class LightOutcomes : public ConvertedScene {
+protected:
+    void SetUp() override {
+        ConvertedScene::SetUp();
+        KZorNode* root = scene->GetRootNode();
+        KZorNode* node = KZorNode::Create(scene, "Spot");
+        root->AddChild(node);
+        spot = KZorLight::Create(scene, "Spot Light");
+        node->SetNodeAttribute(spot);
+        KZorProperty parameters =
+            KZorProperty::Create(KZorProperty::Create(spot, "Orrin", DTCompound), "TPointParameters", DTCompound);
+        KZorProperty::Create(parameters, "intensity", DTDouble).Set(1500.0);
+
+        KZorNode* compass = KZorNode::Create(scene, "Compass01");
+        root->AddChild(compass);
+        KZorNode* assembly = KZorNode::Create(scene, "Assembly");
+        compass->AddChild(assembly);
+        for (const char* name : {"Sun", "Sky"}) {
+            KZorNode* child = KZorNode::Create(scene, name);
+            assembly->AddChild(child);
+            child->SetNodeAttribute(KZorLight::Create(scene, name));
+        }
+
+        KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Exposure");
+        KZorProperty p = KZorProperty::Create(KZorProperty::Create(exposure, "Orrin", DTCompound), "p", DTCompound);
+        KZorProperty::Create(p, "exposure_mode", DTInteger).Set(1);
+        KZorProperty::Create(p, "f_stop", DTDouble).Set(8.0);
+        KZorProperty::Create(p, "shutter_speed", DTDouble).Set(125.0);
+        KZorProperty::Create(p, "film_isoUI", DTDouble).Set(100.0);
+    }
+    KZorLight* spot = nullptr;
+};
+
+TEST_F(LightOutcomes, FirstConversionMakesTheToneMapperAndRemovesTheDaylightSystem) {
+    const LightReport report = ConvertLights();
+    ASSERT_EQ(report.lights.size(), 1u);
+    EXPECT_EQ(report.lights[0].name, "Spot Light");
+    EXPECT_EQ(report.lights[0].node, "Spot");
+    EXPECT_EQ(report.lights[0].photometricKind, "TPoint");
+    EXPECT_EQ(report.lights[0].result, LightOutcome::Result::Converted);
+    EXPECT_EQ(report.CountConverted(LightOutcome::Kind::PhotometricLight), 1);
+    ASSERT_EQ(report.daylightSystems.size(), 1u);
+    EXPECT_TRUE(report.daylightSystems[0].removed);
+    EXPECT_EQ(report.environmentsMade, std::vector<std::string>{"Default Sun And Sky"});
+    EXPECT_EQ(report.toneMapper.result, ToneMapperOutcome::Result::Made);
+    EXPECT_EQ(report.toneMapper.exposureMode, 1);
+    ASSERT_TRUE(report.toneMapper.exposureValue.has_value());
+    EXPECT_NEAR(*report.toneMapper.exposureValue, std::log2(64.0 * 125.0), 1e-5);
+}
+
+TEST_F(LightOutcomes, ASecondConversionReusesTheToneMapperAndTheEnvironment) {
+    ConvertLights();
+    const LightReport again = ConvertLights();
+    EXPECT_EQ(again.toneMapper.result, ToneMapperOutcome::Result::Reused);
+    EXPECT_TRUE(again.daylightSystems.empty());  // removed the first time
+    EXPECT_TRUE(again.environmentsMade.empty());
+    ASSERT_EQ(again.lights.size(), 1u);
+    EXPECT_EQ(again.lights[0].result, LightOutcome::Result::Converted);  // converted once more
+}
+
+TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {
+    ConversionReport report;
+    report.command = "upgrade";
+    report.input = "in.zorscene";
+    report.output = "out.zorscene";
+    velorin::platform::assets::AssetLedger before, after;
+    after.liveInstances = 2;
+    after.openCollections = 1;
+    report.ledger = Balance(before, after);
+    const std::string table = FormatReportTable(report);
+    EXPECT_NE(table.find("Asset ledger: NOT balanced: 2 live instances, 1 open collections"), std::string::npos)
+        << table;
+    const auto json = FormatReportJson(report);
+    EXPECT_EQ(json["assetLedger"]["balanced"], false);
+    EXPECT_EQ(json["assetLedger"]["liveInstances"], 2);
+}
+
+}  // namespace
