@@ -1,5 +1,6 @@
 # The asset API stand-in and its embedded default library.
 add_executable(vlrnassetapi_tests
+    assets/AssetValues_test.cpp
     assets/DefaultLibrary_test.cpp)
 target_link_libraries(vlrnassetapi_tests PRIVATE
     vlrnassetapi nlohmann_json::nlohmann_json GTest::gtest_main vlrn_build_settings)
