@@ -6,6 +6,8 @@
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
 
+using vlrnasset_converters::generic_translation::testing::operator<<;
+
 constexpr Color kGenericDefaultDiffuse = {0.11, 0.22, 0.33, 0.44};
 
 class DecalAppearanceTest : public TranslationTest {};

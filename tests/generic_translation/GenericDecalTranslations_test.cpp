@@ -117,5 +117,37 @@ TEST_F(GenericTest, ASameNamedTextureOfTheNewInstanceIsDisconnectedBeforeItIsRel
     ExpectLedgerEqual(before, Ledger());
 }
 
+TEST_F(GenericTest, NoConnectionOutlivesTheReferenceItGaveBack) {
+    // Two textures of one name on one property: the second replaces the first on the new
+    // instance. The first stays alive (the material holds it), so the new instance must let go
+    // of its connection along with its reference.
+    ReloadLibrary([](nlohmann::json& library) {
+        library["definitions"].push_back({
+            {"name", "LayeredGeneric"},
+            {"schema", "GenericSchema"},
+            {"properties",
+             {{{"name", "generic_diffuse"},
+               {"type", "color"},
+               {"value", {0.5, 0.5, 0.5, 1.0}},
+               {"connected", {"UnifiedBitmap", "UnifiedBitmap"}}}}},
+        });
+    });
+    const InstanceRef material = Make("LayeredGeneric");
+    ASSERT_EQ(GetConnection(*material, "generic_diffuse").count, 2);
+
+    const AssetLedger before = Ledger();
+    InstanceRef generic(TranslateGeneric(*material, *mLibrary));
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(GetConnection(*generic, "generic_diffuse").count, 1);
+    AssetLedger expected = before;
+    expected.liveInstances += 1;
+    expected.instanceReferences += 2;
+    ExpectLedgerEqual(expected, Ledger());
+
+    generic.reset();
+    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(GetConnection(*material, "generic_diffuse").count, 2);
+}
+
 }  // namespace
 }  // namespace vlrnasset_converters::generic_translation::testing

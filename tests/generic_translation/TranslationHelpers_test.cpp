@@ -7,6 +7,8 @@
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
 
+using vlrnasset_converters::generic_translation::testing::operator<<;
+
 constexpr Color kGenericDefaultDiffuse = {0.11, 0.22, 0.33, 0.44};
 constexpr Color kCeramicColor = {0.5, 0.4, 0.3, 1.0};
 

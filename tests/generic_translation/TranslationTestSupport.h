@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -152,6 +154,13 @@ protected:
     zorsdk_cm_infra::KZorSdkManager mManager;
     AssetLibrary* mLibrary = nullptr;
 };
+
+/// Prints a table-driven case by its name in failure messages. A test file whose rows live in
+/// an unnamed namespace makes it visible there with a using-declaration.
+template <class Row, class = decltype(std::declval<const Row&>().name)>
+std::ostream& operator<<(std::ostream& os, const Row& row) {
+    return os << row.name;
+}
 
 /// Names table-driven cases after their name member.
 struct CaseName {
