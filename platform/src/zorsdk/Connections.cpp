@@ -1,5 +1,4 @@
 #include <cstring>
-#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -8,25 +7,6 @@
 namespace zorsdk_cm_infra::detail {
 
 namespace {
-
-struct EndpointPairHash {
-    std::size_t operator()(const std::pair<const KZorPropertyData*, const KZorPropertyData*>& key) const {
-        const std::size_t a = std::hash<const void*>()(key.first);
-        const std::size_t b = std::hash<const void*>()(key.second);
-        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-    }
-};
-
-using EdgeIndex = std::unordered_map<std::pair<const KZorPropertyData*, const KZorPropertyData*>, Edge*,
-                                     EndpointPairHash>;
-
-// Every edge by its (source, destination) pair, so that a connect finds an existing
-// connection and a disconnect finds its edge without walking either endpoint's lists.
-// Reachable from a static pointer and never destroyed: objects may be freed during exit.
-EdgeIndex& Index() {
-    static auto* index = new EdgeIndex();
-    return *index;
-}
 
 void RelocateEdge(Edge* edge, const EdgeSlots* list, std::size_t slot) {
     if (list == &edge->srcList->all) {
@@ -39,8 +19,50 @@ void RelocateEdge(Edge* edge, const EdgeSlots* list, std::size_t slot) {
     }
 }
 
-// Lists shorter than this are filtered by walking them; longer ones get a filtered view.
+// Lists shorter than this are filtered and searched by walking them; longer ones get a
+// filtered view or a map by far endpoint.
 constexpr std::size_t kViewThreshold = 32;
+constexpr std::size_t kMapThreshold = 32;
+
+EdgeList* ListBetween(const KZorPropertyData* src, const KZorPropertyData* dst, bool atSource) {
+    if (atSource) return src->List(dst->isRoot ? kDstObjectList : kDstPropertyList);
+    return dst->List(src->isRoot ? kSrcObjectList : kSrcPropertyList);
+}
+
+// The edge of the list whose far end is far. A connection is looked up from whichever end has
+// the shorter list, so that a hub with many sources is never searched for one of them.
+Edge* FindInList(EdgeList& list, const KZorPropertyData* far) {
+    if (list.byFar) {
+        const auto found = list.byFar->find(far);
+        return found == list.byFar->end() ? nullptr : found->second;
+    }
+    if (list.all.Count() >= kMapThreshold) {
+        list.byFar = std::make_unique<std::unordered_map<const KZorPropertyData*, Edge*>>();
+        list.byFar->reserve(list.all.Count());
+        list.all.ForEach([&](Edge* edge) { list.byFar->emplace(list.Far(edge), edge); });
+        return FindInList(list, far);
+    }
+    Edge* match = nullptr;
+    list.all.ForEach([&](Edge* edge) {
+        if (list.Far(edge) == far) match = edge;
+    });
+    return match;
+}
+
+void AddToList(EdgeList& list, Edge* edge, std::size_t& slot) {
+    slot = list.all.Append(edge);
+    if (list.byFar) list.byFar->emplace(list.Far(edge), edge);
+}
+
+void RemoveFromList(EdgeList& list, const Edge* edge, std::size_t slot) {
+    list.all.Remove(slot);
+    if (list.byFar) list.byFar->erase(list.Far(edge));
+    // An empty list drops its views (and the query references they hold) and its map.
+    if (list.all.Empty()) {
+        list.views.clear();
+        list.byFar.reset();
+    }
+}
 
 void AppendPointer(std::string& key, const void* pointer) {
     char bytes[sizeof(pointer)];
@@ -171,25 +193,24 @@ KZorPropertyData* EdgeList::Far(const Edge* edge) const { return Incoming() ? ed
 
 Edge* FindEdge(const KZorPropertyData* src, const KZorPropertyData* dst) {
     if (src == nullptr || dst == nullptr) return nullptr;
-    const EdgeIndex& index = Index();
-    const auto found = index.find({src, dst});
-    return found == index.end() ? nullptr : found->second;
+    EdgeList* outgoing = ListBetween(src, dst, true);
+    EdgeList* incoming = ListBetween(src, dst, false);
+    if (outgoing == nullptr || incoming == nullptr) return nullptr;
+    if (outgoing->all.Count() <= incoming->all.Count()) return FindInList(*outgoing, dst);
+    return FindInList(*incoming, src);
 }
 
 bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType type) {
     if (src == nullptr || dst == nullptr || src == dst) return false;
-    EdgeIndex& index = Index();
-    auto [slot, inserted] = index.try_emplace({src, dst}, nullptr);
-    if (!inserted) return true;
+    if (FindEdge(src, dst) != nullptr) return true;
     auto* edge = new Edge();
-    slot->second = edge;
     edge->src = src;
     edge->dst = dst;
     edge->type = type;
     edge->srcList = &src->EnsureList(dst->isRoot ? kDstObjectList : kDstPropertyList);
     edge->dstList = &dst->EnsureList(src->isRoot ? kSrcObjectList : kSrcPropertyList);
-    edge->srcSlot = edge->srcList->all.Append(edge);
-    edge->dstSlot = edge->dstList->all.Append(edge);
+    AddToList(*edge->srcList, edge, edge->srcSlot);
+    AddToList(*edge->dstList, edge, edge->dstSlot);
     AddToViews(*edge->srcList, edge);
     AddToViews(*edge->dstList, edge);
     return true;
@@ -197,14 +218,10 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
 
 void RemoveEdge(Edge* edge) {
     if (edge == nullptr) return;
-    Index().erase({edge->src, edge->dst});
     for (const auto& entry : edge->viewSlots) const_cast<EdgeSlots*>(entry.first)->Remove(entry.second);
     edge->viewSlots.clear();
-    edge->srcList->all.Remove(edge->srcSlot);
-    edge->dstList->all.Remove(edge->dstSlot);
-    // An empty list drops its views (and the query references they hold).
-    if (edge->srcList->all.Empty()) edge->srcList->views.clear();
-    if (edge->dstList->all.Empty()) edge->dstList->views.clear();
+    RemoveFromList(*edge->srcList, edge, edge->srcSlot);
+    RemoveFromList(*edge->dstList, edge, edge->dstSlot);
     delete edge;
 }
 

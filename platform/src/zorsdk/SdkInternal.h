@@ -211,6 +211,8 @@ struct EdgeList {
     EdgeListKind kind;
     EdgeSlots all;
     std::vector<std::unique_ptr<FilterView>> views;
+    // The edges by their far endpoint; made when a look-up meets a long list, then kept up to date.
+    std::unique_ptr<std::unordered_map<const KZorPropertyData*, Edge*>> byFar;
 
     bool Incoming() const { return kind == kSrcObjectList || kind == kSrcPropertyList; }
     /// The endpoint at the other end of an edge of this list.

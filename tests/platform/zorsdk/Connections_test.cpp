@@ -331,6 +331,35 @@ TEST(ConnectionTest, PropertyEndsAreListedApartFromObjectEnds) {
     EXPECT_FALSE(diffuse.ConnectSrcProperty(texture->GetRootProperty()));
 }
 
+// Both ends with long lists: the connection is found through a map of one of them.
+TEST(ConnectionTest, ConnectionsBetweenTwoHubsAreFoundFromEitherEnd) {
+    KZorSdkManager manager;
+    KZorObject* sink = KZorObject::Create(&manager, "sink");
+    KZorObject* spring = KZorObject::Create(&manager, "spring");
+    for (int i = 0; i < 40; ++i) {
+        sink->ConnectSrcObject(KZorObject::Create(&manager, "in"));
+        spring->ConnectDstObject(KZorObject::Create(&manager, "out"));
+    }
+    EXPECT_FALSE(sink->IsConnectedSrcObject(spring));
+    EXPECT_TRUE(sink->ConnectSrcObject(spring));
+    EXPECT_TRUE(sink->ConnectSrcObject(spring));
+    EXPECT_EQ(sink->GetSrcObjectCount(), 41);
+    EXPECT_EQ(spring->GetDstObjectCount(), 41);
+    EXPECT_TRUE(sink->IsConnectedSrcObject(spring));
+    EXPECT_TRUE(spring->IsConnectedDstObject(sink));
+    // Grow one side past the other, so that the look-up switches ends.
+    for (int i = 0; i < 20; ++i) spring->ConnectDstObject(KZorObject::Create(&manager, "more"));
+    EXPECT_TRUE(sink->IsConnectedSrcObject(spring));
+    EXPECT_EQ(sink->GetSrcObject(40), spring);
+    EXPECT_TRUE(sink->DisconnectSrcObject(spring));
+    EXPECT_FALSE(spring->IsConnectedDstObject(sink));
+    EXPECT_FALSE(sink->DisconnectSrcObject(spring));
+    EXPECT_EQ(spring->GetDstObjectCount(), 60);
+    EXPECT_TRUE(spring->ConnectDstObject(sink));
+    EXPECT_EQ(sink->GetSrcObject(40), spring);
+    EXPECT_TRUE(sink->GetSrcObject(0)->IsConnectedDstObject(sink));
+}
+
 TEST(ConnectionTest, FindByNameFromAStartIndex) {
     KZorSdkManager manager;
     KZorObject* hub = KZorObject::Create(&manager, "hub");
