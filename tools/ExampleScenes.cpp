@@ -76,10 +76,18 @@ KZorNode* MeshNode(KZorScene* scene, KZorNode* parent, const char* name) {
     return node;
 }
 
+/// Gives a scene object that stands for a library object the library object's values, as the
+/// legacy library does when an object is taken into a scene.
+void CopyLibraryValues(KZorObject* object, const KZorObject* libraryObject) {
+    object->SetReferenceTo(const_cast<KZorObject*>(libraryObject));
+    for (KZorProperty p = libraryObject->GetFirstProperty(); p.IsValid(); p = libraryObject->GetNextProperty(p))
+        KZorProperty::Create(object, p);
+}
+
 /// A scene material that stands for a library material.
 KZorSurfaceMaterial* MaterialReference(KZorScene* scene, const char* name, KZorObject* libraryMaterial) {
     KZorSurfaceMaterial* material = KZorSurfaceMaterial::Create(scene, name);
-    material->SetReferenceTo(libraryMaterial);
+    CopyLibraryValues(material, libraryMaterial);
     return material;
 }
 
@@ -148,7 +156,9 @@ void WriteInterior(const std::string& folder) {
     KZorNode* root = scene->GetRootNode();
     const LegacyLibrary l = FillLegacyLibrary(manager, "file:///opt/velorin/libraries/VLRNLibrary.vlrnlib");
 
-    MeshNode(scene, root, "Floor")->AddMaterial(MaterialReference(scene, "Oak Floor", l.hardwood));
+    KZorSurfaceMaterial* oakFloor = MaterialReference(scene, "Oak Floor", l.hardwood);
+    oakFloor->FindProperty("hardwood_color").Set(Color(0.42, 0.27, 0.15));
+    MeshNode(scene, root, "Floor")->AddMaterial(oakFloor);
 
     // A table whose mesh uses three materials, face by face.
     KZorNode* table = MeshNode(scene, root, "Table");
@@ -174,7 +184,8 @@ void WriteInterior(const std::string& folder) {
     // A picture whose Phong frame holds a scene texture that stands for the library bitmap.
     KZorSurfacePhong* frame = KZorSurfacePhong::Create(scene, "Picture Frame");
     KZorTexture* picture = KZorTexture::Create(scene, "Picture Bitmap");
-    picture->SetReferenceTo(l.bitmap);
+    CopyLibraryValues(picture, l.bitmap);
+    picture->FindProperty("bitmap_Bitmap").Set(KString("textures/harbour_painting.png"));
     frame->FindProperty("Diffuse").ConnectSrcObject(picture);
     MeshNode(scene, root, "Picture")->AddMaterial(frame);
 
@@ -314,7 +325,7 @@ void WriteBaseLibrary(const std::string& folder) {
     KZorSurfaceMaterial* counter = MaterialReference(scene, "Counter Tiles", l.ceramic);
     MeshNode(scene, root, "Counter")->AddMaterial(counter);
     KZorTexture* label = KZorTexture::Create(scene, "Label Bitmap");
-    label->SetReferenceTo(l.bitmap);
+    CopyLibraryValues(label, l.bitmap);
     KZorSurfacePhong* steel = KZorSurfacePhong::Create(scene, "Steel");
     steel->FindProperty("Diffuse").ConnectSrcObject(label);
     MeshNode(scene, root, "Fridge")->AddMaterial(steel);

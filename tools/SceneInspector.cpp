@@ -99,12 +99,12 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
         out << " (" << legacy.size() << ", library document " << Quoted(library->GetName());
         if (file.find(kBaseLibraryMarker) != std::string::npos) out << ", the base asset library: left as they are";
         out << ")\n";
-        rows = {{"Document", "Class", "Name", "Upgraded from"}};
+        rows = {{"Document", "Class", "Name", "Looked up as"}};
         for (const LegacyObject& o : legacy) {
             const std::string definition = GetDefinitionNameForLegacyName(o.lookupName);
             std::string from = Quoted(o.lookupName);
             if (definition != o.lookupName) from += " as " + definition;
-            if (!o.candidate) from = "its own name, with --replace-phong-lambert";
+            if (!o.candidate) from += ", only with --replace-phong-lambert";
             rows.push_back({o.document->GetName(), o.object->GetRuntimeClassId().GetName(), o.object->GetName(), from});
         }
         WriteRows(out, rows);

@@ -1,6 +1,7 @@
 # Runs zorconvert on one bad scene file and checks that it refuses it: exit code 3, one line on
 # standard error that names the file, nothing on standard output, and no output file.
 #   cmake -DTOOL=zorconvert -DINPUT=<file> -DWORK_DIR=<scratch> -P CheckBadInput.cmake
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(COPY "${INPUT}" DESTINATION "${WORK_DIR}")

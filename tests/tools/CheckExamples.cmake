@@ -1,5 +1,6 @@
 # Checks that the committed example scenes are what their generator writes.
 #   cmake -DGENERATOR=zorscene_examples -DEXAMPLES=<examples folder> -DWORK_DIR=<scratch> -P CheckExamples.cmake
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 execute_process(COMMAND "${GENERATOR}" "${WORK_DIR}" RESULT_VARIABLE failed ERROR_VARIABLE error)

@@ -12,6 +12,7 @@
 # scratch folder must hold nothing else afterwards: no file that was not expected, no temporary
 # file. With the environment variable ZORCONVERT_UPDATE_GOLDEN set, ref/ is rewritten from the
 # run instead.
+cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
