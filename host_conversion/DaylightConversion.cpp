@@ -44,7 +44,8 @@ constexpr int kPortalModeSkyOnly = 0;
 /// Portal row 10: the cutoff threshold, negated when Orrin's "reverse" flag is on.
 void CopyCutoffThreshold(const KZorObject& source, KZorObject& target) {
     const KZorProperty cutoff = source.FindPropertyHierarchical("Orrin|TexSkyParams|cutoff", true);
-    const KZorProperty reversed = source.FindPropertyHierarchical("Orrin|TexSkyParams|cutoff_rr", true);
+    const KZorProperty reversed =
+        source.FindPropertyHierarchical("Orrin|TexSkyParams|cutoff_rr", true);
     KZorProperty threshold = target.FindProperty("cutoff_threshold", true);
     if (!cutoff.IsValid() || !reversed.IsValid() || !threshold.IsValid()) return;
     float angle = 0.0f;
@@ -98,19 +99,24 @@ bool KZorOrrinLightConverter::IsOrrinDaylightSystem(const KZorObject& object) co
     return KString(object.GetName()).Lower().Find(kDaylightSystemNamePart, 0) != -1;
 }
 
-void KZorOrrinLightConverter::CopyDaylightPortalPropertyValues(const KZorObject& source, KZorObject& target) const {
+void KZorOrrinLightConverter::CopyDaylightPortalPropertyValues(const KZorObject& source,
+                                                               KZorObject& target) const {
     const BoolConverter copyBool;
     const DoubleConverter copyDouble;
     const Color4Converter copyColor;
 
     TransferPropertyValue(copyBool, &source, &target, "Orrin|TexSkyParams|on", "on");
-    TransferPropertyValue(copyDouble, &source, &target, "Orrin|TexSkyParams|multiplier", "multiplier");
-    TransferPropertyValue(copyColor, &source, &target, "Orrin|TexSkyParams|rgbFilter", "tint_color");
+    TransferPropertyValue(copyDouble, &source, &target, "Orrin|TexSkyParams|multiplier",
+                          "multiplier");
+    TransferPropertyValue(copyColor, &source, &target, "Orrin|TexSkyParams|rgbFilter",
+                          "tint_color");
     TransferPropertyValue(copyBool, &source, &target, "Orrin|TexSkyParams|reversed", "reverse");
     TransferPropertyValue(copyBool, &source, &target, "Orrin|TexSkyParams|castShadows", "shadows");
     TransferPropertyValue(copyBool, &source, &target, "Orrin|TexSkyParams|Area_Visible", "visible");
-    TransferPropertyValue(copyColor, &source, &target, "Orrin|TexSkyParams|transparency", "transparency");
-    TransferPropertyValue(copyDouble, &source, &target, "Orrin|TexSkyParams|light_length", "length");
+    TransferPropertyValue(copyColor, &source, &target, "Orrin|TexSkyParams|transparency",
+                          "transparency");
+    TransferPropertyValue(copyDouble, &source, &target, "Orrin|TexSkyParams|light_length",
+                          "length");
     TransferPropertyValue(copyDouble, &source, &target, "Orrin|TexSkyParams|light_width", "width");
     CopyCutoffThreshold(source, target);
     CopyPortalMode(source, target);

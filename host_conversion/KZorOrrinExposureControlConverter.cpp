@@ -13,13 +13,13 @@ namespace vlrnasset_converters {
 using zorsdk_cm_infra::eZorBool;
 using zorsdk_cm_infra::eZorDouble;
 using zorsdk_cm_infra::eZorInt;
+using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorExposureControl;
 using zorsdk_cm_infra::KZorImageProcess;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorProperty;
 using zorsdk_cm_infra::KZorScene;
 using zorsdk_cm_infra::KZorSdkManager;
-using zorsdk_cm_infra::kZorClassId;
 
 namespace {
 
@@ -61,7 +61,8 @@ void CopyDouble(const KZorObject& control, const char* sourcePath, KZorObject& t
 /// tone mapper's range; NaN (a negative camera value) passes through.
 double ComputeExposureValue(double fStop, double shutterSpeed, double filmIso) {
     const double ln2 = static_cast<double>(std::log(2.0f));
-    double ev = std::log(fStop * fStop / (1.0 / shutterSpeed)) / ln2 + std::log(filmIso / 100.0) / ln2;
+    double ev =
+        std::log(fStop * fStop / (1.0 / shutterSpeed)) / ln2 + std::log(filmIso / 100.0) / ln2;
     if (ev <= kExposureValueMin)
         ev = kExposureValueMin;
     else if (ev >= kExposureValueMax)
@@ -79,7 +80,8 @@ KZorObject* FindOrCreateToneMapper(KZorScene& scene) {
         KZorObject* existing = sceneRoot.GetSrcObject(toneMapperClass, 0);
         if (existing && existing->Is(KZorImageProcess::ClassId)) return existing;
     }
-    KZorObject* created = manager->CreateClass(&scene, toneMapperClass, kToneMapperName, nullptr, nullptr);
+    KZorObject* created =
+        manager->CreateClass(&scene, toneMapperClass, kToneMapperName, nullptr, nullptr);
     if (!created) return nullptr;
     if (!created->Is(KZorImageProcess::ClassId)) {
         created->Destroy(false, false);
@@ -104,7 +106,8 @@ void ConvertExposureValue(const KZorObject& control, KZorObject& toneMapper) {
         const KZorProperty shutterSpeed = FindOrrinParameter(control, "Orrin|p|shutter_speed");
         const KZorProperty filmIso = FindOrrinParameter(control, "Orrin|p|film_isoUI");
         if (!fStop.IsValid() || !shutterSpeed.IsValid() || !filmIso.IsValid()) return;
-        const double ev = ComputeExposureValue(ReadDouble(fStop), ReadDouble(shutterSpeed), ReadDouble(filmIso));
+        const double ev =
+            ComputeExposureValue(ReadDouble(fStop), ReadDouble(shutterSpeed), ReadDouble(filmIso));
         // A logarithm of a negative number has no exposure value; keep the tone mapper's own.
         if (std::isnan(ev)) return;
         if (destination.IsValid()) WriteDouble(destination, ev);
@@ -119,7 +122,8 @@ void ConvertMidtones(const KZorObject& control, KZorObject& toneMapper) {
     if (useGamma) {
         const KZorProperty gamma = FindOrrinParameter(control, "Orrin|p|gamma");
         KZorProperty midtones = toneMapper.FindProperty("Midtones", true);
-        if (gamma.IsValid() && midtones.IsValid()) WriteDouble(midtones, ReadDouble(gamma) / kGammaToMidtones);
+        if (gamma.IsValid() && midtones.IsValid())
+            WriteDouble(midtones, ReadDouble(gamma) / kGammaToMidtones);
     } else {
         CopyDouble(control, "Orrin|p|midtones", toneMapper, "Midtones");
     }
@@ -130,7 +134,8 @@ void ConvertMidtones(const KZorObject& control, KZorObject& toneMapper) {
 KZorOrrinExposureControlConverter::KZorOrrinExposureControlConverter(KZorSdkManager& manager)
     : mManager(&manager) {}
 
-void KZorOrrinExposureControlConverter::Convert(KZorScene* scene, KZorImageProcess* imageProcess) const {
+void KZorOrrinExposureControlConverter::Convert(KZorScene* scene,
+                                                KZorImageProcess* imageProcess) const {
     if (!scene) return;
     const KZorProperty sceneRoot = scene->GetRootProperty();
     if (sceneRoot.GetSrcObjectCount(KZorExposureControl::ClassId) <= 0) return;

@@ -47,7 +47,9 @@ constexpr const char* kDaylightPortalDefinition = "DaylightPortal";
 constexpr const char* kSunAndSkyDefinition = "SunAndSky";
 constexpr const char* kDefaultEnvironmentName = "Default Sun And Sky";
 
-char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAsciiCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// Byte-wise equality with ASCII letters folded to one case.
 bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
@@ -127,17 +129,21 @@ private:
         auto* attribute = dynamic_cast<KZorNodeAttribute*>(&light);
         KZorObject* node = attribute ? attribute->GetNode(0) : nullptr;
 
-        if (mConverter.IsOrrinPhotometricLight(&light) || mConverter.IsOrrinPhotometricLight(node)) {
+        if (mConverter.IsOrrinPhotometricLight(&light) ||
+            mConverter.IsOrrinPhotometricLight(node)) {
             KZorObject* source = mConverter.IsOrrinPhotometricLight(&light) ? &light : node;
-            const KZorObject* asset = mConverter.FindAssetByName(kPhotometricLightDefinition, kLightAppearanceType);
+            const KZorObject* asset =
+                mConverter.FindAssetByName(kPhotometricLightDefinition, kLightAppearanceType);
             if (!asset) return;
             mConverter.CopyCreateAllProperties(*asset, light);
             mConverter.PhotometricTransferPropertyValues(source, &light);
             mConverter.CopyAssetImplementation(*asset, light, mScene);
             ReleaseAsset(asset);
-        } else if (mConverter.IsOrrinDaylightPortal(light) || (node && mConverter.IsOrrinDaylightPortal(*node))) {
+        } else if (mConverter.IsOrrinDaylightPortal(light) ||
+                   (node && mConverter.IsOrrinDaylightPortal(*node))) {
             const KZorObject& source = mConverter.IsOrrinDaylightPortal(light) ? light : *node;
-            const KZorObject* asset = mConverter.FindAssetByName(kDaylightPortalDefinition, kLightAppearanceType);
+            const KZorObject* asset =
+                mConverter.FindAssetByName(kDaylightPortalDefinition, kLightAppearanceType);
             if (!asset) return;
             mConverter.CopyCreateAllProperties(*asset, light);
             mConverter.CopyDaylightPortalPropertyValues(source, light);
@@ -150,7 +156,8 @@ private:
     /// the scene has none. The new environment becomes a source object of the scene, so that
     /// a second daylight system, or a later conversion, finds it instead of making another.
     void ConvertDaylightSystem() {
-        const KZorObject* asset = mConverter.FindAssetByName(kSunAndSkyDefinition, kEnvironmentType);
+        const KZorObject* asset =
+            mConverter.FindAssetByName(kSunAndSkyDefinition, kEnvironmentType);
 
         KZorObject* environment = nullptr;
         const KZorProperty sceneRoot = mScene.GetRootProperty();
@@ -181,15 +188,18 @@ void KZorOrrinLightConverter::Convert(KZorScene* scene) const {
     if (root) ConvertSceneElementRecursive(root, *scene);
 }
 
-void KZorOrrinLightConverter::ConvertSceneElementRecursive(KZorObject* element, KZorScene& scene) const {
+void KZorOrrinLightConverter::ConvertSceneElementRecursive(KZorObject* element,
+                                                           KZorScene& scene) const {
     if (!element) return;
     KZorOrrinSceneWalk(*this, scene).Visit(element);
 }
 
-const KZorObject* KZorOrrinLightConverter::FindAssetByName(const char* name, const char* assetType) const {
+const KZorObject* KZorOrrinLightConverter::FindAssetByName(const char* name,
+                                                           const char* assetType) const {
     const bool matchesAny = !name || !*name;
     const UTF8String type(assetType ? assetType : "");
-    for (int index = 0; index < mManager->GetSrcObjectCount(static_cast<KZorDocument*>(nullptr)); ++index) {
+    for (int index = 0; index < mManager->GetSrcObjectCount(static_cast<KZorDocument*>(nullptr));
+         ++index) {
         KZorDocument* document = mManager->GetSrcObject(static_cast<KZorDocument*>(nullptr), index);
         if (!document || !document->Is(KZorLibrary::ClassId)) continue;
         auto* library = dynamic_cast<IAssetLibrary*>(dynamic_cast<KZorLibrary*>(document));
@@ -207,7 +217,8 @@ const KZorObject* KZorOrrinLightConverter::FindAssetByName(const char* name, con
             }
             UTF8String definitionName;
             definition->GetName(definitionName);
-            if (matchesAny || (!definitionName.isEmpty() && EqualsIgnoringAsciiCase(definitionName.c_str(), name))) {
+            if (matchesAny || (!definitionName.isEmpty() &&
+                               EqualsIgnoringAsciiCase(definitionName.c_str(), name))) {
                 library->ReleaseCollection(definitions);
                 return object;
             }
@@ -218,8 +229,10 @@ const KZorObject* KZorOrrinLightConverter::FindAssetByName(const char* name, con
     return nullptr;
 }
 
-void KZorOrrinLightConverter::CopyCreateAllProperties(const KZorObject& asset, KZorObject& target) const {
-    for (KZorProperty property = asset.GetFirstProperty(); property.IsValid(); property = asset.GetNextProperty(property))
+void KZorOrrinLightConverter::CopyCreateAllProperties(const KZorObject& asset,
+                                                      KZorObject& target) const {
+    for (KZorProperty property = asset.GetFirstProperty(); property.IsValid();
+         property = asset.GetNextProperty(property))
         KZorProperty::Create(&target, property, true);
 }
 

@@ -46,13 +46,15 @@ KZorProperty FindParameter(const KZorObject& object, const KString& baseName, co
 /// The light distribution, or 0 (no spot or web parameters) when it is missing.
 int ReadDistribution(const KZorObject& object, const KString& baseName) {
     int distribution = 0;
-    const KZorProperty property = FindParameter(object, baseName, "Parameters|BlockID_0_ParameterID_1");
+    const KZorProperty property =
+        FindParameter(object, baseName, "Parameters|BlockID_0_ParameterID_1");
     if (property.IsValid()) property.Get(&distribution, eZorInt);
     return distribution;
 }
 
 /// The parameter's value as a double, or fallback when the parameter is missing.
-double ReadDouble(const KZorObject& object, const KString& baseName, const char* suffix, double fallback) {
+double ReadDouble(const KZorObject& object, const KString& baseName, const char* suffix,
+                  double fallback) {
     const KZorProperty property = FindParameter(object, baseName, suffix);
     double value = fallback;
     if (property.IsValid()) property.Get(&value, eZorDouble);
@@ -71,7 +73,8 @@ bool KZorOrrinLightConverter::IsOrrinPhotometricLight(const KZorObject* object) 
 KString KZorOrrinLightConverter::PhotometricGetPropertyBaseName(KZorObject* object) const {
     if (!object) return KString();
     for (const PhotometricKind& kind : kPhotometricKinds)
-        if (object->FindPropertyHierarchical(kind.marker, true).IsValid()) return KString(kind.baseName);
+        if (object->FindPropertyHierarchical(kind.marker, true).IsValid())
+            return KString(kind.baseName);
     return KString();
 }
 
@@ -93,15 +96,18 @@ double KZorOrrinLightConverter::PhotometricGetIntensity(KZorObject* object) cons
     return intensity * multiplier;
 }
 
-void KZorOrrinLightConverter::PhotometricGetSpotParams(KZorObject* object, float& hotSpot, float& fallOff) const {
+void KZorOrrinLightConverter::PhotometricGetSpotParams(KZorObject* object, float& hotSpot,
+                                                       float& fallOff) const {
     hotSpot = 0.0f;
     fallOff = 0.0f;
     if (!object) return;
     const KString baseName = PhotometricGetPropertyBaseName(object);
     if (ReadDistribution(*object, baseName) != kDistributionSpotlight) return;
     // Converted in double and then narrowed: the light appearance stores the angles as floats.
-    hotSpot = static_cast<float>(ReadDouble(*object, baseName, "Spotlight|hotSpot", 0.0) * kDegreesToRadians);
-    fallOff = static_cast<float>(ReadDouble(*object, baseName, "Spotlight|falloff", 0.0) * kDegreesToRadians);
+    hotSpot = static_cast<float>(ReadDouble(*object, baseName, "Spotlight|hotSpot", 0.0) *
+                                 kDegreesToRadians);
+    fallOff = static_cast<float>(ReadDouble(*object, baseName, "Spotlight|falloff", 0.0) *
+                                 kDegreesToRadians);
 }
 
 void KZorOrrinLightConverter::PhotometricGetWebParams(KZorObject* object, KString& webFile,
@@ -112,7 +118,8 @@ void KZorOrrinLightConverter::PhotometricGetWebParams(KZorObject* object, KStrin
     const KString baseName = PhotometricGetPropertyBaseName(object);
     if (ReadDistribution(*object, baseName) != kDistributionWeb) return;
 
-    static constexpr const char* kRotationSuffixes[] = {"Web|xRotation", "Web|yRotation", "Web|zRotation"};
+    static constexpr const char* kRotationSuffixes[] = {"Web|xRotation", "Web|yRotation",
+                                                        "Web|zRotation"};
     KZorVector4 eulerAngles;
     for (int axis = 0; axis < static_cast<int>(std::size(kRotationSuffixes)); ++axis)
         eulerAngles[axis] = ReadDouble(*object, baseName, kRotationSuffixes[axis], 0.0);

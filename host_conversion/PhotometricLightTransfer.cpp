@@ -19,16 +19,17 @@ using zorsdk_cm_infra::KZorProperty;
 using zorsdk_cm_infra::KZorPropertyEntryView;
 using zorsdk_cm_infra::KZorSemanticEntryView;
 using zorsdk_cm_infra::KZorXMatrix;
-using zorsdk_cm_infra::ZorTypeOf;
 using zorsdk_cm_infra::zorDouble3;
 using zorsdk_cm_infra::zorDouble44;
+using zorsdk_cm_infra::ZorTypeOf;
 
 namespace {
 
 constexpr const char* kKeyword = ":lights:orrin";
 constexpr const char* kDescription = "Generic Photometric Light";
 constexpr const char* kThumbnail =
-    "U:/dev/ZORMain/Assets/Materials/Content/Lights/GenericPhotometricLight/genericphotometriclight.png";
+    "U:/dev/ZORMain/Assets/Materials/Content/Lights/GenericPhotometricLight/"
+    "genericphotometriclight.png";
 
 // The light appearance's scales: π, and the inch in metres, each as the float it is stored in.
 constexpr float kPhysicalScale = 3.14159265358979323846f;
@@ -50,7 +51,8 @@ zorDouble44 ToDouble44(const KZorXMatrix& matrix) {
 
 }  // namespace
 
-void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source, KZorObject* destination) const {
+void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source,
+                                                                KZorObject* destination) const {
     if (!source || !destination) return;
     KZorObject& light = *destination;
     const KString baseName = PhotometricGetPropertyBaseName(source);
@@ -65,23 +67,32 @@ void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* sour
     SetValue(light, "lightobjectareatype", 0);
     SetValue(light, "lightobjectexponent", 1.0);
     SetValue(light, "lightobjectvisible", true);
-    TransferPropertyValue(copyInt, source, destination, path("Parameters|BlockID_0_ParameterID_1"), "distribution");
+    TransferPropertyValue(copyInt, source, destination, path("Parameters|BlockID_0_ParameterID_1"),
+                          "distribution");
     SetValue(light, "keyword", KString(kKeyword));
     SetValue(light, "description", KString(kDescription));
     SetValue(light, "thumbnail", KString(kThumbnail));
-    TransferPropertyValue(copyInt, source, destination, path("Parameters|BlockID_0_ParameterID_1"), "lightobjecttype");
+    TransferPropertyValue(copyInt, source, destination, path("Parameters|BlockID_0_ParameterID_1"),
+                          "lightobjecttype");
     TransferPropertyValue(copyBool, source, destination, path("Parameters|on"), "on");
-    TransferPropertyValue(copyBool, source, destination, path("Parameters|castShadows"), "shadowOn");
+    TransferPropertyValue(copyBool, source, destination, path("Parameters|castShadows"),
+                          "shadowOn");
     TransferPropertyValue(dropAlpha, source, destination, path("Parameters|rgb"), "rgbLightColor");
     SetValue(light, "lightColorUnits", 1);
-    TransferPropertyValue(dropAlpha, source, destination, path("Parameters|rgbFilter"), "filterColor");
+    TransferPropertyValue(dropAlpha, source, destination, path("Parameters|rgbFilter"),
+                          "filterColor");
     SetValue(light, "intensityValue", PhotometricGetIntensity(source));
     SetValue(light, "intensityUnits", 0);
-    TransferPropertyValue(copyBool, source, destination, path("Shadows|atmosShadows"), "atmosShadowOn");
-    TransferPropertyValue(percentToFraction, source, destination, path("Shadows|atmosOpacity"), "atmosShadowOpacity");
-    TransferPropertyValue(percentToFraction, source, destination, path("Shadows|atmosColorAmt"), "atmosShadowColAmnt");
-    TransferPropertyValue(copyDouble, source, destination, path("Shadows|shadowMultiplier"), "shadowDensity");
-    TransferPropertyValue(copyBool, source, destination, path("Shadows|shadowColorMapEnable"), "useShadowColMap");
+    TransferPropertyValue(copyBool, source, destination, path("Shadows|atmosShadows"),
+                          "atmosShadowOn");
+    TransferPropertyValue(percentToFraction, source, destination, path("Shadows|atmosOpacity"),
+                          "atmosShadowOpacity");
+    TransferPropertyValue(percentToFraction, source, destination, path("Shadows|atmosColorAmt"),
+                          "atmosShadowColAmnt");
+    TransferPropertyValue(copyDouble, source, destination, path("Shadows|shadowMultiplier"),
+                          "shadowDensity");
+    TransferPropertyValue(copyBool, source, destination, path("Shadows|shadowColorMapEnable"),
+                          "useShadowColMap");
     TransferPropertyValue(dropAlpha, source, destination, path("Shadows|shadowColor"), "shadowCol");
     // Orrin's projector maps are not carried over.
     SetValue(light, "shadowColMap", KString());
@@ -98,13 +109,19 @@ void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* sour
     SetValue(light, "webTransform", ToDouble44(webRotation));
     SetValue(light, "webHasSymmetry", true);
 
-    TransferPropertyValue(copyDouble, source, destination, path("ExtParameters|contrast"), "contrast");
-    TransferPropertyValue(copyDouble, source, destination, path("ExtParameters|softenDiffuseEdge"), "softDiffEdges");
-    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|projector"), "projMapOn");
+    TransferPropertyValue(copyDouble, source, destination, path("ExtParameters|contrast"),
+                          "contrast");
+    TransferPropertyValue(copyDouble, source, destination, path("ExtParameters|softenDiffuseEdge"),
+                          "softDiffEdges");
+    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|projector"),
+                          "projMapOn");
     SetValue(light, "projMap", KString());
-    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|affectDiffuse"), "diffuse");
-    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|affectSpecular"), "specular");
-    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|ambientOnly"), "ambientOnly");
+    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|affectDiffuse"),
+                          "diffuse");
+    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|affectSpecular"),
+                          "specular");
+    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|ambientOnly"),
+                          "ambientOnly");
     SetValue(light, "physicalScale", kPhysicalScale);
     SetValue(light, "meterScale", kMeterScale);
 

@@ -19,7 +19,8 @@ public:
 
 /// An Orrin RGBA colour onto an RGB property: the alpha component is dropped.
 template <>
-class PropertyConverter<zorsdk_cm_infra::zorVectorTemplate4<double>, zorsdk_cm_infra::zorVectorTemplate3<double>> {
+class PropertyConverter<zorsdk_cm_infra::zorVectorTemplate4<double>,
+                        zorsdk_cm_infra::zorVectorTemplate3<double>> {
 public:
     virtual ~PropertyConverter() = default;
     virtual void ConvertValue(const zorsdk_cm_infra::zorVectorTemplate4<double>& source,
@@ -33,28 +34,33 @@ public:
 /// A percentage onto a fraction.
 class PropertyConverter_DivideBy100 : public PropertyConverter<double, double> {
 public:
-    void ConvertValue(const double& source, double& destination) const override { destination = source / 100.0; }
+    void ConvertValue(const double& source, double& destination) const override {
+        destination = source / 100.0;
+    }
 };
 
 using BoolConverter = PropertyConverter<bool, bool>;
 using IntConverter = PropertyConverter<int, int>;
 using DoubleConverter = PropertyConverter<double, double>;
-using Color4ToColor3Converter =
-    PropertyConverter<zorsdk_cm_infra::zorVectorTemplate4<double>, zorsdk_cm_infra::zorVectorTemplate3<double>>;
-using Color4Converter =
-    PropertyConverter<zorsdk_cm_infra::zorVectorTemplate4<double>, zorsdk_cm_infra::zorVectorTemplate4<double>>;
+using Color4ToColor3Converter = PropertyConverter<zorsdk_cm_infra::zorVectorTemplate4<double>,
+                                                  zorsdk_cm_infra::zorVectorTemplate3<double>>;
+using Color4Converter = PropertyConverter<zorsdk_cm_infra::zorVectorTemplate4<double>,
+                                          zorsdk_cm_infra::zorVectorTemplate4<double>>;
 
 /// Reads sourcePath (hierarchical, case-sensitive) on source as S, converts it and writes it
 /// as D to destinationName (hierarchical, case-sensitive) on destination. Nothing is written
 /// when either object or property is missing or the source cannot be read as S.
 template <class S, class D>
-void TransferPropertyValue(const PropertyConverter<S, D>& converter, const zorsdk_cm_infra::KZorObject* source,
+void TransferPropertyValue(const PropertyConverter<S, D>& converter,
+                           const zorsdk_cm_infra::KZorObject* source,
                            zorsdk_cm_infra::KZorObject* destination, const char* sourcePath,
                            const char* destinationName) {
     if (!source || !destination) return;
-    const zorsdk_cm_infra::KZorProperty sourceProperty = source->FindPropertyHierarchical(sourcePath, true);
+    const zorsdk_cm_infra::KZorProperty sourceProperty =
+        source->FindPropertyHierarchical(sourcePath, true);
     if (!sourceProperty.IsValid()) return;
-    zorsdk_cm_infra::KZorProperty destinationProperty = destination->FindPropertyHierarchical(destinationName, true);
+    zorsdk_cm_infra::KZorProperty destinationProperty =
+        destination->FindPropertyHierarchical(destinationName, true);
     if (!destinationProperty.IsValid()) return;
     S sourceValue{};
     if (!sourceProperty.Get(&sourceValue, zorsdk_cm_infra::ZorTypeOf<S>::value)) return;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "HostConversionTestSupport.h"
@@ -37,6 +38,10 @@ struct PortalIdCase {
     bool isPortal;
 };
 
+void PrintTo(const PortalIdCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DaylightPortalRecognitionTest : public ::testing::TestWithParam<PortalIdCase> {};
 
 TEST_P(DaylightPortalRecognitionTest, NeedsAllThreeIds) {
@@ -60,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PortalIdCase{"OtherClassIdB", kClassIdA, kClassIdB - 1, kSuperClassId, false},
                       PortalIdCase{"LightSuperClass", kClassIdA, kClassIdB, 0x40, false},
                       PortalIdCase{"Nothing", std::nullopt, std::nullopt, std::nullopt, false}),
-    [](const ::testing::TestParamInfo<PortalIdCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PortalIdCase>& info) {
+        return std::string(info.param.name);
+    });
 
 class DaylightPortalValuesTest : public ::testing::Test {
 protected:
@@ -115,7 +122,8 @@ TEST_F(DaylightPortalValuesTest, CopiesEveryPortalValue) {
     EXPECT_TRUE(light->FindProperty("reverse").Get<bool>());
     EXPECT_FALSE(light->FindProperty("shadows").Get<bool>());
     EXPECT_TRUE(light->FindProperty("visible").Get<bool>());
-    EXPECT_EQ(light->FindProperty("transparency").Get<zorDouble4>(), zorDouble4(0.1, 0.2, 0.3, 0.4));
+    EXPECT_EQ(light->FindProperty("transparency").Get<zorDouble4>(),
+              zorDouble4(0.1, 0.2, 0.3, 0.4));
     EXPECT_DOUBLE_EQ(light->FindProperty("length").Get<double>(), 120.0);
     EXPECT_DOUBLE_EQ(light->FindProperty("width").Get<double>(), 80.0);
     EXPECT_EQ(light->FindProperty("cutoff_threshold").Get<float>(), -1.0f);
@@ -130,7 +138,12 @@ struct CutoffCase {
     float expected;
 };
 
-class PortalCutoffTest : public DaylightPortalValuesTest, public ::testing::WithParamInterface<CutoffCase> {};
+void PrintTo(const CutoffCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class PortalCutoffTest : public DaylightPortalValuesTest,
+                         public ::testing::WithParamInterface<CutoffCase> {};
 
 // The cutoff is divided by π in single precision, then negated when cutoff_rr is on.
 TEST_P(PortalCutoffTest, IsAFractionOfPiSignedByTheReverseFlag) {
@@ -142,15 +155,16 @@ TEST_P(PortalCutoffTest, IsAFractionOfPiSignedByTheReverseFlag) {
     EXPECT_EQ(light->FindProperty("cutoff_threshold").Get<float>(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cutoff, PortalCutoffTest,
-                         ::testing::Values(CutoffCase{"PiReversed", static_cast<float>(kPi), true, -1.0f},
-                                           CutoffCase{"PiForward", static_cast<float>(kPi), false, 1.0f},
-                                           CutoffCase{"HalfPi", static_cast<float>(kPi / 2), false, 0.5f},
-                                           CutoffCase{"One", 1.0f, false, 1.0f / 3.1415927f},
-                                           // Dividing in double and rounding would give 0.270563424.
-                                           CutoffCase{"DividedInFloat", 0.85f, true, -0.270563394f},
-                                           CutoffCase{"ZeroReversed", 0.0f, true, -0.0f}),
-                         [](const ::testing::TestParamInfo<CutoffCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cutoff, PortalCutoffTest,
+    ::testing::Values(CutoffCase{"PiReversed", static_cast<float>(kPi), true, -1.0f},
+                      CutoffCase{"PiForward", static_cast<float>(kPi), false, 1.0f},
+                      CutoffCase{"HalfPi", static_cast<float>(kPi / 2), false, 0.5f},
+                      CutoffCase{"One", 1.0f, false, 1.0f / 3.1415927f},
+                      // Dividing in double and rounding would give 0.270563424.
+                      CutoffCase{"DividedInFloat", 0.85f, true, -0.270563394f},
+                      CutoffCase{"ZeroReversed", 0.0f, true, -0.0f}),
+    [](const ::testing::TestParamInfo<CutoffCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DaylightPortalValuesTest, CutoffNeedsTheReverseFlag) {
     KZorObject* sourceWithoutFlag = KZorObject::Create(&manager, "No flag");
@@ -167,7 +181,12 @@ struct ModeCase {
     bool lookupUsingFgRays;
 };
 
-class PortalModeTest : public DaylightPortalValuesTest, public ::testing::WithParamInterface<ModeCase> {};
+void PrintTo(const ModeCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class PortalModeTest : public DaylightPortalValuesTest,
+                       public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(PortalModeTest, SetsBothLookupFlags) {
     KZorObject* source = MakeOrrinPortal();
@@ -177,15 +196,20 @@ TEST_P(PortalModeTest, SetsBothLookupFlags) {
     light->FindProperty("use_custom_environment").Set(!GetParam().useCustomEnvironment);
     light->FindProperty("lookup_using_fg_rays").Set(!GetParam().lookupUsingFgRays);
     Access::CopyDaylightPortalPropertyValues(converter, *source, *light);
-    EXPECT_EQ(light->FindProperty("use_custom_environment").Get<bool>(), GetParam().useCustomEnvironment);
-    EXPECT_EQ(light->FindProperty("lookup_using_fg_rays").Get<bool>(), GetParam().lookupUsingFgRays);
+    EXPECT_EQ(light->FindProperty("use_custom_environment").Get<bool>(),
+              GetParam().useCustomEnvironment);
+    EXPECT_EQ(light->FindProperty("lookup_using_fg_rays").Get<bool>(),
+              GetParam().lookupUsingFgRays);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mode, PortalModeTest,
-                         ::testing::Values(ModeCase{"SkyOnly", 0, false, false}, ModeCase{"Custom", 1, true, true},
+                         ::testing::Values(ModeCase{"SkyOnly", 0, false, false},
+                                           ModeCase{"Custom", 1, true, true},
                                            ModeCase{"SkyWithFinalGather", 2, false, true},
                                            ModeCase{"Other", 7, false, true}),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DaylightPortalValuesTest, ModeFlagsAreWrittenOnlyWhenBothExist) {
     KZorObject* light = KZorObject::Create(&manager, "Half portal");
@@ -249,6 +273,10 @@ struct CompassCase {
     bool isDaylightSystem;
 };
 
+void PrintTo(const CompassCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DaylightSystemNameTest : public ::testing::TestWithParam<CompassCase> {};
 
 TEST_P(DaylightSystemNameTest, NameContainsCompassInAnyCase) {
@@ -265,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Names, DaylightSystemNameTest,
                                            CompassCase{"Inside", "my_compass_rose", true},
                                            CompassCase{"Compas", "Compas", false},
                                            CompassCase{"Empty", "", false}),
-                         [](const ::testing::TestParamInfo<CompassCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CompassCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 /// Builds a compass assembly: system -> child (with the given attribute) -> two nodes, each
 /// with a light unless told otherwise.
@@ -278,20 +308,24 @@ struct CompassAssembly {
 
 enum class ChildAttribute { kNone, kNull, kMesh };
 
-CompassAssembly MakeCompass(KZorSdkManager& manager, ChildAttribute attribute, int lightCount, int extraChildren) {
+CompassAssembly MakeCompass(KZorSdkManager& manager, ChildAttribute attribute, int lightCount,
+                            int extraChildren) {
     CompassAssembly assembly;
     assembly.system = KZorNode::Create(&manager, "Compass01");
     assembly.child = KZorNode::Create(&manager, "Compass child");
     assembly.system->AddChild(assembly.child);
-    if (attribute == ChildAttribute::kNull) assembly.child->SetNodeAttribute(KZorNull::Create(&manager, "Null"));
-    if (attribute == ChildAttribute::kMesh) assembly.child->SetNodeAttribute(KZorMesh::Create(&manager, "Mesh"));
+    if (attribute == ChildAttribute::kNull)
+        assembly.child->SetNodeAttribute(KZorNull::Create(&manager, "Null"));
+    if (attribute == ChildAttribute::kMesh)
+        assembly.child->SetNodeAttribute(KZorMesh::Create(&manager, "Mesh"));
     assembly.first = KZorNode::Create(&manager, "Sun");
     assembly.second = KZorNode::Create(&manager, "Sky");
     assembly.child->AddChild(assembly.first);
     assembly.child->AddChild(assembly.second);
     if (lightCount > 0) assembly.first->SetNodeAttribute(KZorLight::Create(&manager, "Sun light"));
     if (lightCount > 1) assembly.second->SetNodeAttribute(KZorLight::Create(&manager, "Sky light"));
-    for (int i = 0; i < extraChildren; ++i) assembly.child->AddChild(KZorNode::Create(&manager, "Extra"));
+    for (int i = 0; i < extraChildren; ++i)
+        assembly.child->AddChild(KZorNode::Create(&manager, "Extra"));
     return assembly;
 }
 
@@ -304,6 +338,10 @@ struct ShapeCase {
     bool removed;
 };
 
+void PrintTo(const ShapeCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DeleteDaylightSystemTest : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(DeleteDaylightSystemTest, RemovesOnlyTheExpectedShape) {
@@ -313,7 +351,8 @@ TEST_P(DeleteDaylightSystemTest, RemovesOnlyTheExpectedShape) {
     KZorNode* parent = KZorNode::Create(&manager, "Parent");
     CompassAssembly compass = MakeCompass(manager, c.attribute, c.lightCount, c.extraGrandchildren);
     parent->AddChild(compass.system);
-    for (int i = 0; i < c.extraChildrenOfSystem; ++i) compass.system->AddChild(KZorNode::Create(&manager, "Extra"));
+    for (int i = 0; i < c.extraChildrenOfSystem; ++i)
+        compass.system->AddChild(KZorNode::Create(&manager, "Extra"));
     const int objectsBefore = manager.GetObjectCount();
 
     Access::DeleteDaylightSystem(converter, compass.system);

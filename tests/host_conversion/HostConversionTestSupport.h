@@ -18,7 +18,9 @@
 namespace zorsdk_cm_infra {
 
 // Readable failure messages for the SDK's value types.
-inline void PrintTo(const zorDouble3& v, std::ostream* os) { *os << "(" << v[0] << ", " << v[1] << ", " << v[2] << ")"; }
+inline void PrintTo(const zorDouble3& v, std::ostream* os) {
+    *os << "(" << v[0] << ", " << v[1] << ", " << v[2] << ")";
+}
 inline void PrintTo(const zorDouble4& v, std::ostream* os) {
     *os << "(" << v[0] << ", " << v[1] << ", " << v[2] << ", " << v[3] << ")";
 }
@@ -27,7 +29,9 @@ inline void PrintTo(const zorDouble44& m, std::ostream* os) {
     for (int row = 0; row < 4; ++row) PrintTo(m[row], os);
     *os << "]";
 }
-inline void PrintTo(const KString& s, std::ostream* os) { *os << '"' << s.Str() << '"'; }
+inline void PrintTo(const KString& s, std::ostream* os) {
+    *os << '"' << s.Str() << '"';
+}
 
 }  // namespace zorsdk_cm_infra
 
@@ -37,33 +41,38 @@ namespace vlrnasset_converters {
 struct KZorOrrinLightConverterTestAccess {
     using KZorObject = zorsdk_cm_infra::KZorObject;
 
-    static bool IsOrrinPhotometricLight(const KZorOrrinLightConverter& c, const KZorObject* object) {
+    static bool IsOrrinPhotometricLight(const KZorOrrinLightConverter& c,
+                                        const KZorObject* object) {
         return c.IsOrrinPhotometricLight(object);
     }
-    static zorsdk_cm_infra::KString PhotometricGetPropertyBaseName(const KZorOrrinLightConverter& c, KZorObject* object) {
+    static zorsdk_cm_infra::KString PhotometricGetPropertyBaseName(const KZorOrrinLightConverter& c,
+                                                                   KZorObject* object) {
         return c.PhotometricGetPropertyBaseName(object);
     }
     static double PhotometricGetIntensity(const KZorOrrinLightConverter& c, KZorObject* object) {
         return c.PhotometricGetIntensity(object);
     }
-    static void PhotometricGetSpotParams(const KZorOrrinLightConverter& c, KZorObject* object, float& hotSpot,
-                                         float& fallOff) {
+    static void PhotometricGetSpotParams(const KZorOrrinLightConverter& c, KZorObject* object,
+                                         float& hotSpot, float& fallOff) {
         c.PhotometricGetSpotParams(object, hotSpot, fallOff);
     }
     static void PhotometricGetWebParams(const KZorOrrinLightConverter& c, KZorObject* object,
-                                        zorsdk_cm_infra::KString& webFile, zorsdk_cm_infra::KZorXMatrix& rotation) {
+                                        zorsdk_cm_infra::KString& webFile,
+                                        zorsdk_cm_infra::KZorXMatrix& rotation) {
         c.PhotometricGetWebParams(object, webFile, rotation);
     }
-    static void PhotometricTransferPropertyValues(const KZorOrrinLightConverter& c, KZorObject* source,
-                                                  KZorObject* destination) {
+    static void PhotometricTransferPropertyValues(const KZorOrrinLightConverter& c,
+                                                  KZorObject* source, KZorObject* destination) {
         c.PhotometricTransferPropertyValues(source, destination);
     }
-    static void AddTableEntry(const KZorOrrinLightConverter& c, zorsdk_cm_infra::KZorBindingTable& table,
-                              const char* name, const char* semantic) {
+    static void AddTableEntry(const KZorOrrinLightConverter& c,
+                              zorsdk_cm_infra::KZorBindingTable& table, const char* name,
+                              const char* semantic) {
         c.AddTableEntry(table, name, semantic);
     }
-    static void AddPropertyEntry(const KZorOrrinLightConverter& c, zorsdk_cm_infra::KZorBindingTable& table,
-                                 const char* name, const char* semantic) {
+    static void AddPropertyEntry(const KZorOrrinLightConverter& c,
+                                 zorsdk_cm_infra::KZorBindingTable& table, const char* name,
+                                 const char* semantic) {
         c.AddPropertyEntry(table, name, semantic);
     }
     static bool IsOrrinDaylightPortal(const KZorOrrinLightConverter& c, const KZorObject& object) {
@@ -72,21 +81,23 @@ struct KZorOrrinLightConverterTestAccess {
     static bool IsOrrinDaylightSystem(const KZorOrrinLightConverter& c, const KZorObject& object) {
         return c.IsOrrinDaylightSystem(object);
     }
-    static void CopyDaylightPortalPropertyValues(const KZorOrrinLightConverter& c, const KZorObject& source,
-                                                 KZorObject& target) {
+    static void CopyDaylightPortalPropertyValues(const KZorOrrinLightConverter& c,
+                                                 const KZorObject& source, KZorObject& target) {
         c.CopyDaylightPortalPropertyValues(source, target);
     }
     static void DeleteDaylightSystem(const KZorOrrinLightConverter& c, KZorObject* object) {
         c.DeleteDaylightSystem(object);
     }
-    static const KZorObject* FindAssetByName(const KZorOrrinLightConverter& c, const char* name, const char* type) {
+    static const KZorObject* FindAssetByName(const KZorOrrinLightConverter& c, const char* name,
+                                             const char* type) {
         return c.FindAssetByName(name, type);
     }
-    static void CopyCreateAllProperties(const KZorOrrinLightConverter& c, const KZorObject& asset, KZorObject& target) {
+    static void CopyCreateAllProperties(const KZorOrrinLightConverter& c, const KZorObject& asset,
+                                        KZorObject& target) {
         c.CopyCreateAllProperties(asset, target);
     }
-    static void CopyAssetImplementation(const KZorOrrinLightConverter& c, const KZorObject& asset, KZorObject& target,
-                                        zorsdk_cm_infra::KZorScene& scene) {
+    static void CopyAssetImplementation(const KZorOrrinLightConverter& c, const KZorObject& asset,
+                                        KZorObject& target, zorsdk_cm_infra::KZorScene& scene) {
         c.CopyAssetImplementation(asset, target, scene);
     }
 };
@@ -95,18 +106,43 @@ namespace test {
 
 template <class T>
 struct DataTypeOf;
-template <> struct DataTypeOf<bool> { static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTBool; } };
-template <> struct DataTypeOf<int> { static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTInteger; } };
-template <> struct DataTypeOf<float> { static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTFloat; } };
-template <> struct DataTypeOf<double> { static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTDouble; } };
-template <> struct DataTypeOf<zorsdk_cm_infra::zorDouble3> { static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTDouble3; } };
-template <> struct DataTypeOf<zorsdk_cm_infra::zorDouble4> { static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTDouble4; } };
-template <> struct DataTypeOf<zorsdk_cm_infra::zorDouble44> { static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTDouble44; } };
-template <> struct DataTypeOf<zorsdk_cm_infra::KString> { static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTString; } };
+template <>
+struct DataTypeOf<bool> {
+    static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTBool; }
+};
+template <>
+struct DataTypeOf<int> {
+    static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTInteger; }
+};
+template <>
+struct DataTypeOf<float> {
+    static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTFloat; }
+};
+template <>
+struct DataTypeOf<double> {
+    static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTDouble; }
+};
+template <>
+struct DataTypeOf<zorsdk_cm_infra::zorDouble3> {
+    static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTDouble3; }
+};
+template <>
+struct DataTypeOf<zorsdk_cm_infra::zorDouble4> {
+    static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTDouble4; }
+};
+template <>
+struct DataTypeOf<zorsdk_cm_infra::zorDouble44> {
+    static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTDouble44; }
+};
+template <>
+struct DataTypeOf<zorsdk_cm_infra::KString> {
+    static const zorsdk_cm_infra::KZorDataType& Get() { return zorsdk_cm_infra::DTString; }
+};
 
 /// Creates the property at the "|"-joined path, with compound properties for the levels above
 /// it (reusing those that exist).
-inline zorsdk_cm_infra::KZorProperty AddProperty(zorsdk_cm_infra::KZorObject& object, const std::string& path,
+inline zorsdk_cm_infra::KZorProperty AddProperty(zorsdk_cm_infra::KZorObject& object,
+                                                 const std::string& path,
                                                  const zorsdk_cm_infra::KZorDataType& type) {
     using zorsdk_cm_infra::KZorProperty;
     std::vector<std::string> levels;
@@ -129,7 +165,8 @@ inline zorsdk_cm_infra::KZorProperty AddProperty(zorsdk_cm_infra::KZorObject& ob
 
 /// Creates the property with the data type that holds T and gives it the value.
 template <class T>
-zorsdk_cm_infra::KZorProperty SetProperty(zorsdk_cm_infra::KZorObject& object, const std::string& path, const T& value) {
+zorsdk_cm_infra::KZorProperty SetProperty(zorsdk_cm_infra::KZorObject& object,
+                                          const std::string& path, const T& value) {
     zorsdk_cm_infra::KZorProperty property = AddProperty(object, path, DataTypeOf<T>::Get());
     EXPECT_TRUE(property.IsValid()) << path;
     EXPECT_TRUE(property.Set(value)) << path;

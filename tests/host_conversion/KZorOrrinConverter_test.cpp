@@ -13,6 +13,7 @@ namespace {
 
 using test::SetProperty;
 using velorin::platform::assets::AssetLibrary;
+using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorEnvironment;
 using zorsdk_cm_infra::KZorExposureControl;
 using zorsdk_cm_infra::KZorImageProcess;
@@ -21,7 +22,6 @@ using zorsdk_cm_infra::KZorNode;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorScene;
 using zorsdk_cm_infra::KZorSdkManager;
-using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::zorDouble4;
 
 class OrrinConverterTest : public ::testing::Test {
@@ -73,7 +73,8 @@ TEST_F(OrrinConverterTest, ConvertsLightsPortalsDaylightAndExposureInOneCall) {
     AddLightNode(*rig, "Sun");
     AddLightNode(*rig, "Sky");
 
-    KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Photographic Exposure Control");
+    KZorExposureControl* exposure =
+        KZorExposureControl::Create(scene, "Photographic Exposure Control");
     SetProperty(*exposure, "Orrin|p|exposure_mode", 1);
     SetProperty(*exposure, "Orrin|p|f_stop", 1.0);
     SetProperty(*exposure, "Orrin|p|shutter_speed", 1.0);
@@ -86,10 +87,12 @@ TEST_F(OrrinConverterTest, ConvertsLightsPortalsDaylightAndExposureInOneCall) {
     // The photometric light, with values read through the default library's data types.
     EXPECT_DOUBLE_EQ(lamp->FindProperty("intensityValue").Get<double>(), 750.0);
     EXPECT_EQ(lamp->FindProperty("distribution").Get<int>(), 1);
-    EXPECT_EQ(lamp->FindProperty("hotSpot").Get<float>(), static_cast<float>(3.14159265358979323846 / 6.0));
+    EXPECT_EQ(lamp->FindProperty("hotSpot").Get<float>(),
+              static_cast<float>(3.14159265358979323846 / 6.0));
     EXPECT_EQ(lamp->FindProperty("physicalScale").Get<float>(), 3.14159274f);
     EXPECT_EQ(lamp->FindProperty("meterScale").Get<float>(), 0.0253999997f);
-    const zorsdk_cm_infra::zorDouble3 color = lamp->FindProperty("rgbLightColor").Get<zorsdk_cm_infra::zorDouble3>();
+    const zorsdk_cm_infra::zorDouble3 color =
+        lamp->FindProperty("rgbLightColor").Get<zorsdk_cm_infra::zorDouble3>();
     EXPECT_DOUBLE_EQ(color[0], 0.2);
     EXPECT_DOUBLE_EQ(color[1], 0.4);
     EXPECT_DOUBLE_EQ(color[2], 0.6);
@@ -107,7 +110,10 @@ TEST_F(OrrinConverterTest, ConvertsLightsPortalsDaylightAndExposureInOneCall) {
     // The daylight system became the scene's environment.
     EXPECT_EQ(root->GetChildCount(false), 2);
     ASSERT_EQ(scene->GetRootProperty().GetSrcObjectCount(KZorEnvironment::ClassId), 1);
-    EXPECT_GE(scene->GetRootProperty().GetSrcObject(KZorEnvironment::ClassId, 0)->GetImplementationCount(), 1);
+    EXPECT_GE(scene->GetRootProperty()
+                  .GetSrcObject(KZorEnvironment::ClassId, 0)
+                  ->GetImplementationCount(),
+              1);
 
     // The exposure control became a tone mapper of the scene.
     ASSERT_EQ(scene->GetRootProperty().GetSrcObjectCount(toneMapperClass), 1);
@@ -119,10 +125,12 @@ TEST_F(OrrinConverterTest, ConvertsLightsPortalsDaylightAndExposureInOneCall) {
 }
 
 TEST_F(OrrinConverterTest, GivenImageProcessReceivesTheExposure) {
-    KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Photographic Exposure Control");
+    KZorExposureControl* exposure =
+        KZorExposureControl::Create(scene, "Photographic Exposure Control");
     SetProperty(*exposure, "Orrin|p|exposure_mode", 0);
     SetProperty(*exposure, "Orrin|p|exposure_value", 9.0);
-    auto* toneMapper = static_cast<KZorImageProcess*>(manager.CreateClass(toneMapperClass, "Given"));
+    auto* toneMapper =
+        static_cast<KZorImageProcess*>(manager.CreateClass(toneMapperClass, "Given"));
 
     converter.Convert(scene, toneMapper);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "HostConversionTestSupport.h"
@@ -15,12 +16,12 @@ namespace vlrnasset_converters {
 namespace {
 
 using test::SetProperty;
+using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorExposureControl;
 using zorsdk_cm_infra::KZorImageProcess;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorScene;
 using zorsdk_cm_infra::KZorSdkManager;
-using zorsdk_cm_infra::kZorClassId;
 
 constexpr const char* kToneMapperClass = "KZorImageProcessSimpleToneMapper";
 
@@ -32,13 +33,17 @@ protected:
 
     /// A tone mapper the scene does not know, with a recognisable value in every property.
     KZorImageProcess* MakeToneMapper() {
-        auto* toneMapper = static_cast<KZorImageProcess*>(manager.CreateClass(toneMapperClass, "Given tone mapper"));
-        for (const char* name : {"ExposureValue", "Highlights", "Midtones", "Shadows", "WhitePoint", "Saturation"})
+        auto* toneMapper = static_cast<KZorImageProcess*>(
+            manager.CreateClass(toneMapperClass, "Given tone mapper"));
+        for (const char* name :
+             {"ExposureValue", "Highlights", "Midtones", "Shadows", "WhitePoint", "Saturation"})
             toneMapper->FindProperty(name).Set(-99.0);
         return toneMapper;
     }
 
-    int SceneToneMapperCount() const { return scene->GetRootProperty().GetSrcObjectCount(toneMapperClass); }
+    int SceneToneMapperCount() const {
+        return scene->GetRootProperty().GetSrcObjectCount(toneMapperClass);
+    }
 
     static double Value(const KZorObject& toneMapper, const char* name) {
         return toneMapper.FindProperty(name).Get<double>();
@@ -65,9 +70,14 @@ struct ExposureCase {
     double tolerance;
 };
 
+void PrintTo(const ExposureCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 const double kSinglePrecisionScale = std::log(2.0) / static_cast<double>(std::log(2.0f));
 
-class ExposureValueTest : public ExposureControlTest, public ::testing::WithParamInterface<ExposureCase> {};
+class ExposureValueTest : public ExposureControlTest,
+                          public ::testing::WithParamInterface<ExposureCase> {};
 
 TEST_P(ExposureValueTest, ComesFromTheModeAndTheCameraSettings) {
     const ExposureCase& c = GetParam();
@@ -93,8 +103,10 @@ constexpr auto kNone = std::nullopt;
 INSTANTIATE_TEST_SUITE_P(
     Modes, ExposureValueTest,
     ::testing::Values(
-        ExposureCase{"F8_125_Iso100", 1, kNone, 8.0, 125.0, 100.0, std::log2(8000.0) * kSinglePrecisionScale, 1e-12},
-        ExposureCase{"F8_125_Iso400", 1, kNone, 8.0, 125.0, 400.0, (std::log2(8000.0) + 2.0) * kSinglePrecisionScale, 1e-12},
+        ExposureCase{"F8_125_Iso100", 1, kNone, 8.0, 125.0, 100.0,
+                     std::log2(8000.0) * kSinglePrecisionScale, 1e-12},
+        ExposureCase{"F8_125_Iso400", 1, kNone, 8.0, 125.0, 400.0,
+                     (std::log2(8000.0) + 2.0) * kSinglePrecisionScale, 1e-12},
         ExposureCase{"F1_1s_Iso100", 1, kNone, 1.0, 1.0, 100.0, 0.0, 0.0},
         ExposureCase{"ClampedHigh", 1, kNone, 16.0, 500.0, 800.0, 16.0, 0.0},
         ExposureCase{"ClampedLow", 1, kNone, 1.0, 0.001, 100.0, -6.0, 0.0},
@@ -110,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExposureCase{"ValueModeWithoutValue", 0, kNone, 8.0, 125.0, 100.0, -99.0, 0.0},
         ExposureCase{"OtherMode", 2, 7.25, 8.0, 125.0, 100.0, -99.0, 0.0},
         ExposureCase{"NoMode", kNone, 7.25, 8.0, 125.0, 100.0, -99.0, 0.0}),
-    [](const ::testing::TestParamInfo<ExposureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ExposureCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(ExposureControlTest, OtherModeStillTransfersTheOtherValues) {
     KZorExposureControl* control = AddExposureControl();
@@ -138,7 +152,8 @@ TEST_F(ExposureControlTest, MissingParametersLeaveTheirValues) {
     AddExposureControl();
     KZorImageProcess* toneMapper = MakeToneMapper();
     converter.Convert(scene, toneMapper);
-    for (const char* name : {"ExposureValue", "Highlights", "Midtones", "Shadows", "WhitePoint", "Saturation"}) {
+    for (const char* name :
+         {"ExposureValue", "Highlights", "Midtones", "Shadows", "WhitePoint", "Saturation"}) {
         SCOPED_TRACE(name);
         EXPECT_DOUBLE_EQ(Value(*toneMapper, name), -99.0);
     }
@@ -152,7 +167,12 @@ struct MidtonesCase {
     double expected;
 };
 
-class MidtonesTest : public ExposureControlTest, public ::testing::WithParamInterface<MidtonesCase> {};
+void PrintTo(const MidtonesCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class MidtonesTest : public ExposureControlTest,
+                     public ::testing::WithParamInterface<MidtonesCase> {};
 
 TEST_P(MidtonesTest, ComeFromTheGammaWhenItIsOn) {
     const MidtonesCase& c = GetParam();
@@ -165,14 +185,17 @@ TEST_P(MidtonesTest, ComeFromTheGammaWhenItIsOn) {
     EXPECT_DOUBLE_EQ(Value(*toneMapper, "Midtones"), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gamma, MidtonesTest,
-                         ::testing::Values(MidtonesCase{"GammaOn", true, 2.2, 0.7, 1.0},
-                                           MidtonesCase{"GammaOnOtherValue", true, 1.1, 0.7, 0.5},
-                                           MidtonesCase{"GammaOnWithoutGamma", true, kNone, 0.7, -99.0},
-                                           MidtonesCase{"GammaOff", false, 2.2, 0.7, 0.7},
-                                           MidtonesCase{"GammaOffWithoutMidtones", false, 2.2, kNone, -99.0},
-                                           MidtonesCase{"NoGammaSwitch", kNone, 2.2, 0.7, -99.0}),
-                         [](const ::testing::TestParamInfo<MidtonesCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Gamma, MidtonesTest,
+    ::testing::Values(MidtonesCase{"GammaOn", true, 2.2, 0.7, 1.0},
+                      MidtonesCase{"GammaOnOtherValue", true, 1.1, 0.7, 0.5},
+                      MidtonesCase{"GammaOnWithoutGamma", true, kNone, 0.7, -99.0},
+                      MidtonesCase{"GammaOff", false, 2.2, 0.7, 0.7},
+                      MidtonesCase{"GammaOffWithoutMidtones", false, 2.2, kNone, -99.0},
+                      MidtonesCase{"NoGammaSwitch", kNone, 2.2, 0.7, -99.0}),
+    [](const ::testing::TestParamInfo<MidtonesCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(ExposureControlTest, NullSceneCreatesNothing) {
     const int objectsBefore = manager.GetObjectCount();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "HostConversionTestSupport.h"
@@ -89,12 +90,17 @@ protected:
     static bool IsConvertedPhotometric(const KZorObject& light) {
         return light.FindProperty("intensityValue").IsValid();
     }
-    static bool IsConvertedPortal(const KZorObject& light) { return light.FindProperty("cutoff_threshold").IsValid(); }
+    static bool IsConvertedPortal(const KZorObject& light) {
+        return light.FindProperty("cutoff_threshold").IsValid();
+    }
 
-    int SceneEnvironmentCount() const { return scene->GetRootProperty().GetSrcObjectCount(KZorEnvironment::ClassId); }
+    int SceneEnvironmentCount() const {
+        return scene->GetRootProperty().GetSrcObjectCount(KZorEnvironment::ClassId);
+    }
 
     KZorSdkManager manager;
-    AssetLibrary* library = AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "small light library");
+    AssetLibrary* library =
+        AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "small light library");
     KZorScene* scene = KZorScene::Create(&manager, "Scene");
     KZorNode* root = scene->GetRootNode();
     KZorOrrinLightConverter converter{manager};
@@ -206,13 +212,19 @@ struct ContainerCase {
     bool lightConverted;
 };
 
-class LightBehindContainerTest : public LightConverterTest, public ::testing::WithParamInterface<ContainerCase> {};
+void PrintTo(const ContainerCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class LightBehindContainerTest : public LightConverterTest,
+                                 public ::testing::WithParamInterface<ContainerCase> {};
 
 TEST_P(LightBehindContainerTest, AssetInstancesAreNotEntered) {
     IAssetInstance* instance = nullptr;
     KZorObject* container = nullptr;
     if (GetParam().assetInstance) {
-        IAssetDefinitionCollection* definitions = library->FindDefinitionsByName(UTF8String("SunAndSky"));
+        IAssetDefinitionCollection* definitions =
+            library->FindDefinitionsByName(UTF8String("SunAndSky"));
         ASSERT_TRUE(definitions->HasMore());
         IAssetDefinition* definition = definitions->Next();
         library->ReleaseCollection(definitions);
@@ -237,7 +249,9 @@ TEST_P(LightBehindContainerTest, AssetInstancesAreNotEntered) {
 INSTANTIATE_TEST_SUITE_P(Containers, LightBehindContainerTest,
                          ::testing::Values(ContainerCase{"AssetInstance", true, false},
                                            ContainerCase{"PlainObject", false, true}),
-                         [](const ::testing::TestParamInfo<ContainerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ContainerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LightConverterTest, DaylightSystemBecomesASunAndSkyEnvironment) {
     AddDaylightSystem(*root, "Compass01");
@@ -371,7 +385,12 @@ struct FindCase {
     const char* expected;  // null: nothing found
 };
 
-class FindAssetByNameTest : public LightConverterTest, public ::testing::WithParamInterface<FindCase> {};
+void PrintTo(const FindCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FindAssetByNameTest : public LightConverterTest,
+                            public ::testing::WithParamInterface<FindCase> {};
 
 TEST_P(FindAssetByNameTest, FindsTheFirstDefinitionOfTheTypeWithThatName) {
     const FindCase& c = GetParam();
@@ -390,7 +409,8 @@ TEST_P(FindAssetByNameTest, FindsTheFirstDefinitionOfTheTypeWithThatName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lookups, FindAssetByNameTest,
-    ::testing::Values(FindCase{"ExactName", "GenericPhotometricLight", "lightappearance", "GenericPhotometricLight"},
+    ::testing::Values(FindCase{"ExactName", "GenericPhotometricLight", "lightappearance",
+                               "GenericPhotometricLight"},
                       FindCase{"EmptyNameTakesTheFirst", "", "lightappearance", "SpotDecoy"},
                       FindCase{"NullNameTakesTheFirst", nullptr, "lightappearance", "SpotDecoy"},
                       FindCase{"LowerCase", "sunandsky", "environment", "SunAndSky"},
@@ -404,8 +424,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindAssetByNameLibrariesTest, FirstAssetLibraryAmongTheDocumentsWins) {
     KZorSdkManager manager;
     KZorLibrary::Create(&manager, "VLRNLibrary");  // a library document that is no asset library
-    AssetLibrary* first = AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "first");
-    AssetLibrary* second = AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "second");
+    AssetLibrary* first =
+        AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "first");
+    AssetLibrary* second =
+        AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "second");
     const KZorOrrinLightConverter converter(manager);
 
     const KZorObject* asset = Access::FindAssetByName(converter, "SunAndSky", "environment");
@@ -413,7 +435,8 @@ TEST(FindAssetByNameLibrariesTest, FirstAssetLibraryAmongTheDocumentsWins) {
     ASSERT_NE(asset, nullptr);
     auto* definition = const_cast<IAssetDefinition*>(dynamic_cast<const IAssetDefinition*>(asset));
     bool inFirst = false;
-    for (int i = 0; i < first->GetDefinitionCount(); ++i) inFirst = inFirst || first->GetDefinition(i) == definition;
+    for (int i = 0; i < first->GetDefinitionCount(); ++i)
+        inFirst = inFirst || first->GetDefinition(i) == definition;
     EXPECT_TRUE(inFirst);
     EXPECT_TRUE(second->GetLedger().IsBalanced());
     definition->Release();
@@ -421,7 +444,8 @@ TEST(FindAssetByNameLibrariesTest, FirstAssetLibraryAmongTheDocumentsWins) {
 }
 
 TEST_F(LightConverterTest, CopyCreateAllPropertiesKeepsWhatTheTargetHas) {
-    const KZorObject* asset = Access::FindAssetByName(converter, "GenericPhotometricLight", "lightappearance");
+    const KZorObject* asset =
+        Access::FindAssetByName(converter, "GenericPhotometricLight", "lightappearance");
     ASSERT_NE(asset, nullptr);
     KZorObject* target = KZorObject::Create(&manager, "Target");
     SetProperty(*target, "intensityValue", 5.0);
@@ -436,7 +460,8 @@ TEST_F(LightConverterTest, CopyCreateAllPropertiesKeepsWhatTheTargetHas) {
 }
 
 TEST_F(LightConverterTest, CopyAssetImplementationClonesIntoTheScene) {
-    const KZorObject* asset = Access::FindAssetByName(converter, "DaylightPortal", "lightappearance");
+    const KZorObject* asset =
+        Access::FindAssetByName(converter, "DaylightPortal", "lightappearance");
     ASSERT_NE(asset, nullptr);
     KZorObject* target = KZorObject::Create(&manager, "Target");
 

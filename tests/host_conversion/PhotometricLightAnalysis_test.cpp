@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,30 +37,39 @@ struct MarkerCase {
     const char* baseName;
 };
 
+void PrintTo(const MarkerCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PhotometricMarkerTest : public PhotometricLightAnalysisTest,
                               public ::testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(PhotometricMarkerTest, RecognisesTheKindAndItsBaseName) {
-    for (const char* marker : GetParam().markers) test::AddProperty(*light, marker, zorsdk_cm_infra::DTCompound);
+    for (const char* marker : GetParam().markers)
+        test::AddProperty(*light, marker, zorsdk_cm_infra::DTCompound);
     EXPECT_EQ(Access::IsOrrinPhotometricLight(converter, light), GetParam().isPhotometric);
-    EXPECT_EQ(Access::PhotometricGetPropertyBaseName(converter, light), KString(GetParam().baseName));
+    EXPECT_EQ(Access::PhotometricGetPropertyBaseName(converter, light),
+              KString(GetParam().baseName));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Markers, PhotometricMarkerTest,
-    ::testing::Values(
-        MarkerCase{"TPoint", {"Orrin|TPointParameters"}, true, "Orrin|TPoint"},
-        MarkerCase{"FPoint", {"Orrin|FPointParameters"}, true, "Orrin|FPoint"},
-        MarkerCase{"TLinear", {"Orrin|TLinearParameters"}, true, "Orrin|TLinear"},
-        MarkerCase{"FLinear", {"Orrin|FLinearParameters"}, true, "Orrin|FLinear"},
-        MarkerCase{"TArea", {"Orrin|TAreaParameters"}, true, "Orrin|TArea"},
-        MarkerCase{"FAreaOnly", {"Orrin|FAreaParameters"}, true, "Orrin|FArea"},
-        MarkerCase{"EarliestMarkerWins", {"Orrin|TLinearParameters", "Orrin|FPointParameters"}, true, "Orrin|FPoint"},
-        MarkerCase{"NoMarker", {}, false, ""},
-        // The marker must sit under "Orrin"; the same name elsewhere, or another letter case, is no marker.
-        MarkerCase{"MarkerAtRoot", {"TPointParameters"}, false, ""},
-        MarkerCase{"OtherLetterCase", {"orrin|tpointparameters"}, false, ""},
-        MarkerCase{"OtherOrrinGroup", {"Orrin|TexSkyParams"}, false, ""}),
+    ::testing::Values(MarkerCase{"TPoint", {"Orrin|TPointParameters"}, true, "Orrin|TPoint"},
+                      MarkerCase{"FPoint", {"Orrin|FPointParameters"}, true, "Orrin|FPoint"},
+                      MarkerCase{"TLinear", {"Orrin|TLinearParameters"}, true, "Orrin|TLinear"},
+                      MarkerCase{"FLinear", {"Orrin|FLinearParameters"}, true, "Orrin|FLinear"},
+                      MarkerCase{"TArea", {"Orrin|TAreaParameters"}, true, "Orrin|TArea"},
+                      MarkerCase{"FAreaOnly", {"Orrin|FAreaParameters"}, true, "Orrin|FArea"},
+                      MarkerCase{"EarliestMarkerWins",
+                                 {"Orrin|TLinearParameters", "Orrin|FPointParameters"},
+                                 true,
+                                 "Orrin|FPoint"},
+                      MarkerCase{"NoMarker", {}, false, ""},
+                      // The marker must sit under "Orrin"; the same name elsewhere, or another
+                      // letter case, is no marker.
+                      MarkerCase{"MarkerAtRoot", {"TPointParameters"}, false, ""},
+                      MarkerCase{"OtherLetterCase", {"orrin|tpointparameters"}, false, ""},
+                      MarkerCase{"OtherOrrinGroup", {"Orrin|TexSkyParams"}, false, ""}),
     [](const ::testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhotometricLightAnalysisTest, NullObjectIsNoPhotometricLight) {
@@ -77,6 +87,10 @@ struct IntensityCase {
     double expected;
 };
 
+void PrintTo(const IntensityCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PhotometricIntensityTest : public PhotometricLightAnalysisTest,
                                  public ::testing::WithParamInterface<IntensityCase> {};
 
@@ -84,20 +98,24 @@ TEST_P(PhotometricIntensityTest, AppliesTheMultiplierInPercentWhenUsed) {
     const IntensityCase& c = GetParam();
     test::AddProperty(*light, "Orrin|TAreaParameters", zorsdk_cm_infra::DTCompound);
     if (c.hasIntensity) SetProperty(*light, "Orrin|TAreaParameters|intensity", c.intensity);
-    if (c.hasUseMultiplier) SetProperty(*light, "Orrin|TAreaParameters|useMultiplier", c.useMultiplier);
+    if (c.hasUseMultiplier)
+        SetProperty(*light, "Orrin|TAreaParameters|useMultiplier", c.useMultiplier);
     if (c.hasMultiplier) SetProperty(*light, "Orrin|TAreaParameters|multiplier", c.multiplier);
     EXPECT_DOUBLE_EQ(Access::PhotometricGetIntensity(converter, light), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Intensity, PhotometricIntensityTest,
-    ::testing::Values(IntensityCase{"HalfMultiplier", true, 1500.0, true, true, true, 50.0, 750.0},
-                      IntensityCase{"MultiplierNotUsed", true, 1500.0, true, false, true, 50.0, 1500.0},
-                      IntensityCase{"NoUseFlag", true, 1500.0, false, false, true, 50.0, 1500.0},
-                      IntensityCase{"NoIntensityDoubleMultiplier", false, 0.0, true, true, true, 200.0, 2.0},
-                      IntensityCase{"UsedButNoMultiplier", true, 1500.0, true, true, false, 0.0, 1500.0},
-                      IntensityCase{"Nothing", false, 0.0, false, false, false, 0.0, 1.0}),
-    [](const ::testing::TestParamInfo<IntensityCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        IntensityCase{"HalfMultiplier", true, 1500.0, true, true, true, 50.0, 750.0},
+        IntensityCase{"MultiplierNotUsed", true, 1500.0, true, false, true, 50.0, 1500.0},
+        IntensityCase{"NoUseFlag", true, 1500.0, false, false, true, 50.0, 1500.0},
+        IntensityCase{"NoIntensityDoubleMultiplier", false, 0.0, true, true, true, 200.0, 2.0},
+        IntensityCase{"UsedButNoMultiplier", true, 1500.0, true, true, false, 0.0, 1500.0},
+        IntensityCase{"Nothing", false, 0.0, false, false, false, 0.0, 1.0}),
+    [](const ::testing::TestParamInfo<IntensityCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(PhotometricLightAnalysisTest, WithoutMarkerParametersAreReadUnderTheBareSuffixes) {
     SetProperty(*light, "Parameters|intensity", 40.0);
@@ -122,11 +140,17 @@ struct SpotCase {
     float expectedFallOff;
 };
 
-class PhotometricSpotTest : public PhotometricLightAnalysisTest, public ::testing::WithParamInterface<SpotCase> {};
+void PrintTo(const SpotCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class PhotometricSpotTest : public PhotometricLightAnalysisTest,
+                            public ::testing::WithParamInterface<SpotCase> {};
 
 TEST_P(PhotometricSpotTest, ConvertsTheConeAnglesOfASpotlightOnly) {
     const SpotCase& c = GetParam();
-    if (c.hasDistribution) SetProperty(*light, "Orrin|TPointParameters|BlockID_0_ParameterID_1", c.distribution);
+    if (c.hasDistribution)
+        SetProperty(*light, "Orrin|TPointParameters|BlockID_0_ParameterID_1", c.distribution);
     SetProperty(*light, "Orrin|TPointSpotlight|hotSpot", c.hotSpotDegrees);
     SetProperty(*light, "Orrin|TPointSpotlight|falloff", c.fallOffDegrees);
     float hotSpot = -1.0f;
@@ -140,11 +164,13 @@ TEST_P(PhotometricSpotTest, ConvertsTheConeAnglesOfASpotlightOnly) {
 // that differs from a conversion in float.
 INSTANTIATE_TEST_SUITE_P(
     Spot, PhotometricSpotTest,
-    ::testing::Values(
-        SpotCase{"Spotlight", 1, true, 30.0, 60.0, static_cast<float>(kPi / 6.0), static_cast<float>(kPi / 3.0)},
-        SpotCase{"RoundedOnce", 1, true, 27.0, 51.0, 0.471238911f, 0.890117943f},
-        SpotCase{"Isotropic", 0, true, 30.0, 60.0, 0.0f, 0.0f}, SpotCase{"Diffuse", 2, true, 30.0, 60.0, 0.0f, 0.0f},
-        SpotCase{"Web", 3, true, 30.0, 60.0, 0.0f, 0.0f}, SpotCase{"NoDistribution", 0, false, 30.0, 60.0, 0.0f, 0.0f}),
+    ::testing::Values(SpotCase{"Spotlight", 1, true, 30.0, 60.0, static_cast<float>(kPi / 6.0),
+                               static_cast<float>(kPi / 3.0)},
+                      SpotCase{"RoundedOnce", 1, true, 27.0, 51.0, 0.471238911f, 0.890117943f},
+                      SpotCase{"Isotropic", 0, true, 30.0, 60.0, 0.0f, 0.0f},
+                      SpotCase{"Diffuse", 2, true, 30.0, 60.0, 0.0f, 0.0f},
+                      SpotCase{"Web", 3, true, 30.0, 60.0, 0.0f, 0.0f},
+                      SpotCase{"NoDistribution", 0, false, 30.0, 60.0, 0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<SpotCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhotometricLightAnalysisTest, SpotlightWithoutAnglesGivesZero) {

@@ -17,9 +17,9 @@ namespace {
 
 using test::SetProperty;
 using zorsdk_cm_infra::KString;
+using zorsdk_cm_infra::KZorBindingsEntryView;
 using zorsdk_cm_infra::KZorBindingTable;
 using zorsdk_cm_infra::KZorBindingTableEntry;
-using zorsdk_cm_infra::KZorBindingsEntryView;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorProperty;
 using zorsdk_cm_infra::KZorPropertyEntryView;
@@ -31,7 +31,6 @@ using zorsdk_cm_infra::zorDouble3;
 using zorsdk_cm_infra::zorDouble4;
 using zorsdk_cm_infra::zorDouble44;
 using Access = KZorOrrinLightConverterTestAccess;
-
 
 struct BoolArray {
     std::vector<bool> items;
@@ -46,11 +45,13 @@ zorDouble44 MatrixRows(const KZorXMatrix& matrix) {
 }
 
 const zorDouble44 kIdentity = MatrixRows(KZorXMatrix());
-const zorDouble44 kNines{zorDouble4(9, 9, 9, 9), zorDouble4(9, 9, 9, 9), zorDouble4(9, 9, 9, 9), zorDouble4(9, 9, 9, 9)};
+const zorDouble44 kNines{zorDouble4(9, 9, 9, 9), zorDouble4(9, 9, 9, 9), zorDouble4(9, 9, 9, 9),
+                         zorDouble4(9, 9, 9, 9)};
 const zorDouble3 kMinusOnes(-1.0, -1.0, -1.0);
 const KString kUntouched("untouched");
 const KString kThumbnail(
-    "U:/dev/ZORMain/Assets/Materials/Content/Lights/GenericPhotometricLight/genericphotometriclight.png");
+    "U:/dev/ZORMain/Assets/Materials/Content/Lights/GenericPhotometricLight/"
+    "genericphotometriclight.png");
 
 /// One row of the transfer. The destination property is created holding the sentinel; after
 /// the transfer it holds withParameters (from a fully parameterised Orrin spotlight) or
@@ -70,7 +71,8 @@ const TransferRow kTransferRows[] = {
     {"02_lightobjectexponent", "lightobjectexponent", -7.5, 1.0, Value(1.0)},
     {"03_lightobjectvisible", "lightobjectvisible", false, true, Value(true)},
     {"04_distribution", "distribution", -7, 1, std::nullopt},
-    {"05_keyword", "keyword", kUntouched, KString(":lights:orrin"), Value(KString(":lights:orrin"))},
+    {"05_keyword", "keyword", kUntouched, KString(":lights:orrin"),
+     Value(KString(":lights:orrin"))},
     {"06_description", "description", kUntouched, KString("Generic Photometric Light"),
      Value(KString("Generic Photometric Light"))},
     {"07_thumbnail", "thumbnail", kUntouched, kThumbnail, Value(kThumbnail)},
@@ -91,7 +93,8 @@ const TransferRow kTransferRows[] = {
     {"22_shadowColMap", "shadowColMap", kUntouched, KString(""), Value(KString(""))},
     {"23_hotSpot", "hotSpot", -7.5, static_cast<double>(0.471238911f), Value(0.0)},  // 27°
     {"24_fallOff", "fallOff", -7.5, static_cast<double>(0.890117943f), Value(0.0)},  // 51°
-    {"25_lightProfileFileName", "lightProfileFileName", kUntouched, KString(""), Value(KString(""))},
+    {"25_lightProfileFileName", "lightProfileFileName", kUntouched, KString(""),
+     Value(KString(""))},
     {"26_webTransform", "webTransform", kNines, kIdentity, Value(kIdentity)},
     {"27_webHasSymmetry", "webHasSymmetry", false, true, Value(true)},
     {"28_contrast", "contrast", -7.5, 25.0, std::nullopt},
@@ -101,9 +104,12 @@ const TransferRow kTransferRows[] = {
     {"32_diffuse", "diffuse", true, false, std::nullopt},
     {"33_specular", "specular", false, true, std::nullopt},
     {"34_ambientOnly", "ambientOnly", false, true, std::nullopt},
-    {"35_physicalScale", "physicalScale", -7.5, static_cast<double>(3.14159274f), Value(static_cast<double>(3.14159274f))},
-    {"36_meterScale", "meterScale", -7.5, static_cast<double>(0.0253999997f), Value(static_cast<double>(0.0253999997f))},
-    {"37_exclusionList", "exclusionList", BoolArray{{true, true, true}}, BoolArray{{false}}, Value(BoolArray{{false}})},
+    {"35_physicalScale", "physicalScale", -7.5, static_cast<double>(3.14159274f),
+     Value(static_cast<double>(3.14159274f))},
+    {"36_meterScale", "meterScale", -7.5, static_cast<double>(0.0253999997f),
+     Value(static_cast<double>(0.0253999997f))},
+    {"37_exclusionList", "exclusionList", BoolArray{{true, true, true}}, BoolArray{{false}},
+     Value(BoolArray{{false}})},
 };
 
 void CreateHolding(KZorObject& light, const char* name, const Value& value) {
@@ -131,7 +137,8 @@ void ExpectHolds(const KZorObject& light, const char* name, const Value& expecte
             if constexpr (std::is_same_v<T, BoolArray>) {
                 ASSERT_EQ(property.GetArraySize(), static_cast<int>(v.items.size()));
                 for (std::size_t i = 0; i < v.items.size(); ++i)
-                    EXPECT_EQ(property.GetArrayItem(static_cast<int>(i)).Get<bool>(), static_cast<bool>(v.items[i]));
+                    EXPECT_EQ(property.GetArrayItem(static_cast<int>(i)).Get<bool>(),
+                              static_cast<bool>(v.items[i]));
             } else if constexpr (std::is_same_v<T, double>) {
                 EXPECT_DOUBLE_EQ(property.Get<double>(), v);
             } else if constexpr (std::is_same_v<T, zorDouble3>) {
@@ -148,7 +155,8 @@ class PhotometricLightTransferTest : public ::testing::Test {
 protected:
     KZorObject* MakeLightAppearance() {
         KZorObject* light = KZorObject::Create(&manager, "LightShape");
-        for (const TransferRow& row : kTransferRows) CreateHolding(*light, row.destination, row.sentinel);
+        for (const TransferRow& row : kTransferRows)
+            CreateHolding(*light, row.destination, row.sentinel);
         return light;
     }
 
@@ -213,7 +221,8 @@ TEST_F(PhotometricLightTransferTest, WebDistributionCarriesTheFileAndRotationAnd
     KZorObject* source = MakeOrrinSpotlight();
     source->FindPropertyHierarchical("Orrin|FLinearParameters|BlockID_0_ParameterID_1").Set(3);
     SetProperty(*source, "Orrin|FLinearWeb|zRotation", 30.0);
-    source->FindPropertyHierarchical("Orrin|FLinearWeb|webFile").Set(KString("C:/ies/downlight.ies"));
+    source->FindPropertyHierarchical("Orrin|FLinearWeb|webFile")
+        .Set(KString("C:/ies/downlight.ies"));
     KZorObject* light = MakeLightAppearance();
 
     Access::PhotometricTransferPropertyValues(converter, source, light);
@@ -222,14 +231,16 @@ TEST_F(PhotometricLightTransferTest, WebDistributionCarriesTheFileAndRotationAnd
     EXPECT_EQ(light->FindProperty("lightobjecttype").Get<int>(), 3);
     EXPECT_DOUBLE_EQ(light->FindProperty("hotSpot").Get<double>(), 0.0);
     EXPECT_DOUBLE_EQ(light->FindProperty("fallOff").Get<double>(), 0.0);
-    EXPECT_EQ(light->FindProperty("lightProfileFileName").Get<KString>(), KString("C:/ies/downlight.ies"));
+    EXPECT_EQ(light->FindProperty("lightProfileFileName").Get<KString>(),
+              KString("C:/ies/downlight.ies"));
     KZorXMatrix rotation;
     rotation.SetR(KZorVector4(45.0, 0.0, 30.0, 0.0));
     const zorDouble44 expected = MatrixRows(rotation);
     const zorDouble44 actual = light->FindProperty("webTransform").Get<zorDouble44>();
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
-            EXPECT_DOUBLE_EQ(actual[row][column], expected[row][column]) << "row " << row << ", column " << column;
+            EXPECT_DOUBLE_EQ(actual[row][column], expected[row][column])
+                << "row " << row << ", column " << column;
     EXPECT_NE(actual, kIdentity);
 }
 

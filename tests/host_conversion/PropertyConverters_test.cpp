@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "HostConversionTestSupport.h"
@@ -53,6 +54,10 @@ struct TransferCase {
     double expected;  // what the destination holds afterwards (its own 1.5 when nothing moved)
 };
 
+void PrintTo(const TransferCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TransferPropertyValueTest : public ::testing::TestWithParam<TransferCase> {};
 
 TEST_P(TransferPropertyValueTest, MovesTheValueOnlyWhenBothEndsExistAndTheSourceReads) {
@@ -68,7 +73,8 @@ TEST_P(TransferPropertyValueTest, MovesTheValueOnlyWhenBothEndsExistAndTheSource
     }
     if (c.hasDestination) SetProperty(*destination, "atmosShadowOpacity", 1.5);
 
-    TransferPropertyValue(PropertyConverter_DivideBy100(), source, destination, c.sourcePath, "atmosShadowOpacity");
+    TransferPropertyValue(PropertyConverter_DivideBy100(), source, destination, c.sourcePath,
+                          "atmosShadowOpacity");
 
     if (c.hasDestination)
         EXPECT_DOUBLE_EQ(destination->FindProperty("atmosShadowOpacity").Get<double>(), c.expected);
@@ -78,12 +84,15 @@ TEST_P(TransferPropertyValueTest, MovesTheValueOnlyWhenBothEndsExistAndTheSource
 
 INSTANTIATE_TEST_SUITE_P(
     Transfer, TransferPropertyValueTest,
-    ::testing::Values(TransferCase{"Moves", true, false, true, "Orrin|Shadows|atmosOpacity", 0.4},
-                      TransferCase{"NoSource", false, false, true, "Orrin|Shadows|atmosOpacity", 1.5},
-                      TransferCase{"NoDestination", true, false, false, "Orrin|Shadows|atmosOpacity", 0.0},
-                      TransferCase{"UnreadableSource", true, true, true, "Orrin|Shadows|atmosOpacity", 1.5},
-                      TransferCase{"PathIsCaseSensitive", true, false, true, "orrin|shadows|atmosopacity", 1.5}),
-    [](const ::testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        TransferCase{"Moves", true, false, true, "Orrin|Shadows|atmosOpacity", 0.4},
+        TransferCase{"NoSource", false, false, true, "Orrin|Shadows|atmosOpacity", 1.5},
+        TransferCase{"NoDestination", true, false, false, "Orrin|Shadows|atmosOpacity", 0.0},
+        TransferCase{"UnreadableSource", true, true, true, "Orrin|Shadows|atmosOpacity", 1.5},
+        TransferCase{"PathIsCaseSensitive", true, false, true, "orrin|shadows|atmosopacity", 1.5}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(TransferPropertyValueNullTest, NullObjectsChangeNothing) {
     KZorSdkManager manager;

@@ -20,7 +20,8 @@ public:
 
     /// Runs the light conversion on the scene, then the exposure conversion with the same scene
     /// and image process (see the two converters for what a null scene or image process does).
-    void Convert(zorsdk_cm_infra::KZorScene* scene, zorsdk_cm_infra::KZorImageProcess* imageProcess) const;
+    void Convert(zorsdk_cm_infra::KZorScene* scene,
+                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const;
 
 private:
     zorsdk_cm_infra::KZorSdkManager* mManager;

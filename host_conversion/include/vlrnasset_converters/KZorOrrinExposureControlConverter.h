@@ -23,7 +23,8 @@ public:
     /// creates nothing, for a null scene or a scene without an exposure control. Each value
     /// whose source or destination property is missing is skipped; an exposure value computed
     /// from camera settings that is not a number is not written.
-    void Convert(zorsdk_cm_infra::KZorScene* scene, zorsdk_cm_infra::KZorImageProcess* imageProcess) const;
+    void Convert(zorsdk_cm_infra::KZorScene* scene,
+                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const;
 
 private:
     zorsdk_cm_infra::KZorSdkManager* mManager;

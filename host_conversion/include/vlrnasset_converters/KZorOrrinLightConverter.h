@@ -43,12 +43,14 @@ private:
     /// without case, searching the asset libraries among the manager's documents in order; a
     /// null or empty name matches any definition. The caller owns the returned reference and
     /// gives it back with IAssetDefinition::Release. Null when nothing matches.
-    const zorsdk_cm_infra::KZorObject* FindAssetByName(const char* name, const char* assetType) const;
+    const zorsdk_cm_infra::KZorObject* FindAssetByName(const char* name,
+                                                       const char* assetType) const;
     /// Gives the target a property like each of the asset's, unless it has one of that name.
     void CopyCreateAllProperties(const zorsdk_cm_infra::KZorObject& asset,
                                  zorsdk_cm_infra::KZorObject& target) const;
     /// Clones each implementation of the asset into the scene and adds the clone to the target.
-    void CopyAssetImplementation(const zorsdk_cm_infra::KZorObject& asset, zorsdk_cm_infra::KZorObject& target,
+    void CopyAssetImplementation(const zorsdk_cm_infra::KZorObject& asset,
+                                 zorsdk_cm_infra::KZorObject& target,
                                  zorsdk_cm_infra::KZorScene& scene) const;
 
     // Daylight portals and the daylight system.
@@ -73,13 +75,17 @@ private:
     /// True when the object carries one of the six Orrin photometric marker properties.
     bool IsOrrinPhotometricLight(const zorsdk_cm_infra::KZorObject* object) const;
     /// The parameter prefix of the first marker found ("Orrin|TPoint" ... "Orrin|FArea"), or "".
-    zorsdk_cm_infra::KString PhotometricGetPropertyBaseName(zorsdk_cm_infra::KZorObject* object) const;
-    /// Intensity times the multiplier (in percent) when the multiplier is used; 1.0 each by default.
+    zorsdk_cm_infra::KString PhotometricGetPropertyBaseName(
+        zorsdk_cm_infra::KZorObject* object) const;
+    /// Intensity times the multiplier (in percent) when the multiplier is used; 1.0 each by
+    /// default.
     double PhotometricGetIntensity(zorsdk_cm_infra::KZorObject* object) const;
     /// Spot cone angles in radians; both 0.0 unless the distribution is a spotlight (1).
-    void PhotometricGetSpotParams(zorsdk_cm_infra::KZorObject* object, float& hotSpot, float& fallOff) const;
+    void PhotometricGetSpotParams(zorsdk_cm_infra::KZorObject* object, float& hotSpot,
+                                  float& fallOff) const;
     /// Web file and orientation; empty and the identity unless the distribution is a web (3).
-    void PhotometricGetWebParams(zorsdk_cm_infra::KZorObject* object, zorsdk_cm_infra::KString& webFile,
+    void PhotometricGetWebParams(zorsdk_cm_infra::KZorObject* object,
+                                 zorsdk_cm_infra::KString& webFile,
                                  zorsdk_cm_infra::KZorXMatrix& webRotation) const;
 
     // Photometric lights: transfer.
