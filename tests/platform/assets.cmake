@@ -1,5 +1,7 @@
 # The asset API stand-in and its embedded default library.
 add_executable(vlrnassetapi_tests
+    assets/AssetInstanceObject_test.cpp
+    assets/AssetLedger_test.cpp
     assets/AssetValues_test.cpp
     assets/DefaultLibrary_test.cpp)
 target_link_libraries(vlrnassetapi_tests PRIVATE

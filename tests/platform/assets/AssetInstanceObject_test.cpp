@@ -1,0 +1,237 @@
+// Asset libraries, definitions and instances are scene objects as well: the casts between the
+// faces, connected instances as source objects, copies, and the translation hook.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AssetTestSupport.h"
+
+namespace vlrn_asset_tests {
+namespace {
+
+// A texture "T" (itself with a connected "U"), and a material "M" whose "map" gets a fresh
+// "T" and a fresh "U".
+const char* const kSchemas = R"([{"name": "TextureSchema", "assetType": "texture"},
+                                 {"name": "MaterialSchema", "assetType": "materialappearance"}])";
+const char* const kDefinitions = R"([
+    {"name": "U", "schema": "TextureSchema", "properties": [{"name": "u_amount", "type": "scalar", "value": 1}]},
+    {"name": "T", "schema": "TextureSchema", "properties": [
+        {"name": "t_file", "type": "uri", "value": "t.png"},
+        {"name": "t_mask", "type": "reference", "connected": ["U"]}]},
+    {"name": "M", "schema": "MaterialSchema", "properties": [
+        {"name": "color", "type": "color", "value": [0.5, 0.5, 0.5, 1]},
+        {"name": "map", "type": "color", "value": [0, 0, 0, 1], "connected": ["T", "U"]},
+        {"name": "bump", "type": "reference"}]}])";
+
+class InstanceFacesTest : public LibraryTest {
+protected:
+    void SetUp() override { Load(LibraryText(kSchemas, kDefinitions)); }
+
+    static std::string DefinitionName(const assets::IAssetInstance* instance) {
+        DefinitionRef definition(instance->GetDefinition());
+        UTF8String name;
+        if (definition) definition->GetName(name);
+        return name.str();
+    }
+
+    // The connected instances' definition names, in order.
+    static std::vector<std::string> ConnectedNames(const assets::IAssetInstance* instance, const char* property) {
+        std::vector<std::string> names;
+        const assets::IProperty* found = instance->GetProperty(UTF8String(property));
+        for (int i = 0; i < found->GetConnectedInstanceCount(); ++i) {
+            InstanceRef connected(found->GetConnectedInstance(i));
+            names.push_back(DefinitionName(connected.get()));
+        }
+        return names;
+    }
+};
+
+TEST_F(InstanceFacesTest, LibraryIsALibraryDocumentOfItsManagerHoldingItsDefinitions) {
+    ASSERT_EQ(manager.GetDocumentCount(), 1);
+    zor::KZorDocument* document = manager.GetDocument(0);
+    ASSERT_TRUE(document->Is(zor::KZorLibrary::ClassId));
+    EXPECT_EQ(dynamic_cast<assets::IAssetLibrary*>(static_cast<zor::KZorLibrary*>(document)),
+              static_cast<assets::IAssetLibrary*>(library));
+    EXPECT_STREQ(document->GetRuntimeClassId().GetName(), "VLRNAssetLibrary");
+    EXPECT_STREQ(document->GetName(), "TestLibrary");
+    ASSERT_EQ(document->GetSrcObjectCount(), 3);
+    for (int i = 0; i < library->GetDefinitionCount(); ++i) {
+        zor::KZorObject* definition = SceneFace(library->GetDefinition(i));
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(definition->GetDocument(), document);
+        EXPECT_EQ(document->GetSrcObject(i), definition);
+    }
+}
+
+TEST_F(InstanceFacesTest, InstancesCastBetweenTheirFacesAndAreNamedAfterTheirDefinition) {
+    InstanceRef instance = CreateInstance(*library, "M");
+    zor::KZorObject* object = SceneFace(instance.get());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(dynamic_cast<assets::IAssetInstance*>(object), instance.get());
+    EXPECT_STREQ(object->GetName(), "M");
+    EXPECT_STREQ(object->GetRuntimeClassId().GetName(), "VLRNAssetInstance");
+    EXPECT_TRUE(object->Is(zor::KZorObject::ClassId));
+    EXPECT_EQ(object->GetDocument(), nullptr);
+    EXPECT_EQ(DefinitionName(instance.get()), "M");
+    UTF8String schema;
+    instance->GetSchema()->GetName(schema);
+    EXPECT_EQ(schema.str(), "MaterialSchema");
+    EXPECT_EQ(instance->GetSchema()->GetParentSchema(), nullptr);
+
+    DefinitionRef definition = FindDefinition(*library, "M");
+    EXPECT_EQ(dynamic_cast<assets::IAssetDefinition*>(SceneFace(definition.get())), definition.get());
+    EXPECT_STREQ(SceneFace(definition.get())->GetRuntimeClassId().GetName(), "VLRNAssetDefinition");
+}
+
+// Each instance gets fresh instances of the definition's connected definitions, recursively,
+// as source objects of the property's scene face.
+TEST_F(InstanceFacesTest, ConnectedDefinitionsGiveEachInstanceFreshConnectedInstances) {
+    InstanceRef first = CreateInstance(*library, "M");
+    InstanceRef second = CreateInstance(*library, "M");
+    EXPECT_EQ(ConnectedNames(first.get(), "map"), (std::vector<std::string>{"T", "U"}));
+    EXPECT_EQ(ConnectedNames(first.get(), "bump"), std::vector<std::string>{});
+
+    const zor::KZorProperty scene = SceneFace(first.get())->FindProperty("map", true);
+    ASSERT_EQ(scene.GetSrcObjectCount(), 2);
+    InstanceRef texture(first->GetProperty(UTF8String("map"))->GetConnectedInstance(0));
+    InstanceRef otherTexture(second->GetProperty(UTF8String("map"))->GetConnectedInstance(0));
+    EXPECT_EQ(scene.GetSrcObject(0), SceneFace(texture.get()));
+    EXPECT_NE(texture.get(), otherTexture.get());
+    EXPECT_EQ(ConnectedNames(texture.get(), "t_mask"), (std::vector<std::string>{"U"}));
+}
+
+// Connecting through the scene face is connecting instances; objects that are not asset
+// instances are no connected instances.
+TEST_F(InstanceFacesTest, SceneFaceSourceObjectsAreTheConnectedInstances) {
+    InstanceRef material = CreateInstance(*library, "M");
+    InstanceRef texture = CreateInstance(*library, "T");
+    zor::KZorProperty bump = SceneFace(material.get())->FindProperty("bump", true);
+    const assets::IProperty* property = material->GetProperty(UTF8String("bump"));
+
+    zor::KZorTexture* plain = zor::KZorTexture::Create(&manager, "plain");
+    bump.ConnectSrcObject(plain);
+    EXPECT_EQ(property->GetConnectedInstanceCount(), 0);
+
+    // Whoever connects through the scene face gives the connection its reference.
+    texture->AddRef();
+    bump.ConnectSrcObject(SceneFace(texture.get()));
+    ASSERT_EQ(property->GetConnectedInstanceCount(), 1);
+    InstanceRef connected(property->GetConnectedInstance(0));
+    EXPECT_EQ(connected.get(), texture.get());
+
+    bump.DisconnectSrcObject(SceneFace(texture.get()));
+    texture->Release();
+    EXPECT_EQ(property->GetConnectedInstanceCount(), 0);
+    EXPECT_EQ(bump.GetSrcObjectCount(), 1);
+    plain->Destroy();
+}
+
+TEST_F(InstanceFacesTest, SetConnectedInstanceReplacesTheConnectedInstancesOnly) {
+    InstanceRef material = CreateInstance(*library, "M");
+    InstanceRef replacement = CreateInstance(*library, "U");
+    assets::IProperty* map = material->GetMutableProperty(UTF8String("map"));
+    zor::KZorProperty scene = SceneFace(material.get())->FindProperty("map", true);
+    zor::KZorTexture* plain = zor::KZorTexture::Create(&manager, "plain");
+    scene.ConnectSrcObject(plain);
+
+    map->SetConnectedInstance(replacement.get());
+    EXPECT_EQ(map->GetConnectedInstanceCount(), 1);
+    InstanceRef connected(map->GetConnectedInstance(0));
+    EXPECT_EQ(connected.get(), replacement.get());
+    EXPECT_TRUE(scene.IsConnectedSrcObject(plain));
+    EXPECT_EQ(scene.GetSrcObjectCount(), 2);
+
+    // Setting the one already connected keeps it.
+    map->SetConnectedInstance(replacement.get());
+    EXPECT_EQ(map->GetConnectedInstanceCount(), 1);
+
+    map->SetConnectedInstance(nullptr);
+    EXPECT_EQ(map->GetConnectedInstanceCount(), 0);
+    EXPECT_EQ(scene.GetSrcObjectCount(), 1);
+    plain->Destroy();
+}
+
+TEST_F(InstanceFacesTest, CloneCopiesValuesAndSharesConnectedInstances) {
+    InstanceRef original = CreateInstance(*library, "M");
+    auto* color = dynamic_cast<assets::IColorValue*>(original->GetMutableProperty(UTF8String("color"))->GetMutableValue());
+    color->SetColor(0.1, 0.2, 0.3, 0.4, 0);
+    original->GetMutableProperty(UTF8String("map"))->SetConnectionEnabled(false);
+
+    InstanceRef copy(original->Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(DefinitionName(copy.get()), "M");
+    auto* copied = dynamic_cast<assets::IColorValue*>(copy->GetMutableProperty(UTF8String("color"))->GetMutableValue());
+    double r = 0, g = 0, b = 0, a = 0;
+    copied->GetColor(r, g, b, a, 0);
+    EXPECT_DOUBLE_EQ(r, 0.1);
+    EXPECT_DOUBLE_EQ(a, 0.4);
+    EXPECT_FALSE(copy->GetProperty(UTF8String("map"))->IsConnectionEnabled());
+
+    copied->SetColor(0.9, 0.9, 0.9, 0.9, 0);
+    color->GetColor(r, g, b, a, 0);
+    EXPECT_DOUBLE_EQ(r, 0.1);
+
+    InstanceRef shared(original->GetProperty(UTF8String("map"))->GetConnectedInstance(0));
+    InstanceRef sharedByCopy(copy->GetProperty(UTF8String("map"))->GetConnectedInstance(0));
+    EXPECT_EQ(shared.get(), sharedByCopy.get());
+    EXPECT_EQ(ConnectedNames(copy.get(), "map"), (std::vector<std::string>{"T", "U"}));
+
+    // The copy's connections hold references of their own: the texture outlives the original.
+    shared.reset();
+    sharedByCopy.reset();
+    original.reset();
+    EXPECT_EQ(ConnectedNames(copy.get(), "map"), (std::vector<std::string>{"T", "U"}));
+}
+
+TEST_F(InstanceFacesTest, SceneFaceCloneIsAnInstanceWithOneReferenceAndNoConnections) {
+    InstanceRef original = CreateInstance(*library, "M");
+    zor::KZorObject* object = SceneFace(original.get())->Clone();
+    auto* copy = dynamic_cast<assets::IAssetInstance*>(object);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(DefinitionName(copy), "M");
+    EXPECT_EQ(copy->GetProperty(UTF8String("map"))->GetConnectedInstanceCount(), 0);
+    const int before = library->GetLedger().liveInstances;
+    copy->Release();
+    EXPECT_EQ(library->GetLedger().liveInstances, before - 1);
+}
+
+TEST_F(InstanceFacesTest, TranslateToGenericCallsTheLibrarysHook) {
+    InstanceRef material = CreateInstance(*library, "M");
+    EXPECT_EQ(material->TranslateToGeneric(), nullptr);
+
+    assets::IAssetInstance* seen = nullptr;
+    library->SetTranslateToGenericHook([&](assets::IAssetInstance& given) -> assets::IAssetInstance* {
+        seen = &given;
+        return CreateInstance(*library, "U").release();
+    });
+    InstanceRef translated(material->TranslateToGeneric());
+    EXPECT_EQ(seen, material.get());
+    EXPECT_EQ(DefinitionName(translated.get()), "U");
+
+    library->SetTranslateToGenericHook([](assets::IAssetInstance&) -> assets::IAssetInstance* {
+        throw std::runtime_error("no translation");
+    });
+    EXPECT_EQ(material->TranslateToGeneric(), nullptr);
+    library->SetTranslateToGenericHook(nullptr);
+}
+
+// Instances outlive their library: their values and schema stay, their definition is gone.
+TEST_F(InstanceFacesTest, InstancesOutliveTheirLibrary) {
+    InstanceRef material = CreateInstance(*library, "M");
+    const int objects = manager.GetObjectCount();
+    library->Destroy();
+    library = nullptr;
+    EXPECT_EQ(manager.GetDocumentCount(), 0);
+    EXPECT_LT(manager.GetObjectCount(), objects);
+    EXPECT_EQ(material->GetDefinition(), nullptr);
+    UTF8String schema;
+    material->GetSchema()->GetName(schema);
+    EXPECT_EQ(schema.str(), "MaterialSchema");
+    EXPECT_EQ(ConnectedNames(material.get(), "map"), (std::vector<std::string>{"", ""}));
+    material.reset();
+    EXPECT_EQ(manager.GetObjectCount(), 0);
+}
+
+}  // namespace
+}  // namespace vlrn_asset_tests
