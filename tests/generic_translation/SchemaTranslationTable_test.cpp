@@ -153,5 +153,23 @@ TEST_F(EveryTranslationTest, HoldsNewReferencesOnlyInTheResultAndItsTextureCopie
     }
 }
 
+TEST(DefaultLibraryTest, TranslatesAFreshMaterialOfEverySchemaAndGivesEverythingBack) {
+    zorsdk_cm_infra::KZorSdkManager manager;
+    AssetLibrary* library = AssetLibrary::LoadDefault(manager);
+    ASSERT_NE(library, nullptr);
+    for (const SchemaTranslation& row : TableRows()) {
+        SCOPED_TRACE(row.schemaName);
+        InstanceRef material = CreateDefinitionInstance(*library, row.schemaName);
+        ASSERT_NE(material, nullptr) << "the default library has no such material";
+        const AssetLedger before = library->GetLedger();
+        InstanceRef generic(row.translate(*material, *library));
+        ASSERT_NE(generic, nullptr);
+        EXPECT_EQ(GetDefinitionName(*generic), "Generic");
+        generic.reset();
+        ExpectLedgerEqual(before, library->GetLedger());
+    }
+    ExpectLedgerEqual(AssetLedger{}, library->GetLedger());
+}
+
 }  // namespace
 }  // namespace vlrnasset_converters::generic_translation::testing
