@@ -160,23 +160,30 @@ int main(int argc, char** argv) {
     std::vector<std::pair<CLI::App*, Command>> subcommands;
     for (const Spec& spec : specs) {
         CLI::App* sub = app.add_subcommand(spec.name, spec.help);
-        sub->add_option(spec.inputWord, a.inputs, std::string(spec.inputWord) + " file(s) to work on")->required();
+        sub->add_option(spec.inputWord, a.inputs, std::string(spec.inputWord) + " file(s) to work on")
+            ->type_name("")
+            ->required();
         const bool converts = spec.command != Command::Inspect;
-        CLI::Option* dir = sub->add_option("--out-dir", a.outDir, "Output folder for several inputs");
-        if (converts) sub->add_option("-o,--output", a.options.output, "Output file (one input)")->excludes(dir);
+        CLI::Option* dir = sub->add_option("--out-dir", a.outDir, "Output folder for several inputs")->type_name("DIR");
+        if (converts)
+            sub->add_option("-o,--output", a.options.output, "Output file (one input)")->type_name("FILE")->excludes(dir);
         if (spec.command == Command::Upgrade || spec.command == Command::Lights || spec.command == Command::All)
-            sub->add_option("--library", a.options.library, "Asset library file (default: the embedded library)");
+            sub->add_option("--library", a.options.library, "Asset library file (default: the embedded library)")
+                ->type_name("FILE");
         if (spec.command == Command::Upgrade || spec.command == Command::All)
             sub->add_flag("--replace-phong-lambert", a.options.replacePhongLambert,
                           "Also replace the scene's own Phong and Lambert materials");
         if (spec.command == Command::Inspect) {
-            sub->add_option("--dot", a.options.dot, "Write the scene graph as DOT to FILE (- for standard output)");
+            sub->add_option("--dot", a.options.dot, "Write the scene graph as DOT to FILE (- for standard output)")
+                ->type_name("FILE");
         } else {
             sub->add_flag("--report", a.options.report, "Print what changed as a table");
-            sub->add_option("--report-json", a.options.reportJson, "Write what changed as JSON to FILE");
+            sub->add_option("--report-json", a.options.reportJson, "Write what changed as JSON to FILE")->type_name("FILE");
         }
         sub->add_flag("--dry-run", a.options.dryRun, "Run and report, but write no output");
-        sub->add_option("-j,--jobs", a.jobs, "Workers at a time for several inputs")->check(CLI::PositiveNumber);
+        sub->add_option("-j,--jobs", a.jobs, "Workers at a time for several inputs (default 1)")
+            ->type_name("N")
+            ->check(CLI::PositiveNumber);
         subcommands.emplace_back(sub, spec.command);
     }
 
