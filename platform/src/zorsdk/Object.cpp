@@ -163,12 +163,8 @@ KZorProperty KZorObject::FindProperty(const char* name, bool caseSensitive) cons
 
 KZorProperty KZorObject::FindPropertyHierarchical(const char* path, bool caseSensitive) const {
     if (path == nullptr || *path == '\0') return KZorProperty();
-    if (caseSensitive) {
-        const auto found = mData->byPath.find(path);
-        return KZorProperty(found == mData->byPath.end() ? nullptr : found->second);
-    }
-    const auto found = mData->byLowerPath.find(KString(path).Lower().Str());
-    return KZorProperty(found == mData->byLowerPath.end() ? nullptr : found->second);
+    if (caseSensitive) return KZorProperty(mData->FindPath(path));
+    return KZorProperty(mData->FindLowerPath(KString(path).Lower().Str()));
 }
 
 KZorProperty KZorObject::GetFirstProperty() const {

@@ -10,6 +10,18 @@ using detail::ObjectFilter;
 
 KZorObject* KZorPropertyData::Object() const { return object ? object->self : nullptr; }
 
+KZorPropertyData* KZorObjectData::FindPath(const std::string& path) const {
+    if (!index) return nullptr;
+    const auto found = index->byPath.find(path);
+    return found == index->byPath.end() ? nullptr : found->second;
+}
+
+KZorPropertyData* KZorObjectData::FindLowerPath(const std::string& lowerPath) const {
+    if (!index) return nullptr;
+    const auto found = index->byLowerPath.find(lowerPath);
+    return found == index->byLowerPath.end() ? nullptr : found->second;
+}
+
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
     if (!lists[kind]) lists[kind] = std::make_unique<detail::EdgeList>(this, kind);
     return *lists[kind];
@@ -55,10 +67,9 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, con
     if (parent == nullptr || parent->isItem || name == nullptr || *name == '\0' || !type.IsValid()) return nullptr;
     KZorObjectData& object = *parent->object;
     std::string path = ChildPath(parent, name);
-    const auto existing = object.byPath.find(path);
-    if (existing != object.byPath.end()) {
+    if (KZorPropertyData* existing = object.FindPath(path)) {
         if (wasFound) *wasFound = true;
-        return existing->second;
+        return existing;
     }
     auto record = std::make_unique<KZorPropertyData>();
     record->object = &object;
@@ -72,8 +83,9 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, con
     KZorPropertyData* made = record.get();
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
-    object.byLowerPath.emplace(made->path.Lower().Str(), made);
-    object.byPath.emplace(std::move(path), made);
+    if (!object.index) object.index = std::make_unique<KZorObjectData::PathIndex>();
+    object.index->byLowerPath.emplace(made->path.Lower().Str(), made);
+    object.index->byPath.emplace(std::move(path), made);
     return made;
 }
 
@@ -156,13 +168,12 @@ KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const
     const KZorObjectData& object = *mData->object;
     std::string path = mData->isRoot ? std::string(name) : mData->path.Str() + "|" + name;
     if (caseSensitive) {
-        const auto found = object.byPath.find(path);
-        if (found != object.byPath.end() && found->second->parent == mData) return KZorProperty(found->second);
-        return KZorProperty();
+        KZorPropertyData* found = object.FindPath(path);
+        return KZorProperty(found && found->parent == mData ? found : nullptr);
     }
-    const auto found = object.byLowerPath.find(KString(path).Lower().Str());
-    if (found == object.byLowerPath.end()) return KZorProperty();
-    if (found->second->parent == mData) return KZorProperty(found->second);
+    KZorPropertyData* found = object.FindLowerPath(KString(path).Lower().Str());
+    if (found == nullptr) return KZorProperty();
+    if (found->parent == mData) return KZorProperty(found);
     // The first match lies under a sibling that differs from this one only in case.
     for (KZorPropertyData* child : mData->children)
         if (child->name.CompareNoCase(name) == 0) return KZorProperty(child);

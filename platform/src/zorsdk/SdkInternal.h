@@ -154,8 +154,25 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Values
 
+/// A 4x4 matrix kept on the heap, so that a value (and every property record) stays small.
+class BoxedMatrix {
+public:
+    BoxedMatrix() : mMatrix(std::make_unique<zorDouble44>()) {}
+    explicit BoxedMatrix(const zorDouble44& matrix) : mMatrix(std::make_unique<zorDouble44>(matrix)) {}
+    BoxedMatrix(const BoxedMatrix& other) : mMatrix(std::make_unique<zorDouble44>(*other.mMatrix)) {}
+    BoxedMatrix& operator=(const BoxedMatrix& other) {
+        *mMatrix = *other.mMatrix;
+        return *this;
+    }
+    const zorDouble44& Get() const { return *mMatrix; }
+    friend bool operator==(const BoxedMatrix& a, const BoxedMatrix& b) { return *a.mMatrix == *b.mMatrix; }
+
+private:
+    std::unique_ptr<zorDouble44> mMatrix;  // never null
+};
+
 using Value = std::variant<std::monostate, bool, int, float, double, zorDouble2, zorDouble3, zorDouble4,
-                           zorDouble44, KString, zorBlob, zorDistance, zorURI, zorStringList, zorColor4List,
+                           BoxedMatrix, KString, zorBlob, zorDistance, zorURI, zorStringList, zorColor4List,
                            zorScalarList, zorIntegerList>;
 
 /// The value a new property of that data type starts with (nothing for references and compounds).
@@ -293,8 +310,15 @@ struct KZorObjectData {
     std::uint64_t uniqueId = 0;
     KZorPropertyData root;
     std::vector<std::unique_ptr<KZorPropertyData>> properties;  // creation order
-    std::unordered_map<std::string, KZorPropertyData*> byPath;
-    std::unordered_map<std::string, KZorPropertyData*> byLowerPath;  // first created per key
+    /// Properties by path; made with the first property, so that bare objects stay small.
+    struct PathIndex {
+        std::unordered_map<std::string, KZorPropertyData*> byPath;
+        std::unordered_map<std::string, KZorPropertyData*> byLowerPath;  // first created per key
+    };
+    std::unique_ptr<PathIndex> index;
+
+    KZorPropertyData* FindPath(const std::string& path) const;
+    KZorPropertyData* FindLowerPath(const std::string& lowerPath) const;
 
     KZorObject* referenceTo = nullptr;
     std::size_t referenceSlot = 0;

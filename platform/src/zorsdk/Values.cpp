@@ -60,7 +60,7 @@ bool HoldsFor(const Value& value, EZorType code) {
         case eZorDouble2: return std::holds_alternative<zorDouble2>(value);
         case eZorDouble3: return std::holds_alternative<zorDouble3>(value);
         case eZorDouble4: return std::holds_alternative<zorDouble4>(value);
-        case eZorDouble4x4: return std::holds_alternative<zorDouble44>(value);
+        case eZorDouble4x4: return std::holds_alternative<BoxedMatrix>(value);
         case eZorString: return std::holds_alternative<KString>(value);
         case eZorBlob: return std::holds_alternative<zorBlob>(value);
         case eZorDistance: return std::holds_alternative<zorDistance>(value);
@@ -90,7 +90,7 @@ Value DefaultValue(const KZorDataType& type) {
         case eZorDouble4x4: {
             zorDouble44 identity;
             for (int r = 0; r < 4; ++r) identity[r][r] = 1.0;
-            return Value(identity);
+            return Value(BoxedMatrix(identity));
         }
         case eZorString: return Value(KString());
         case eZorBlob: return Value(zorBlob());
@@ -121,7 +121,7 @@ bool ReadRaw(const void* data, EZorType code, Value& out) {
             out = v;
             return true;
         }
-        case eZorDouble4x4: out = *static_cast<const zorDouble44*>(data); return true;
+        case eZorDouble4x4: out = BoxedMatrix(*static_cast<const zorDouble44*>(data)); return true;
         case eZorString: out = *static_cast<const KString*>(data); return true;
         case eZorBlob: out = *static_cast<const zorBlob*>(data); return true;
         case eZorDistance: out = *static_cast<const zorDistance*>(data); return true;
@@ -149,7 +149,7 @@ bool WriteRaw(const Value& value, EZorType code, void* data) {
             std::memcpy(data, v.mData, sizeof(v.mData));
             return true;
         }
-        case eZorDouble4x4: *static_cast<zorDouble44*>(data) = std::get<zorDouble44>(value); return true;
+        case eZorDouble4x4: *static_cast<zorDouble44*>(data) = std::get<BoxedMatrix>(value).Get(); return true;
         case eZorString: *static_cast<KString*>(data) = std::get<KString>(value); return true;
         case eZorBlob: *static_cast<zorBlob*>(data) = std::get<zorBlob>(value); return true;
         case eZorDistance: *static_cast<zorDistance*>(data) = std::get<zorDistance>(value); return true;

@@ -1,0 +1,134 @@
+// Many source objects on one object: enumeration by index with a class filter or criteria, and
+// removal one by one (disconnect or destroy; front first, back first, from a snapshot, or front
+// first through a class filter). Each case must take time linear in the number of objects; the
+// complexity fit and the per-size times are recorded in bench/README.md.
+//
+// The removal cases run twice: warm (right after the untimed set-up, so 10,000 objects are still
+// in the CPU caches while 1,000,000 are not) and cold (the caches are swept before the timed
+// part), which compares sizes under the same memory conditions.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "zorsdk/zorsdk.h"
+
+namespace {
+
+using namespace zorsdk_cm_infra;
+
+// A hub with count sources, alternately nodes and textures, so that filters select half.
+struct Hub {
+    explicit Hub(int count) : manager(std::make_unique<KZorSdkManager>()) {
+        hub = KZorObject::Create(manager.get(), "hub");
+        sources.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            KZorObject* source = i % 2 ? static_cast<KZorObject*>(KZorTexture::Create(manager.get(), "t"))
+                                       : static_cast<KZorObject*>(KZorNode::Create(manager.get(), "n"));
+            hub->ConnectSrcObject(source);
+            sources.push_back(source);
+        }
+    }
+    std::unique_ptr<KZorSdkManager> manager;
+    KZorObject* hub = nullptr;
+    std::vector<KZorObject*> sources;
+};
+
+void EnumerateByClassId(benchmark::State& state) {
+    Hub scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (int i = 0; i < scene.hub->GetSrcObjectCount(KZorNode::ClassId); ++i)
+            benchmark::DoNotOptimize(scene.hub->GetSrcObject(KZorNode::ClassId, i));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void EnumerateByCriteria(benchmark::State& state) {
+    Hub scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        // Criteria made afresh, as callers do.
+        KZorQuery* nodes = KZorQueryClassId::Create(KZorNode::ClassId);
+        KZorQuery* lights = KZorQueryClassId::Create(KZorLight::ClassId);
+        KZorCriteria criteria(KZorQueryOperator::Create(nodes, KZorQueryOperator::eOR, lights));
+        nodes->Unref();
+        lights->Unref();
+        for (int i = 0; i < scene.hub->GetSrcObjectCount(criteria); ++i)
+            benchmark::DoNotOptimize(scene.hub->GetSrcObject(criteria, i));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Writes a buffer twice the size of the last-level cache, so that the timed part starts cold.
+void EvictCaches() {
+    static std::vector<unsigned char> sweep(64u << 20);
+    for (std::size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<unsigned char>(sweep[i] + 1);
+    benchmark::ClobberMemory();
+}
+
+enum class Order { kFront, kBack, kSnapshot, kFrontFiltered };
+
+// Removes every source of a fresh hub per iteration; only the removals are timed.
+template <bool kDestroy, Order kOrder>
+void Remove(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<Hub>(count);
+        const std::vector<KZorObject*> snapshot = scene->sources;
+        KZorObject* hub = scene->hub;
+        if (state.range(1) != 0) EvictCaches();
+        state.ResumeTiming();
+        auto removeOne = [&](KZorObject* source) {
+            if (kDestroy)
+                source->Destroy(false, false);
+            else
+                hub->DisconnectSrcObject(source);
+        };
+        switch (kOrder) {
+            case Order::kFront:
+                while (hub->GetSrcObjectCount() > 0) removeOne(hub->GetSrcObject(0));
+                break;
+            case Order::kBack:
+                while (hub->GetSrcObjectCount() > 0) removeOne(hub->GetSrcObject(hub->GetSrcObjectCount() - 1));
+                break;
+            case Order::kSnapshot:
+                for (KZorObject* source : snapshot) removeOne(source);
+                break;
+            case Order::kFrontFiltered:
+                while (hub->GetSrcObjectCount(KZorNode::ClassId) > 0) removeOne(hub->GetSrcObject(KZorNode::ClassId, 0));
+                break;
+        }
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+void SizesWarmAndCold(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"objects", "cold"});
+    for (int cold = 0; cold < 2; ++cold)
+        for (int count : {10000, 100000, 1000000}) b->Args({count, cold});
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(EnumerateByClassId)->Apply(Sizes);
+BENCHMARK(EnumerateByCriteria)->Apply(Sizes);
+BENCHMARK_TEMPLATE(Remove, false, Order::kFront)->Name("DisconnectFrontFirst")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, false, Order::kBack)->Name("DisconnectBackFirst")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, false, Order::kSnapshot)->Name("DisconnectSnapshot")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, false, Order::kFrontFiltered)->Name("DisconnectFilteredFrontFirst")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, true, Order::kFront)->Name("DestroyFrontFirst")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, true, Order::kBack)->Name("DestroyBackFirst")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, true, Order::kSnapshot)->Name("DestroySnapshot")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, true, Order::kFrontFiltered)->Name("DestroyFilteredFrontFirst")->Apply(SizesWarmAndCold);
+
+}  // namespace
+
+BENCHMARK_MAIN();
