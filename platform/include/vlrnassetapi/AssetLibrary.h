@@ -5,6 +5,42 @@
 // Libraries are read from and written to JSON library files; the default library is compiled
 // in. Host-side operations (loading, saving) throw AssetLibraryError; the IAssetLibrary
 // operations never throw.
+//
+// Two faces, one value. A definition or instance is a KZorObject (dynamic_cast between
+// KZorObject* and IAssetDefinition* / IAssetInstance*) with one scene property per asset
+// property, of the same name. The scene property holds the value and the flag word, so what is
+// written through either face reads back through the other. Scene data types: blob DTBlob;
+// strings DTString, lists DTStringList; URI DTXRefUri (one element per URI); boolean DTBool
+// (a boolean list shows element 0 there, the SDK having no boolean list type); integer
+// DTInteger, enumeration DTEnum, lists of either DTIntegerList; scalar DTDistance when its unit
+// is a length and flag 0x400 is set, else by element count DTDouble, DTDouble2, DTDouble3,
+// DTDouble4 or DTDouble44, lists DTScalarList; colour DTColor4, lists DTColor4List; reference
+// DTReference. The type code, unit code, text attributes and connection state live on the asset
+// face only.
+//
+// Connected instances are the asset instances among the scene property's source objects, in
+// connection order; each connection holds one reference on its instance. SetConnectedInstance
+// takes that reference and drops those of the instances it replaces; destroying the owning
+// instance drops them all. Connecting or disconnecting through the scene face
+// (KZorProperty::ConnectSrcObject, DisconnectSrcObject) changes the list but no reference count:
+// whoever connects that way adds the connection's reference (AddRef), and whoever disconnects
+// that way releases it. An instance whose last reference goes is destroyed through its scene
+// face, and so disconnected from everything; releasing a connected instance's reference on the
+// property's behalf therefore leaves nothing stale behind. Source objects that are not asset
+// instances (a KZorTexture, say) are no connected instances and are left alone.
+//
+// IAssetInstance::Clone copies the values, flags and connection states and shares the connected
+// instances: each property of the copy connects the same instances, with references of its own.
+// A scene-face copy (KZorObject::Clone) copies the values but, like every SDK copy, no
+// connections; it starts with one reference, its maker's. IAssetInstance::TranslateToGeneric
+// calls the hook installed with SetTranslateToGenericHook and gives null without one (or when
+// the hook throws).
+//
+// The ledger catches a definition released past zero, a collection given back twice or to
+// another library, and an iterator given back twice or to another instance, by address only:
+// given-back collections and iterators are kept (emptied) while the library's objects live, so
+// their addresses are never reused. An instance is gone with its last reference, so releasing it
+// once more is a use after free that no ledger can see; the sanitizer build reports it.
 
 #include <functional>
 #include <memory>
@@ -28,12 +64,12 @@ public:
 /// What a library has handed out and not had back. Counts only grow and shrink through the
 /// asset API, so a test can take one before an operation and compare after it.
 struct AssetLedger {
-    int liveInstances = 0;           // instances made from this library and not yet destroyed
-    int instanceReferences = 0;      // references held on those instances, by anybody
-    int definitionReferences = 0;    // references handed out on definitions, not yet released
-    int openCollections = 0;         // collections not yet given back
-    int openIterators = 0;           // property iterators not yet given back
-    int overReleases = 0;            // Release calls on an object without references (ignored)
+    int liveInstances = 0;              // instances made from this library and not yet destroyed
+    int instanceReferences = 0;         // references held on those instances, by anybody
+    int definitionReferences = 0;       // references handed out on definitions, not yet released
+    int openCollections = 0;            // collections not yet given back
+    int openIterators = 0;              // property iterators not yet given back
+    int overReleases = 0;               // Release calls on an object without references (ignored)
     int invalidCollectionReleases = 0;  // collections given back twice or not of this library
     int invalidIteratorReleases = 0;    // iterators given back twice or to another instance
 
@@ -53,8 +89,9 @@ public:
     static AssetLibrary* Load(zorsdk_cm_infra::KZorSdkManager& manager, const std::string& path);
     /// The same from text; sourceName names the text in messages, baseFolder anchors relative
     /// search folders (empty: the current folder).
-    static AssetLibrary* LoadFromText(zorsdk_cm_infra::KZorSdkManager& manager, const std::string& text,
-                                      const std::string& sourceName, const std::string& baseFolder = "");
+    static AssetLibrary* LoadFromText(zorsdk_cm_infra::KZorSdkManager& manager,
+                                      const std::string& text, const std::string& sourceName,
+                                      const std::string& baseFolder = "");
     /// The embedded default library, holding every definition the converters use.
     static AssetLibrary* LoadDefault(zorsdk_cm_infra::KZorSdkManager& manager);
     /// The JSON text of the embedded default library.
@@ -88,7 +125,8 @@ public:
 
     // IAssetLibrary. The finds give the library's definitions in file order; names and asset
     // types match exactly. CreateInstance accepts any definition of an asset library.
-    IAssetDefinitionCollection* FindDefinitionsByAssetType(const UTF8String& assetType) const override;
+    IAssetDefinitionCollection* FindDefinitionsByAssetType(
+        const UTF8String& assetType) const override;
     void ReleaseCollection(IAssetDefinitionCollection* collection) const override;
     IAssetInstance* CreateInstance(IAssetDefinition* definition) const override;
     IAssetDefinitionCollection* FindDefinitionsByName(const UTF8String& name) const override;

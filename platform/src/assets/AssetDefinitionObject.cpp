@@ -26,8 +26,8 @@ void MakeImplementation(zor::KZorObject& definition, const ImplementationModel& 
     SetStringProperty(*implementation, "RenderAPI", model.renderAPI);
     SetStringProperty(*implementation, "RenderAPIVersion", model.renderAPIVersion);
     for (const BindingTableModel& tableModel : model.tables) {
-        zor::KZorBindingTable* table =
-            implementation->AddNewTable(tableModel.targetName.c_str(), tableModel.targetType.c_str());
+        zor::KZorBindingTable* table = implementation->AddNewTable(tableModel.targetName.c_str(),
+                                                                   tableModel.targetType.c_str());
         if (!table) continue;
         table->SetName(tableModel.name.c_str());
         for (const BindingEntryModel& entryModel : tableModel.entries) {
@@ -43,8 +43,10 @@ void MakeImplementation(zor::KZorObject& definition, const ImplementationModel& 
 
 }  // namespace
 
-zor::KZorObject* AssetDefinitionObject::SdkManagerCreate(zor::KZorSdkManager* manager, const char* name,
-                                                         const zor::KZorObject* source, const char*, const char*) {
+zor::KZorObject* AssetDefinitionObject::SdkManagerCreate(zor::KZorSdkManager* manager,
+                                                         const char* name,
+                                                         const zor::KZorObject* source, const char*,
+                                                         const char*) {
     if (!manager) return nullptr;
     auto* definition = new AssetDefinitionObject(*manager, name);
     definition->Construct(source);
@@ -77,8 +79,8 @@ void AssetDefinitionObject::Construct(const zor::KZorObject* source) {
     mCore->AddDefinition(this, false);
 }
 
-void AssetDefinitionObject::Setup(const std::shared_ptr<LibraryCore>& core, const AssetSchema* schema,
-                                  const DefinitionModel& model) {
+void AssetDefinitionObject::Setup(const std::shared_ptr<LibraryCore>& core,
+                                  const AssetSchema* schema, const DefinitionModel& model) {
     if (mCore) return;
     mCore = core;
     mSchema = schema;
@@ -96,20 +98,21 @@ void AssetDefinitionObject::Setup(const std::shared_ptr<LibraryCore>& core, cons
         zor::KZorProperty scene =
             zor::KZorProperty::Create(this, spec.name.c_str(), SceneDataType(spec.shape), "", true);
         scene.SetTesselPropFlags(propertyModel.flags);
-        auto property = std::make_unique<AssetProperty>(std::move(spec), scene, propertyModel.connectionEnabled,
-                                                        std::vector<bool>());
+        auto property = std::make_unique<AssetProperty>(
+            std::move(spec), scene, propertyModel.connectionEnabled, std::vector<bool>());
         property->StoreValue(propertyModel.value);
         mProperties.Add(std::move(property));
     }
-    for (const ImplementationModel& implementation : model.implementations) MakeImplementation(*this, implementation);
+    for (const ImplementationModel& implementation : model.implementations)
+        MakeImplementation(*this, implementation);
     mCore->AddDefinition(this, true);
 }
 
 AssetInstanceObject* AssetDefinitionObject::MakeInstance() {
     zor::KZorSdkManager* manager = GetZorSdkManager();
     if (!mCore || mDestroying || !manager) return nullptr;
-    zor::KZorObject* object =
-        manager->CreateClassFrom(manager->FindClass(kInstanceClassName), zor::KZorObject::GetName(), this);
+    zor::KZorObject* object = manager->CreateClassFrom(manager->FindClass(kInstanceClassName),
+                                                       zor::KZorObject::GetName(), this);
     auto* instance = dynamic_cast<AssetInstanceObject*>(object);
     if (!instance) {
         if (object) object->Destroy();
@@ -147,7 +150,8 @@ void AssetDefinitionObject::Destruct(bool recursive, bool dependents) {
     for (zor::KZorImplementation* implementation : implementations) {
         if (!implementation) continue;
         std::vector<zor::KZorBindingTable*> tables;
-        for (int i = 0; i < implementation->GetTableCount(); ++i) tables.push_back(implementation->GetTable(i));
+        for (int i = 0; i < implementation->GetTableCount(); ++i)
+            tables.push_back(implementation->GetTable(i));
         for (zor::KZorBindingTable* table : tables)
             if (table) table->Destroy();
         implementation->Destroy();
@@ -167,8 +171,12 @@ void AssetDefinitionObject::Release() {
     --mReferences;
 }
 
-void AssetDefinitionObject::GetName(UTF8String& name) const { name = UTF8String(zor::KZorObject::GetName()); }
+void AssetDefinitionObject::GetName(UTF8String& name) const {
+    name = UTF8String(zor::KZorObject::GetName());
+}
 
-IAssetInstance* AssetDefinitionObject::CreateInstance() { return MakeInstance(); }
+IAssetInstance* AssetDefinitionObject::CreateInstance() {
+    return MakeInstance();
+}
 
 }  // namespace velorin::platform::assets::detail

@@ -20,12 +20,14 @@ class LibraryCore;
 /// implementations; on the asset face an IAssetDefinition. Made only by the library, through
 /// the SDK manager (class "VLRNAssetDefinition"). It lives as long as its library; references
 /// only count what callers hold (a release past zero is counted by the ledger and ignored).
-class VLRN_ASSETAPI_API AssetDefinitionObject : public zorsdk_cm_infra::KZorObject, public IAssetDefinition {
+class VLRN_ASSETAPI_API AssetDefinitionObject : public zorsdk_cm_infra::KZorObject,
+                                                public IAssetDefinition {
 public:
     /// The creation callback registered with the manager.
-    static zorsdk_cm_infra::KZorObject* SdkManagerCreate(zorsdk_cm_infra::KZorSdkManager* manager, const char* name,
-                                                         const zorsdk_cm_infra::KZorObject* source, const char*,
-                                                         const char*);
+    static zorsdk_cm_infra::KZorObject* SdkManagerCreate(zorsdk_cm_infra::KZorSdkManager* manager,
+                                                         const char* name,
+                                                         const zorsdk_cm_infra::KZorObject* source,
+                                                         const char*, const char*);
 
     ~AssetDefinitionObject() override;
 
@@ -43,7 +45,8 @@ public:
 
     /// Makes this object one of the library's definitions: its schema, its properties (scene
     /// properties holding the default values) and its implementations with their binding tables.
-    void Setup(const std::shared_ptr<LibraryCore>& core, const AssetSchema* schema, const DefinitionModel& model);
+    void Setup(const std::shared_ptr<LibraryCore>& core, const AssetSchema* schema,
+               const DefinitionModel& model);
     /// A new instance (one reference, the caller's) with fresh instances of the connected
     /// definitions; null for a definition that is not set up.
     AssetInstanceObject* MakeInstance();

@@ -9,8 +9,10 @@ namespace velorin::platform::assets::detail {
 
 namespace zor = zorsdk_cm_infra;
 
-zor::KZorObject* AssetInstanceObject::SdkManagerCreate(zor::KZorSdkManager* manager, const char* name,
-                                                       const zor::KZorObject* source, const char*, const char*) {
+zor::KZorObject* AssetInstanceObject::SdkManagerCreate(zor::KZorSdkManager* manager,
+                                                       const char* name,
+                                                       const zor::KZorObject* source, const char*,
+                                                       const char*) {
     if (!manager) return nullptr;
     auto* instance = new AssetInstanceObject(*manager, name);
     instance->Construct(source);
@@ -39,21 +41,25 @@ void AssetInstanceObject::Construct(const zor::KZorObject* source) {
     const auto* definition = dynamic_cast<const AssetDefinitionObject*>(source);
     const auto* instance = dynamic_cast<const AssetInstanceObject*>(source);
     if (definition && definition->GetCoreHandle()) {
-        Adopt(definition->GetCoreHandle(), const_cast<AssetDefinitionObject*>(definition), definition->GetSchema(),
-              definition->GetProperties());
+        Adopt(definition->GetCoreHandle(), const_cast<AssetDefinitionObject*>(definition),
+              definition->GetSchema(), definition->GetProperties());
     } else if (instance && instance->mCore) {
-        Adopt(instance->mCore, instance->GetLiveDefinition(), instance->mSchema, instance->mProperties);
+        Adopt(instance->mCore, instance->GetLiveDefinition(), instance->mSchema,
+              instance->mProperties);
     } else {
-        Adopt(std::make_shared<LibraryCore>(*GetZorSdkManager()), nullptr, nullptr, PropertyTable());
+        Adopt(std::make_shared<LibraryCore>(*GetZorSdkManager()), nullptr, nullptr,
+              PropertyTable());
     }
 }
 
-void AssetInstanceObject::Adopt(const std::shared_ptr<LibraryCore>& core, AssetDefinitionObject* definition,
-                                const AssetSchema* schema, const PropertyTable& properties) {
+void AssetInstanceObject::Adopt(const std::shared_ptr<LibraryCore>& core,
+                                AssetDefinitionObject* definition, const AssetSchema* schema,
+                                const PropertyTable& properties) {
     mCore = core;
     mDefinition = definition;
     mSchema = schema;
-    for (const auto& property : properties.All()) mProperties.Add(AssetProperty::CopyOnto(*property, *this));
+    for (const auto& property : properties.All())
+        mProperties.Add(AssetProperty::CopyOnto(*property, *this));
     mReferences = 1;
     mCore->AddInstance(this);
 }
@@ -98,9 +104,13 @@ void AssetInstanceObject::ReleasePropertyIterator(IPropertyIterator* iterator) {
         mCore->CountInvalidIteratorRelease();
 }
 
-IProperty* AssetInstanceObject::GetMutableProperty(const UTF8String& name) { return mProperties.Find(name.str()); }
+IProperty* AssetInstanceObject::GetMutableProperty(const UTF8String& name) {
+    return mProperties.Find(name.str());
+}
 
-const IProperty* AssetInstanceObject::GetProperty(const UTF8String& name) const { return mProperties.Find(name.str()); }
+const IProperty* AssetInstanceObject::GetProperty(const UTF8String& name) const {
+    return mProperties.Find(name.str());
+}
 
 void AssetInstanceObject::AddRef() {
     if (!mDestroying) ++mReferences;
@@ -129,7 +139,8 @@ IAssetDefinition* AssetInstanceObject::GetDefinition() const {
 IAssetInstance* AssetInstanceObject::Clone() const {
     zor::KZorSdkManager* manager = GetZorSdkManager();
     if (!manager || mDestroying) return nullptr;
-    zor::KZorObject* object = manager->CreateClassFrom(GetClassId(), zor::KZorObject::GetName(), this);
+    zor::KZorObject* object =
+        manager->CreateClassFrom(GetClassId(), zor::KZorObject::GetName(), this);
     auto* copy = dynamic_cast<AssetInstanceObject*>(object);
     if (!copy) {
         if (object) object->Destroy();
@@ -158,6 +169,8 @@ IAssetInstance* AssetInstanceObject::TranslateToGeneric() {
     }
 }
 
-const IAssetSchema* AssetInstanceObject::GetSchema() const { return mSchema; }
+const IAssetSchema* AssetInstanceObject::GetSchema() const {
+    return mSchema;
+}
 
 }  // namespace velorin::platform::assets::detail

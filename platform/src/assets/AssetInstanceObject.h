@@ -25,12 +25,14 @@ class LibraryCore;
 /// connected instances are released. A scene-face copy (KZorObject::Clone) is an instance of the
 /// same definition with copies of the values and no connected instances; it starts with one
 /// reference, its maker's.
-class VLRN_ASSETAPI_API AssetInstanceObject : public zorsdk_cm_infra::KZorObject, public IAssetInstance {
+class VLRN_ASSETAPI_API AssetInstanceObject : public zorsdk_cm_infra::KZorObject,
+                                              public IAssetInstance {
 public:
     /// The creation callback registered with the manager.
-    static zorsdk_cm_infra::KZorObject* SdkManagerCreate(zorsdk_cm_infra::KZorSdkManager* manager, const char* name,
-                                                         const zorsdk_cm_infra::KZorObject* source, const char*,
-                                                         const char*);
+    static zorsdk_cm_infra::KZorObject* SdkManagerCreate(zorsdk_cm_infra::KZorSdkManager* manager,
+                                                         const char* name,
+                                                         const zorsdk_cm_infra::KZorObject* source,
+                                                         const char*, const char*);
 
     ~AssetInstanceObject() override;
 
@@ -69,8 +71,8 @@ protected:
     void Destruct(bool recursive, bool dependents) override;
 
 private:
-    void Adopt(const std::shared_ptr<LibraryCore>& core, AssetDefinitionObject* definition, const AssetSchema* schema,
-               const PropertyTable& properties);
+    void Adopt(const std::shared_ptr<LibraryCore>& core, AssetDefinitionObject* definition,
+               const AssetSchema* schema, const PropertyTable& properties);
     void LeaveCore();
 
     std::shared_ptr<LibraryCore> mCore;

@@ -36,8 +36,8 @@ struct AssetLibrary::Impl {
 };
 
 struct AssetLibraryAccess {
-    static zor::KZorObject* Create(zor::KZorSdkManager* manager, const char* name, const zor::KZorObject* source,
-                                   const char*, const char*) {
+    static zor::KZorObject* Create(zor::KZorSdkManager* manager, const char* name,
+                                   const zor::KZorObject* source, const char*, const char*) {
         if (!manager) return nullptr;
         auto* library = new AssetLibrary(*manager, name);
         library->Construct(source);
@@ -50,15 +50,33 @@ struct AssetLibraryAccess {
 namespace detail {
 
 AssetClassIds RegisterAssetClasses(zor::KZorSdkManager& manager) {
-    auto ensure = [&manager](const char* name, const zor::kZorClassId& parent, zor::kZorObjectCreateProc create) {
-        const zor::kZorClassId found = manager.FindClass(name);
-        if (!found.IsValid()) return manager.Internal_RegisterZorClass(name, parent, create);
-        return found.GetParent() == parent ? found : zor::kZorClassId();
+    struct ClassEntry {
+        const char* name;
+        zor::kZorClassId parent;
+        zor::kZorObjectCreateProc create;
+        zor::kZorClassId AssetClassIds::*id;
     };
+    const ClassEntry entries[] = {
+        {kLibraryClassName, zor::KZorLibrary::ClassId, &AssetLibraryAccess::Create,
+         &AssetClassIds::library},
+        {kDefinitionClassName, zor::KZorObject::ClassId, &AssetDefinitionObject::SdkManagerCreate,
+         &AssetClassIds::definition},
+        {kInstanceClassName, zor::KZorObject::ClassId, &AssetInstanceObject::SdkManagerCreate,
+         &AssetClassIds::instance},
+    };
+    // A class of one of these names that is not ours (another parent) makes the manager unusable
+    // for asset libraries; nothing is registered then.
+    for (const ClassEntry& entry : entries) {
+        const zor::kZorClassId found = manager.FindClass(entry.name);
+        if (found.IsValid() && found.GetParent() != entry.parent) return AssetClassIds();
+    }
     AssetClassIds ids;
-    ids.library = ensure(kLibraryClassName, zor::KZorLibrary::ClassId, &AssetLibraryAccess::Create);
-    ids.definition = ensure(kDefinitionClassName, zor::KZorObject::ClassId, &AssetDefinitionObject::SdkManagerCreate);
-    ids.instance = ensure(kInstanceClassName, zor::KZorObject::ClassId, &AssetInstanceObject::SdkManagerCreate);
+    for (const ClassEntry& entry : entries) {
+        const zor::kZorClassId found = manager.FindClass(entry.name);
+        ids.*entry.id = found.IsValid() ? found
+                                        : manager.Internal_RegisterZorClass(
+                                              entry.name, entry.parent, entry.create);
+    }
     return ids;
 }
 
@@ -76,7 +94,8 @@ AssetInstanceObject* MakeSavedInstance(LibraryCore& core, const detail::Instance
     if (!instance) return nullptr;
     instance->SetName(model.name.c_str());
     for (const auto& value : model.values)
-        if (AssetProperty* property = instance->GetProperties().Find(value.first)) property->StoreValue(value.second);
+        if (AssetProperty* property = instance->GetProperties().Find(value.first))
+            property->StoreValue(value.second);
     for (const auto& state : model.connectionEnabled)
         if (AssetProperty* property = instance->GetProperties().Find(state.first))
             property->SetConnectionEnabled(state.second);
@@ -92,28 +111,32 @@ AssetInstanceObject* MakeSavedInstance(LibraryCore& core, const detail::Instance
 
 // Makes the library's objects from a checked model. Nothing here can fail on the file's
 // account; a failure of the SDK throws and the caller destroys the half-made library.
-void Populate(AssetLibrary& library, const detail::LibraryModel& model, const std::string& baseFolder,
-              const detail::AssetClassIds& ids) {
+void Populate(AssetLibrary& library, const detail::LibraryModel& model,
+              const std::string& baseFolder, const detail::AssetClassIds& ids) {
     auto& impl = AssetLibraryAccess::GetImpl(library);
     LibraryCore& core = *impl.core;
     std::map<std::string, detail::AssetSchema*> schemas;
-    for (const detail::SchemaModel& schema : model.schemas) schemas[schema.name] = core.AddSchema(schema.name, schema.assetType);
+    for (const detail::SchemaModel& schema : model.schemas)
+        schemas[schema.name] = core.AddSchema(schema.name, schema.assetType);
     for (const detail::SchemaModel& schema : model.schemas)
         if (!schema.parent.empty()) schemas[schema.name]->SetParent(schemas[schema.parent]);
 
     zor::KZorSdkManager* manager = library.GetZorSdkManager();
     for (const detail::DefinitionModel& definitionModel : model.definitions) {
-        zor::KZorObject* object = manager->CreateClass(&library, ids.definition, definitionModel.name.c_str());
+        zor::KZorObject* object =
+            manager->CreateClass(&library, ids.definition, definitionModel.name.c_str());
         auto* definition = dynamic_cast<AssetDefinitionObject*>(object);
         if (!definition) {
             if (object) object->Destroy();
-            throw AssetLibraryError("the SDK manager could not make the definition \"" + definitionModel.name + "\"");
+            throw AssetLibraryError("the SDK manager could not make the definition \"" +
+                                    definitionModel.name + "\"");
         }
         definition->Setup(impl.core, schemas[definitionModel.schema], definitionModel);
     }
 
     std::error_code error;
-    impl.baseFolder = baseFolder.empty() ? fs::current_path(error).string() : fs::absolute(baseFolder, error).string();
+    impl.baseFolder = baseFolder.empty() ? fs::current_path(error).string()
+                                         : fs::absolute(baseFolder, error).string();
     for (const std::string& folder : model.searchFolders) library.AddSearchFolder(folder);
     detail::RegisterLibraryFolders(&library, impl.searchFolders);
 
@@ -122,18 +145,20 @@ void Populate(AssetLibrary& library, const detail::LibraryModel& model, const st
             core.GetSavedInstances().push_back(instance);
 }
 
-AssetLibrary* BuildLibrary(zor::KZorSdkManager& manager, const detail::LibraryModel& model, const std::string& baseFolder,
-                           const std::string& sourceName) {
+AssetLibrary* BuildLibrary(zor::KZorSdkManager& manager, const detail::LibraryModel& model,
+                           const std::string& baseFolder, const std::string& sourceName) {
     const detail::AssetClassIds ids = detail::RegisterAssetClasses(manager);
     if (!ids.library.IsValid() || !ids.definition.IsValid() || !ids.instance.IsValid())
-        throw AssetLibraryError(sourceName + ": the SDK manager has a class \"" + detail::kLibraryClassName + "\", \"" +
-                                detail::kDefinitionClassName + "\" or \"" + detail::kInstanceClassName +
-                                "\" of its own, not the asset library's");
+        throw AssetLibraryError(
+            sourceName + ": the SDK manager has a class \"" + detail::kLibraryClassName + "\", \"" +
+            detail::kDefinitionClassName + "\" or \"" + detail::kInstanceClassName +
+            "\" of its own, not the asset library's");
     zor::KZorObject* object = manager.CreateClass(ids.library, model.name.c_str());
     auto* library = dynamic_cast<AssetLibrary*>(object);
     if (!library) {
         if (object) object->Destroy();
-        throw AssetLibraryError(sourceName + ": the SDK manager could not make the library document");
+        throw AssetLibraryError(sourceName +
+                                ": the SDK manager could not make the library document");
     }
     try {
         Populate(*library, model, baseFolder, ids);
@@ -154,7 +179,8 @@ detail::PropertyModel PropertyModelOf(const AssetProperty& property) {
     model.type = spec.type;
     model.flags = property.GetFlags();
     model.unit = spec.unit;
-    if (const auto* scalar = dynamic_cast<const IScalarValue*>(property.GetValue())) model.unit = scalar->GetUnit();
+    if (const auto* scalar = dynamic_cast<const IScalarValue*>(property.GetValue()))
+        model.unit = scalar->GetUnit();
     model.value = property.LoadValue();
     model.textAttributes = spec.textAttributes;
     model.connected = spec.connectedDefinitions;
@@ -178,8 +204,8 @@ detail::ImplementationModel ImplementationModelOf(const zor::KZorImplementation&
         tableModel.targetType = ReadStringProperty(*table, "TargetType");
         for (int e = 0; e < table->GetEntryCount(); ++e) {
             const zor::KZorBindingTableEntry& entry = table->GetEntry(e);
-            tableModel.entries.push_back(
-                {entry.GetSource(), entry.GetEntryType(true), entry.GetDestination(), entry.GetEntryType(false)});
+            tableModel.entries.push_back({entry.GetSource(), entry.GetEntryType(true),
+                                          entry.GetDestination(), entry.GetEntryType(false)});
         }
         model.tables.push_back(std::move(tableModel));
     }
@@ -190,7 +216,8 @@ detail::DefinitionModel DefinitionModelOf(const AssetDefinitionObject& definitio
     detail::DefinitionModel model;
     model.name = definition.zor::KZorObject::GetName();
     if (definition.GetSchema()) model.schema = definition.GetSchema()->GetNameText();
-    for (const auto& property : definition.GetProperties().All()) model.properties.push_back(PropertyModelOf(*property));
+    for (const auto& property : definition.GetProperties().All())
+        model.properties.push_back(PropertyModelOf(*property));
     for (int i = 0; i < definition.GetImplementationCount(); ++i)
         if (const zor::KZorImplementation* implementation = definition.GetImplementation(i))
             model.implementations.push_back(ImplementationModelOf(*implementation));
@@ -201,31 +228,36 @@ detail::InstanceModel InstanceModelOf(const AssetInstanceObject& instance, const
                                       std::vector<const AssetInstanceObject*>& path) {
     const std::string name = instance.zor::KZorObject::GetName();
     if (std::find(path.begin(), path.end(), &instance) != path.end())
-        throw AssetLibraryError("the saved instance \"" + name + "\" leads back to itself through its connected instances");
+        throw AssetLibraryError("the saved instance \"" + name +
+                                "\" leads back to itself through its connected instances");
     const AssetDefinitionObject* definition = instance.GetLiveDefinition();
-    if (!definition) throw AssetLibraryError("the saved instance \"" + name + "\" has lost its definition");
+    if (!definition)
+        throw AssetLibraryError("the saved instance \"" + name + "\" has lost its definition");
     detail::InstanceModel model;
     model.name = name;
     model.definition = definition->zor::KZorObject::GetName();
     // A file names definitions, and a name stands for the library's first definition of it.
     const AssetDefinitionObject* named = core.FindFirstDefinition(model.definition);
     if (!named)
-        throw AssetLibraryError("the saved instance \"" + name + "\" is of definition \"" + model.definition +
-                                "\", which the library does not hold");
+        throw AssetLibraryError("the saved instance \"" + name + "\" is of definition \"" +
+                                model.definition + "\", which the library does not hold");
     path.push_back(&instance);
     for (const auto& property : instance.GetProperties().All()) {
         const detail::PropertySpec& spec = property->GetSpec();
         const AssetProperty* declared = named->GetProperties().Find(spec.name);
         if (!declared)
-            throw AssetLibraryError("the saved instance \"" + name + "\" has a property \"" + spec.name +
-                                    "\" that definition \"" + model.definition + "\" lacks");
-        if (spec.shape != detail::SceneShape::Reference) model.values.emplace_back(spec.name, property->LoadValue());
+            throw AssetLibraryError("the saved instance \"" + name + "\" has a property \"" +
+                                    spec.name + "\" that definition \"" + model.definition +
+                                    "\" lacks");
+        if (spec.shape != detail::SceneShape::Reference)
+            model.values.emplace_back(spec.name, property->LoadValue());
         if (declared->IsConnectionEnabled() != property->IsConnectionEnabled())
             model.connectionEnabled.emplace_back(spec.name, property->IsConnectionEnabled());
         const std::vector<AssetInstanceObject*> connected = property->GetConnectedInstances();
         if (!connected.empty() || !declared->GetSpec().connectedDefinitions.empty()) {
             std::vector<detail::InstanceModel> nested;
-            for (const AssetInstanceObject* child : connected) nested.push_back(InstanceModelOf(*child, core, path));
+            for (const AssetInstanceObject* child : connected)
+                nested.push_back(InstanceModelOf(*child, core, path));
             model.connected.emplace_back(spec.name, std::move(nested));
         }
     }
@@ -261,7 +293,8 @@ void AssetLibrary::Destruct(bool recursive, bool dependents) {
         detail::UnregisterLibrary(this);
         LibraryCore& core = *mImpl->core;
         std::vector<detail::HeldReference> saved;
-        for (AssetInstanceObject* instance : core.GetSavedInstances()) saved.push_back({instance, instance->GetCoreHandle()});
+        for (AssetInstanceObject* instance : core.GetSavedInstances())
+            saved.push_back({instance, instance->GetCoreHandle()});
         core.GetSavedInstances().clear();
         detail::ReleaseHeld(saved);
         const std::vector<AssetDefinitionObject*> definitions = core.GetDefinitions();
@@ -275,17 +308,20 @@ void AssetLibrary::Destruct(bool recursive, bool dependents) {
 AssetLibrary* AssetLibrary::Load(zor::KZorSdkManager& manager, const std::string& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error))
-        throw AssetLibraryError(path + ": cannot be read: " + (fs::exists(path, error) ? "not a file" : "no such file"));
+        throw AssetLibraryError(path + ": cannot be read: " +
+                                (fs::exists(path, error) ? "not a file" : "no such file"));
     std::ifstream file(path, std::ios::binary);
     if (!file) throw AssetLibraryError(path + ": cannot be read: " + std::strerror(errno));
     std::stringstream text;
     text << file.rdbuf();
     if (file.bad()) throw AssetLibraryError(path + ": cannot be read: " + std::strerror(errno));
-    return LoadFromText(manager, text.str(), path, fs::absolute(path, error).parent_path().string());
+    return LoadFromText(manager, text.str(), path,
+                        fs::absolute(path, error).parent_path().string());
 }
 
 AssetLibrary* AssetLibrary::LoadFromText(zor::KZorSdkManager& manager, const std::string& text,
-                                         const std::string& sourceName, const std::string& baseFolder) {
+                                         const std::string& sourceName,
+                                         const std::string& baseFolder) {
     const detail::LibraryModel model = detail::ReadLibraryText(text, sourceName);
     return BuildLibrary(manager, model, baseFolder, sourceName);
 }
@@ -306,8 +342,8 @@ std::string AssetLibrary::ToText() const {
     model.name = GetName();
     model.searchFolders = mImpl->searchFoldersAsWritten;
     for (const auto& schema : core.GetSchemas())
-        model.schemas.push_back(
-            {schema->GetNameText(), schema->GetAssetTypeText(), schema->GetParent() ? schema->GetParent()->GetNameText() : ""});
+        model.schemas.push_back({schema->GetNameText(), schema->GetAssetTypeText(),
+                                 schema->GetParent() ? schema->GetParent()->GetNameText() : ""});
     for (const AssetDefinitionObject* definition : core.GetDefinitions())
         model.definitions.push_back(DefinitionModelOf(*definition));
     try {
@@ -343,9 +379,13 @@ void AssetLibrary::Save(const std::string& path) const {
     }
 }
 
-AssetLedger AssetLibrary::GetLedger() const { return mImpl->core->ComputeLedger(); }
+AssetLedger AssetLibrary::GetLedger() const {
+    return mImpl->core->ComputeLedger();
+}
 
-const std::vector<std::string>& AssetLibrary::GetSearchFolders() const { return mImpl->searchFolders; }
+const std::vector<std::string>& AssetLibrary::GetSearchFolders() const {
+    return mImpl->searchFolders;
+}
 
 void AssetLibrary::AddSearchFolder(const std::string& folder) {
     fs::path resolved(folder);
@@ -359,33 +399,43 @@ void AssetLibrary::SetTranslateToGenericHook(TranslateToGenericHook hook) {
     mImpl->core->GetTranslateHook() = std::move(hook);
 }
 
-int AssetLibrary::GetDefinitionCount() const { return static_cast<int>(mImpl->core->GetDefinitions().size()); }
+int AssetLibrary::GetDefinitionCount() const {
+    return static_cast<int>(mImpl->core->GetDefinitions().size());
+}
 
 IAssetDefinition* AssetLibrary::GetDefinition(int index) const {
     const auto& definitions = mImpl->core->GetDefinitions();
-    return index >= 0 && static_cast<std::size_t>(index) < definitions.size() ? definitions[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < definitions.size()
+               ? definitions[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 void AssetLibrary::AddSavedInstance(IAssetInstance* instance) {
     auto* saved = dynamic_cast<AssetInstanceObject*>(instance);
     auto& list = mImpl->core->GetSavedInstances();
-    if (!saved || mImpl->destructed || std::find(list.begin(), list.end(), saved) != list.end()) return;
+    if (!saved || mImpl->destructed || std::find(list.begin(), list.end(), saved) != list.end())
+        return;
     saved->AddRef();
     list.push_back(saved);
 }
 
-int AssetLibrary::GetSavedInstanceCount() const { return static_cast<int>(mImpl->core->GetSavedInstances().size()); }
+int AssetLibrary::GetSavedInstanceCount() const {
+    return static_cast<int>(mImpl->core->GetSavedInstances().size());
+}
 
 IAssetInstance* AssetLibrary::GetSavedInstance(int index) const {
     const auto& list = mImpl->core->GetSavedInstances();
-    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < list.size()
+               ? list[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
-IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByAssetType(const UTF8String& assetType) const {
+IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByAssetType(
+    const UTF8String& assetType) const {
     std::vector<AssetDefinitionObject*> found;
     for (AssetDefinitionObject* definition : mImpl->core->GetDefinitions())
-        if (definition->GetSchema() && definition->GetSchema()->GetAssetTypeText() == assetType.str())
+        if (definition->GetSchema() &&
+            definition->GetSchema()->GetAssetTypeText() == assetType.str())
             found.push_back(definition);
     return mImpl->core->OpenCollection(std::move(found));
 }

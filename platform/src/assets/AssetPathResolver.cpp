@@ -48,7 +48,8 @@ bool UriToLocalPath(const std::string& uri, std::string& path) {
     if (uri.compare(0, kFileScheme.size(), kFileScheme) == 0) {
         std::string rest = uri.substr(kFileScheme.size());
         static const std::string kLocalHost = "localhost/";
-        if (rest.compare(0, kLocalHost.size(), kLocalHost) == 0) rest.erase(0, kLocalHost.size() - 1);
+        if (rest.compare(0, kLocalHost.size(), kLocalHost) == 0)
+            rest.erase(0, kLocalHost.size() - 1);
         path = DecodeEscapes(rest);
         return !path.empty();
     }
@@ -62,16 +63,17 @@ bool UriToLocalPath(const std::string& uri, std::string& path) {
 bool AssetPathResolver::ResolvePath(const WideString& uri, WideString& path) const {
     std::string local;
     if (!UriToLocalPath(uri.toUTF8().str(), local)) return false;
-    const fs::path given(local);
+    // Dot segments are removed as in a URI, before the file system is asked.
+    const fs::path given = fs::path(local).lexically_normal();
     if (given.is_absolute()) {
         if (!IsFile(given)) return false;
-        path = WideString::FromUTF8(given.lexically_normal().string().c_str());
+        path = WideString::FromUTF8(given.string().c_str());
         return true;
     }
     for (const std::string& folder : CollectSearchFolders()) {
-        const fs::path candidate = fs::path(folder) / given;
+        const fs::path candidate = (fs::path(folder) / given).lexically_normal();
         if (IsFile(candidate)) {
-            path = WideString::FromUTF8(candidate.lexically_normal().string().c_str());
+            path = WideString::FromUTF8(candidate.string().c_str());
             return true;
         }
     }

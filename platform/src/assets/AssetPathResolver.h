@@ -8,8 +8,9 @@ namespace velorin::platform::assets::detail {
 
 /// Resolves URIs to file paths: an absolute path (or a file:// URI of one) whose file exists
 /// gives that path; a relative one gives the first search folder of the live libraries, in the
-/// order the libraries were made, that holds the file. Other schemes, empty URIs and files that
-/// exist nowhere give false. Only the file system's metadata is consulted; nothing is opened.
+/// order the libraries were made, that holds the file. Dot segments are removed lexically, as in
+/// a URI. Other schemes, empty URIs, folders and files that exist nowhere give false. Only the
+/// file system's metadata is consulted; nothing is opened.
 class AssetPathResolver final : public IAssetPathResolver {
 public:
     AssetPathResolver() = default;

@@ -25,39 +25,59 @@ AssetProperty::AssetProperty(PropertySpec spec, zor::KZorProperty scene, bool co
 
 AssetProperty::~AssetProperty() = default;
 
-std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& source, zor::KZorObject& target) {
+std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& source,
+                                                       zor::KZorObject& target) {
     const PropertySpec& spec = source.GetSpec();
     // Creation finds the property when the SDK's copy of the object already made it.
-    zor::KZorProperty scene = zor::KZorProperty::Create(&target, spec.name.c_str(), SceneDataType(spec.shape), "", true);
+    zor::KZorProperty scene =
+        zor::KZorProperty::Create(&target, spec.name.c_str(), SceneDataType(spec.shape), "", true);
     scene.SetTesselPropFlags(source.GetFlags());
-    auto copy = std::make_unique<AssetProperty>(spec, scene, source.IsConnectionEnabled(), source.GetBooleanTail());
+    auto copy = std::make_unique<AssetProperty>(spec, scene, source.IsConnectionEnabled(),
+                                                source.GetBooleanTail());
     copy->StoreValue(source.LoadValue());
     return copy;
 }
 
-void AssetProperty::GetName(UTF8String& name) const { name = UTF8String(mSpec.name); }
+void AssetProperty::GetName(UTF8String& name) const {
+    name = UTF8String(mSpec.name);
+}
 
-int AssetProperty::GetType() const { return mSpec.type; }
+int AssetProperty::GetType() const {
+    return mSpec.type;
+}
 
-unsigned int AssetProperty::GetFlags() const { return mScene.GetTesselPropFlags(); }
+unsigned int AssetProperty::GetFlags() const {
+    return mScene.GetTesselPropFlags();
+}
 
-IValue* AssetProperty::GetValue() const { return mValue.get(); }
+IValue* AssetProperty::GetValue() const {
+    return mValue.get();
+}
 
-IValue* AssetProperty::GetMutableValue() { return mValue.get(); }
+IValue* AssetProperty::GetMutableValue() {
+    return mValue.get();
+}
 
-bool AssetProperty::IsConnectionEnabled() const { return mConnectionEnabled; }
+bool AssetProperty::IsConnectionEnabled() const {
+    return mConnectionEnabled;
+}
 
-void AssetProperty::SetConnectionEnabled(bool enabled) { mConnectionEnabled = enabled; }
+void AssetProperty::SetConnectionEnabled(bool enabled) {
+    mConnectionEnabled = enabled;
+}
 
 std::vector<AssetInstanceObject*> AssetProperty::GetConnectedInstances() const {
     std::vector<AssetInstanceObject*> instances;
     const int count = mScene.GetSrcObjectCount();
     for (int i = 0; i < count; ++i)
-        if (auto* instance = dynamic_cast<AssetInstanceObject*>(mScene.GetSrcObject(i))) instances.push_back(instance);
+        if (auto* instance = dynamic_cast<AssetInstanceObject*>(mScene.GetSrcObject(i)))
+            instances.push_back(instance);
     return instances;
 }
 
-int AssetProperty::GetConnectedInstanceCount() const { return static_cast<int>(GetConnectedInstances().size()); }
+int AssetProperty::GetConnectedInstanceCount() const {
+    return static_cast<int>(GetConnectedInstances().size());
+}
 
 IAssetInstance* AssetProperty::GetConnectedInstance(int index) const {
     const std::vector<AssetInstanceObject*> instances = GetConnectedInstances();
@@ -104,9 +124,13 @@ void AssetProperty::GetTextAttribute(UTF8String& text, const UTF8String& key) co
     text = found == mSpec.textAttributes.end() ? UTF8String() : UTF8String(found->second);
 }
 
-void AssetProperty::StoreValue(const ValueModel& value) { StoreSceneValue(*this, value); }
+void AssetProperty::StoreValue(const ValueModel& value) {
+    StoreSceneValue(*this, value);
+}
 
-ValueModel AssetProperty::LoadValue() const { return LoadSceneValue(*this); }
+ValueModel AssetProperty::LoadValue() const {
+    return LoadSceneValue(*this);
+}
 
 AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {
     AssetProperty* added = property.get();

@@ -33,7 +33,8 @@ struct PropertySpec {
     int unit = 0;
     SceneShape shape = SceneShape::Reference;
     std::map<std::string, std::string> textAttributes;
-    std::vector<std::string> connectedDefinitions;  // definitions only: made fresh for each instance
+    std::vector<std::string>
+        connectedDefinitions;  // definitions only: made fresh for each instance
 };
 
 /// One asset property of a definition or an instance, over the scene property of the same name.
@@ -83,7 +84,8 @@ public:
     /// bound to target's scene property of the same name, made and given source's value when
     /// target lacks it. The flag word, connection state and boolean tail are copied; connected
     /// instances are not.
-    static std::unique_ptr<AssetProperty> CopyOnto(const AssetProperty& source, zorsdk_cm_infra::KZorObject& target);
+    static std::unique_ptr<AssetProperty> CopyOnto(const AssetProperty& source,
+                                                   zorsdk_cm_infra::KZorObject& target);
 
 private:
     PropertySpec mSpec;

@@ -25,12 +25,15 @@ void WriteScene(const AssetProperty& property, const T& value, zor::EZorType cod
     scene.Set(&value, code, true);
 }
 
-bool InRange(int index, std::size_t count) { return index >= 0 && static_cast<std::size_t>(index) < count; }
+bool InRange(int index, std::size_t count) {
+    return index >= 0 && static_cast<std::size_t>(index) < count;
+}
 
 // The unit code of a distance's unit name; the scene face may have been given another unit
 // than the one the property was made with, and the scene face is what counts.
 int UnitCodeOfName(const zor::KString& name, int fallback) {
-    static constexpr int kCodes[] = {0x2001, 0x2009, 0x200C, 0x200D, 0x200E, 0x2016, 0x2017, 0x201D, 0x2021};
+    static constexpr int kCodes[] = {0x2001, 0x2009, 0x200C, 0x200D, 0x200E,
+                                     0x2016, 0x2017, 0x201D, 0x2021};
     for (int code : kCodes)
         if (name == DistanceUnitName(code)) return code;
     return fallback;
@@ -43,44 +46,62 @@ public:
     int GetCount() const override {
         switch (Shape()) {
             case SceneShape::Double:
-            case SceneShape::Distance: return 1;
-            case SceneShape::Double2: return 2;
-            case SceneShape::Double3: return 3;
-            case SceneShape::Double4: return 4;
-            case SceneShape::Double44: return 16;
+            case SceneShape::Distance:
+                return 1;
+            case SceneShape::Double2:
+                return 2;
+            case SceneShape::Double3:
+                return 3;
+            case SceneShape::Double4:
+                return 4;
+            case SceneShape::Double44:
+                return 16;
             case SceneShape::ScalarList:
-                return static_cast<int>(ReadScene<zor::zorScalarList>(mProperty, zor::eZorScalarList).size());
-            default: return 0;
+                return static_cast<int>(
+                    ReadScene<zor::zorScalarList>(mProperty, zor::eZorScalarList).size());
+            default:
+                return 0;
         }
     }
 
     int GetUnit() const override {
         if (Shape() == SceneShape::Distance)
-            return UnitCodeOfName(ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance).GetUnitName(),
-                                  mProperty.GetSpec().unit);
+            return UnitCodeOfName(
+                ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance).GetUnitName(),
+                mProperty.GetSpec().unit);
         return mProperty.GetSpec().unit;
     }
 
     double GetScalar(int index) const override {
         switch (Shape()) {
-            case SceneShape::Double: return index == 0 ? ReadScene<double>(mProperty, zor::eZorDouble) : 0.0;
+            case SceneShape::Double:
+                return index == 0 ? ReadScene<double>(mProperty, zor::eZorDouble) : 0.0;
             case SceneShape::Distance:
-                return index == 0 ? ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance).GetValue() : 0.0;
-            case SceneShape::Double2:
-                return InRange(index, 2) ? ReadScene<zor::zorDouble2>(mProperty, zor::eZorDouble2)[index] : 0.0;
-            case SceneShape::Double3:
-                return InRange(index, 3) ? ReadScene<zor::zorDouble3>(mProperty, zor::eZorDouble3)[index] : 0.0;
-            case SceneShape::Double4:
-                return InRange(index, 4) ? ReadScene<zor::zorDouble4>(mProperty, zor::eZorDouble4)[index] : 0.0;
-            case SceneShape::Double44:
-                return InRange(index, 16)
-                           ? ReadScene<zor::zorDouble44>(mProperty, zor::eZorDouble4x4)[index / 4][index % 4]
+                return index == 0
+                           ? ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance).GetValue()
                            : 0.0;
+            case SceneShape::Double2:
+                return InRange(index, 2)
+                           ? ReadScene<zor::zorDouble2>(mProperty, zor::eZorDouble2)[index]
+                           : 0.0;
+            case SceneShape::Double3:
+                return InRange(index, 3)
+                           ? ReadScene<zor::zorDouble3>(mProperty, zor::eZorDouble3)[index]
+                           : 0.0;
+            case SceneShape::Double4:
+                return InRange(index, 4)
+                           ? ReadScene<zor::zorDouble4>(mProperty, zor::eZorDouble4)[index]
+                           : 0.0;
+            case SceneShape::Double44:
+                return InRange(index, 16) ? ReadScene<zor::zorDouble44>(
+                                                mProperty, zor::eZorDouble4x4)[index / 4][index % 4]
+                                          : 0.0;
             case SceneShape::ScalarList: {
                 const auto list = ReadScene<zor::zorScalarList>(mProperty, zor::eZorScalarList);
                 return InRange(index, list.size()) ? list[static_cast<std::size_t>(index)] : 0.0;
             }
-            default: return 0.0;
+            default:
+                return 0.0;
         }
     }
 
@@ -92,12 +113,19 @@ public:
             case SceneShape::Distance:
                 if (index == 0) {
                     const auto current = ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance);
-                    WriteScene(mProperty, zor::zorDistance(value, current.GetUnitName()), zor::eZorDistance);
+                    WriteScene(mProperty, zor::zorDistance(value, current.GetUnitName()),
+                               zor::eZorDistance);
                 }
                 break;
-            case SceneShape::Double2: SetComponent<zor::zorDouble2>(value, index, 2, zor::eZorDouble2); break;
-            case SceneShape::Double3: SetComponent<zor::zorDouble3>(value, index, 3, zor::eZorDouble3); break;
-            case SceneShape::Double4: SetComponent<zor::zorDouble4>(value, index, 4, zor::eZorDouble4); break;
+            case SceneShape::Double2:
+                SetComponent<zor::zorDouble2>(value, index, 2, zor::eZorDouble2);
+                break;
+            case SceneShape::Double3:
+                SetComponent<zor::zorDouble3>(value, index, 3, zor::eZorDouble3);
+                break;
+            case SceneShape::Double4:
+                SetComponent<zor::zorDouble4>(value, index, 4, zor::eZorDouble4);
+                break;
             case SceneShape::Double44:
                 if (InRange(index, 16)) {
                     auto matrix = ReadScene<zor::zorDouble44>(mProperty, zor::eZorDouble4x4);
@@ -113,7 +141,8 @@ public:
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -161,7 +190,9 @@ public:
 
 private:
     bool IsList() const { return mProperty.GetSpec().shape == SceneShape::IntegerList; }
-    zor::zorIntegerList ReadList() const { return ReadScene<zor::zorIntegerList>(mProperty, zor::eZorIntegerList); }
+    zor::zorIntegerList ReadList() const {
+        return ReadScene<zor::zorIntegerList>(mProperty, zor::eZorIntegerList);
+    }
 
     AssetProperty& mProperty;
 };
@@ -170,12 +201,15 @@ class BooleanValue final : public IBooleanValue {
 public:
     explicit BooleanValue(AssetProperty& property) : mProperty(property) {}
 
-    int GetCount() const override { return 1 + static_cast<int>(mProperty.GetBooleanTail().size()); }
+    int GetCount() const override {
+        return 1 + static_cast<int>(mProperty.GetBooleanTail().size());
+    }
 
     bool GetBoolean(int index) const override {
         if (index == 0) return ReadScene<bool>(mProperty, zor::eZorBool);
         const auto& tail = mProperty.GetBooleanTail();
-        return index > 0 && InRange(index - 1, tail.size()) && tail[static_cast<std::size_t>(index - 1)];
+        return index > 0 && InRange(index - 1, tail.size()) &&
+               tail[static_cast<std::size_t>(index - 1)];
     }
 
     void SetBoolean(bool value, int index) override {
@@ -184,7 +218,8 @@ public:
             return;
         }
         auto& tail = mProperty.GetBooleanTail();
-        if (index > 0 && InRange(index - 1, tail.size())) tail[static_cast<std::size_t>(index - 1)] = value;
+        if (index > 0 && InRange(index - 1, tail.size()))
+            tail[static_cast<std::size_t>(index - 1)] = value;
     }
 
 private:
@@ -197,7 +232,8 @@ public:
 
     int GetCount() const override { return IsList() ? static_cast<int>(ReadList().size()) : 1; }
 
-    void GetColor(double& red, double& green, double& blue, double& alpha, int index) const override {
+    void GetColor(double& red, double& green, double& blue, double& alpha,
+                  int index) const override {
         zor::zorDouble4 color;
         if (IsList()) {
             const auto list = ReadList();
@@ -225,7 +261,9 @@ public:
 
 private:
     bool IsList() const { return mProperty.GetSpec().shape == SceneShape::ColorList; }
-    zor::zorColor4List ReadList() const { return ReadScene<zor::zorColor4List>(mProperty, zor::eZorColor4List); }
+    zor::zorColor4List ReadList() const {
+        return ReadScene<zor::zorColor4List>(mProperty, zor::eZorColor4List);
+    }
 
     AssetProperty& mProperty;
 };
@@ -257,17 +295,21 @@ public:
     explicit StringValue(AssetProperty& property) : mProperty(property) {}
 
     int GetCount() const override {
-        return IsList() ? static_cast<int>(ReadScene<zor::zorStringList>(mProperty, zor::eZorStringList).size()) : 1;
+        return IsList() ? static_cast<int>(
+                              ReadScene<zor::zorStringList>(mProperty, zor::eZorStringList).size())
+                        : 1;
     }
 
     void GetString(UTF8String& value, int index) const override {
         if (IsList()) {
             const auto list = ReadScene<zor::zorStringList>(mProperty, zor::eZorStringList);
-            value = InRange(index, list.size()) ? UTF8String(list[static_cast<std::size_t>(index)].Buffer())
-                                                : UTF8String();
+            value = InRange(index, list.size())
+                        ? UTF8String(list[static_cast<std::size_t>(index)].Buffer())
+                        : UTF8String();
         } else {
-            value = index == 0 ? UTF8String(ReadScene<zor::KString>(mProperty, zor::eZorString).Buffer())
-                               : UTF8String();
+            value = index == 0
+                        ? UTF8String(ReadScene<zor::KString>(mProperty, zor::eZorString).Buffer())
+                        : UTF8String();
         }
     }
 
@@ -281,11 +323,15 @@ class UriValue final : public IUriValue {
 public:
     explicit UriValue(AssetProperty& property) : mProperty(property) {}
 
-    int GetCount() const override { return ReadScene<zor::zorURI>(mProperty, zor::eZorURI).GetCount(); }
+    int GetCount() const override {
+        return ReadScene<zor::zorURI>(mProperty, zor::eZorURI).GetCount();
+    }
 
     void GetUri(WideString& uri, int index) const override {
         const auto uris = ReadScene<zor::zorURI>(mProperty, zor::eZorURI);
-        uri = index >= 0 && index < uris.GetCount() ? WideString::FromUTF8(uris.GetURI(index).Buffer()) : WideString();
+        uri = index >= 0 && index < uris.GetCount()
+                  ? WideString::FromUTF8(uris.GetURI(index).Buffer())
+                  : WideString();
     }
 
     void SetUri(const WideString& uri, int index) override {
@@ -293,7 +339,8 @@ public:
         if (index < 0 || index > current.GetCount()) return;
         zor::zorURI updated;
         const zor::KString text(uri.toUTF8().str());
-        for (int i = 0; i < current.GetCount(); ++i) updated.AddURI(i == index ? text : current.GetURI(i));
+        for (int i = 0; i < current.GetCount(); ++i)
+            updated.AddURI(i == index ? text : current.GetURI(i));
         if (index == current.GetCount()) updated.AddURI(text);
         WriteScene(mProperty, updated, zor::eZorURI);
     }
@@ -306,24 +353,42 @@ private:
 
 const zor::KZorDataType& SceneDataType(SceneShape shape) {
     switch (shape) {
-        case SceneShape::Blob: return zor::DTBlob;
-        case SceneShape::String: return zor::DTString;
-        case SceneShape::StringList: return zor::DTStringList;
-        case SceneShape::Uri: return zor::DTXRefUri;
-        case SceneShape::Boolean: return zor::DTBool;
-        case SceneShape::Integer: return zor::DTInteger;
-        case SceneShape::Enum: return zor::DTEnum;
-        case SceneShape::IntegerList: return zor::DTIntegerList;
-        case SceneShape::Double: return zor::DTDouble;
-        case SceneShape::Double2: return zor::DTDouble2;
-        case SceneShape::Double3: return zor::DTDouble3;
-        case SceneShape::Double4: return zor::DTDouble4;
-        case SceneShape::Double44: return zor::DTDouble44;
-        case SceneShape::Distance: return zor::DTDistance;
-        case SceneShape::ScalarList: return zor::DTScalarList;
-        case SceneShape::Color: return zor::DTColor4;
-        case SceneShape::ColorList: return zor::DTColor4List;
-        case SceneShape::Reference: return zor::DTReference;
+        case SceneShape::Blob:
+            return zor::DTBlob;
+        case SceneShape::String:
+            return zor::DTString;
+        case SceneShape::StringList:
+            return zor::DTStringList;
+        case SceneShape::Uri:
+            return zor::DTXRefUri;
+        case SceneShape::Boolean:
+            return zor::DTBool;
+        case SceneShape::Integer:
+            return zor::DTInteger;
+        case SceneShape::Enum:
+            return zor::DTEnum;
+        case SceneShape::IntegerList:
+            return zor::DTIntegerList;
+        case SceneShape::Double:
+            return zor::DTDouble;
+        case SceneShape::Double2:
+            return zor::DTDouble2;
+        case SceneShape::Double3:
+            return zor::DTDouble3;
+        case SceneShape::Double4:
+            return zor::DTDouble4;
+        case SceneShape::Double44:
+            return zor::DTDouble44;
+        case SceneShape::Distance:
+            return zor::DTDistance;
+        case SceneShape::ScalarList:
+            return zor::DTScalarList;
+        case SceneShape::Color:
+            return zor::DTColor4;
+        case SceneShape::ColorList:
+            return zor::DTColor4List;
+        case SceneShape::Reference:
+            return zor::DTReference;
     }
     return zor::DTReference;
 }
@@ -332,14 +397,22 @@ std::unique_ptr<IValue> MakeValue(AssetProperty& property) {
     ValueKind kind = ValueKind::Reference;
     KindOfType(property.GetSpec().type, kind);
     switch (kind) {
-        case ValueKind::Blob: return std::make_unique<BinaryValue>(property);
-        case ValueKind::String: return std::make_unique<StringValue>(property);
-        case ValueKind::Uri: return std::make_unique<UriValue>(property);
-        case ValueKind::Boolean: return std::make_unique<BooleanValue>(property);
-        case ValueKind::Integer: return std::make_unique<IntegerValue>(property);
-        case ValueKind::Scalar: return std::make_unique<ScalarValue>(property);
-        case ValueKind::Color: return std::make_unique<ColorValue>(property);
-        case ValueKind::Reference: return nullptr;
+        case ValueKind::Blob:
+            return std::make_unique<BinaryValue>(property);
+        case ValueKind::String:
+            return std::make_unique<StringValue>(property);
+        case ValueKind::Uri:
+            return std::make_unique<UriValue>(property);
+        case ValueKind::Boolean:
+            return std::make_unique<BooleanValue>(property);
+        case ValueKind::Integer:
+            return std::make_unique<IntegerValue>(property);
+        case ValueKind::Scalar:
+            return std::make_unique<ScalarValue>(property);
+        case ValueKind::Color:
+            return std::make_unique<ColorValue>(property);
+        case ValueKind::Reference:
+            return nullptr;
     }
     return nullptr;
 }
@@ -349,10 +422,13 @@ void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
     auto scalar = [&](std::size_t i) { return i < value.scalars.size() ? value.scalars[i] : 0.0; };
     switch (spec.shape) {
         case SceneShape::Blob:
-            WriteScene(property, zor::zorBlob(value.blob.data(), static_cast<int>(value.blob.size())), zor::eZorBlob);
+            WriteScene(property,
+                       zor::zorBlob(value.blob.data(), static_cast<int>(value.blob.size())),
+                       zor::eZorBlob);
             break;
         case SceneShape::String:
-            WriteScene(property, zor::KString(value.strings.empty() ? std::string() : value.strings.front()),
+            WriteScene(property,
+                       zor::KString(value.strings.empty() ? std::string() : value.strings.front()),
                        zor::eZorString);
             break;
         case SceneShape::StringList: {
@@ -371,8 +447,9 @@ void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
             const bool first = !value.booleans.empty() && value.booleans.front();
             WriteScene(property, first, zor::eZorBool);
             auto& tail = property.GetBooleanTail();
-            tail.assign(value.booleans.size() > 1 ? value.booleans.begin() + 1 : value.booleans.end(),
-                        value.booleans.end());
+            tail.assign(
+                value.booleans.size() > 1 ? value.booleans.begin() + 1 : value.booleans.end(),
+                value.booleans.end());
             break;
         }
         case SceneShape::Integer:
@@ -382,38 +459,52 @@ void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
         case SceneShape::IntegerList:
             WriteScene(property, zor::zorIntegerList(value.integers), zor::eZorIntegerList);
             break;
-        case SceneShape::Double: WriteScene(property, scalar(0), zor::eZorDouble); break;
-        case SceneShape::Double2: WriteScene(property, zor::zorDouble2(scalar(0), scalar(1)), zor::eZorDouble2); break;
+        case SceneShape::Double:
+            WriteScene(property, scalar(0), zor::eZorDouble);
+            break;
+        case SceneShape::Double2:
+            WriteScene(property, zor::zorDouble2(scalar(0), scalar(1)), zor::eZorDouble2);
+            break;
         case SceneShape::Double3:
-            WriteScene(property, zor::zorDouble3(scalar(0), scalar(1), scalar(2)), zor::eZorDouble3);
+            WriteScene(property, zor::zorDouble3(scalar(0), scalar(1), scalar(2)),
+                       zor::eZorDouble3);
             break;
         case SceneShape::Double4:
-            WriteScene(property, zor::zorDouble4(scalar(0), scalar(1), scalar(2), scalar(3)), zor::eZorDouble4);
+            WriteScene(property, zor::zorDouble4(scalar(0), scalar(1), scalar(2), scalar(3)),
+                       zor::eZorDouble4);
             break;
         case SceneShape::Double44: {
             zor::zorDouble44 matrix;
-            for (std::size_t i = 0; i < 16; ++i) matrix[static_cast<int>(i / 4)][static_cast<int>(i % 4)] = scalar(i);
+            for (std::size_t i = 0; i < 16; ++i)
+                matrix[static_cast<int>(i / 4)][static_cast<int>(i % 4)] = scalar(i);
             WriteScene(property, matrix, zor::eZorDouble4x4);
             break;
         }
         case SceneShape::Distance: {
             const char* unit = DistanceUnitName(spec.unit);
-            WriteScene(property, zor::zorDistance(scalar(0), zor::KString(unit ? unit : "")), zor::eZorDistance);
+            WriteScene(property, zor::zorDistance(scalar(0), zor::KString(unit ? unit : "")),
+                       zor::eZorDistance);
             break;
         }
-        case SceneShape::ScalarList: WriteScene(property, zor::zorScalarList(value.scalars), zor::eZorScalarList); break;
+        case SceneShape::ScalarList:
+            WriteScene(property, zor::zorScalarList(value.scalars), zor::eZorScalarList);
+            break;
         case SceneShape::Color: {
-            const std::array<double, 4> color = value.colors.empty() ? std::array<double, 4>{} : value.colors.front();
-            WriteScene(property, zor::zorDouble4(color[0], color[1], color[2], color[3]), zor::eZorDouble4);
+            const std::array<double, 4> color =
+                value.colors.empty() ? std::array<double, 4>{} : value.colors.front();
+            WriteScene(property, zor::zorDouble4(color[0], color[1], color[2], color[3]),
+                       zor::eZorDouble4);
             break;
         }
         case SceneShape::ColorList: {
             zor::zorColor4List list;
-            for (const auto& color : value.colors) list.emplace_back(color[0], color[1], color[2], color[3]);
+            for (const auto& color : value.colors)
+                list.emplace_back(color[0], color[1], color[2], color[3]);
             WriteScene(property, list, zor::eZorColor4List);
             break;
         }
-        case SceneShape::Reference: break;
+        case SceneShape::Reference:
+            break;
     }
 }
 

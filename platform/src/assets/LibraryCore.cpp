@@ -9,7 +9,9 @@ namespace velorin::platform::assets::detail {
 
 namespace zor = zorsdk_cm_infra;
 
-bool DefinitionCollection::IsEmpty() const { return mItems.empty(); }
+bool DefinitionCollection::IsEmpty() const {
+    return mItems.empty();
+}
 
 std::size_t DefinitionCollection::NextLive() const {
     std::size_t position = mPosition;
@@ -17,7 +19,9 @@ std::size_t DefinitionCollection::NextLive() const {
     return position;
 }
 
-bool DefinitionCollection::HasMore() const { return NextLive() < mItems.size(); }
+bool DefinitionCollection::HasMore() const {
+    return NextLive() < mItems.size();
+}
 
 IAssetDefinition* DefinitionCollection::Next() {
     mPosition = NextLive();
@@ -32,13 +36,17 @@ void DefinitionCollection::Close() {
     mPosition = 0;
 }
 
-IProperty* PropertyIterator::GetCurrent() { return mOwner ? mOwner->GetProperties().At(mIndex) : nullptr; }
+IProperty* PropertyIterator::GetCurrent() {
+    return mOwner ? mOwner->GetProperties().At(mIndex) : nullptr;
+}
 
 void PropertyIterator::Next() {
     if (IsValid()) ++mIndex;
 }
 
-bool PropertyIterator::IsValid() const { return mOwner && mIndex < mOwner->GetProperties().Size(); }
+bool PropertyIterator::IsValid() const {
+    return mOwner && mIndex < mOwner->GetProperties().Size();
+}
 
 AssetSchema* LibraryCore::AddSchema(std::string name, std::string assetType) {
     mSchemas.push_back(std::make_unique<AssetSchema>(std::move(name), std::move(assetType)));
@@ -58,7 +66,8 @@ void LibraryCore::AddDefinition(AssetDefinitionObject* definition, bool listed) 
 
 void LibraryCore::RemoveDefinition(AssetDefinitionObject* definition) {
     mLiveDefinitions.erase(definition);
-    mDefinitions.erase(std::remove(mDefinitions.begin(), mDefinitions.end(), definition), mDefinitions.end());
+    mDefinitions.erase(std::remove(mDefinitions.begin(), mDefinitions.end(), definition),
+                       mDefinitions.end());
 }
 
 bool LibraryCore::IsLiveDefinition(const AssetDefinitionObject* definition) const {
@@ -71,7 +80,9 @@ AssetDefinitionObject* LibraryCore::FindFirstDefinition(const std::string& name)
     return nullptr;
 }
 
-void LibraryCore::AddInstance(AssetInstanceObject* instance) { mLiveInstances.insert(instance); }
+void LibraryCore::AddInstance(AssetInstanceObject* instance) {
+    mLiveInstances.insert(instance);
+}
 
 void LibraryCore::RemoveInstance(AssetInstanceObject* instance) {
     mLiveInstances.erase(instance);
@@ -97,7 +108,8 @@ void LibraryCore::CloseCollection(const IAssetDefinitionCollection* collection) 
         return;
     }
     // Only collections of this core are in the open set, so the cast is to what it was made as.
-    static_cast<DefinitionCollection*>(const_cast<IAssetDefinitionCollection*>(collection))->Close();
+    static_cast<DefinitionCollection*>(const_cast<IAssetDefinitionCollection*>(collection))
+        ->Close();
 }
 
 PropertyIterator* LibraryCore::MakeIterator(AssetInstanceObject* owner) {

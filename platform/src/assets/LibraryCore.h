@@ -31,7 +31,8 @@ AssetClassIds RegisterAssetClasses(zorsdk_cm_infra::KZorSdkManager& manager);
 
 class AssetSchema final : public IAssetSchema {
 public:
-    AssetSchema(std::string name, std::string assetType) : mName(std::move(name)), mAssetType(std::move(assetType)) {}
+    AssetSchema(std::string name, std::string assetType)
+        : mName(std::move(name)), mAssetType(std::move(assetType)) {}
 
     const IAssetSchema* GetParentSchema() const override { return mParent; }
     void GetName(UTF8String& name) const override { name = UTF8String(mName); }
@@ -152,7 +153,8 @@ private:
     AssetLibrary* mLibrary = nullptr;
     std::vector<std::unique_ptr<AssetSchema>> mSchemas;
     std::vector<AssetDefinitionObject*> mDefinitions;
-    std::unordered_set<AssetDefinitionObject*> mLiveDefinitions;  // listed ones and scene-face clones
+    std::unordered_set<AssetDefinitionObject*>
+        mLiveDefinitions;  // listed ones and scene-face clones
     std::unordered_set<AssetInstanceObject*> mLiveInstances;
     std::vector<AssetInstanceObject*> mSavedInstances;
     std::vector<std::unique_ptr<DefinitionCollection>> mCollections;  // open and given back

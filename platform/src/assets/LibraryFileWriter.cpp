@@ -1,6 +1,5 @@
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "LibraryFile.h"
 
@@ -13,20 +12,32 @@ using Json = nlohmann::ordered_json;
 // Type codes that have a name are written by name, the others (3, 11, 12) as numbers.
 Json TypeToJson(int code) {
     switch (code) {
-        case 1: return "blob";
-        case 2: return "string";
-        case 4: return "uri";
-        case 5: return "boolean";
-        case 6: return "integer";
-        case 7: return "scalar";
-        case 8: return "color";
-        case 9: return "reference";
-        case 10: return "enum";
-        default: return code;
+        case 1:
+            return "blob";
+        case 2:
+            return "string";
+        case 4:
+            return "uri";
+        case 5:
+            return "boolean";
+        case 6:
+            return "integer";
+        case 7:
+            return "scalar";
+        case 8:
+            return "color";
+        case 9:
+            return "reference";
+        case 10:
+            return "enum";
+        default:
+            return code;
     }
 }
 
-Json ColorToJson(const std::array<double, 4>& color) { return Json::array({color[0], color[1], color[2], color[3]}); }
+Json ColorToJson(const std::array<double, 4>& color) {
+    return Json::array({color[0], color[1], color[2], color[3]});
+}
 
 // The inverse of the reader's value rules: a single element is written bare unless the value is
 // a list, several elements as an array.
@@ -61,12 +72,14 @@ Json ValueToJson(ValueKind kind, unsigned int flags, const ValueModel& value) {
             if (!list && value.scalars.size() == 1) return value.scalars.front();
             return Json(value.scalars);
         case ValueKind::Color: {
-            if (!list) return value.colors.empty() ? ColorToJson({}) : ColorToJson(value.colors.front());
+            if (!list)
+                return value.colors.empty() ? ColorToJson({}) : ColorToJson(value.colors.front());
             Json elements = Json::array();
             for (const auto& color : value.colors) elements.push_back(ColorToJson(color));
             return elements;
         }
-        case ValueKind::Reference: return nullptr;
+        case ValueKind::Reference:
+            return nullptr;
     }
     return nullptr;
 }
@@ -77,12 +90,14 @@ Json PropertyToJson(const PropertyModel& property) {
     entry["type"] = TypeToJson(property.type);
     ValueKind kind = ValueKind::Reference;
     KindOfType(property.type, kind);
-    if (kind != ValueKind::Reference) entry["value"] = ValueToJson(kind, property.flags, property.value);
+    if (kind != ValueKind::Reference)
+        entry["value"] = ValueToJson(kind, property.flags, property.value);
     if (property.flags != 0) entry["flags"] = property.flags;
     if (property.unit != 0) entry["unit"] = property.unit;
     if (!property.textAttributes.empty()) {
         Json attributes = Json::object();
-        for (const auto& attribute : property.textAttributes) attributes[attribute.first] = attribute.second;
+        for (const auto& attribute : property.textAttributes)
+            attributes[attribute.first] = attribute.second;
         entry["textAttributes"] = attributes;
     }
     if (!property.connected.empty()) entry["connected"] = property.connected;
@@ -147,7 +162,8 @@ Json InstanceToJson(const InstanceModel& instance, const LibraryModel& model) {
         Json connected = Json::object();
         for (const auto& list : instance.connected) {
             Json nested = Json::array();
-            for (const InstanceModel& child : list.second) nested.push_back(InstanceToJson(child, model));
+            for (const InstanceModel& child : list.second)
+                nested.push_back(InstanceToJson(child, model));
             connected[list.first] = nested;
         }
         entry["connected"] = connected;
@@ -178,7 +194,8 @@ std::string WriteLibraryText(const LibraryModel& model) {
         entry["name"] = definition.name;
         entry["schema"] = definition.schema;
         Json properties = Json::array();
-        for (const PropertyModel& property : definition.properties) properties.push_back(PropertyToJson(property));
+        for (const PropertyModel& property : definition.properties)
+            properties.push_back(PropertyToJson(property));
         entry["properties"] = properties;
         if (!definition.implementations.empty()) {
             Json implementations = Json::array();
@@ -191,7 +208,8 @@ std::string WriteLibraryText(const LibraryModel& model) {
     root["definitions"] = definitions;
     if (!model.instances.empty()) {
         Json instances = Json::array();
-        for (const InstanceModel& instance : model.instances) instances.push_back(InstanceToJson(instance, model));
+        for (const InstanceModel& instance : model.instances)
+            instances.push_back(InstanceToJson(instance, model));
         root["instances"] = instances;
     }
     // Invalid UTF-8 that reached a string through the scene face is written as U+FFFD rather

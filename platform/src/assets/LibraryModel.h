@@ -65,7 +65,8 @@ struct ValueModel {
 /// The element count of a value of that kind.
 std::size_t CountOf(ValueKind kind, const ValueModel& value);
 /// The scene shape of a checked value (its count fits the kind, flags and unit).
-SceneShape ShapeOf(ValueKind kind, int typeCode, unsigned int flags, int unitCode, std::size_t count);
+SceneShape ShapeOf(ValueKind kind, int typeCode, unsigned int flags, int unitCode,
+                   std::size_t count);
 
 struct PropertyModel {
     std::string name;

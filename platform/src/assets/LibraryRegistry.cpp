@@ -36,16 +36,18 @@ void RegisterLibraryFolders(const AssetLibrary* library, const std::vector<std::
 void UnregisterLibrary(const AssetLibrary* library) {
     Registry& registry = GetRegistry();
     const std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.libraries.erase(std::remove_if(registry.libraries.begin(), registry.libraries.end(),
-                                            [library](const auto& entry) { return entry.first == library; }),
-                             registry.libraries.end());
+    registry.libraries.erase(
+        std::remove_if(registry.libraries.begin(), registry.libraries.end(),
+                       [library](const auto& entry) { return entry.first == library; }),
+        registry.libraries.end());
 }
 
 std::vector<std::string> CollectSearchFolders() {
     Registry& registry = GetRegistry();
     const std::lock_guard<std::mutex> lock(registry.mutex);
     std::vector<std::string> folders;
-    for (const auto& entry : registry.libraries) folders.insert(folders.end(), entry.second.begin(), entry.second.end());
+    for (const auto& entry : registry.libraries)
+        folders.insert(folders.end(), entry.second.begin(), entry.second.end());
     return folders;
 }
 

@@ -36,7 +36,8 @@ protected:
     }
 
     // The connected instances' definition names, in order.
-    static std::vector<std::string> ConnectedNames(const assets::IAssetInstance* instance, const char* property) {
+    static std::vector<std::string> ConnectedNames(const assets::IAssetInstance* instance,
+                                                   const char* property) {
         std::vector<std::string> names;
         const assets::IProperty* found = instance->GetProperty(UTF8String(property));
         for (int i = 0; i < found->GetConnectedInstanceCount(); ++i) {
@@ -80,7 +81,8 @@ TEST_F(InstanceFacesTest, InstancesCastBetweenTheirFacesAndAreNamedAfterTheirDef
     EXPECT_EQ(instance->GetSchema()->GetParentSchema(), nullptr);
 
     DefinitionRef definition = FindDefinition(*library, "M");
-    EXPECT_EQ(dynamic_cast<assets::IAssetDefinition*>(SceneFace(definition.get())), definition.get());
+    EXPECT_EQ(dynamic_cast<assets::IAssetDefinition*>(SceneFace(definition.get())),
+              definition.get());
     EXPECT_STREQ(SceneFace(definition.get())->GetRuntimeClassId().GetName(), "VLRNAssetDefinition");
 }
 
@@ -154,14 +156,16 @@ TEST_F(InstanceFacesTest, SetConnectedInstanceReplacesTheConnectedInstancesOnly)
 
 TEST_F(InstanceFacesTest, CloneCopiesValuesAndSharesConnectedInstances) {
     InstanceRef original = CreateInstance(*library, "M");
-    auto* color = dynamic_cast<assets::IColorValue*>(original->GetMutableProperty(UTF8String("color"))->GetMutableValue());
+    auto* color = dynamic_cast<assets::IColorValue*>(
+        original->GetMutableProperty(UTF8String("color"))->GetMutableValue());
     color->SetColor(0.1, 0.2, 0.3, 0.4, 0);
     original->GetMutableProperty(UTF8String("map"))->SetConnectionEnabled(false);
 
     InstanceRef copy(original->Clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(DefinitionName(copy.get()), "M");
-    auto* copied = dynamic_cast<assets::IColorValue*>(copy->GetMutableProperty(UTF8String("color"))->GetMutableValue());
+    auto* copied = dynamic_cast<assets::IColorValue*>(
+        copy->GetMutableProperty(UTF8String("color"))->GetMutableValue());
     double r = 0, g = 0, b = 0, a = 0;
     copied->GetColor(r, g, b, a, 0);
     EXPECT_DOUBLE_EQ(r, 0.1);
@@ -201,10 +205,11 @@ TEST_F(InstanceFacesTest, TranslateToGenericCallsTheLibrarysHook) {
     EXPECT_EQ(material->TranslateToGeneric(), nullptr);
 
     assets::IAssetInstance* seen = nullptr;
-    library->SetTranslateToGenericHook([&](assets::IAssetInstance& given) -> assets::IAssetInstance* {
-        seen = &given;
-        return CreateInstance(*library, "U").release();
-    });
+    library->SetTranslateToGenericHook(
+        [&](assets::IAssetInstance& given) -> assets::IAssetInstance* {
+            seen = &given;
+            return CreateInstance(*library, "U").release();
+        });
     InstanceRef translated(material->TranslateToGeneric());
     EXPECT_EQ(seen, material.get());
     EXPECT_EQ(DefinitionName(translated.get()), "U");

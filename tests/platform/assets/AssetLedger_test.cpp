@@ -51,8 +51,8 @@ struct HandOutRow {
     assets::AssetLedger added;
 };
 
-assets::AssetLedger Added(int instances, int instanceReferences, int definitionReferences, int collections,
-                          int iterators) {
+assets::AssetLedger Added(int instances, int instanceReferences, int definitionReferences,
+                          int collections, int iterators) {
     assets::AssetLedger ledger;
     ledger.liveInstances = instances;
     ledger.instanceReferences = instanceReferences;
@@ -71,7 +71,8 @@ const HandOutRow kHandOuts[] = {
      Added(0, 0, 0, 1, 0)},
     {"FindDefinitionsByAssetType",
      [](assets::AssetLibrary& library, assets::IAssetInstance&) {
-         assets::IAssetDefinitionCollection* found = library.FindDefinitionsByAssetType(UTF8String("nothing"));
+         assets::IAssetDefinitionCollection* found =
+             library.FindDefinitionsByAssetType(UTF8String("nothing"));
          return std::function<void()>([&library, found] { library.ReleaseCollection(found); });
      },
      Added(0, 0, 0, 1, 0)},
@@ -91,7 +92,8 @@ const HandOutRow kHandOuts[] = {
      Added(1, 1, 0, 0, 0)},
     {"LibraryCreateInstanceWithConnectedDefinitions",
      [](assets::AssetLibrary& library, assets::IAssetInstance&) {
-         assets::IAssetInstance* instance = library.CreateInstance(FindDefinition(library, "M").get());
+         assets::IAssetInstance* instance =
+             library.CreateInstance(FindDefinition(library, "M").get());
          return std::function<void()>([instance] { instance->Release(); });
      },
      Added(2, 2, 0, 0, 0)},
@@ -103,7 +105,8 @@ const HandOutRow kHandOuts[] = {
      Added(0, 0, 1, 0, 0)},
     {"GetConnectedInstance",
      [](assets::AssetLibrary&, assets::IAssetInstance& material) {
-         assets::IAssetInstance* texture = material.GetProperty(UTF8String("map"))->GetConnectedInstance(0);
+         assets::IAssetInstance* texture =
+             material.GetProperty(UTF8String("map"))->GetConnectedInstance(0);
          return std::function<void()>([texture] { texture->Release(); });
      },
      Added(0, 1, 0, 0, 0)},
@@ -124,17 +127,23 @@ const HandOutRow kHandOuts[] = {
      [](assets::AssetLibrary& library, assets::IAssetInstance& material) {
          InstanceRef texture = CreateInstance(library, "T");
          material.GetMutableProperty(UTF8String("bump"))->SetConnectedInstance(texture.get());
-         return std::function<void()>(
-             [&material] { material.GetMutableProperty(UTF8String("bump"))->SetConnectedInstance(nullptr); });
+         return std::function<void()>([&material] {
+             material.GetMutableProperty(UTF8String("bump"))->SetConnectedInstance(nullptr);
+         });
      },
      Added(1, 1, 0, 0, 0)},
     {"CreatePropertyIterator",
      [](assets::AssetLibrary&, assets::IAssetInstance& material) {
          assets::IPropertyIterator* iterator = material.CreatePropertyIterator(0);
-         return std::function<void()>([&material, iterator] { material.ReleasePropertyIterator(iterator); });
+         return std::function<void()>(
+             [&material, iterator] { material.ReleasePropertyIterator(iterator); });
      },
      Added(0, 0, 0, 0, 1)},
 };
+
+void PrintTo(const HandOutRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class HandOutTest : public LedgerTest, public ::testing::WithParamInterface<HandOutRow> {};
 
@@ -158,7 +167,9 @@ TEST_P(HandOutTest, ShowsInTheLedgerUntilGivenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHandOut, HandOutTest, ::testing::ValuesIn(kHandOuts),
-                         [](const ::testing::TestParamInfo<HandOutRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HandOutRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 
@@ -194,7 +205,8 @@ TEST_F(LedgerTest, CountsACollectionGivenBackTwiceOrToAnotherLibrary) {
     EXPECT_EQ(library->GetLedger().invalidCollectionReleases, 1);
     EXPECT_EQ(library->GetLedger().openCollections, 0);
 
-    assets::AssetLibrary* other = assets::AssetLibrary::LoadFromText(manager, LibraryText(kSchemas, kDefinitions), "other");
+    assets::AssetLibrary* other =
+        assets::AssetLibrary::LoadFromText(manager, LibraryText(kSchemas, kDefinitions), "other");
     assets::IAssetDefinitionCollection* foreign = other->FindDefinitionsByName(UTF8String("M"));
     library->ReleaseCollection(foreign);
     EXPECT_EQ(library->GetLedger().invalidCollectionReleases, 2);
@@ -265,7 +277,8 @@ TEST_F(LedgerTest, DestroyingAnInstanceReleasesItsConnectedInstances) {
 // disconnecting it: the instance goes, disconnected, and the property holds nothing stale.
 TEST_F(LedgerTest, ReleasingAConnectedInstanceForItsPropertyIsSafe) {
     InstanceRef material = CreateInstance(*library, "M");
-    assets::IAssetInstance* texture = material->GetProperty(UTF8String("map"))->GetConnectedInstance(0);
+    assets::IAssetInstance* texture =
+        material->GetProperty(UTF8String("map"))->GetConnectedInstance(0);
     texture->Release();
     texture->Release();
     EXPECT_EQ(material->GetProperty(UTF8String("map"))->GetConnectedInstanceCount(), 0);
@@ -294,8 +307,8 @@ TEST_F(LedgerTest, AnInstanceDestroyedThroughItsSceneFaceLeavesTheLedger) {
 // The manager destroys whatever is left, connected instances, cycles and libraries included.
 TEST(LedgerTeardownTest, ManagerGoesWithLiveInstancesAndConnectionCycles) {
     auto* manager = zor::KZorSdkManager::Create();
-    assets::AssetLibrary* library =
-        assets::AssetLibrary::LoadFromText(*manager, LibraryText(kSchemas, kDefinitions), "teardown");
+    assets::AssetLibrary* library = assets::AssetLibrary::LoadFromText(
+        *manager, LibraryText(kSchemas, kDefinitions), "teardown");
     InstanceRef first = CreateInstance(*library, "M");
     InstanceRef second = CreateInstance(*library, "M");
     first->GetMutableProperty(UTF8String("bump"))->SetConnectedInstance(second.get());

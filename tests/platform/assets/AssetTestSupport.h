@@ -3,10 +3,12 @@
 // Shared pieces of the asset API tests: a manager with a library loaded from text, and owning
 // handles for the references the asset API hands out.
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <vector>
 
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorsdk/zorsdk.h"
@@ -31,13 +33,67 @@ struct ReleaseDefinition {
 using InstanceRef = std::unique_ptr<assets::IAssetInstance, ReleaseInstance>;
 using DefinitionRef = std::unique_ptr<assets::IAssetDefinition, ReleaseDefinition>;
 
-inline std::string TestData(const std::string& name) { return std::string(VLRN_ASSETS_TEST_DATA) + "/" + name; }
+inline std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+inline std::string Color(double red, double green, double blue, double alpha) {
+    return "(" + Number(red) + ", " + Number(green) + ", " + Number(blue) + ", " + Number(alpha) +
+           ")";
+}
+
+inline std::string Hex(const unsigned char* data, int size) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < size; ++i) {
+        text += kDigits[data[i] >> 4];
+        text += kDigits[data[i] & 0xF];
+    }
+    return text;
+}
+
+// The elements as the asset face shows them, printed.
+inline std::vector<std::string> AssetElements(const assets::IValue* value) {
+    std::vector<std::string> elements;
+    if (!value) return elements;
+    for (int i = 0; i < value->GetCount(); ++i) {
+        if (const auto* scalar = dynamic_cast<const assets::IScalarValue*>(value)) {
+            elements.push_back(Number(scalar->GetScalar(i)));
+        } else if (const auto* integer = dynamic_cast<const assets::IIntegerValue*>(value)) {
+            elements.push_back(std::to_string(integer->GetInteger(i)));
+        } else if (const auto* boolean = dynamic_cast<const assets::IBooleanValue*>(value)) {
+            elements.push_back(boolean->GetBoolean(i) ? "true" : "false");
+        } else if (const auto* color = dynamic_cast<const assets::IColorValue*>(value)) {
+            double r = 0, g = 0, b = 0, a = 0;
+            color->GetColor(r, g, b, a, i);
+            elements.push_back(Color(r, g, b, a));
+        } else if (const auto* text = dynamic_cast<const assets::IStringValue*>(value)) {
+            UTF8String element;
+            text->GetString(element, i);
+            elements.push_back(element.str());
+        } else if (const auto* uri = dynamic_cast<const assets::IUriValue*>(value)) {
+            WideString element;
+            uri->GetUri(element, i);
+            elements.push_back(element.toUTF8().str());
+        } else if (const auto* blob = dynamic_cast<const assets::IBinaryValue*>(value)) {
+            elements.push_back(
+                Hex(static_cast<const unsigned char*>(blob->GetData(i)), blob->GetDataSize(i)));
+        }
+    }
+    return elements;
+}
+
+inline std::string TestData(const std::string& name) {
+    return std::string(VLRN_ASSETS_TEST_DATA) + "/" + name;
+}
 
 /// A library file text with the given schemas and definitions (JSON array texts).
 inline std::string LibraryText(const std::string& schemas, const std::string& definitions,
                                const std::string& extra = "") {
-    return R"({"format": "vlrnassetlib", "version": 1, "name": "TestLibrary", "schemas": )" + schemas +
-           R"(, "definitions": )" + definitions + extra + "}";
+    return R"({"format": "vlrnassetlib", "version": 1, "name": "TestLibrary", "schemas": )" +
+           schemas + R"(, "definitions": )" + definitions + extra + "}";
 }
 
 /// The first definition of that name, as a new reference (null when there is none).
@@ -53,7 +109,9 @@ inline InstanceRef CreateInstance(const assets::IAssetLibrary& library, const ch
     return InstanceRef(definition ? definition->CreateInstance() : nullptr);
 }
 
-inline zor::KZorObject* SceneFace(assets::IAssetInstance* instance) { return dynamic_cast<zor::KZorObject*>(instance); }
+inline zor::KZorObject* SceneFace(assets::IAssetInstance* instance) {
+    return dynamic_cast<zor::KZorObject*>(instance);
+}
 inline zor::KZorObject* SceneFace(assets::IAssetDefinition* definition) {
     return dynamic_cast<zor::KZorObject*>(definition);
 }

@@ -2,7 +2,6 @@
 // (the KZorProperty of the same name), and what is written through one face reads back through
 // the other.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,56 +9,6 @@
 
 namespace vlrn_asset_tests {
 namespace {
-
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-std::string Color(double red, double green, double blue, double alpha) {
-    return "(" + Number(red) + ", " + Number(green) + ", " + Number(blue) + ", " + Number(alpha) + ")";
-}
-
-std::string Hex(const unsigned char* data, int size) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < size; ++i) {
-        text += kDigits[data[i] >> 4];
-        text += kDigits[data[i] & 0xF];
-    }
-    return text;
-}
-
-// The elements as the asset face shows them, printed.
-std::vector<std::string> AssetElements(const assets::IValue* value) {
-    std::vector<std::string> elements;
-    if (!value) return elements;
-    for (int i = 0; i < value->GetCount(); ++i) {
-        if (const auto* scalar = dynamic_cast<const assets::IScalarValue*>(value)) {
-            elements.push_back(Number(scalar->GetScalar(i)));
-        } else if (const auto* integer = dynamic_cast<const assets::IIntegerValue*>(value)) {
-            elements.push_back(std::to_string(integer->GetInteger(i)));
-        } else if (const auto* boolean = dynamic_cast<const assets::IBooleanValue*>(value)) {
-            elements.push_back(boolean->GetBoolean(i) ? "true" : "false");
-        } else if (const auto* color = dynamic_cast<const assets::IColorValue*>(value)) {
-            double r = 0, g = 0, b = 0, a = 0;
-            color->GetColor(r, g, b, a, i);
-            elements.push_back(Color(r, g, b, a));
-        } else if (const auto* text = dynamic_cast<const assets::IStringValue*>(value)) {
-            UTF8String element;
-            text->GetString(element, i);
-            elements.push_back(element.str());
-        } else if (const auto* uri = dynamic_cast<const assets::IUriValue*>(value)) {
-            WideString element;
-            uri->GetUri(element, i);
-            elements.push_back(element.toUTF8().str());
-        } else if (const auto* blob = dynamic_cast<const assets::IBinaryValue*>(value)) {
-            elements.push_back(Hex(static_cast<const unsigned char*>(blob->GetData(i)), blob->GetDataSize(i)));
-        }
-    }
-    return elements;
-}
 
 // The elements as the scene face holds them, read in the property's own data type.
 std::vector<std::string> SceneElements(const zor::KZorProperty& property) {
@@ -93,7 +42,8 @@ std::vector<std::string> SceneElements(const zor::KZorProperty& property) {
         const auto c = property.Get<zor::zorDouble4>();
         elements.push_back(Color(c[0], c[1], c[2], c[3]));
     } else if (type == zor::DTColor4List) {
-        for (const auto& c : property.Get<zor::zorColor4List>()) elements.push_back(Color(c[0], c[1], c[2], c[3]));
+        for (const auto& c : property.Get<zor::zorColor4List>())
+            elements.push_back(Color(c[0], c[1], c[2], c[3]));
     } else if (type == zor::DTString) {
         elements.push_back(property.Get<zor::KString>().Str());
     } else if (type == zor::DTStringList) {
@@ -136,7 +86,8 @@ void WriteThroughScene(zor::KZorProperty property) {
     } else if (type == zor::DTColor4) {
         property.Set(zor::zorDouble4(0.9, 0.8, 0.7, 0.6));
     } else if (type == zor::DTColor4List) {
-        property.Set(zor::zorColor4List{{0.1, 0.2, 0.3, 0.4}, {0.5, 0.6, 0.7, 0.8}, {0.9, 1.0, 0.0, 1.0}});
+        property.Set(
+            zor::zorColor4List{{0.1, 0.2, 0.3, 0.4}, {0.5, 0.6, 0.7, 0.8}, {0.9, 1.0, 0.0, 1.0}});
     } else if (type == zor::DTString) {
         property.Set(zor::KString("scene text"));
     } else if (type == zor::DTStringList) {
@@ -193,48 +144,109 @@ const KindRow kKinds[] = {
     {"String", R"("type": "string", "value": "plain")", 2, &zor::DTString, {"plain"}},
     {"StringCode3", R"("type": 3, "value": "three")", 3, &zor::DTString, {"three"}},
     {"StringCode11", R"("type": 11, "value": "eleven")", 11, &zor::DTString, {"eleven"}},
-    {"StringList", R"("type": "string", "flags": 4, "value": ["a", "b"])", 2, &zor::DTStringList, {"a", "b"}},
+    {"StringList",
+     R"("type": "string", "flags": 4, "value": ["a", "b"])",
+     2,
+     &zor::DTStringList,
+     {"a", "b"}},
     {"EmptyStringList", R"("type": "string", "flags": 4, "value": [])", 2, &zor::DTStringList, {}},
     {"Uri", R"("type": "uri", "value": "maps/brick.png")", 4, &zor::DTXRefUri, {"maps/brick.png"}},
-    {"UriWithThreeElements", R"("type": "uri", "value": ["a.png", "b.png", "c.png"])", 4, &zor::DTXRefUri,
+    {"UriWithThreeElements",
+     R"("type": "uri", "value": ["a.png", "b.png", "c.png"])",
+     4,
+     &zor::DTXRefUri,
      {"a.png", "b.png", "c.png"}},
     {"Boolean", R"("type": "boolean", "value": true)", 5, &zor::DTBool, {"true"}},
-    {"BooleanList", R"("type": "boolean", "flags": 4, "value": [true, false, true])", 5, &zor::DTBool,
+    {"BooleanList",
+     R"("type": "boolean", "flags": 4, "value": [true, false, true])",
+     5,
+     &zor::DTBool,
      {"true", "false", "true"}},
     {"Integer", R"("type": "integer", "value": 7)", 6, &zor::DTInteger, {"7"}},
-    {"IntegerList", R"("type": "integer", "flags": 4, "value": [1, 2, 3])", 6, &zor::DTIntegerList, {"1", "2", "3"}},
+    {"IntegerList",
+     R"("type": "integer", "flags": 4, "value": [1, 2, 3])",
+     6,
+     &zor::DTIntegerList,
+     {"1", "2", "3"}},
     {"Enum", R"("type": "enum", "value": 2)", 10, &zor::DTEnum, {"2"}},
-    {"EnumList", R"("type": "enum", "flags": 4, "value": [0, 3])", 10, &zor::DTIntegerList, {"0", "3"}},
+    {"EnumList",
+     R"("type": "enum", "flags": 4, "value": [0, 3])",
+     10,
+     &zor::DTIntegerList,
+     {"0", "3"}},
     {"Scalar", R"("type": "scalar", "value": 0.25)", 7, &zor::DTDouble, {Number(0.25)}},
-    {"ScalarPair", R"("type": "scalar", "value": [1.5, 2.5])", 7, &zor::DTDouble2, {Number(1.5), Number(2.5)}},
-    {"ScalarTriple", R"("type": "scalar", "value": [1, 2, 3])", 7, &zor::DTDouble3, {Number(1), Number(2), Number(3)}},
-    {"ScalarQuadruple", R"("type": "scalar", "value": [1, 2, 3, 4])", 7, &zor::DTDouble4,
+    {"ScalarPair",
+     R"("type": "scalar", "value": [1.5, 2.5])",
+     7,
+     &zor::DTDouble2,
+     {Number(1.5), Number(2.5)}},
+    {"ScalarTriple",
+     R"("type": "scalar", "value": [1, 2, 3])",
+     7,
+     &zor::DTDouble3,
+     {Number(1), Number(2), Number(3)}},
+    {"ScalarQuadruple",
+     R"("type": "scalar", "value": [1, 2, 3, 4])",
+     7,
+     &zor::DTDouble4,
      {Number(1), Number(2), Number(3), Number(4)}},
-    {"ScalarMatrix", R"("type": "scalar", "value": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16])", 7,
+    {"ScalarMatrix",
+     R"("type": "scalar", "value": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16])",
+     7,
      &zor::DTDouble44,
-     {Number(1), Number(2), Number(3), Number(4), Number(5), Number(6), Number(7), Number(8), Number(9), Number(10),
-      Number(11), Number(12), Number(13), Number(14), Number(15), Number(16)}},
-    {"Distance", R"("type": "scalar", "value": 12.5, "unit": 8214, "flags": 1024)", 7, &zor::DTDistance, {Number(12.5)}},
-    {"UnitWithoutDistanceFlag", R"("type": "scalar", "value": 2, "unit": 8214)", 7, &zor::DTDouble, {Number(2)}},
-    {"DistanceFlagWithOtherUnit", R"("type": "scalar", "value": 3, "unit": 12289, "flags": 1024)", 7, &zor::DTDouble,
+     {Number(1), Number(2), Number(3), Number(4), Number(5), Number(6), Number(7), Number(8),
+      Number(9), Number(10), Number(11), Number(12), Number(13), Number(14), Number(15),
+      Number(16)}},
+    {"Distance",
+     R"("type": "scalar", "value": 12.5, "unit": 8214, "flags": 1024)",
+     7,
+     &zor::DTDistance,
+     {Number(12.5)}},
+    {"UnitWithoutDistanceFlag",
+     R"("type": "scalar", "value": 2, "unit": 8214)",
+     7,
+     &zor::DTDouble,
+     {Number(2)}},
+    {"DistanceFlagWithOtherUnit",
+     R"("type": "scalar", "value": 3, "unit": 12289, "flags": 1024)",
+     7,
+     &zor::DTDouble,
      {Number(3)}},
-    {"ScalarList", R"("type": "scalar", "flags": 4, "value": [0.5, 1.5, 2.5])", 7, &zor::DTScalarList,
+    {"ScalarList",
+     R"("type": "scalar", "flags": 4, "value": [0.5, 1.5, 2.5])",
+     7,
+     &zor::DTScalarList,
      {Number(0.5), Number(1.5), Number(2.5)}},
-    {"DistanceList", R"("type": "scalar", "flags": 1028, "unit": 8205, "value": [10, 20])", 7, &zor::DTScalarList,
+    {"DistanceList",
+     R"("type": "scalar", "flags": 1028, "unit": 8205, "value": [10, 20])",
+     7,
+     &zor::DTScalarList,
      {Number(10), Number(20)}},
-    {"Color", R"("type": "color", "value": [0.1, 0.2, 0.3, 0.4])", 8, &zor::DTColor4, {Color(0.1, 0.2, 0.3, 0.4)}},
-    {"ColorList", R"("type": "color", "flags": 4, "value": [[1, 0, 0, 1], [0, 1, 0, 0.5]])", 8, &zor::DTColor4List,
+    {"Color",
+     R"("type": "color", "value": [0.1, 0.2, 0.3, 0.4])",
+     8,
+     &zor::DTColor4,
+     {Color(0.1, 0.2, 0.3, 0.4)}},
+    {"ColorList",
+     R"("type": "color", "flags": 4, "value": [[1, 0, 0, 1], [0, 1, 0, 0.5]])",
+     8,
+     &zor::DTColor4List,
      {Color(1, 0, 0, 1), Color(0, 1, 0, 0.5)}},
     {"Reference", R"("type": "reference")", 9, &zor::DTReference, {}},
     {"ReferenceCode12", R"("type": 12)", 12, &zor::DTReference, {}},
 };
 
+void PrintTo(const KindRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ValueKindTest : public LibraryTest, public ::testing::WithParamInterface<KindRow> {
 protected:
     void SetUp() override {
-        Load(LibraryText(R"([{"name": "S", "assetType": "texture"}])",
-                         std::string(R"([{"name": "D", "schema": "S", "properties": [{"name": "p", )") +
-                             GetParam().members + "}]}]"));
+        Load(LibraryText(
+            R"([{"name": "S", "assetType": "texture"}])",
+            std::string(R"([{"name": "D", "schema": "S", "properties": [{"name": "p", )") +
+                GetParam().members + "}]}]"));
         instance = CreateInstance(*library, "D");
         ASSERT_NE(instance, nullptr);
         property = instance->GetMutableProperty(UTF8String("p"));
@@ -303,7 +315,9 @@ TEST_P(ValueKindTest, WritesStayWithTheirInstance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ValueKindTest, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<KindRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KindRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 
@@ -314,14 +328,16 @@ struct UnitRow {
     const char* name;
 };
 
-constexpr UnitRow kDistanceUnits[] = {{0x2001, "m"},    {0x2009, "km"}, {0x200C, "dm"}, {0x200D, "cm"},   {0x200E, "mm"},
-                                      {0x2016, "inch"}, {0x2017, "ft"}, {0x201D, "yd"}, {0x2021, "mile"}};
+constexpr UnitRow kDistanceUnits[] = {{0x2001, "m"},  {0x2009, "km"}, {0x200C, "dm"},
+                                      {0x200D, "cm"}, {0x200E, "mm"}, {0x2016, "inch"},
+                                      {0x2017, "ft"}, {0x201D, "yd"}, {0x2021, "mile"}};
 
 TEST_F(PropertyFacesTest, DistancesCarryTheirUnitOnBothFaces) {
     std::string properties;
     for (const UnitRow& unit : kDistanceUnits)
         properties += std::string(properties.empty() ? "" : ", ") + R"({"name": ")" + unit.name +
-                      R"(", "type": "scalar", "value": 1.5, "flags": 1024, "unit": )" + std::to_string(unit.code) + "}";
+                      R"(", "type": "scalar", "value": 1.5, "flags": 1024, "unit": )" +
+                      std::to_string(unit.code) + "}";
     Load(LibraryText(R"([{"name": "S", "assetType": "texture"}])",
                      R"([{"name": "D", "schema": "S", "properties": [)" + properties + "]}]"));
     InstanceRef instance = CreateInstance(*library, "D");
@@ -331,7 +347,8 @@ TEST_F(PropertyFacesTest, DistancesCarryTheirUnitOnBothFaces) {
             instance->GetProperty(UTF8String(unit.name))->GetValue());
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->GetUnit(), unit.code);
-        const zor::zorDistance distance = SceneFace(instance.get())->FindProperty(unit.name, true).Get<zor::zorDistance>();
+        const zor::zorDistance distance =
+            SceneFace(instance.get())->FindProperty(unit.name, true).Get<zor::zorDistance>();
         EXPECT_EQ(distance.GetUnitName(), zor::KString(unit.name));
         EXPECT_DOUBLE_EQ(distance.GetValue(), 1.5);
     }
@@ -346,7 +363,8 @@ TEST_F(PropertyFacesTest, DistanceUnitChangedOnTheSceneFaceIsTheAssetUnit) {
     InstanceRef instance = CreateInstance(*library, "D");
     zor::KZorProperty scene = SceneFace(instance.get())->FindProperty("d", true);
     scene.Set(zor::zorDistance(30.0, "cm"));
-    auto* value = dynamic_cast<assets::IScalarValue*>(instance->GetMutableProperty(UTF8String("d"))->GetMutableValue());
+    auto* value = dynamic_cast<assets::IScalarValue*>(
+        instance->GetMutableProperty(UTF8String("d"))->GetMutableValue());
     EXPECT_EQ(value->GetUnit(), 0x200D);
     value->SetScalar(45.0, 0);
     EXPECT_EQ(scene.Get<zor::zorDistance>().GetUnitName(), zor::KString("cm"));
@@ -412,7 +430,9 @@ TEST_F(PropertyFacesTest, IndicesOutOfRangeReadNothingAndWriteNothing) {
                          {"name": "u", "type": "uri", "value": ["a", "b"]},
                          {"name": "x", "type": "blob", "value": "ab"}]}])"));
     InstanceRef instance = CreateInstance(*library, "D");
-    auto value = [&](const char* name) { return instance->GetMutableProperty(UTF8String(name))->GetMutableValue(); };
+    auto value = [&](const char* name) {
+        return instance->GetMutableProperty(UTF8String(name))->GetMutableValue();
+    };
     const zor::KZorObject* object = SceneFace(instance.get());
 
     auto* scalar = dynamic_cast<assets::IScalarValue*>(value("s"));
@@ -420,7 +440,8 @@ TEST_F(PropertyFacesTest, IndicesOutOfRangeReadNothingAndWriteNothing) {
     EXPECT_DOUBLE_EQ(scalar->GetScalar(-1), 0.0);
     scalar->SetScalar(9.0, 3);
     scalar->SetScalar(9.0, -1);
-    EXPECT_EQ(SceneElements(object->FindProperty("s", true)), (std::vector<std::string>{Number(1), Number(2), Number(3)}));
+    EXPECT_EQ(SceneElements(object->FindProperty("s", true)),
+              (std::vector<std::string>{Number(1), Number(2), Number(3)}));
 
     auto* integer = dynamic_cast<assets::IIntegerValue*>(value("i"));
     EXPECT_EQ(integer->GetInteger(2), 0);
@@ -438,7 +459,8 @@ TEST_F(PropertyFacesTest, IndicesOutOfRangeReadNothingAndWriteNothing) {
     color->GetColor(r, g, b, a, 1);
     EXPECT_DOUBLE_EQ(r + g + b + a, 0.0);
     color->SetColor(0, 0, 0, 0, 1);
-    EXPECT_EQ(SceneElements(object->FindProperty("c", true)), (std::vector<std::string>{Color(1, 1, 1, 1)}));
+    EXPECT_EQ(SceneElements(object->FindProperty("c", true)),
+              (std::vector<std::string>{Color(1, 1, 1, 1)}));
 
     UTF8String text("stale");
     dynamic_cast<assets::IStringValue*>(value("t"))->GetString(text, 1);
@@ -452,7 +474,8 @@ TEST_F(PropertyFacesTest, IndicesOutOfRangeReadNothingAndWriteNothing) {
     uri->SetUri(WideString(L"far"), 4);
     EXPECT_EQ(uri->GetCount(), 2);
     uri->SetUri(WideString(L"c"), 2);
-    EXPECT_EQ(SceneElements(object->FindProperty("u", true)), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(SceneElements(object->FindProperty("u", true)),
+              (std::vector<std::string>{"a", "b", "c"}));
 
     auto* blob = dynamic_cast<assets::IBinaryValue*>(value("x"));
     EXPECT_EQ(blob->GetData(1), nullptr);

@@ -81,7 +81,8 @@ TEST_F(DefaultLibraryTest, HoldsEachDefinitionUnderItsAssetType) {
         EXPECT_EQ(AssetType(instance->GetSchema()), row.assetType);
 
         // The light lookup goes by asset type and then by name.
-        assets::IAssetDefinitionCollection* ofType = library->FindDefinitionsByAssetType(UTF8String(row.assetType));
+        assets::IAssetDefinitionCollection* ofType =
+            library->FindDefinitionsByAssetType(UTF8String(row.assetType));
         bool found = false;
         while (ofType->HasMore()) {
             DefinitionRef definition(ofType->Next());
@@ -95,16 +96,17 @@ TEST_F(DefaultLibraryTest, HoldsEachDefinitionUnderItsAssetType) {
 }
 
 TEST_F(DefaultLibraryTest, HoldsAPhysicalMaterial) {
-    assets::IAssetDefinitionCollection* found = library->FindDefinitionsByAssetType(UTF8String("physicalmaterial"));
+    assets::IAssetDefinitionCollection* found =
+        library->FindDefinitionsByAssetType(UTF8String("physicalmaterial"));
     EXPECT_FALSE(found->IsEmpty());
     library->ReleaseCollection(found);
 }
 
 // The translations find their function by the material's own schema name.
 TEST_F(DefaultLibraryTest, NamesEachMaterialSchemaAfterItsTranslationTableRow) {
-    for (const char* name : {"Ceramic", "Concrete", "Generic", "Glazing", "Hardwood", "MasonryCMU", "Metal",
-                             "MetallicPaint", "Mirror", "PlasticVinyl", "SolidGlass", "Stone", "WallPaint", "Water",
-                             "Decal", "DecalAppearance", "Fabric"}) {
+    for (const char* name : {"Ceramic", "Concrete", "Generic", "Glazing", "Hardwood", "MasonryCMU",
+                             "Metal", "MetallicPaint", "Mirror", "PlasticVinyl", "SolidGlass",
+                             "Stone", "WallPaint", "Water", "Decal", "DecalAppearance", "Fabric"}) {
         SCOPED_TRACE(name);
         InstanceRef instance = CreateInstance(*library, name);
         ASSERT_NE(instance, nullptr);
@@ -119,7 +121,8 @@ TEST_F(DefaultLibraryTest, DerivesOnlyTheMetallicPaintFromMetallicPaintSchema) {
         InstanceRef instance = CreateInstance(*library, row.name);
         ASSERT_NE(instance, nullptr);
         bool marked = false;
-        for (const assets::IAssetSchema* schema = instance->GetSchema(); schema; schema = schema->GetParentSchema())
+        for (const assets::IAssetSchema* schema = instance->GetSchema(); schema;
+             schema = schema->GetParentSchema())
             marked = marked || SchemaName(schema) == "MetallicPaintSchema";
         EXPECT_EQ(marked, std::string(row.name) == "MetallicPaint");
     }
@@ -129,7 +132,8 @@ TEST_F(DefaultLibraryTest, DerivesOnlyTheMetallicPaintFromMetallicPaintSchema) {
 TEST_F(DefaultLibraryTest, HasNoDefinitionsUnderLegacyBitmapNames) {
     for (const char* name : {"Bitmap", "Bumpmap", "Colormap", "Decalbumpmap", "Decalmap"}) {
         SCOPED_TRACE(name);
-        assets::IAssetDefinitionCollection* found = library->FindDefinitionsByName(UTF8String(name));
+        assets::IAssetDefinitionCollection* found =
+            library->FindDefinitionsByName(UTF8String(name));
         EXPECT_TRUE(found->IsEmpty());
         library->ReleaseCollection(found);
     }
@@ -314,21 +318,31 @@ constexpr PropertyRow kUpgradeRows[] = {
 
 bool Fits(Fit fit, int type, unsigned int flags) {
     switch (fit) {
-        case Fit::Integer: return type == 6;
-        case Fit::IntegerOrEnum: return type == 6 || type == 10;
-        case Fit::Scalar: return type == 7;
-        case Fit::Boolean: return type == 5;
-        case Fit::BooleanOrInteger: return type == 5 || type == 6;
+        case Fit::Integer:
+            return type == 6;
+        case Fit::IntegerOrEnum:
+            return type == 6 || type == 10;
+        case Fit::Scalar:
+            return type == 7;
+        case Fit::Boolean:
+            return type == 5;
+        case Fit::BooleanOrInteger:
+            return type == 5 || type == 6;
         case Fit::Color:
-        case Fit::ColorTexture: return type == 8;
-        case Fit::Uri: return type == 4;
-        case Fit::Texture: return true;
-        case Fit::Distance: return type == 7 && (flags & assets::kAssetFlagDistance) != 0;
+        case Fit::ColorTexture:
+            return type == 8;
+        case Fit::Uri:
+            return type == 4;
+        case Fit::Texture:
+            return true;
+        case Fit::Distance:
+            return type == 7 && (flags & assets::kAssetFlagDistance) != 0;
     }
     return false;
 }
 
-void ExpectRowsFound(const assets::IAssetLibrary& library, const PropertyRow* rows, std::size_t count) {
+void ExpectRowsFound(const assets::IAssetLibrary& library, const PropertyRow* rows,
+                     std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const PropertyRow& row = rows[i];
         SCOPED_TRACE(std::string(row.definition) + " " + row.property);
@@ -387,37 +401,49 @@ struct PlacementRow {
 };
 
 const PlacementRow kPlacementRows[] = {
-    {"Checker", "checker",
-     {"UVScale", "ScaleLock", "WAngle", "UOffset", "VOffset", "OffsetLock", "RealWorldScaleX", "RealWorldScaleY",
-      "RealWorldOffsetX", "RealWorldOffsetY", "MapChannel", "MapChannel_ID_Advanced", "MapChannel_UVWSource_Advanced",
-      "LinkTextureTransforms", "URepeat", "VRepeat"}},
-    {"Gradient", "gradient",
-     {"UVScale", "ScaleLock", "WAngle", "UOffset", "VOffset", "OffsetLock", "RealWorldScaleX", "RealWorldScaleY",
-      "RealWorldOffsetX", "RealWorldOffsetY", "MapChannel", "MapChannel_ID_Advanced", "MapChannel_UVWSource_Advanced",
-      "LinkTextureTransforms", "URepeat", "VRepeat"}},
-    {"Tile", "tile",
-     {"UVScale", "ScaleLock", "WAngle", "UOffset", "VOffset", "OffsetLock", "RealWorldScaleX", "RealWorldScaleY",
-      "RealWorldOffsetX", "RealWorldOffsetY", "MapChannel", "MapChannel_UVWSource_Advanced", "LinkTextureTransforms",
-      "URepeat", "VRepeat"}},
-    {"UnifiedBitmap", "unifiedbitmap",
-     {"UScale", "VScale", "ScaleLock", "WAngle", "UOffset", "VOffset", "OffsetLock", "RealWorldScaleX",
-      "RealWorldScaleY", "RealWorldOffsetX", "RealWorldOffsetY", "MapChannel", "MapChannel_ID_Advanced",
+    {"Checker",
+     "checker",
+     {"UVScale", "ScaleLock", "WAngle", "UOffset", "VOffset", "OffsetLock", "RealWorldScaleX",
+      "RealWorldScaleY", "RealWorldOffsetX", "RealWorldOffsetY", "MapChannel",
+      "MapChannel_ID_Advanced", "MapChannel_UVWSource_Advanced", "LinkTextureTransforms", "URepeat",
+      "VRepeat"}},
+    {"Gradient",
+     "gradient",
+     {"UVScale", "ScaleLock", "WAngle", "UOffset", "VOffset", "OffsetLock", "RealWorldScaleX",
+      "RealWorldScaleY", "RealWorldOffsetX", "RealWorldOffsetY", "MapChannel",
+      "MapChannel_ID_Advanced", "MapChannel_UVWSource_Advanced", "LinkTextureTransforms", "URepeat",
+      "VRepeat"}},
+    {"Tile",
+     "tile",
+     {"UVScale", "ScaleLock", "WAngle", "UOffset", "VOffset", "OffsetLock", "RealWorldScaleX",
+      "RealWorldScaleY", "RealWorldOffsetX", "RealWorldOffsetY", "MapChannel",
       "MapChannel_UVWSource_Advanced", "LinkTextureTransforms", "URepeat", "VRepeat"}},
-    {"Marble", "marble",
-     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ", "LinkTextureTransforms", "Offset",
-      "Tiling", "Angle"}},
-    {"Noise", "noise",
-     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ", "LinkTextureTransforms", "Offset",
-      "Tiling", "Angle"}},
-    {"Speckle", "speckle",
-     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ", "LinkTextureTransforms", "Offset",
-      "Tiling", "Angle"}},
-    {"Wave", "wave",
-     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ", "LinkTextureTransforms", "Offset",
-      "Tiling", "Angle"}},
-    {"Wood", "wood",
-     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ", "LinkTextureTransforms", "Offset",
-      "Tiling", "Angle"}},
+    {"UnifiedBitmap",
+     "unifiedbitmap",
+     {"UScale", "VScale", "ScaleLock", "WAngle", "UOffset", "VOffset", "OffsetLock",
+      "RealWorldScaleX", "RealWorldScaleY", "RealWorldOffsetX", "RealWorldOffsetY", "MapChannel",
+      "MapChannel_ID_Advanced", "MapChannel_UVWSource_Advanced", "LinkTextureTransforms", "URepeat",
+      "VRepeat"}},
+    {"Marble",
+     "marble",
+     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ",
+      "LinkTextureTransforms", "Offset", "Tiling", "Angle"}},
+    {"Noise",
+     "noise",
+     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ",
+      "LinkTextureTransforms", "Offset", "Tiling", "Angle"}},
+    {"Speckle",
+     "speckle",
+     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ",
+      "LinkTextureTransforms", "Offset", "Tiling", "Angle"}},
+    {"Wave",
+     "wave",
+     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ",
+      "LinkTextureTransforms", "Offset", "Tiling", "Angle"}},
+    {"Wood",
+     "wood",
+     {"OffsetLock", "RealWorldOffsetX", "RealWorldOffsetY", "RealWorldOffsetZ",
+      "LinkTextureTransforms", "Offset", "Tiling", "Angle"}},
 };
 
 TEST_F(DefaultLibraryTest, TexturesHoldTheirPlacementGroup) {
@@ -571,7 +597,8 @@ TEST_F(DefaultLibraryTest, LightAppearancesTakeEveryValueTheConverterWrites) {
         SCOPED_TRACE(std::string(row.definition) + " " + row.property);
         DefinitionRef definition = FindDefinition(*library, row.definition);
         ASSERT_NE(definition, nullptr);
-        const zor::KZorProperty source = SceneFace(definition.get())->FindProperty(row.property, true);
+        const zor::KZorProperty source =
+            SceneFace(definition.get())->FindProperty(row.property, true);
         ASSERT_TRUE(source.IsValid());
         // As the converter does: a property like the definition's on the light, then the write.
         zor::KZorObject* light = zor::KZorObject::Create(&manager, "light");
@@ -599,13 +626,15 @@ TEST_F(DefaultLibraryTest, LightAppearancesAndSunAndSkyCarryImplementationsWithB
             const zor::KZorBindingTableEntry& entry = table->GetEntry(i);
             EXPECT_STREQ(entry.GetEntryType(true), "KZorPropertyEntry");
             EXPECT_STREQ(entry.GetEntryType(false), "KZorSemanticEntry");
-            EXPECT_TRUE(asset->FindProperty(entry.GetSource(), true).IsValid()) << entry.GetSource();
+            EXPECT_TRUE(asset->FindProperty(entry.GetSource(), true).IsValid())
+                << entry.GetSource();
         }
         // The converter gives lights clones of it, tables included.
         zor::KZorObject* clone = implementation->Clone(nullptr, zor::KZorObject::eReferenceClone);
         ASSERT_NE(clone, nullptr);
         ASSERT_TRUE(clone->Is(zor::KZorImplementation::ClassId));
-        EXPECT_EQ(static_cast<zor::KZorImplementation*>(clone)->GetTableCount(), implementation->GetTableCount());
+        EXPECT_EQ(static_cast<zor::KZorImplementation*>(clone)->GetTableCount(),
+                  implementation->GetTableCount());
         for (int i = static_cast<zor::KZorImplementation*>(clone)->GetTableCount() - 1; i >= 0; --i)
             static_cast<zor::KZorImplementation*>(clone)->GetTable(i)->Destroy();
         clone->Destroy();
@@ -614,7 +643,8 @@ TEST_F(DefaultLibraryTest, LightAppearancesAndSunAndSkyCarryImplementationsWithB
 
 // The text a host or tool would save again loads back into the same library.
 TEST_F(DefaultLibraryTest, SavesToTheTextItLoadsFrom) {
-    assets::AssetLibrary* again = assets::AssetLibrary::LoadFromText(manager, library->ToText(), "saved default");
+    assets::AssetLibrary* again =
+        assets::AssetLibrary::LoadFromText(manager, library->ToText(), "saved default");
     EXPECT_EQ(again->ToText(), library->ToText());
     EXPECT_EQ(again->GetDefinitionCount(), library->GetDefinitionCount());
 }
