@@ -4,12 +4,14 @@
 #include "zorscene/SceneFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,10 +42,44 @@ void SceneFile::Save(const zorsdk_cm_infra::KZorScene& scene, const std::string&
     WriteFileAtomically(path, ToText(scene, extraDocuments));
 }
 
-void SceneFile::WriteFileAtomically(const std::string& path, const std::string& text) {
+namespace {
+
+/// Writes text straight into a file that is not a regular file (a terminal, a pipe,
+/// /dev/stdout): such a file cannot be replaced by a rename, and must not be.
+void WriteInPlace(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) throw SceneFileError(path + ": cannot be written: " + SystemError());
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string error = SystemError();
+            close(fd);
+            throw SceneFileError(path + ": cannot be written: " + error);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    close(fd);
+}
+
+}  // namespace
+
+void SceneFile::WriteFileAtomically(const std::string& givenPath, const std::string& text) {
+    std::string path = givenPath;
+    struct stat status {};
+    if (stat(givenPath.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) {
+            WriteInPlace(givenPath, text);
+            return;
+        }
+        // A link to a file is kept: the file it leads to is the one replaced.
+        char resolved[PATH_MAX];
+        if (realpath(givenPath.c_str(), resolved)) path = resolved;
+    }
     std::string temporary = path + ".tmp-XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) throw SceneFileError(path + ": cannot be written: " + SystemError());
+    if (fd < 0) throw SceneFileError(givenPath + ": cannot be written: " + SystemError());
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = write(fd, text.data() + written, text.size() - written);
@@ -52,7 +88,7 @@ void SceneFile::WriteFileAtomically(const std::string& path, const std::string& 
             const std::string error = SystemError();
             close(fd);
             unlink(temporary.c_str());
-            throw SceneFileError(path + ": cannot be written: " + error);
+            throw SceneFileError(givenPath + ": cannot be written: " + error);
         }
         written += static_cast<std::size_t>(n);
     }
@@ -62,12 +98,12 @@ void SceneFile::WriteFileAtomically(const std::string& path, const std::string& 
     if (fchmod(fd, 0666 & ~mask) != 0 || fsync(fd) != 0 || close(fd) != 0) {
         const std::string error = SystemError();
         unlink(temporary.c_str());
-        throw SceneFileError(path + ": cannot be written: " + error);
+        throw SceneFileError(givenPath + ": cannot be written: " + error);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         const std::string error = SystemError();
         unlink(temporary.c_str());
-        throw SceneFileError(path + ": cannot be written: " + error);
+        throw SceneFileError(givenPath + ": cannot be written: " + error);
     }
 }
 

@@ -11,6 +11,10 @@
 #include <limits>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "SceneComparison.h"
 
 namespace {
@@ -327,6 +331,32 @@ TEST_F(SceneFileSave, AnUnwritableFolderIsReportedWithThePath) {
     } catch (const SceneFileError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
+}
+
+TEST_F(SceneFileSave, ALinkStaysALinkAndItsFileIsReplaced) {
+    const std::filesystem::path target = mFolder / "target.zorscene";
+    const std::filesystem::path link = mFolder / "link.zorscene";
+    std::ofstream(target) << "old content";
+    std::filesystem::create_symlink(target, link);
+    SceneFile::WriteFileAtomically(link.string(), "new content");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Read(target), "new content");
+    EXPECT_EQ(FileCount(), 2u);
+}
+
+TEST_F(SceneFileSave, APipeIsWrittenInPlace) {
+    // Renaming over a pipe or a device (/dev/stdout) would replace it with a plain file.
+    const std::filesystem::path pipe = mFolder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    SceneFile::WriteFileAtomically(pipe.string(), "through the pipe");
+    char buffer[64] = {};
+    const ssize_t n = read(reader, buffer, sizeof buffer - 1);
+    close(reader);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe");
+    EXPECT_EQ(FileCount(), 1u);
 }
 
 TEST(SceneFileWriteErrors, WhatTheFormatCannotHoldIsRefusedByName) {
