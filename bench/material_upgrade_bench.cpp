@@ -1,6 +1,7 @@
 // BM_MaterialUpgrade: KZorSceneProcessor::Process over a generated scene of N legacy materials,
 // each with two legacy textures and a node with a mesh. BM_SceneCloneBaseline: the SDK clone of
-// the same legacy objects with their properties. Scene building and tear-down are not timed.
+// every object of the same scene and of its library document, with their properties. Scene
+// building and tear-down are not timed.
 
 #include <benchmark/benchmark.h>
 
@@ -54,11 +55,10 @@ struct GeneratedScene {
         library = AssetLibrary::LoadFromText(*manager, kLibrary, "bench library");
         scene = KZorScene::Create(manager.get(), "Scene");
 
-        KZorLibrary* legacyLibrary = KZorLibrary::Create(manager.get(), "VLRNLibrary");
+        legacyLibrary = KZorLibrary::Create(manager.get(), "VLRNLibrary");
         KZorSurfaceMaterial* libraryWood = KZorSurfaceMaterial::Create(legacyLibrary, "Wood");
         KZorTexture* libraryBitmap = KZorTexture::Create(legacyLibrary, "Bitmap");
         KZorTexture* libraryBump = KZorTexture::Create(legacyLibrary, "Bumpmap");
-        legacyObjects = {libraryWood, libraryBitmap, libraryBump};
 
         KZorNode* root = scene->GetRootNode();
         for (int i = 0; i < materialCount; ++i) {
@@ -81,7 +81,6 @@ struct GeneratedScene {
             mesh->CreateLayer();
             node->SetNodeAttribute(mesh);
             node->AddMaterial(material);
-            legacyObjects.insert(legacyObjects.end(), {material, diffuse, bump});
         }
         processor = KZorSceneProcessor::Create(manager.get(), "Processor");
         processor->SetAssetLibrary(library);
@@ -112,11 +111,23 @@ struct GeneratedScene {
         return texture;
     }
 
+    // Every object of the scene and of the legacy library document.
+    std::vector<KZorObject*> Members() const {
+        std::vector<KZorObject*> members;
+        for (const KZorDocument* document :
+             {static_cast<KZorDocument*>(scene), static_cast<KZorDocument*>(legacyLibrary)}) {
+            for (int i = 0; i < document->GetSrcObjectCount(); ++i) {
+                members.push_back(document->GetSrcObject(i));
+            }
+        }
+        return members;
+    }
+
     std::unique_ptr<KZorSdkManager> manager;
     AssetLibrary* library = nullptr;
     KZorScene* scene = nullptr;
+    KZorLibrary* legacyLibrary = nullptr;
     KZorSceneProcessor* processor = nullptr;
-    std::vector<KZorObject*> legacyObjects;
 };
 
 void BM_MaterialUpgrade(benchmark::State& state) {
@@ -141,10 +152,11 @@ void BM_SceneCloneBaseline(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto generated = std::make_unique<GeneratedScene>(materialCount);
+        const std::vector<KZorObject*> members = generated->Members();
         state.ResumeTiming();
 
-        for (KZorObject* object : generated->legacyObjects) {
-            benchmark::DoNotOptimize(object->Clone(generated->scene));
+        for (KZorObject* object : members) {
+            benchmark::DoNotOptimize(object->Clone());
         }
 
         state.PauseTiming();

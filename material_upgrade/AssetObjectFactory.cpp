@@ -17,10 +17,10 @@ using zorsdk_cm_infra::DTString;
 using zorsdk_cm_infra::eZorPropertyAssetType;
 using zorsdk_cm_infra::eZorString;
 using zorsdk_cm_infra::KString;
+using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorProperty;
 using zorsdk_cm_infra::KZorSdkManager;
-using zorsdk_cm_infra::kZorClassId;
 
 namespace {
 
@@ -83,7 +83,8 @@ KZorObject* AssetObjectFactory::CreateObject(IAssetInstance* asset, KZorSdkManag
     ConvertProperties(asset, object, manager);
 
     if (assetType == UTF8String(kRpcGeometryType)) {
-        KZorProperty marker = KZorProperty::Create(object, "assettype", DTString, "", true, nullptr);
+        KZorProperty marker =
+            KZorProperty::Create(object, "assettype", DTString, "", true, nullptr);
         const KString value(kRpcGeometryType);
         marker.Set(&value, eZorString, true);
         marker.ModifyFlag(eZorPropertyAssetType, true);

@@ -50,7 +50,9 @@ KZorProperty CreateWithValue(KZorObject* object, const UTF8String& name,
     return property;
 }
 
-KString ToKString(const UTF8String& text) { return KString(text.str()); }
+KString ToKString(const UTF8String& text) {
+    return KString(text.str());
+}
 
 KZorProperty ConvertBlob(KZorObject* object, const UTF8String& name, const IBinaryValue& value) {
     return CreateWithValue(object, name, DTBlob, zorBlob(value.GetData(0), value.GetDataSize(0)));
@@ -83,9 +85,8 @@ KZorProperty ConvertUri(KZorObject* object, const UTF8String& name, const IUriVa
     return CreateWithValue(object, name, DTXRefUri, uri);
 }
 
-KZorProperty ConvertIntegers(KZorObject* object, const UTF8String& name,
-                             const IIntegerValue& value, bool isList,
-                             const KZorDataType& singleType) {
+KZorProperty ConvertIntegers(KZorObject* object, const UTF8String& name, const IIntegerValue& value,
+                             bool isList, const KZorDataType& singleType) {
     if (isList) {
         zorIntegerList list;
         for (int i = 0; i < value.GetCount(); ++i) list.push_back(value.GetInteger(i));
@@ -116,9 +117,9 @@ KZorProperty ConvertScalar(KZorObject* object, const UTF8String& name, const ISc
     }
     switch (value.GetCount()) {
         case 3:
-            return CreateWithValue(object, name, DTDouble3,
-                                   zorDouble3(value.GetScalar(0), value.GetScalar(1),
-                                              value.GetScalar(2)));
+            return CreateWithValue(
+                object, name, DTDouble3,
+                zorDouble3(value.GetScalar(0), value.GetScalar(1), value.GetScalar(2)));
         case 4:
             return CreateWithValue(object, name, DTDouble4,
                                    zorDouble4(value.GetScalar(0), value.GetScalar(1),

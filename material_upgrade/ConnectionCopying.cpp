@@ -14,8 +14,8 @@ namespace {
 
 // The material layer element of a rebound node: all of the geometry uses the node's first
 // material.
-constexpr auto kMaterialMappingMode = KZorLayerElement::eAllSame;              // 5
-constexpr auto kMaterialReferenceMode = KZorLayerElement::eIndexToDirect;      // 2
+constexpr auto kMaterialMappingMode = KZorLayerElement::eAllSame;          // 5
+constexpr auto kMaterialReferenceMode = KZorLayerElement::eIndexToDirect;  // 2
 constexpr int kFirstMaterialIndex = 0;
 
 // The SDK renumbers connection indices on every connect and disconnect, so each enumeration is
@@ -115,7 +115,7 @@ void KZorSceneProcessor::BindMaterialToNode(KZorObject* newObject, KZorObject* n
     for (int i = 0; i < materialCount; ++i) {
         KZorSurfaceMaterial* material = node->GetMaterial(i);
         materials.push_back(static_cast<KZorObject*>(material) == legacyObject ? newMaterial
-                                                                              : material);
+                                                                               : material);
     }
 
     KZorNodeAttribute* attribute = node->GetNodeAttribute();

@@ -151,18 +151,20 @@ static_assert(IsStrictlyOrdered(), "rename rows must be sorted by legacy name, w
 
 const char* TexturePropertyRenames::Find(const char* legacyName) {
     if (!legacyName) return nullptr;
-    const auto* row = std::lower_bound(
-        kTexturePropertyRenames.begin(), kTexturePropertyRenames.end(), legacyName,
-        [](const TexturePropertyRename& r, const char* name) {
-            return std::strcmp(r.legacyName, name) < 0;
-        });
+    const auto* row =
+        std::lower_bound(kTexturePropertyRenames.begin(), kTexturePropertyRenames.end(), legacyName,
+                         [](const TexturePropertyRename& r, const char* name) {
+                             return std::strcmp(r.legacyName, name) < 0;
+                         });
     if (row == kTexturePropertyRenames.end() || std::strcmp(row->legacyName, legacyName) != 0) {
         return nullptr;
     }
     return row->newName;
 }
 
-std::size_t TexturePropertyRenames::GetRowCount() { return kTexturePropertyRenames.size(); }
+std::size_t TexturePropertyRenames::GetRowCount() {
+    return kTexturePropertyRenames.size();
+}
 
 const TexturePropertyRename& TexturePropertyRenames::GetRow(std::size_t index) {
     return kTexturePropertyRenames[index];

@@ -5,10 +5,10 @@
 namespace vlrnasset_converters {
 
 using velorin::platform::assets::IAssetLibrary;
+using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorPlug;
 using zorsdk_cm_infra::KZorSdkManager;
-using zorsdk_cm_infra::kZorClassId;
 
 kZorClassId KZorSceneProcessor::ClassId;
 
@@ -57,7 +57,9 @@ KZorSceneProcessor::KZorSceneProcessor(const KZorSceneProcessor& other)
 
 KZorSceneProcessor::~KZorSceneProcessor() = default;
 
-kZorClassId KZorSceneProcessor::GetClassId() const { return ClassId; }
+kZorClassId KZorSceneProcessor::GetClassId() const {
+    return ClassId;
+}
 
 KZorSceneProcessor* KZorSceneProcessor::TypedClone(KZorObject* container,
                                                    ECloneType cloneType) const {
@@ -75,7 +77,9 @@ void KZorSceneProcessor::Destroy() {
     static_cast<KZorPlug*>(this)->Destroy(false, false);
 }
 
-void KZorSceneProcessor::SetAssetLibrary(const IAssetLibrary* library) { assetLibrary = library; }
+void KZorSceneProcessor::SetAssetLibrary(const IAssetLibrary* library) {
+    assetLibrary = library;
+}
 
 void KZorSceneProcessor::Destruct(bool recursive, bool dependents) {
     KZorObject::Destruct(recursive, dependents);

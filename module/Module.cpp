@@ -1,13 +1,14 @@
+#include "vlrnasset_converters/Module.h"
+
 #include "ModuleRegistration.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
-#include "vlrnasset_converters/Module.h"
 #include "zorsdk/KZorSdkManager.h"
 
 namespace vlrnasset_converters {
 
+using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorSdkManager;
-using zorsdk_cm_infra::kZorClassId;
 
 namespace {
 
@@ -16,7 +17,9 @@ int registrationCount = 0;
 
 }  // namespace
 
-int GetRegistrationCount() { return registrationCount; }
+int GetRegistrationCount() {
+    return registrationCount;
+}
 
 bool Module_ConvertersInit(KZorSdkManager* manager) {
     if (!manager) return true;

@@ -62,9 +62,9 @@ KZorCriteria KZorSceneProcessor::GetTessel1MaterialsFilter() const {
 
     // Each operator holds its operands, so only the outermost one needs a reference of ours,
     // and that one goes to the criteria.
-    for (KZorQuery* query : {sceneEffect, swatchScene, texture, surfaceMaterial,
-                             proceduralGeometry, light, environment, orLight, orGeometry,
-                             orMaterial, orTexture, orSwatch}) {
+    for (KZorQuery* query :
+         {sceneEffect, swatchScene, texture, surfaceMaterial, proceduralGeometry, light,
+          environment, orLight, orGeometry, orMaterial, orTexture, orSwatch}) {
         if (query) query->Unref();
     }
     return KZorCriteria(all);

@@ -1,3 +1,5 @@
+#include "AssetObjectFactory.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 #include <variant>
 #include <vector>
 
-#include "AssetObjectFactory.h"
 #include "FakeAssets.h"
 #include "SceneProcessorTestAccess.h"
 #include "vlrnassetapi/AssetLibrary.h"
@@ -15,20 +16,24 @@
 namespace zorsdk_cm_infra {
 
 // Readable failure messages for the SDK values compared below.
-inline void PrintTo(double value, std::ostream* os) { *os << value; }
+inline void PrintTo(double value, std::ostream* os) {
+    *os << value;
+}
 inline void PrintTo(const zorDistance& value, std::ostream* os) {
     *os << value.GetValue() << ' ' << value.GetUnitName().Buffer();
 }
 inline void PrintTo(const KZorColor& value, std::ostream* os) {
-    *os << '(' << value.mRed << ", " << value.mGreen << ", " << value.mBlue << ", "
-        << value.mAlpha << ')';
+    *os << '(' << value.mRed << ", " << value.mGreen << ", " << value.mBlue << ", " << value.mAlpha
+        << ')';
 }
 inline void PrintTo(const zorURI& value, std::ostream* os) {
     *os << '[';
     for (int i = 0; i < value.GetCount(); ++i) *os << (i ? ", " : "") << value.GetURI(i).Buffer();
     *os << ']';
 }
-inline void PrintTo(const zorBlob& value, std::ostream* os) { *os << value.Size() << " bytes"; }
+inline void PrintTo(const zorBlob& value, std::ostream* os) {
+    *os << value.Size() << " bytes";
+}
 template <class T>
 void PrintTo(const zorVectorTemplate2<T>& value, std::ostream* os) {
     *os << '(' << value[0] << ", " << value[1] << ')';
@@ -80,7 +85,8 @@ protected:
 
     // A new instance of the first definition of that name (a reference the test releases).
     IAssetInstance* NewInstance(const char* definitionName) {
-        IAssetDefinitionCollection* found = library->FindDefinitionsByName(UTF8String(definitionName));
+        IAssetDefinitionCollection* found =
+            library->FindDefinitionsByName(UTF8String(definitionName));
         IAssetDefinition* definition = found->Next();
         IAssetInstance* instance = definition ? definition->CreateInstance() : nullptr;
         if (definition) definition->Release();
@@ -95,10 +101,10 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // One scene property per asset property: data type and value by kind and shape.
 
-using SceneValue = std::variant<std::monostate, bool, int, double, zorDouble2, zorDouble3,
-                                zorDouble4, zorDouble44, KZorColor, KString, zorBlob, zorDistance,
-                                zorURI, zorStringList, zorColor4List, zorScalarList,
-                                zorIntegerList>;
+using SceneValue =
+    std::variant<std::monostate, bool, int, double, zorDouble2, zorDouble3, zorDouble4, zorDouble44,
+                 KZorColor, KString, zorBlob, zorDistance, zorURI, zorStringList, zorColor4List,
+                 zorScalarList, zorIntegerList>;
 
 struct ConversionCase {
     const char* name;
@@ -108,6 +114,11 @@ struct ConversionCase {
     SceneValue expected;  // monostate: the property holds no value
 };
 
+// Names the row in failure messages.
+void PrintTo(const ConversionCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 zorDouble44 CountingMatrix() {
     zorDouble44 matrix;
     for (int i = 0; i < 16; ++i) matrix[i / 4][i % 4] = i + 1;
@@ -116,8 +127,7 @@ zorDouble44 CountingMatrix() {
 
 const std::vector<ConversionCase>& ConversionCases() {
     static const std::vector<ConversionCase> cases = {
-        {"Blob", R"("type": "blob", "value": "00ff10")", &DTBlob, 0,
-         zorBlob("\x00\xff\x10", 3)},
+        {"Blob", R"("type": "blob", "value": "00ff10")", &DTBlob, 0, zorBlob("\x00\xff\x10", 3)},
         {"String", R"("type": "string", "value": "oak")", &DTString, 0, KString("oak")},
         {"StringCode3", R"("type": 3, "value": "three")", &DTString, 0, KString("three")},
         {"StringCode11", R"("type": 11, "value": "eleven")", &DTString, 0, KString("eleven")},
@@ -150,8 +160,8 @@ const std::vector<ConversionCase>& ConversionCases() {
          &DTDistance, 1024, zorDistance(2.0, KString("inch"))},
         {"DistanceInMetres", R"("type": "scalar", "value": 0.75, "unit": 8193, "flags": 1024)",
          &DTDistance, 1024, zorDistance(0.75, KString("m"))},
-        {"UnitWithoutDistanceBit", R"("type": "scalar", "value": 2.0, "unit": 8214)", &DTDouble2,
-         0, zorDouble2(2.0, 8214.0)},
+        {"UnitWithoutDistanceBit", R"("type": "scalar", "value": 2.0, "unit": 8214)", &DTDouble2, 0,
+         zorDouble2(2.0, 8214.0)},
         {"DistanceBitWithOtherUnit", R"("type": "scalar", "value": 2.0, "unit": 77, "flags": 1024)",
          &DTDouble2, 1024, zorDouble2(2.0, 77.0)},
         {"TwoScalarsGiveElementZero", R"("type": "scalar", "value": [0.5, 1.5])", &DTDouble, 0,
@@ -175,8 +185,8 @@ const std::vector<ConversionCase>& ConversionCases() {
         {"Enumeration", R"("type": "enum", "value": 2)", &DTEnum, 0, 2},
         {"EnumerationList", R"("type": "enum", "value": [2, 3], "flags": 4)", &DTIntegerList, 4,
          zorIntegerList{2, 3}},
-        {"FlagWordKeptWhole", R"("type": "integer", "value": 1, "flags": 34816)", &DTInteger,
-         34816, 1},
+        {"FlagWordKeptWhole", R"("type": "integer", "value": 1, "flags": 34816)", &DTInteger, 34816,
+         1},
     };
     return cases;
 }
@@ -227,7 +237,7 @@ TEST(DistanceUnitNameTest, NineDistanceUnitsHaveNames) {
     const struct {
         int code;
         const char* name;
-    } rows[] = {{0x2001, "m"},    {0x2009, "km"}, {0x200C, "dm"}, {0x200D, "cm"}, {0x200E, "mm"},
+    } rows[] = {{0x2001, "m"},    {0x2009, "km"}, {0x200C, "dm"}, {0x200D, "cm"},  {0x200E, "mm"},
                 {0x2016, "inch"}, {0x2017, "ft"}, {0x201D, "yd"}, {0x2021, "mile"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -329,7 +339,8 @@ TEST_F(AssetObjectFactoryTest, PropertiesThatCannotBeReadAreLeftOut) {
                                                      std::make_unique<FakeIntegerValue>(3)));
     asset.AddProperty(std::make_unique<FakeProperty>(
         "colorReadAsScalar", 8, std::make_unique<FakeScalarValue>(std::vector<double>{1.0})));
-    asset.AddProperty(std::make_unique<FakeProperty>("after", 6, std::make_unique<FakeIntegerValue>(4)));
+    asset.AddProperty(
+        std::make_unique<FakeProperty>("after", 6, std::make_unique<FakeIntegerValue>(4)));
 
     KZorObject* object = KZorObject::Create(&manager, "Target");
     AssetObjectFactory factory;
@@ -353,6 +364,11 @@ struct AssetTypeCase {
     const char* assetType;
     const char* className;
 };
+
+// Names the row in failure messages.
+void PrintTo(const AssetTypeCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class AssetTypeClassTest : public AssetObjectFactoryTest,
                            public ::testing::WithParamInterface<AssetTypeCase> {};
@@ -399,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(AssetObjectFactory, AssetTypeClassTest,
 
 TEST_F(AssetObjectFactoryTest, AssetWithoutSchemaOrDefinitionBecomesAPlainObject) {
     FakeAssetInstance asset;
-    asset.AddProperty(std::make_unique<FakeProperty>("value", 6, std::make_unique<FakeIntegerValue>(4)));
+    asset.AddProperty(
+        std::make_unique<FakeProperty>("value", 6, std::make_unique<FakeIntegerValue>(4)));
     AssetObjectFactory factory;
     KZorObject* object = factory.CreateObject(&asset, &manager);
     ASSERT_NE(object, nullptr);
@@ -501,7 +518,8 @@ TEST_F(AssetObjectFactoryTest, SecondRequestForAnAssetGivesTheSameObjectWithoutA
     EXPECT_EQ(library->GetLedger(), AssetLedger{});
 }
 
-constexpr const char* kConnectedSchemas = R"({ "name": "Material", "assetType": "materialappearance" },
+constexpr const char* kConnectedSchemas =
+    R"({ "name": "Material", "assetType": "materialappearance" },
                                              { "name": "Texture", "assetType": "texture" })";
 constexpr const char* kConnectedDefinitions = R"(
     { "name": "Checker", "schema": "Texture", "properties": [

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct BindCase {
     const char* materialsAfter;  // N stands for the new object
     bool elementReset;
 };
+
+// Names the row in failure messages.
+void PrintTo(const BindCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BindMaterialToNodeTest : public ProcessorFixture,
                                public ::testing::WithParamInterface<BindCase> {
@@ -218,6 +224,11 @@ struct LightCase {
     const char* name;
     bool newIsLight;
 };
+
+// Names the row in failure messages.
+void PrintTo(const LightCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class LightAttributeTest : public ProcessorFixture,
                            public ::testing::WithParamInterface<LightCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ struct ReplacementCase {
     const char* expectedTarget;  // the new property that receives 0.75, or null
 };
 
+// Names the row in failure messages.
+void PrintTo(const ReplacementCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ReplacementTableTest : public MaterialReplacementTest,
                              public ::testing::WithParamInterface<ReplacementCase> {};
 
@@ -111,32 +117,31 @@ TEST_P(ReplacementTableTest, DefinitionIsChosenByNameKindAndFlag) {
 const ReplacementCase kReplacementCases[] = {
     {"EmptyNameUsesTheObjectsName", "KZorSurfaceMaterial", "Wood", "", false, "wood_tint",
      "wood_tint", "wood_tint"},
-    {"GivenNameIsLookedUp", "KZorSurfaceMaterial", "SceneWood", "Wood", false, nullptr,
-     "wood_tint", nullptr},
-    {"BitmapBecomesUnifiedBitmap", "KZorTexture", "SceneTexture", "Bitmap", false,
-     "bitmap_Gamma", "unifiedbitmap_Gamma", "unifiedbitmap_Gamma"},
+    {"GivenNameIsLookedUp", "KZorSurfaceMaterial", "SceneWood", "Wood", false, nullptr, "wood_tint",
+     nullptr},
+    {"BitmapBecomesUnifiedBitmap", "KZorTexture", "SceneTexture", "Bitmap", false, "bitmap_Gamma",
+     "unifiedbitmap_Gamma", "unifiedbitmap_Gamma"},
     {"EmptyNameBitmapTexture", "KZorTexture", "Bitmap", "", false, "bitmap_UOffset",
      "unifiedbitmap_Gamma", "texture_UOffset"},
     {"Bumpmap", "KZorTexture", "SceneTexture", "Bumpmap", false, "bumpmap_Gamma",
      "unifiedbitmap_Gamma", "unifiedbitmap_Gamma"},
     {"Colormap", "KZorTexture", "SceneTexture", "Colormap", false, "colormap_Gamma",
      "unifiedbitmap_Gamma", "unifiedbitmap_Gamma"},
-    {"Decalbumpmap", "KZorTexture", "SceneTexture", "Decalbumpmap", false,
-     "decalbumpmap_Gamma", "unifiedbitmap_Gamma", "unifiedbitmap_Gamma"},
+    {"Decalbumpmap", "KZorTexture", "SceneTexture", "Decalbumpmap", false, "decalbumpmap_Gamma",
+     "unifiedbitmap_Gamma", "unifiedbitmap_Gamma"},
     {"Decalmap", "KZorTexture", "SceneTexture", "Decalmap", false, "decalmap_Gamma",
      "unifiedbitmap_Gamma", "unifiedbitmap_Gamma"},
-    {"LowerCaseBitmapIsLookedUpAsItStands", "KZorTexture", "SceneTexture", "bitmap", false,
-     nullptr, nullptr, nullptr},
-    {"PhongWithADefinitionOfItsName", "KZorSurfacePhong", "Wood", "", true, nullptr,
-     "wood_tint", nullptr},
+    {"LowerCaseBitmapIsLookedUpAsItStands", "KZorTexture", "SceneTexture", "bitmap", false, nullptr,
+     nullptr, nullptr},
+    {"PhongWithADefinitionOfItsName", "KZorSurfacePhong", "Wood", "", true, nullptr, "wood_tint",
+     nullptr},
     {"LambertWithoutFlagStays", "KZorSurfaceLambert", "Plain", "", false, nullptr, nullptr,
      nullptr},
     {"LambertWithFlagBecomesGeneric", "KZorSurfaceLambert", "Plain", "", true, nullptr,
      "generic_diffuse", nullptr},
     {"PhongWithFlagBecomesGeneric", "KZorSurfacePhong", "Plain", "", true, nullptr,
      "generic_diffuse", nullptr},
-    {"TextureNeverFallsBackToGeneric", "KZorTexture", "Plain", "", true, nullptr, nullptr,
-     nullptr},
+    {"TextureNeverFallsBackToGeneric", "KZorTexture", "Plain", "", true, nullptr, nullptr, nullptr},
     {"OtherMaterialNeverFallsBackToGeneric", "KZorSurfaceMaterial", "Plain", "", true, nullptr,
      nullptr, nullptr},
     {"MetallicPaintThroughAnAncestorSchema", "KZorSurfaceMaterial", "Car", "CarPaint", false,
@@ -156,6 +161,11 @@ struct UnreplaceableCase {
     const char* name;
     const char* givenName;
 };
+
+// Names the row in failure messages.
+void PrintTo(const UnreplaceableCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class UnreplaceableTest : public MaterialReplacementTest,
                           public ::testing::WithParamInterface<UnreplaceableCase> {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ struct NameCase {
     const char* expectedTarget;  // null: no property receives the value
 };
 
+// Names the row in failure messages.
+void PrintTo(const NameCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class LegacyNameTest : public CopyPropertiesTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(LegacyNameTest, ValueArrivesOnTheRewrittenName) {
@@ -76,26 +82,53 @@ TEST_P(LegacyNameTest, ValueArrivesOnTheRewrittenName) {
 }
 
 const NameCase kNameCases[] = {
-    {"PrefixBecomesUnifiedBitmap", "bumpmap", "bumpmap_UOffset",
-     {"unifiedbitmap_UOffset", "texture_UOffset"}, "unifiedbitmap_UOffset"},
-    {"PrefixFallsBackToTheTextureGroup", "bumpmap", "bumpmap_UOffset", {"texture_UOffset"},
+    {"PrefixBecomesUnifiedBitmap",
+     "bumpmap",
+     "bumpmap_UOffset",
+     {"unifiedbitmap_UOffset", "texture_UOffset"},
+     "unifiedbitmap_UOffset"},
+    {"PrefixFallsBackToTheTextureGroup",
+     "bumpmap",
+     "bumpmap_UOffset",
+     {"texture_UOffset"},
      "texture_UOffset"},
-    {"PrefixRewrittenThenRenamed", "colormap", "colormap_URepeat", {"texture_URepeat"},
+    {"PrefixRewrittenThenRenamed",
+     "colormap",
+     "colormap_URepeat",
+     {"texture_URepeat"},
      "texture_URepeat"},
-    {"PrefixReplacedWhereverItStands", "bitmap", "layer_bitmap_Gamma",
-     {"layer_unifiedbitmap_Gamma", "layer_bitmap_Gamma"}, "layer_unifiedbitmap_Gamma"},
+    {"PrefixReplacedWhereverItStands",
+     "bitmap",
+     "layer_bitmap_Gamma",
+     {"layer_unifiedbitmap_Gamma", "layer_bitmap_Gamma"},
+     "layer_unifiedbitmap_Gamma"},
     {"NameWithoutThePrefixIsKept", "bitmap", "Gamma", {"Gamma"}, "Gamma"},
-    {"UnifiedBitmapNameIsKept", "", "unifiedbitmap_Bitmap", {"unifiedbitmap_Bitmap"},
+    {"UnifiedBitmapNameIsKept",
+     "",
+     "unifiedbitmap_Bitmap",
+     {"unifiedbitmap_Bitmap"},
      "unifiedbitmap_Bitmap"},
-    {"BitmapWordReplacesTheLeadingPart", "", "colormap_Tint", {"unifiedbitmap_Tint", "colormap_Tint"},
+    {"BitmapWordReplacesTheLeadingPart",
+     "",
+     "colormap_Tint",
+     {"unifiedbitmap_Tint", "colormap_Tint"},
      "unifiedbitmap_Tint"},
-    {"BitmapWordInsideTheLeadingPart", "", "mydecalmapx_Tint", {"unifiedbitmap_Tint"},
+    {"BitmapWordInsideTheLeadingPart",
+     "",
+     "mydecalmapx_Tint",
+     {"unifiedbitmap_Tint"},
      "unifiedbitmap_Tint"},
     {"BitmapWordWithoutUnderscore", "", "bitmapgamma", {"bitmapgamma"}, "bitmapgamma"},
-    {"BitmapWordIsCaseSensitive", "", "Bitmap_Gamma", {"Bitmap_Gamma", "unifiedbitmap_Gamma"},
+    {"BitmapWordIsCaseSensitive",
+     "",
+     "Bitmap_Gamma",
+     {"Bitmap_Gamma", "unifiedbitmap_Gamma"},
      "Bitmap_Gamma"},
     {"RenameTableWhenNotFound", "", "checker_UVScale", {"texture_UVScale"}, "texture_UVScale"},
-    {"OwnNameBeforeRenameTable", "", "checker_UVScale", {"checker_UVScale", "texture_UVScale"},
+    {"OwnNameBeforeRenameTable",
+     "",
+     "checker_UVScale",
+     {"checker_UVScale", "texture_UVScale"},
      "checker_UVScale"},
     {"LookupIgnoresLetterCase", "", "Roughness", {"roughness"}, "roughness"},
     {"NoCounterpart", "", "lonely", {"other"}, nullptr},
@@ -126,6 +159,11 @@ struct ScaleCase {
     std::vector<const char*> expectedWritten;
 };
 
+// Names the row in failure messages.
+void PrintTo(const ScaleCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RealWorldScaleTest : public CopyPropertiesTest,
                            public ::testing::WithParamInterface<ScaleCase> {};
 
@@ -149,21 +187,32 @@ TEST_P(RealWorldScaleTest, BothAxesReceiveTheLegacyDistance) {
 }
 
 const ScaleCase kScaleCases[] = {
-    {"UnifiedBitmapNamesFirst", "", "unifiedbitmap_RealWorldScale",
+    {"UnifiedBitmapNamesFirst",
+     "",
+     "unifiedbitmap_RealWorldScale",
      {"unifiedbitmap_RealWorldScaleX", "unifiedbitmap_RealWorldScaleY", "texture_RealWorldScaleX",
       "texture_RealWorldScaleY"},
      {"unifiedbitmap_RealWorldScaleX", "unifiedbitmap_RealWorldScaleY"}},
-    {"TextureGroupSecond", "", "unifiedbitmap_RealWorldScale",
+    {"TextureGroupSecond",
+     "",
+     "unifiedbitmap_RealWorldScale",
      {"texture_RealWorldScaleX", "texture_RealWorldScaleY"},
      {"texture_RealWorldScaleX", "texture_RealWorldScaleY"}},
-    {"EachAxisOnItsOwn", "", "unifiedbitmap_RealWorldScale",
+    {"EachAxisOnItsOwn",
+     "",
+     "unifiedbitmap_RealWorldScale",
      {"unifiedbitmap_RealWorldScaleX", "texture_RealWorldScaleY"},
      {"unifiedbitmap_RealWorldScaleX", "texture_RealWorldScaleY"}},
-    {"ReachedThroughThePrefix", "bitmap", "bitmap_RealWorldScale",
+    {"ReachedThroughThePrefix",
+     "bitmap",
+     "bitmap_RealWorldScale",
      {"texture_RealWorldScaleX", "texture_RealWorldScaleY"},
      {"texture_RealWorldScaleX", "texture_RealWorldScaleY"}},
-    {"ThePlainNameIsNotLookedUp", "", "unifiedbitmap_RealWorldScale",
-     {"unifiedbitmap_RealWorldScale", "texture_RealWorldScaleX"}, {"texture_RealWorldScaleX"}},
+    {"ThePlainNameIsNotLookedUp",
+     "",
+     "unifiedbitmap_RealWorldScale",
+     {"unifiedbitmap_RealWorldScale", "texture_RealWorldScaleX"},
+     {"texture_RealWorldScaleX"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(PropertyCopying, RealWorldScaleTest, ::testing::ValuesIn(kScaleCases),
@@ -190,6 +239,11 @@ struct MetallicPaintCase {
     const char* legacyName;
     const char* newName;
 };
+
+// Names the row in failure messages.
+void PrintTo(const MetallicPaintCase& row, std::ostream* os) {
+    *os << row.legacyName;
+}
 
 class MetallicPaintTest : public CopyPropertiesTest,
                           public ::testing::WithParamInterface<MetallicPaintCase> {};
@@ -279,6 +333,11 @@ struct UriCase {
     const char* expectedPath;
 };
 
+// Names the row in failure messages.
+void PrintTo(const UriCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class UriRuleTest : public CopyPropertiesTest, public ::testing::WithParamInterface<UriCase> {};
 
 TEST_P(UriRuleTest, LibraryPathsKeepTheNewDefault) {
@@ -329,7 +388,8 @@ TEST_F(CopyPropertiesTest, ConnectedObjectsReplaceThoseOfTheSameNameAndAddTheRes
 
     Copy();
 
-    EXPECT_EQ(SourceObjects(freshColor), (std::vector<KZorObject*>{kept, legacyChecker, legacyNoise}));
+    EXPECT_EQ(SourceObjects(freshColor),
+              (std::vector<KZorObject*>{kept, legacyChecker, legacyNoise}));
     ASSERT_EQ(freshColor.GetDstObjectCount(), 1);
     EXPECT_EQ(freshColor.GetDstObject(0), legacySink);
     // The legacy object is only read.

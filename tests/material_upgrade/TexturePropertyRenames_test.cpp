@@ -1,17 +1,18 @@
+#include "TexturePropertyRenames.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "TexturePropertyRenames.h"
 
 namespace vlrnasset_converters {
 namespace {
 
 // The legacy texture kinds and, per placement suffix, which kinds have a key for it.
-const std::vector<std::string> kKinds = {"checker", "gradient", "tile",  "unifiedbitmap", "marble",
+const std::vector<std::string> kKinds = {"checker", "gradient", "tile", "unifiedbitmap", "marble",
                                          "noise",   "speckle",  "wave", "wood"};
 
 struct SuffixRow {
@@ -65,8 +66,8 @@ std::map<std::string, std::string> ExpectedRenames() {
             if (row.kindMarks[k] != 'x') continue;
             const std::string key = kKinds[k] + "_" + row.suffix;
             const auto exception = kExceptions.find(key);
-            expected[key] =
-                exception != kExceptions.end() ? exception->second : "texture_" + std::string(row.suffix);
+            expected[key] = exception != kExceptions.end() ? exception->second
+                                                           : "texture_" + std::string(row.suffix);
         }
     }
     return expected;
@@ -84,8 +85,9 @@ TEST(TexturePropertyRenamesTest, TableHoldsExactlyTheKeysOfTheSuffixGrid) {
 
 TEST(TexturePropertyRenamesTest, EachKindHasItsNumberOfKeys) {
     const std::map<std::string, int> expectedPerKind = {
-        {"checker", 16}, {"gradient", 16}, {"tile", 15}, {"unifiedbitmap", 17}, {"marble", 8},
-        {"noise", 8},    {"speckle", 8},   {"wave", 8},  {"wood", 8}};
+        {"checker", 16},       {"gradient", 16}, {"tile", 15},
+        {"unifiedbitmap", 17}, {"marble", 8},    {"noise", 8},
+        {"speckle", 8},        {"wave", 8},      {"wood", 8}};
     std::map<std::string, int> perKind;
     for (std::size_t i = 0; i < TexturePropertyRenames::GetRowCount(); ++i) {
         const std::string key = TexturePropertyRenames::GetRow(i).legacyName;
@@ -108,6 +110,11 @@ struct LookupCase {
     const char* legacyName;
     const char* expected;  // null: not a key
 };
+
+// Names the row in failure messages.
+void PrintTo(const LookupCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class TexturePropertyRenameLookupTest : public ::testing::TestWithParam<LookupCase> {};
 

@@ -1,7 +1,8 @@
+#include "vlrnasset_converters/KZorSceneProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include "SceneProcessorTestAccess.h"
-#include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnasset_converters/Module.h"
 #include "zorsdk/zorsdk.h"
 
@@ -128,9 +129,9 @@ private:
 };
 
 TEST_F(SceneProcessorLifeCycleTest, TypedCloneDestroysAndRefusesACloneOfAnotherClass) {
-    const auto foreignClass = manager.Internal_RegisterZorClass(
-        "ForeignCloningProcessor", KZorSceneProcessor::ClassId,
-        &ForeignCloningProcessor::CreateForeign);
+    const auto foreignClass =
+        manager.Internal_RegisterZorClass("ForeignCloningProcessor", KZorSceneProcessor::ClassId,
+                                          &ForeignCloningProcessor::CreateForeign);
     ASSERT_TRUE(foreignClass.IsValid());
     auto* foreign =
         dynamic_cast<KZorSceneProcessor*>(manager.CreateClass(foreignClass, "Foreign source"));

@@ -1,19 +1,21 @@
+#include "vlrnasset_converters/Module.h"
+
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "ModuleRegistration.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
-#include "vlrnasset_converters/Module.h"
 #include "zorsdk/zorsdk.h"
 
 namespace vlrnasset_converters {
 namespace {
 
+using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorSdkManager;
-using zorsdk_cm_infra::kZorClassId;
 
 constexpr const char* kClassName = "KZORSceneProcessor";
 
@@ -33,6 +35,11 @@ struct LifeCycleCase {
     bool registeredWithB;
 };
 
+// Names the row in failure messages.
+void PrintTo(const LifeCycleCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 // The count is module-wide, so every case starts and ends with it at zero.
 class RegistrationLifeCycleTest : public ::testing::TestWithParam<LifeCycleCase> {
 protected:
@@ -43,9 +50,12 @@ protected:
 
     KZorSdkManager* Manager(Target target) {
         switch (target) {
-            case Target::A: return &managerA;
-            case Target::B: return &managerB;
-            case Target::Null: return nullptr;
+            case Target::A:
+                return &managerA;
+            case Target::B:
+                return &managerB;
+            case Target::Null:
+                return nullptr;
         }
         return nullptr;
     }
@@ -77,29 +87,51 @@ const LifeCycleCase kLifeCycleCases[] = {
     {"SingleInit", {{Call::Init, Target::A}}, 1, true, false},
     {"NestedInitsOneRelease",
      {{Call::Init, Target::A}, {Call::Init, Target::A}, {Call::Release, Target::A}},
-     1, true, false},
+     1,
+     true,
+     false},
     {"NestedPairs",
-     {{Call::Init, Target::A}, {Call::Init, Target::A}, {Call::Release, Target::A},
+     {{Call::Init, Target::A},
+      {Call::Init, Target::A},
+      {Call::Release, Target::A},
       {Call::Release, Target::A}},
-     0, false, false},
+     0,
+     false,
+     false},
     {"UnmatchedRelease", {{Call::Release, Target::A}}, 0, false, false},
-    {"InitAfterUnmatchedRelease", {{Call::Release, Target::A}, {Call::Init, Target::A}}, 1, true,
+    {"InitAfterUnmatchedRelease",
+     {{Call::Release, Target::A}, {Call::Init, Target::A}},
+     1,
+     true,
      false},
     {"ExtraReleaseThenInitRegistersAgain",
-     {{Call::Init, Target::A}, {Call::Release, Target::A}, {Call::Release, Target::A},
+     {{Call::Init, Target::A},
+      {Call::Release, Target::A},
+      {Call::Release, Target::A},
       {Call::Init, Target::A}},
-     1, true, false},
-    {"SecondManagerIsNotAsked", {{Call::Init, Target::A}, {Call::Init, Target::B}}, 2, true,
+     1,
+     true,
      false},
+    {"SecondManagerIsNotAsked", {{Call::Init, Target::A}, {Call::Init, Target::B}}, 2, true, false},
     {"LastReleaseUnregistersFromItsManager",
-     {{Call::Init, Target::A}, {Call::Init, Target::B}, {Call::Release, Target::B},
+     {{Call::Init, Target::A},
+      {Call::Init, Target::B},
+      {Call::Release, Target::B},
       {Call::Release, Target::A}},
-     0, false, false},
+     0,
+     false,
+     false},
     {"NullManagerInit", {{Call::Init, Target::Null}}, 0, false, false},
-    {"NullManagerInitWhileRegistered", {{Call::Init, Target::A}, {Call::Init, Target::Null}}, 1,
-     true, false},
+    {"NullManagerInitWhileRegistered",
+     {{Call::Init, Target::A}, {Call::Init, Target::Null}},
+     1,
+     true,
+     false},
     {"NullManagerReleaseWhileRegistered",
-     {{Call::Init, Target::A}, {Call::Release, Target::Null}}, 1, true, false},
+     {{Call::Init, Target::A}, {Call::Release, Target::Null}},
+     1,
+     true,
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Module, RegistrationLifeCycleTest, ::testing::ValuesIn(kLifeCycleCases),

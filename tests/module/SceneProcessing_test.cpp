@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ struct FilterCase {
     bool matches;
 };
 
+// Names the row in failure messages.
+void PrintTo(const FilterCase& row, std::ostream* os) {
+    *os << row.className;
+}
+
 class LegacyFilterTest : public ProcessorFixture,
                          public ::testing::WithParamInterface<FilterCase> {};
 
@@ -65,15 +71,12 @@ TEST_P(LegacyFilterTest, MatchesTheLegacyClassesAndTheirSubclasses) {
 }
 
 const FilterCase kFilterCases[] = {
-    {"KZorEnvironment", true},       {"KZorLight", true},
-    {"KZorProceduralGeometry", true}, {"KZorSurfaceMaterial", true},
-    {"KZorSurfaceLambert", true},    {"KZorSurfacePhong", true},
-    {"KZorTexture", true},           {"KZorSwatchScene", true},
-    {"KZorSceneEffect", true},       {"KZorObject", false},
-    {"KZorNode", false},             {"KZorMesh", false},
-    {"KZorNull", false},             {"KZorDocument", false},
-    {"KZorLibrary", false},          {"KZorImplementation", false},
-    {"KZorImageProcess", false},     {"KZorExposureControl", false},
+    {"KZorEnvironment", true},     {"KZorLight", true},          {"KZorProceduralGeometry", true},
+    {"KZorSurfaceMaterial", true}, {"KZorSurfaceLambert", true}, {"KZorSurfacePhong", true},
+    {"KZorTexture", true},         {"KZorSwatchScene", true},    {"KZorSceneEffect", true},
+    {"KZorObject", false},         {"KZorNode", false},          {"KZorMesh", false},
+    {"KZorNull", false},           {"KZorDocument", false},      {"KZorLibrary", false},
+    {"KZorImplementation", false}, {"KZorImageProcess", false},  {"KZorExposureControl", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(SceneProcessing, LegacyFilterTest, ::testing::ValuesIn(kFilterCases),
@@ -213,6 +216,11 @@ struct BaseLibraryCase {
     bool expectReplaced;
 };
 
+// Names the row in failure messages.
+void PrintTo(const BaseLibraryCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class BaseLibraryTest : public ProcessDriverTest,
                         public ::testing::WithParamInterface<BaseLibraryCase> {};
 
@@ -231,7 +239,8 @@ TEST_P(BaseLibraryTest, BaseAssetLibraryLeavesTheSceneUnchanged) {
     EXPECT_TRUE(processor->Process(scene, row.replacePhongLambert, false));
 
     EXPECT_EQ(!IsOriginal(*libraryDocument, "Wood", woodId), row.expectReplaced);
-    EXPECT_EQ(!IsOriginal(*scene, "OwnPhong", phongId), row.expectReplaced && row.replacePhongLambert);
+    EXPECT_EQ(!IsOriginal(*scene, "OwnPhong", phongId),
+              row.expectReplaced && row.replacePhongLambert);
     // The flag is stored only when the scene is processed.
     EXPECT_EQ(Access::GetReplacePhongLambert(*processor),
               row.expectReplaced && row.replacePhongLambert);
@@ -261,15 +270,19 @@ struct StandardMaterialCase {
     const char* replacedFrom;  // a property of the definition used, or null: not replaced
 };
 
+// Names the row in failure messages.
+void PrintTo(const StandardMaterialCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class StandardMaterialTest : public ProcessDriverTest,
                              public ::testing::WithParamInterface<StandardMaterialCase> {};
 
 TEST_P(StandardMaterialTest, PhongAndLambertFollowTheFlagAndTheirReference) {
     const StandardMaterialCase& row = GetParam();
     AnchorTo(libraryWood);
-    KZorSurfaceLambert* legacy = row.lambert
-                                     ? KZorSurfaceLambert::Create(scene, "MyMaterial")
-                                     : KZorSurfacePhong::Create(scene, "MyMaterial");
+    KZorSurfaceLambert* legacy = row.lambert ? KZorSurfaceLambert::Create(scene, "MyMaterial")
+                                             : KZorSurfacePhong::Create(scene, "MyMaterial");
     if (row.reference == Reference::Library) legacy->SetReferenceTo(libraryWood);
     if (row.reference == Reference::OtherDocument) {
         KZorLibrary* other = KZorLibrary::Create(&manager, "OtherLibrary");
@@ -379,8 +392,8 @@ protected:
         lightNode->SetNodeAttribute(sceneLight);
 
         legacyIds = {libraryBitmap->GetUniqueID(), libraryWood->GetUniqueID(),
-                     libraryLight->GetUniqueID(), sceneBitmap->GetUniqueID(),
-                     sceneWood->GetUniqueID(),    sceneLight->GetUniqueID()};
+                     libraryLight->GetUniqueID(),  sceneBitmap->GetUniqueID(),
+                     sceneWood->GetUniqueID(),     sceneLight->GetUniqueID()};
     }
 
     KZorNode* AddMeshNode(const char* name, const std::vector<KZorSurfaceMaterial*>& materials) {

@@ -50,13 +50,15 @@ public:
         processor.ReplaceWithTessel2Materials(legacyObject,
                                               velorin::platform::core::string::UTF8String(name));
     }
-    static void CopyProperties(KZorSceneProcessor& processor, zorsdk_cm_infra::KZorObject* newObject,
+    static void CopyProperties(KZorSceneProcessor& processor,
+                               zorsdk_cm_infra::KZorObject* newObject,
                                zorsdk_cm_infra::KZorObject* legacyObject, const char* prefix,
                                bool metallicPaint) {
         processor.CopyProperties(newObject, legacyObject, zorsdk_cm_infra::KString(prefix),
                                  metallicPaint);
     }
-    static void CopyConnections(KZorSceneProcessor& processor, zorsdk_cm_infra::KZorObject* newObject,
+    static void CopyConnections(KZorSceneProcessor& processor,
+                                zorsdk_cm_infra::KZorObject* newObject,
                                 zorsdk_cm_infra::KZorObject* legacyObject) {
         processor.CopyConnections(newObject, legacyObject);
     }
@@ -98,7 +100,8 @@ inline std::vector<std::string> SurvivingObjects(const zorsdk_cm_infra::KZorSdkM
 inline std::vector<zorsdk_cm_infra::KZorObject*> SourceObjects(
     const zorsdk_cm_infra::KZorProperty& property) {
     std::vector<zorsdk_cm_infra::KZorObject*> objects;
-    for (int i = 0; i < property.GetSrcObjectCount(); ++i) objects.push_back(property.GetSrcObject(i));
+    for (int i = 0; i < property.GetSrcObjectCount(); ++i)
+        objects.push_back(property.GetSrcObject(i));
     return objects;
 }
 
@@ -122,7 +125,8 @@ protected:
 
     /// Loads a library from JSON text into the manager and gives it to the processor.
     velorin::platform::assets::AssetLibrary* UseLibrary(const std::string& json) {
-        library = velorin::platform::assets::AssetLibrary::LoadFromText(manager, json, "test library");
+        library =
+            velorin::platform::assets::AssetLibrary::LoadFromText(manager, json, "test library");
         processor->SetAssetLibrary(library);
         return library;
     }

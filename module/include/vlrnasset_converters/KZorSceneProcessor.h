@@ -102,7 +102,8 @@ private:
     /// Rebuilds the node's material list with the new object in the legacy object's place and
     /// resets the material layer element of layer 0 of the node's layer container. A node
     /// without a layer container, or whose container has no layer 0, is left unchanged.
-    void BindMaterialToNode(zorsdk_cm_infra::KZorObject* newObject, zorsdk_cm_infra::KZorObject* node,
+    void BindMaterialToNode(zorsdk_cm_infra::KZorObject* newObject,
+                            zorsdk_cm_infra::KZorObject* node,
                             zorsdk_cm_infra::KZorObject* legacyObject);
 
     zorsdk_cm_infra::KZorSdkManager* sdkManager;

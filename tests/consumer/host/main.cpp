@@ -51,7 +51,8 @@ int main() {
     if (!processor->Process(scene, false, false)) return Fail("process failed");
 
     KZorObject* upgraded = scene->FindSrcObject("Wall");
-    if (!upgraded || upgraded->GetUniqueID() == legacyId) return Fail("the texture was not replaced");
+    if (!upgraded || upgraded->GetUniqueID() == legacyId)
+        return Fail("the texture was not replaced");
     double upgradedOffset = 0.0;
     upgraded->FindProperty("texture_UOffset").Get(&upgradedOffset, eZorDouble);
     if (upgradedOffset != 0.5) return Fail("the legacy value was not carried over");
