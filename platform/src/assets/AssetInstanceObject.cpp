@@ -80,7 +80,7 @@ void AssetInstanceObject::Destruct(bool recursive, bool dependents) {
         mDestroying = true;
         for (const auto& property : mProperties.All())
             for (AssetInstanceObject* connected : property->GetConnectedInstances())
-                if (connected != this) held.push_back({connected, connected->GetCoreHandle()});
+                if (connected != this) held.push_back(HeldReference::Of(connected));
         LeaveCore();
     }
     zor::KZorObject::Destruct(recursive, dependents);

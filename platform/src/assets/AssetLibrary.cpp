@@ -142,7 +142,7 @@ void Populate(AssetLibrary& library, const detail::LibraryModel& model,
 
     for (const detail::InstanceModel& instanceModel : model.instances)
         if (AssetInstanceObject* instance = MakeSavedInstance(core, instanceModel))
-            core.GetSavedInstances().push_back(instance);
+            core.GetSavedInstances().push_back(detail::HeldReference::Of(instance));
 }
 
 AssetLibrary* BuildLibrary(zor::KZorSdkManager& manager, const detail::LibraryModel& model,
@@ -293,9 +293,7 @@ void AssetLibrary::Destruct(bool recursive, bool dependents) {
         detail::UnregisterLibrary(this);
         LibraryCore& core = *mImpl->core;
         std::vector<detail::HeldReference> saved;
-        for (AssetInstanceObject* instance : core.GetSavedInstances())
-            saved.push_back({instance, instance->GetCoreHandle()});
-        core.GetSavedInstances().clear();
+        saved.swap(core.GetSavedInstances());
         detail::ReleaseHeld(saved);
         const std::vector<AssetDefinitionObject*> definitions = core.GetDefinitions();
         for (AssetDefinitionObject* definition : definitions)
@@ -347,9 +345,9 @@ std::string AssetLibrary::ToText() const {
     for (const AssetDefinitionObject* definition : core.GetDefinitions())
         model.definitions.push_back(DefinitionModelOf(*definition));
     try {
-        for (const AssetInstanceObject* instance : mImpl->core->GetSavedInstances()) {
+        for (const detail::HeldReference& saved : mImpl->core->GetSavedInstances()) {
             std::vector<const AssetInstanceObject*> path;
-            model.instances.push_back(InstanceModelOf(*instance, core, path));
+            model.instances.push_back(InstanceModelOf(*saved.instance, core, path));
         }
     } catch (const AssetLibraryError& failure) {
         throw AssetLibraryError(std::string(GetName()) + ": " + failure.what());
@@ -412,11 +410,12 @@ IAssetDefinition* AssetLibrary::GetDefinition(int index) const {
 
 void AssetLibrary::AddSavedInstance(IAssetInstance* instance) {
     auto* saved = dynamic_cast<AssetInstanceObject*>(instance);
+    if (!saved || mImpl->destructed) return;
     auto& list = mImpl->core->GetSavedInstances();
-    if (!saved || mImpl->destructed || std::find(list.begin(), list.end(), saved) != list.end())
-        return;
+    for (const detail::HeldReference& held : list)
+        if (held.instance == saved) return;
     saved->AddRef();
-    list.push_back(saved);
+    list.push_back(detail::HeldReference::Of(saved));
 }
 
 int AssetLibrary::GetSavedInstanceCount() const {
@@ -426,7 +425,7 @@ int AssetLibrary::GetSavedInstanceCount() const {
 IAssetInstance* AssetLibrary::GetSavedInstance(int index) const {
     const auto& list = mImpl->core->GetSavedInstances();
     return index >= 0 && static_cast<std::size_t>(index) < list.size()
-               ? list[static_cast<std::size_t>(index)]
+               ? list[static_cast<std::size_t>(index)].instance
                : nullptr;
 }
 

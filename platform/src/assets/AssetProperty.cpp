@@ -10,11 +10,6 @@ namespace velorin::platform::assets::detail {
 
 namespace zor = zorsdk_cm_infra;
 
-void ReleaseHeld(const std::vector<HeldReference>& held) {
-    for (const HeldReference& reference : held)
-        if (reference.core->IsLiveInstance(reference.instance)) reference.instance->Release();
-}
-
 AssetProperty::AssetProperty(PropertySpec spec, zor::KZorProperty scene, bool connectionEnabled,
                              std::vector<bool> booleanTail)
     : mSpec(std::move(spec)),
@@ -94,7 +89,7 @@ void AssetProperty::SetConnectedInstance(IAssetInstance* instance) {
     if (replacement) replacement->AddRef();
     std::vector<HeldReference> held;
     for (AssetInstanceObject* old : GetConnectedInstances()) {
-        held.push_back({old, old->GetCoreHandle()});
+        held.push_back(HeldReference::Of(old));
         mScene.DisconnectSrcObject(old);
     }
     if (replacement && !mScene.ConnectSrcObject(replacement)) replacement->Release();
@@ -113,7 +108,7 @@ bool AssetProperty::AdoptConnectedInstance(AssetInstanceObject* instance) {
 void AssetProperty::ClearConnectedInstances() {
     std::vector<HeldReference> held;
     for (AssetInstanceObject* old : GetConnectedInstances()) {
-        held.push_back({old, old->GetCoreHandle()});
+        held.push_back(HeldReference::Of(old));
         mScene.DisconnectSrcObject(old);
     }
     ReleaseHeld(held);

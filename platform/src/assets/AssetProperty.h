@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "LibraryCore.h"
 #include "LibraryModel.h"
 #include "vlrnassetapi/AssetInterfaces.h"
 #include "zorsdk/zorsdk.h"
@@ -13,17 +14,6 @@
 namespace velorin::platform::assets::detail {
 
 class AssetInstanceObject;
-class LibraryCore;
-
-/// A reference held on an instance, with the instance's core: the core outlives the instance,
-/// so whether the instance still lives can be asked without touching it.
-struct HeldReference {
-    AssetInstanceObject* instance;
-    std::shared_ptr<LibraryCore> core;
-};
-
-/// Releases each reference whose instance still lives.
-void ReleaseHeld(const std::vector<HeldReference>& held);
 
 /// What an asset property keeps besides its value and flags: the parts the scene face has no
 /// place for. Fixed when the property is made.

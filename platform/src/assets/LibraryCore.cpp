@@ -9,6 +9,19 @@ namespace velorin::platform::assets::detail {
 
 namespace zor = zorsdk_cm_infra;
 
+HeldReference HeldReference::Of(AssetInstanceObject* instance) {
+    return {instance, instance->GetCoreHandle(), instance->GetUniqueID()};
+}
+
+bool HeldReference::IsLive() const {
+    return core && core->IsLiveInstance(instance) && instance->GetUniqueID() == id;
+}
+
+void ReleaseHeld(const std::vector<HeldReference>& held) {
+    for (const HeldReference& reference : held)
+        if (reference.IsLive()) reference.instance->Release();
+}
+
 bool DefinitionCollection::IsEmpty() const {
     return mItems.empty();
 }
@@ -86,8 +99,14 @@ void LibraryCore::AddInstance(AssetInstanceObject* instance) {
 
 void LibraryCore::RemoveInstance(AssetInstanceObject* instance) {
     mLiveInstances.erase(instance);
-    mSavedInstances.erase(std::remove(mSavedInstances.begin(), mSavedInstances.end(), instance),
-                          mSavedInstances.end());
+}
+
+std::vector<HeldReference>& LibraryCore::GetSavedInstances() {
+    mSavedInstances.erase(
+        std::remove_if(mSavedInstances.begin(), mSavedInstances.end(),
+                       [](const HeldReference& saved) { return !saved.IsLive(); }),
+        mSavedInstances.end());
+    return mSavedInstances;
 }
 
 bool LibraryCore::IsLiveInstance(const AssetInstanceObject* instance) const {

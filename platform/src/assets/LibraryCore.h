@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -18,6 +19,21 @@ class LibraryCore;
 inline constexpr const char* kLibraryClassName = "VLRNAssetLibrary";
 inline constexpr const char* kDefinitionClassName = "VLRNAssetDefinition";
 inline constexpr const char* kInstanceClassName = "VLRNAssetInstance";
+
+/// A reference held on an instance, with the instance's core and its never-reused SDK id: the
+/// core outlives the instance, so whether the instance still lives can be asked without
+/// touching freed memory, and an instance made later at the same address is not taken for it.
+struct HeldReference {
+    AssetInstanceObject* instance = nullptr;
+    std::shared_ptr<LibraryCore> core;
+    std::uint64_t id = 0;
+
+    static HeldReference Of(AssetInstanceObject* instance);
+    bool IsLive() const;
+};
+
+/// Releases each reference whose instance still lives.
+void ReleaseHeld(const std::vector<HeldReference>& held);
 
 struct AssetClassIds {
     zorsdk_cm_infra::kZorClassId library;
@@ -127,8 +143,10 @@ public:
     void RemoveInstance(AssetInstanceObject* instance);
     bool IsLiveInstance(const AssetInstanceObject* instance) const;
 
-    // Saved instances, each holding a reference of the library's.
-    std::vector<AssetInstanceObject*>& GetSavedInstances() { return mSavedInstances; }
+    // Saved instances, each holding a reference of the library's. They may come from other
+    // libraries, so they are held with their cores; those destroyed meanwhile through their
+    // scene face are dropped here.
+    std::vector<HeldReference>& GetSavedInstances();
 
     // Collections.
     DefinitionCollection* OpenCollection(std::vector<AssetDefinitionObject*> items);
@@ -156,7 +174,7 @@ private:
     std::unordered_set<AssetDefinitionObject*>
         mLiveDefinitions;  // listed ones and scene-face clones
     std::unordered_set<AssetInstanceObject*> mLiveInstances;
-    std::vector<AssetInstanceObject*> mSavedInstances;
+    std::vector<HeldReference> mSavedInstances;
     std::vector<std::unique_ptr<DefinitionCollection>> mCollections;  // open and given back
     std::unordered_set<const IAssetDefinitionCollection*> mOpenCollections;
     std::vector<std::unique_ptr<PropertyIterator>> mIterators;  // open and given back

@@ -225,6 +225,11 @@ TEST_F(LibraryFileTest, SavingAnInstanceOfADefinitionTheLibraryLacksThrows) {
                   std::string::npos)
             << error.what();
     }
+    // Destroyed through its scene face, it is no longer saved, and the library saves again.
+    foreign.release();
+    SceneFace(loaded->GetSavedInstance(2))->Destroy();
+    EXPECT_EQ(loaded->GetSavedInstanceCount(), 2);
+    EXPECT_NO_THROW(loaded->ToText());
 }
 
 TEST_F(LibraryFileTest, RelativeSearchFoldersAreTakenAgainstTheFilesFolder) {
