@@ -57,6 +57,7 @@ void AssetInstanceObject::Adopt(const std::shared_ptr<LibraryCore>& core,
                                 const PropertyTable& properties) {
     mCore = core;
     mDefinition = definition;
+    mDefinitionId = definition ? definition->GetUniqueID() : 0;
     mSchema = schema;
     for (const auto& property : properties.All())
         mProperties.Add(AssetProperty::CopyOnto(*property, *this));
@@ -127,7 +128,8 @@ void AssetInstanceObject::Release() {
 }
 
 AssetDefinitionObject* AssetInstanceObject::GetLiveDefinition() const {
-    return mDefinition && mCore && mCore->IsLiveDefinition(mDefinition) ? mDefinition : nullptr;
+    return mDefinition && mCore && mCore->IsLiveDefinition(mDefinition, mDefinitionId) ? mDefinition
+                                                                                       : nullptr;
 }
 
 IAssetDefinition* AssetInstanceObject::GetDefinition() const {

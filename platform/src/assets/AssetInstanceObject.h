@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -77,6 +78,7 @@ private:
 
     std::shared_ptr<LibraryCore> mCore;
     AssetDefinitionObject* mDefinition = nullptr;
+    std::uint64_t mDefinitionId = 0;  // the definition's SDK id, told apart from a later object
     const AssetSchema* mSchema = nullptr;
     PropertyTable mProperties;
     std::unordered_set<const IPropertyIterator*> mOpenIterators;

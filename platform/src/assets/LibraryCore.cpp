@@ -22,13 +22,22 @@ void ReleaseHeld(const std::vector<HeldReference>& held) {
         if (reference.IsLive()) reference.instance->Release();
 }
 
+DefinitionCollection::DefinitionCollection(LibraryCore& core,
+                                           const std::vector<AssetDefinitionObject*>& items)
+    : mCore(core) {
+    for (AssetDefinitionObject* definition : items)
+        mItems.emplace_back(definition, definition->GetUniqueID());
+}
+
 bool DefinitionCollection::IsEmpty() const {
     return mItems.empty();
 }
 
 std::size_t DefinitionCollection::NextLive() const {
     std::size_t position = mPosition;
-    while (position < mItems.size() && !mCore.IsLiveDefinition(mItems[position])) ++position;
+    while (position < mItems.size() &&
+           !mCore.IsLiveDefinition(mItems[position].first, mItems[position].second))
+        ++position;
     return position;
 }
 
@@ -39,13 +48,13 @@ bool DefinitionCollection::HasMore() const {
 IAssetDefinition* DefinitionCollection::Next() {
     mPosition = NextLive();
     if (mPosition >= mItems.size()) return nullptr;
-    AssetDefinitionObject* definition = mItems[mPosition++];
+    AssetDefinitionObject* definition = mItems[mPosition++].first;
     definition->AddRef();
     return definition;
 }
 
 void DefinitionCollection::Close() {
-    std::vector<AssetDefinitionObject*>().swap(mItems);
+    decltype(mItems)().swap(mItems);
     mPosition = 0;
 }
 
@@ -83,6 +92,11 @@ void LibraryCore::RemoveDefinition(AssetDefinitionObject* definition) {
                        mDefinitions.end());
 }
 
+bool LibraryCore::IsLiveDefinition(const AssetDefinitionObject* definition,
+                                   std::uint64_t id) const {
+    return IsLiveDefinition(definition) && definition->GetUniqueID() == id;
+}
+
 bool LibraryCore::IsLiveDefinition(const AssetDefinitionObject* definition) const {
     return mLiveDefinitions.count(const_cast<AssetDefinitionObject*>(definition)) == 1;
 }
@@ -114,7 +128,7 @@ bool LibraryCore::IsLiveInstance(const AssetInstanceObject* instance) const {
 }
 
 DefinitionCollection* LibraryCore::OpenCollection(std::vector<AssetDefinitionObject*> items) {
-    mCollections.push_back(std::make_unique<DefinitionCollection>(*this, std::move(items)));
+    mCollections.push_back(std::make_unique<DefinitionCollection>(*this, items));
     DefinitionCollection* collection = mCollections.back().get();
     mOpenCollections.insert(collection);
     return collection;

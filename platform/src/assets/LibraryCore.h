@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "vlrnassetapi/AssetLibrary.h"
@@ -69,8 +70,7 @@ private:
 /// library's live definitions when handed out, so a definition destroyed in between is skipped.
 class DefinitionCollection final : public IAssetDefinitionCollection {
 public:
-    DefinitionCollection(LibraryCore& core, std::vector<AssetDefinitionObject*> items)
-        : mCore(core), mItems(std::move(items)) {}
+    DefinitionCollection(LibraryCore& core, const std::vector<AssetDefinitionObject*>& items);
     ~DefinitionCollection() override = default;
 
     bool IsEmpty() const override;
@@ -84,7 +84,7 @@ private:
     std::size_t NextLive() const;
 
     LibraryCore& mCore;
-    std::vector<AssetDefinitionObject*> mItems;
+    std::vector<std::pair<AssetDefinitionObject*, std::uint64_t>> mItems;  // with their SDK ids
     std::size_t mPosition = 0;
 };
 
@@ -134,6 +134,8 @@ public:
     void AddDefinition(AssetDefinitionObject* definition, bool listed);
     void RemoveDefinition(AssetDefinitionObject* definition);
     bool IsLiveDefinition(const AssetDefinitionObject* definition) const;
+    /// Live, and the definition of that never-reused SDK id (not a later one at its address).
+    bool IsLiveDefinition(const AssetDefinitionObject* definition, std::uint64_t id) const;
     const std::vector<AssetDefinitionObject*>& GetDefinitions() const { return mDefinitions; }
     /// The first live definition of that name, or null.
     AssetDefinitionObject* FindFirstDefinition(const std::string& name) const;
