@@ -94,7 +94,17 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
     if (!library) {
         out << ": none (no library document named " << Quoted(kLegacyLibraryName) << ")\n";
     } else {
-        const std::vector<LegacyObject> legacy = CollectLegacyObjects(scene, false);
+        std::vector<LegacyObject> legacy = CollectLegacyObjects(scene, false);
+        // Library first, then the scene; within each by class and name. (After an upgrade the
+        // members' order follows the order of replacement, which follows object addresses.)
+        std::stable_sort(legacy.begin(), legacy.end(), [&](const LegacyObject& a, const LegacyObject& b) {
+            const bool aInLibrary = a.document == library, bInLibrary = b.document == library;
+            if (aInLibrary != bInLibrary) return aInLibrary;
+            const std::string classA = a.object->GetRuntimeClassId().GetName();
+            const std::string classB = b.object->GetRuntimeClassId().GetName();
+            if (classA != classB) return classA < classB;
+            return std::string(a.object->GetName()) < b.object->GetName();
+        });
         const std::string file = GetDocumentFileName(*library);
         out << " (" << legacy.size() << ", library document " << Quoted(library->GetName());
         if (file.find(kBaseLibraryMarker) != std::string::npos) out << ", the base asset library: left as they are";

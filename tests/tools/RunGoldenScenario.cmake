@@ -1,16 +1,20 @@
 # Runs one golden scenario of zorconvert and compares what it did with the scenario's ref/ folder.
 #
-#   cmake -DTOOL=zorconvert -DSCENARIO=<folder> -DSOURCE_DIR=<project> -DWORK_DIR=<scratch> -P RunGoldenScenario.cmake
+#   cmake -DTOOL=zorconvert -DCANONICAL=zorscene_canonical -DSCENARIO=<folder> -DSOURCE_DIR=<project>
+#         -DWORK_DIR=<scratch> -P RunGoldenScenario.cmake
 #
 # <folder>/scenario.txt holds one directive per line:
 #   inputs <path>...   files (relative to the project) copied into the scratch folder first
 #   run <arguments>    the tool's command line, run in the scratch folder
 #   exit <code>        the exit code expected (default 0)
 #   then <arguments>   a second command run afterwards (exit 0 expected), e.g. loading an output
+#   identical <a> <b>  two files of the scratch folder that must be the same, byte for byte
 # <folder>/ref/ holds what is expected: "stdout" and "stderr" (when present) of the run,
 # "then.stdout" of the second command, and every file the run must write, at its path. The
 # scratch folder must hold nothing else afterwards: no file that was not expected, no temporary
-# file. With the environment variable ZORCONVERT_UPDATE_GOLDEN set, ref/ is rewritten from the
+# file. Scene files (*.zorscene) are compared in the fixed member order of zorscene_canonical,
+# since the upgrade's order of replacement follows object addresses; other files byte for byte.
+# With the environment variable ZORCONVERT_UPDATE_GOLDEN set, ref/ is rewritten from the
 # run instead.
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,6 +24,7 @@ set(expected_exit 0)
 set(inputs "")
 set(run_args "")
 set(then_args "")
+set(identical "")
 file(STRINGS "${SCENARIO}/scenario.txt" lines)
 foreach(line IN LISTS lines)
     if(line MATCHES "^#" OR line STREQUAL "")
@@ -32,6 +37,8 @@ foreach(line IN LISTS lines)
         set(expected_exit "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^then (.*)$")
         separate_arguments(then_args UNIX_COMMAND "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^identical ([^ ]+) ([^ ]+)$")
+        list(APPEND identical "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}")
     else()
         message(FATAL_ERROR "${SCENARIO}/scenario.txt: cannot read the line: ${line}")
     endif()
@@ -106,11 +113,29 @@ foreach(path IN LISTS expected_files)
         message(SEND_ERROR "${path} was not written")
         continue()
     endif()
+    if(path MATCHES "\\.zorscene$")
+        execute_process(COMMAND "${CANONICAL}" "${ref}/${path}" OUTPUT_VARIABLE expected RESULT_VARIABLE failed_expected)
+        execute_process(COMMAND "${CANONICAL}" "${WORK_DIR}/${path}" OUTPUT_VARIABLE actual RESULT_VARIABLE failed_actual)
+        if(failed_expected OR failed_actual OR NOT expected STREQUAL actual)
+            message(SEND_ERROR "${path} differs from ${ref}/${path}; in member order it holds:\n${actual}")
+        endif()
+        continue()
+    endif()
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${ref}/${path}" "${WORK_DIR}/${path}"
         RESULT_VARIABLE different)
     if(different)
         file(READ "${WORK_DIR}/${path}" actual)
         message(SEND_ERROR "${path} differs from ${ref}/${path}; it holds:\n${actual}")
+    endif()
+endforeach()
+foreach(pair IN LISTS identical)
+    string(REPLACE "|" ";" files "${pair}")
+    list(GET files 0 a)
+    list(GET files 1 b)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK_DIR}/${a}" "${WORK_DIR}/${b}"
+        RESULT_VARIABLE different)
+    if(different)
+        message(SEND_ERROR "${a} and ${b} differ")
     endif()
 endforeach()
 foreach(path IN LISTS written)
