@@ -101,6 +101,7 @@ struct LegacyLibrary {
     KZorSurfaceMaterial* metallicPaint;
     KZorSurfaceMaterial* stone;
     KZorSurfaceMaterial* velvet;
+    KZorProceduralGeometry* plant;
 };
 
 LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, const char* url) {
@@ -147,6 +148,12 @@ LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, const char* url) {
     // The library of this vintage also had materials that no Tessel 2 definition replaces.
     l.velvet = KZorSurfaceMaterial::Create(l.document, "Velvet");
     Value(l.velvet, "velvet_color", DTColor4, Color(0.2, 0.1, 0.35));
+
+    // Procedural plants: their definition exists, but its object class ("RPCGeometry") is one
+    // that only some hosts register, so the upgrade cannot make the new object here.
+    l.plant = KZorProceduralGeometry::Create(l.document, "RPCGeometry");
+    Value(l.plant, "rpc_content", DTString, KString("Ficus Benjamina"));
+    Value(l.plant, "rpc_height", DTDistance, zorDistance(180.0, KString("cm")));
     return l;
 }
 
@@ -188,6 +195,12 @@ void WriteInterior(const std::string& folder) {
     picture->FindProperty("bitmap_Bitmap").Set(KString("textures/harbour_painting.png"));
     frame->FindProperty("Diffuse").ConnectSrcObject(picture);
     MeshNode(scene, root, "Picture")->AddMaterial(frame);
+
+    KZorNode* plant = KZorNode::Create(scene, "Plant");
+    root->AddChild(plant);
+    KZorProceduralGeometry* ficus = KZorProceduralGeometry::Create(scene, "Ficus");
+    CopyLibraryValues(ficus, l.plant);
+    plant->ConnectSrcObject(ficus);
 
     KZorNode* lamp = KZorNode::Create(scene, "Ceiling Lamp");
     root->AddChild(lamp);

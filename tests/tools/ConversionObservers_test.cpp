@@ -77,6 +77,7 @@ const UpgradeCase kUpgradeCases[] = {
      false,
      {{"Bitmap", Result::Replaced, "UnifiedBitmap", "KZorTexture"},
       {"Velvet", Result::NoDefinition, "", ""},
+      {"RPCGeometry", Result::CreationFailed, "RPCGeometry", ""},
       {"Sofa", Result::NoDefinition, "", ""},
       {"Picture", Result::Replaced, "UnifiedBitmap", "KZorTexture"},
       {"Chrome", Result::NotRequested, "", ""}}},
@@ -84,13 +85,15 @@ const UpgradeCase kUpgradeCases[] = {
      true,
      {{"Bitmap", Result::Replaced, "UnifiedBitmap", "KZorTexture"},
       {"Velvet", Result::NoDefinition, "", ""},
+      {"RPCGeometry", Result::CreationFailed, "RPCGeometry", ""},
       {"Sofa", Result::NoDefinition, "", ""},
       {"Picture", Result::Replaced, "UnifiedBitmap", "KZorTexture"},
       {"Chrome", Result::Replaced, "Generic", "KZorSurfaceMaterial"}}},
 };
 
-/// A legacy library with a bitmap and a material that no definition replaces, scene objects
-/// that refer to both, and a Phong material of the scene's own.
+/// A legacy library with a bitmap, a material that no definition replaces and a procedural
+/// geometry whose new object cannot be made, scene objects that refer to the first two, and a
+/// Phong material of the scene's own.
 class UpgradeOutcomes : public ConvertedScene, public ::testing::WithParamInterface<UpgradeCase> {
 protected:
     void SetUp() override {
@@ -98,6 +101,8 @@ protected:
         KZorLibrary* legacy = MakeLegacyLibrary("file:///libraries/VLRNLibrary.vlrnlib");
         KZorTexture* bitmap = KZorTexture::Create(legacy, "Bitmap");
         KZorSurfaceMaterial* velvet = KZorSurfaceMaterial::Create(legacy, "Velvet");
+        // Its definition makes objects of the class "RPCGeometry", which nobody registered.
+        KZorProceduralGeometry::Create(legacy, "RPCGeometry");
         KZorSurfaceMaterial::Create(scene, "Sofa")->SetReferenceTo(velvet);
         KZorTexture::Create(scene, "Picture")->SetReferenceTo(bitmap);
         KZorSurfacePhong::Create(scene, "Chrome");
