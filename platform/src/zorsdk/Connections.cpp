@@ -14,8 +14,7 @@ void RelocateEdge(Edge* edge, const EdgeSlots* list, std::size_t slot) {
     } else if (list == &edge->dstList->all) {
         edge->dstSlot = slot;
     } else {
-        for (auto& entry : edge->viewSlots)
-            if (entry.first == list) entry.second = slot;
+        if (std::size_t* viewSlot = edge->viewSlots.Find(list)) *viewSlot = slot;
     }
 }
 
@@ -148,7 +147,7 @@ void AddToViews(EdgeList& list, Edge* edge) {
     if (list.views.empty()) return;
     const KZorObject* far = list.Far(edge)->Object();
     for (auto& view : list.views)
-        if (view->matcher->Matches(far)) edge->viewSlots.emplace_back(&view->slots, view->slots.Append(edge));
+        if (view->matcher->Matches(far)) edge->viewSlots.Add(&view->slots, view->slots.Append(edge));
 }
 
 FilterView* FindOrMakeView(EdgeList& list, const ObjectFilter& filter) {
@@ -161,7 +160,7 @@ FilterView* FindOrMakeView(EdgeList& list, const ObjectFilter& filter) {
     list.views.push_back(std::move(view));
     list.all.ForEach([&](Edge* edge) {
         if (made->matcher->Matches(list.Far(edge)->Object()))
-            edge->viewSlots.emplace_back(&made->slots, made->slots.Append(edge));
+            edge->viewSlots.Add(&made->slots, made->slots.Append(edge));
     });
     return made;
 }
@@ -218,8 +217,9 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
 
 void RemoveEdge(Edge* edge) {
     if (edge == nullptr) return;
-    for (const auto& entry : edge->viewSlots) const_cast<EdgeSlots*>(entry.first)->Remove(entry.second);
-    edge->viewSlots.clear();
+    edge->viewSlots.ForEach(
+        [](const ViewSlotSet::Entry& entry) { const_cast<EdgeSlots*>(entry.first)->Remove(entry.second); });
+    edge->viewSlots.Clear();
     RemoveFromList(*edge->srcList, edge, edge->srcSlot);
     RemoveFromList(*edge->dstList, edge, edge->dstSlot);
     delete edge;

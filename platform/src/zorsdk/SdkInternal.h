@@ -236,6 +236,39 @@ struct EdgeList {
     KZorPropertyData* Far(const Edge* edge) const;
 };
 
+/// The slots of an edge in filtered views. Most edges are in at most one view, which is kept
+/// inline so that building a view allocates nothing per edge.
+class ViewSlotSet {
+public:
+    using Entry = std::pair<const EdgeSlots*, std::size_t>;
+    void Add(const EdgeSlots* view, std::size_t slot) {
+        if (mFirst.first == nullptr)
+            mFirst = {view, slot};
+        else
+            mMore.emplace_back(view, slot);
+    }
+    /// The slot recorded for the view, or null.
+    std::size_t* Find(const EdgeSlots* view) {
+        if (mFirst.first == view) return &mFirst.second;
+        for (Entry& entry : mMore)
+            if (entry.first == view) return &entry.second;
+        return nullptr;
+    }
+    template <class F>
+    void ForEach(F&& visit) const {
+        if (mFirst.first != nullptr) visit(mFirst);
+        for (const Entry& entry : mMore) visit(entry);
+    }
+    void Clear() {
+        mFirst = {nullptr, 0};
+        mMore.clear();
+    }
+
+private:
+    Entry mFirst{nullptr, 0};
+    std::vector<Entry> mMore;
+};
+
 struct Edge {
     KZorPropertyData* src = nullptr;
     KZorPropertyData* dst = nullptr;
@@ -244,7 +277,7 @@ struct Edge {
     std::size_t srcSlot = 0;
     EdgeList* dstList = nullptr;  // the destination's list of sources
     std::size_t dstSlot = 0;
-    std::vector<std::pair<const EdgeSlots*, std::size_t>> viewSlots;
+    ViewSlotSet viewSlots;
 };
 
 /// Connects src to dst; true when connected afterwards (also when already connected).

@@ -388,6 +388,11 @@ TEST(ConnectionTest, LongListsStayInOrderThroughRemovals) {
         hub->ConnectSrcObject(o);
         expected.push_back(o);
     }
+    KZorQuery* nodes = KZorQueryClassId::Create(KZorNode::ClassId);
+    KZorQuery* textures = KZorQueryClassId::Create(KZorTexture::ClassId);
+    const KZorCriteria either(KZorQueryOperator::Create(nodes, KZorQueryOperator::eOR, textures));
+    nodes->Unref();
+    textures->Unref();
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
         ASSERT_EQ(hub->GetSrcObjectCount(), static_cast<int>(expected.size()));
@@ -399,6 +404,10 @@ TEST(ConnectionTest, LongListsStayInOrderThroughRemovals) {
         ASSERT_EQ(hub->GetSrcObjectCount(KZorNode::ClassId), static_cast<int>(nodes.size()));
         for (std::size_t i = 0; i < nodes.size(); ++i)
             ASSERT_EQ(hub->GetSrcObject(KZorNode::ClassId, static_cast<int>(i)), nodes[i]);
+        // Node sources sit in this view and in the node view at once.
+        ASSERT_EQ(hub->GetSrcObjectCount(either), static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); i += 7)
+            ASSERT_EQ(hub->GetSrcObject(either, static_cast<int>(i)), expected[i]);
         for (std::size_t i = 0; i < expected.size(); i += 37)  // jumps back and forth
             ASSERT_EQ(hub->GetSrcObject(static_cast<int>(expected.size() - 1 - i)), expected[expected.size() - 1 - i]);
     };
