@@ -1,14 +1,14 @@
 #include "BatchRunner.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "ToolError.h"
 
@@ -24,7 +24,9 @@ struct Worker {
     std::string out, err;
 };
 
-std::string SystemError() { return std::strerror(errno); }
+std::string SystemError() {
+    return std::strerror(errno);
+}
 
 void CloseFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -33,7 +35,8 @@ void CloseFd(int& fd) {
 
 Worker Start(const std::string& program, const BatchJob& job, std::size_t index) {
     int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) throw ToolError(kExitFailure, "cannot start a worker: " + SystemError());
+    if (pipe2(outPipe, O_CLOEXEC) != 0)
+        throw ToolError(kExitFailure, "cannot start a worker: " + SystemError());
     if (pipe2(errPipe, O_CLOEXEC) != 0) {
         close(outPipe[0]);
         close(outPipe[1]);
@@ -56,8 +59,10 @@ Worker Start(const std::string& program, const BatchJob& job, std::size_t index)
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         execv(program.c_str(), argv.data());
-        const std::string message = "zorconvert: error: cannot run " + program + ": " + SystemError() + "\n";
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+        const std::string message =
+            "zorconvert: error: cannot run " + program + ": " + SystemError() + "\n";
+        [[maybe_unused]] const ssize_t written =
+            write(STDERR_FILENO, message.data(), message.size());
         _exit(kExitFailure);
     }
     close(outPipe[1]);
@@ -84,7 +89,8 @@ std::string LastLine(const std::string& text) {
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == '\n') --end;
     const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1));
 }
 
 std::string ReadFileIfAny(const std::string& path) {
@@ -101,13 +107,14 @@ std::string ReadFileIfAny(const std::string& path) {
 std::string GetSelfExecutable() {
     std::string path(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) throw ToolError(kExitFailure, "cannot find the program to run workers: " + SystemError());
+    if (n <= 0)
+        throw ToolError(kExitFailure, "cannot find the program to run workers: " + SystemError());
     path.resize(static_cast<std::size_t>(n));
     return path;
 }
 
-std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel, std::ostream& out,
-                                  std::ostream& err) {
+std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel,
+                                  std::ostream& out, std::ostream& err) {
     const std::string program = GetSelfExecutable();
     const bool progress = isatty(STDERR_FILENO) == 1;
     if (parallel < 1) parallel = 1;
@@ -122,7 +129,8 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
         if (!progress) return;
         err << "\r\033[K";
         if (!clear)
-            err << "[" << done << "/" << jobs.size() << "] " << running.size() << " running, " << failed << " failed";
+            err << "[" << done << "/" << jobs.size() << "] " << running.size() << " running, "
+                << failed << " failed";
         err.flush();
     };
 
@@ -143,8 +151,10 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
         for (Worker& w : running)
             for (const pollfd& p : fds) {
                 if (p.revents == 0) continue;
-                if (p.fd == w.stdoutFd) Drain(w.stdoutFd, w.out);
-                else if (p.fd == w.stderrFd) Drain(w.stderrFd, w.err);
+                if (p.fd == w.stdoutFd)
+                    Drain(w.stdoutFd, w.out);
+                else if (p.fd == w.stderrFd)
+                    Drain(w.stderrFd, w.err);
             }
 
         // A worker whose streams have both ended is collected.
@@ -160,7 +170,8 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
             BatchResult& r = results[it->job];
             r.input = job.input;
             r.output = job.output;
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
+                                           : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             r.error = LastLine(it->err);
             r.reportJson = ReadFileIfAny(job.reportJson);
             jobOut[it->job].swap(it->out);
@@ -183,8 +194,8 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
     }
     showProgress(true);
 
-    out << "\nbatch: " << jobs.size() << (jobs.size() == 1 ? " input, " : " inputs, ") << (done - failed) << " done, "
-        << failed << " failed\n";
+    out << "\nbatch: " << jobs.size() << (jobs.size() == 1 ? " input, " : " inputs, ")
+        << (done - failed) << " done, " << failed << " failed\n";
     for (const BatchResult& r : results)
         if (r.exitCode != 0) out << "  failed: " << r.input << " (exit " << r.exitCode << ")\n";
     return results;

@@ -16,11 +16,16 @@ using velorin::platform::assets::AssetLibrary;
 
 const char* GetCommandName(Command command) {
     switch (command) {
-        case Command::Upgrade: return "upgrade";
-        case Command::Lights: return "lights";
-        case Command::All: return "all";
-        case Command::Translate: return "translate";
-        case Command::Inspect: return "inspect";
+        case Command::Upgrade:
+            return "upgrade";
+        case Command::Lights:
+            return "lights";
+        case Command::All:
+            return "all";
+        case Command::Translate:
+            return "translate";
+        case Command::Inspect:
+            return "inspect";
     }
     return "";
 }
@@ -53,9 +58,11 @@ void ConvertScene(const CommandOptions& options, const std::string& input, std::
         const UpgradeObserver observer(*documents.scene, library, options.replacePhongLambert);
         ledgerBefore = library.GetLedger();
         auto* processor = vlrnasset_converters::KZorSceneProcessor::Create(&manager, "zorconvert");
-        if (!processor) throw ToolError(kExitFailure, "the plug-in's scene processor class is not registered");
+        if (!processor)
+            throw ToolError(kExitFailure, "the plug-in's scene processor class is not registered");
         processor->SetAssetLibrary(&library);
-        const bool processed = processor->Process(documents.scene, options.replacePhongLambert, false);
+        const bool processed =
+            processor->Process(documents.scene, options.replacePhongLambert, false);
         processor->Destroy();
         report.upgrade = observer.Finish(manager, processed);
     }

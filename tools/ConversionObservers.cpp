@@ -10,19 +10,23 @@ namespace assets = velorin::platform::assets;
 namespace {
 
 bool HasDefinition(const assets::IAssetLibrary& library, const std::string& name) {
-    assets::IAssetDefinitionCollection* found = library.FindDefinitionsByName(assets::UTF8String(name.c_str()));
+    assets::IAssetDefinitionCollection* found =
+        library.FindDefinitionsByName(assets::UTF8String(name.c_str()));
     const bool any = found && !found->IsEmpty();
     if (found) library.ReleaseCollection(found);
     return any;
 }
 
-std::string ClassName(const KZorObject& object) { return object.GetRuntimeClassId().GetName(); }
+std::string ClassName(const KZorObject& object) {
+    return object.GetRuntimeClassId().GetName();
+}
 
 }  // namespace
 
 std::set<std::uint64_t> GetLiveObjectIds(const KZorSdkManager& manager) {
     std::set<std::uint64_t> ids;
-    for (int i = 0; i < manager.GetObjectCount(); ++i) ids.insert(manager.GetObject(i)->GetUniqueID());
+    for (int i = 0; i < manager.GetObjectCount(); ++i)
+        ids.insert(manager.GetObject(i)->GetUniqueID());
     return ids;
 }
 
@@ -70,8 +74,8 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
             // The replacement takes the legacy object's name and its place in the document.
             for (int i = 0; i < manager.GetObjectCount(); ++i) {
                 const KZorObject* object = manager.GetObject(i);
-                if (mIdsBefore.count(object->GetUniqueID()) == 0 && noted.name == object->GetName() &&
-                    object->GetDocument() == noted.document) {
+                if (mIdsBefore.count(object->GetUniqueID()) == 0 &&
+                    noted.name == object->GetName() && object->GetDocument() == noted.document) {
                     outcome.newClass = ClassName(*object);
                     break;
                 }
@@ -96,7 +100,8 @@ LightObserver::LightObserver(const KZorScene& scene) {
     for (int i = 0; i < manager.GetObjectCount(); ++i)
         if (manager.GetObject(i)->Is(KZorEnvironment::ClassId))
             mEnvironmentsBefore.insert(manager.GetObject(i)->GetUniqueID());
-    if (const KZorObject* toneMapper = FindToneMapper(scene)) mToneMapperBefore = toneMapper->GetUniqueID();
+    if (const KZorObject* toneMapper = FindToneMapper(scene))
+        mToneMapperBefore = toneMapper->GetUniqueID();
     for (const OrrinElement& element : CollectOrrinElements(scene)) {
         Noted noted;
         noted.id = element.object->GetUniqueID();
@@ -121,20 +126,24 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
             continue;
         }
         LightOutcome outcome;
-        outcome.kind = noted.kind == OrrinElement::Kind::DaylightPortal ? LightOutcome::Kind::DaylightPortal
-                                                                          : LightOutcome::Kind::PhotometricLight;
+        outcome.kind = noted.kind == OrrinElement::Kind::DaylightPortal
+                           ? LightOutcome::Kind::DaylightPortal
+                           : LightOutcome::Kind::PhotometricLight;
         outcome.photometricKind = noted.photometricKind;
         outcome.name = noted.name;
         outcome.node = noted.node;
-        outcome.definition =
-            outcome.kind == LightOutcome::Kind::DaylightPortal ? "DaylightPortal" : "GenericPhotometricLight";
+        outcome.definition = outcome.kind == LightOutcome::Kind::DaylightPortal
+                                 ? "DaylightPortal"
+                                 : "GenericPhotometricLight";
         if (!alive) {
             outcome.result = LightOutcome::Result::Removed;
         } else {
             // A converted light carries a clone of the light appearance's implementation.
             const bool converted = noted.object->GetImplementationCount() > noted.implementations;
-            outcome.result = converted ? LightOutcome::Result::Converted : LightOutcome::Result::Unchanged;
-            const KZorProperty custom = noted.object->FindPropertyHierarchical("custom_environment", true);
+            outcome.result =
+                converted ? LightOutcome::Result::Converted : LightOutcome::Result::Unchanged;
+            const KZorProperty custom =
+                noted.object->FindPropertyHierarchical("custom_environment", true);
             if (converted && custom.IsValid() && custom.GetSrcObjectCount() > 0)
                 outcome.customEnvironment = custom.GetSrcObject(0)->GetName();
         }
@@ -142,7 +151,8 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
     }
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         const KZorObject* object = manager.GetObject(i);
-        if (object->Is(KZorEnvironment::ClassId) && mEnvironmentsBefore.count(object->GetUniqueID()) == 0)
+        if (object->Is(KZorEnvironment::ClassId) &&
+            mEnvironmentsBefore.count(object->GetUniqueID()) == 0)
             report.environmentsMade.push_back(object->GetName());
     }
 
@@ -155,12 +165,14 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
         if (!made) {
             toneMapper.result = ToneMapperOutcome::Result::Missing;
         } else {
-            toneMapper.result = made->GetUniqueID() == mToneMapperBefore ? ToneMapperOutcome::Result::Reused
-                                                                         : ToneMapperOutcome::Result::Made;
+            toneMapper.result = made->GetUniqueID() == mToneMapperBefore
+                                    ? ToneMapperOutcome::Result::Reused
+                                    : ToneMapperOutcome::Result::Made;
             toneMapper.name = made->GetName();
             double value = 0.0;
             const KZorProperty exposure = made->FindProperty("ExposureValue");
-            if (exposure.IsValid() && exposure.Get(&value, eZorDouble)) toneMapper.exposureValue = value;
+            if (exposure.IsValid() && exposure.Get(&value, eZorDouble))
+                toneMapper.exposureValue = value;
         }
     }
     return report;

@@ -21,7 +21,8 @@ class UpgradeObserver {
 public:
     /// Notes the legacy objects and which definitions the library has for them. The look-ups
     /// are made here, before the ledger is read, so they do not count against the module.
-    UpgradeObserver(const zorsdk_cm_infra::KZorScene& scene, const velorin::platform::assets::IAssetLibrary& library,
+    UpgradeObserver(const zorsdk_cm_infra::KZorScene& scene,
+                    const velorin::platform::assets::IAssetLibrary& library,
                     bool replacePhongLambert);
     UpgradeReport Finish(const zorsdk_cm_infra::KZorSdkManager& manager, bool processed) const;
 

@@ -10,15 +10,17 @@ using velorin::platform::assets::AssetLedger;
 using Json = nlohmann::ordered_json;
 
 int UpgradeReport::CountReplaced() const {
-    return static_cast<int>(std::count_if(objects.begin(), objects.end(), [](const LegacyObjectOutcome& o) {
-        return o.result == LegacyObjectOutcome::Result::Replaced;
-    }));
+    return static_cast<int>(
+        std::count_if(objects.begin(), objects.end(), [](const LegacyObjectOutcome& o) {
+            return o.result == LegacyObjectOutcome::Result::Replaced;
+        }));
 }
 
 int LightReport::CountConverted(LightOutcome::Kind kind) const {
-    return static_cast<int>(std::count_if(lights.begin(), lights.end(), [kind](const LightOutcome& l) {
-        return l.kind == kind && l.result == LightOutcome::Result::Converted;
-    }));
+    return static_cast<int>(
+        std::count_if(lights.begin(), lights.end(), [kind](const LightOutcome& l) {
+            return l.kind == kind && l.result == LightOutcome::Result::Converted;
+        }));
 }
 
 LedgerBalance Balance(const AssetLedger& before, const AssetLedger& after) {
@@ -30,7 +32,8 @@ LedgerBalance Balance(const AssetLedger& before, const AssetLedger& after) {
     d.openCollections = after.openCollections - before.openCollections;
     d.openIterators = after.openIterators - before.openIterators;
     d.overReleases = after.overReleases - before.overReleases;
-    d.invalidCollectionReleases = after.invalidCollectionReleases - before.invalidCollectionReleases;
+    d.invalidCollectionReleases =
+        after.invalidCollectionReleases - before.invalidCollectionReleases;
     d.invalidIteratorReleases = after.invalidIteratorReleases - before.invalidIteratorReleases;
     return balance;
 }
@@ -50,28 +53,37 @@ constexpr LedgerField kLedgerFields[] = {
     {"openCollections", "open collections", &AssetLedger::openCollections},
     {"openIterators", "open property iterators", &AssetLedger::openIterators},
     {"overReleases", "releases past zero", &AssetLedger::overReleases},
-    {"invalidCollectionReleases", "invalid collection releases", &AssetLedger::invalidCollectionReleases},
+    {"invalidCollectionReleases", "invalid collection releases",
+     &AssetLedger::invalidCollectionReleases},
     {"invalidIteratorReleases", "invalid iterator releases", &AssetLedger::invalidIteratorReleases},
 };
 
 const char* ReasonCode(LegacyObjectOutcome::Result result) {
     switch (result) {
-        case LegacyObjectOutcome::Result::Replaced: return "";
-        case LegacyObjectOutcome::Result::NoDefinition: return "no-definition";
-        case LegacyObjectOutcome::Result::CreationFailed: return "creation-failed";
-        case LegacyObjectOutcome::Result::BaseLibrary: return "base-library";
-        case LegacyObjectOutcome::Result::NotRequested: return "not-requested";
+        case LegacyObjectOutcome::Result::Replaced:
+            return "";
+        case LegacyObjectOutcome::Result::NoDefinition:
+            return "no-definition";
+        case LegacyObjectOutcome::Result::CreationFailed:
+            return "creation-failed";
+        case LegacyObjectOutcome::Result::BaseLibrary:
+            return "base-library";
+        case LegacyObjectOutcome::Result::NotRequested:
+            return "not-requested";
     }
     return "";
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string Describe(const LegacyObjectOutcome& o) {
     using Result = LegacyObjectOutcome::Result;
     switch (o.result) {
         case Result::Replaced:
-            return "replaced by " + o.definition + (o.newClass.empty() ? "" : " (" + o.newClass + ")");
+            return "replaced by " + o.definition +
+                   (o.newClass.empty() ? "" : " (" + o.newClass + ")");
         case Result::NoDefinition:
             return "left: no definition named " + Quoted(GetDefinitionName(o));
         case Result::CreationFailed:
@@ -92,10 +104,14 @@ std::string FormatNumber(double value) {
 
 std::string ExposureModeWords(int mode) {
     switch (mode) {
-        case -1: return "no exposure mode";
-        case 0: return "exposure value mode";
-        case 1: return "camera mode";
-        default: return "mode " + std::to_string(mode);
+        case -1:
+            return "no exposure mode";
+        case 0:
+            return "exposure value mode";
+        case 1:
+            return "camera mode";
+        default:
+            return "mode " + std::to_string(mode);
     }
 }
 
@@ -117,21 +133,25 @@ void WriteTable(std::ostringstream& out, const std::vector<std::vector<std::stri
         out << line << "\n";
         if (r == 0) {
             std::string rule = " ";
-            for (std::size_t c = 0; c < widths.size(); ++c) rule += " " + std::string(widths[c], '-') + (c + 1 < widths.size() ? " " : "");
+            for (std::size_t c = 0; c < widths.size(); ++c)
+                rule += " " + std::string(widths[c], '-') + (c + 1 < widths.size() ? " " : "");
             out << rule << "\n";
         }
     }
 }
 
 std::string LightKindWords(const LightOutcome& l) {
-    return l.kind == LightOutcome::Kind::DaylightPortal ? "daylight portal" : "photometric " + l.photometricKind;
+    return l.kind == LightOutcome::Kind::DaylightPortal ? "daylight portal"
+                                                        : "photometric " + l.photometricKind;
 }
 
 std::string Describe(const LightOutcome& l) {
     switch (l.result) {
         case LightOutcome::Result::Converted:
             return "converted to " + l.definition +
-                   (l.customEnvironment.empty() ? "" : " (custom_environment: " + l.customEnvironment + ")");
+                   (l.customEnvironment.empty()
+                        ? ""
+                        : " (custom_environment: " + l.customEnvironment + ")");
         case LightOutcome::Result::Unchanged:
             return "left: no " + l.definition + " definition found";
         case LightOutcome::Result::Removed:
@@ -147,7 +167,8 @@ std::string Plural(int count, const char* one, const char* many) {
 }  // namespace
 
 std::string GetDefinitionName(const LegacyObjectOutcome& outcome) {
-    return outcome.definition.empty() ? GetDefinitionNameForLegacyName(outcome.lookupName) : outcome.definition;
+    return outcome.definition.empty() ? GetDefinitionNameForLegacyName(outcome.lookupName)
+                                      : outcome.definition;
 }
 
 std::string FormatReportTable(const ConversionReport& report) {
@@ -159,20 +180,24 @@ std::string FormatReportTable(const ConversionReport& report) {
         const UpgradeReport& u = *report.upgrade;
         out << "\nMaterial upgrade";
         if (u.libraryDocument.empty()) {
-            out << ": no library document named " << Quoted(kLegacyLibraryName) << "; nothing to upgrade\n";
+            out << ": no library document named " << Quoted(kLegacyLibraryName)
+                << "; nothing to upgrade\n";
         } else {
             out << ": library document " << Quoted(u.libraryDocument);
             if (!u.libraryFile.empty()) out << " (" << u.libraryFile << ")";
             out << "\n";
-            if (u.baseLibrary) out << "  the document is the base asset library: the scene stays as it is\n";
+            if (u.baseLibrary)
+                out << "  the document is the base asset library: the scene stays as it is\n";
             if (!u.objects.empty()) {
-                std::vector<std::vector<std::string>> rows{{"Document", "Class", "Name", "Outcome"}};
+                std::vector<std::vector<std::string>> rows{
+                    {"Document", "Class", "Name", "Outcome"}};
                 for (const LegacyObjectOutcome& o : u.objects)
                     rows.push_back({o.document, o.className, o.name, Describe(o)});
                 WriteTable(out, rows);
             }
             const int replaced = u.CountReplaced();
-            out << "  " << replaced << " replaced, " << (static_cast<int>(u.objects.size()) - replaced) << " left\n";
+            out << "  " << replaced << " replaced, "
+                << (static_cast<int>(u.objects.size()) - replaced) << " left\n";
         }
     }
 
@@ -182,30 +207,40 @@ std::string FormatReportTable(const ConversionReport& report) {
         if (!l.lights.empty()) {
             std::vector<std::vector<std::string>> rows{{"Node", "Light", "Kind", "Outcome"}};
             for (const LightOutcome& light : l.lights)
-                rows.push_back({light.node.empty() ? "-" : light.node, light.name, LightKindWords(light), Describe(light)});
+                rows.push_back({light.node.empty() ? "-" : light.node, light.name,
+                                LightKindWords(light), Describe(light)});
             WriteTable(out, rows);
         }
-        out << "  " << Plural(l.CountConverted(LightOutcome::Kind::PhotometricLight), "photometric light", "photometric lights")
-            << " and " << Plural(l.CountConverted(LightOutcome::Kind::DaylightPortal), "portal", "portals") << " converted\n";
+        out << "  "
+            << Plural(l.CountConverted(LightOutcome::Kind::PhotometricLight), "photometric light",
+                      "photometric lights")
+            << " and "
+            << Plural(l.CountConverted(LightOutcome::Kind::DaylightPortal), "portal", "portals")
+            << " converted\n";
         if (l.daylightSystems.empty()) out << "  no daylight system\n";
         for (const DaylightSystemOutcome& d : l.daylightSystems)
             out << "  daylight system " << Quoted(d.name) << ": "
                 << (d.removed ? "removed" : "left (not of the removable shape)") << "\n";
-        for (const std::string& environment : l.environmentsMade) out << "  environment made: " << Quoted(environment) << "\n";
+        for (const std::string& environment : l.environmentsMade)
+            out << "  environment made: " << Quoted(environment) << "\n";
         const ToneMapperOutcome& t = l.toneMapper;
         switch (t.result) {
             case ToneMapperOutcome::Result::NoExposureControl:
                 out << "  no exposure control: no tone mapper\n";
                 break;
             case ToneMapperOutcome::Result::Missing:
-                out << "  exposure control " << Quoted(t.exposureControl) << ": no tone mapper could be made\n";
+                out << "  exposure control " << Quoted(t.exposureControl)
+                    << ": no tone mapper could be made\n";
                 break;
             case ToneMapperOutcome::Result::Made:
             case ToneMapperOutcome::Result::Reused:
                 out << "  tone mapper " << Quoted(t.name) << ": "
-                    << (t.result == ToneMapperOutcome::Result::Made ? "made" : "reused") << ", exposure value "
-                    << (t.exposureValue ? FormatNumber(*t.exposureValue) : std::string("unreadable")) << " (from "
-                    << Quoted(t.exposureControl) << ", " << ExposureModeWords(t.exposureMode) << ")\n";
+                    << (t.result == ToneMapperOutcome::Result::Made ? "made" : "reused")
+                    << ", exposure value "
+                    << (t.exposureValue ? FormatNumber(*t.exposureValue)
+                                        : std::string("unreadable"))
+                    << " (from " << Quoted(t.exposureControl) << ", "
+                    << ExposureModeWords(t.exposureMode) << ")\n";
                 break;
         }
     }
@@ -238,7 +273,8 @@ Json FormatReportJson(const ConversionReport& report) {
     if (report.upgrade) {
         const UpgradeReport& u = *report.upgrade;
         Json upgrade = Json::object();
-        upgrade["libraryDocument"] = u.libraryDocument.empty() ? Json(nullptr) : Json(u.libraryDocument);
+        upgrade["libraryDocument"] =
+            u.libraryDocument.empty() ? Json(nullptr) : Json(u.libraryDocument);
         upgrade["libraryFile"] = u.libraryFile;
         upgrade["baseLibrary"] = u.baseLibrary;
         upgrade["replacePhongLambert"] = u.replacePhongLambert;
@@ -274,32 +310,39 @@ Json FormatReportJson(const ConversionReport& report) {
             Json entry = Json::object();
             entry["name"] = light.name;
             entry["node"] = light.node;
-            entry["kind"] = light.kind == LightOutcome::Kind::DaylightPortal ? "daylight-portal" : "photometric";
-            if (light.kind == LightOutcome::Kind::PhotometricLight) entry["photometricKind"] = light.photometricKind;
-            entry["result"] = light.result == LightOutcome::Result::Converted   ? "converted"
+            entry["kind"] = light.kind == LightOutcome::Kind::DaylightPortal ? "daylight-portal"
+                                                                             : "photometric";
+            if (light.kind == LightOutcome::Kind::PhotometricLight)
+                entry["photometricKind"] = light.photometricKind;
+            entry["result"] = light.result == LightOutcome::Result::Converted ? "converted"
                               : light.result == LightOutcome::Result::Removed ? "removed"
-                                                                               : "unchanged";
+                                                                              : "unchanged";
             entry["definition"] = light.definition;
-            if (!light.customEnvironment.empty()) entry["customEnvironment"] = light.customEnvironment;
+            if (!light.customEnvironment.empty())
+                entry["customEnvironment"] = light.customEnvironment;
             list.push_back(std::move(entry));
         }
         lights["lights"] = std::move(list);
-        lights["photometricLightsConverted"] = l.CountConverted(LightOutcome::Kind::PhotometricLight);
+        lights["photometricLightsConverted"] =
+            l.CountConverted(LightOutcome::Kind::PhotometricLight);
         lights["portalsConverted"] = l.CountConverted(LightOutcome::Kind::DaylightPortal);
         Json systems = Json::array();
         for (const DaylightSystemOutcome& d : l.daylightSystems)
             systems.push_back(Json{{"name", d.name}, {"removed", d.removed}});
         lights["daylightSystems"] = std::move(systems);
-        lights["daylightSystemsRemoved"] = static_cast<int>(std::count_if(
-            l.daylightSystems.begin(), l.daylightSystems.end(), [](const DaylightSystemOutcome& d) { return d.removed; }));
+        lights["daylightSystemsRemoved"] = static_cast<int>(
+            std::count_if(l.daylightSystems.begin(), l.daylightSystems.end(),
+                          [](const DaylightSystemOutcome& d) { return d.removed; }));
         lights["environmentsMade"] = l.environmentsMade;
         Json toneMapper = Json::object();
         const ToneMapperOutcome& t = l.toneMapper;
-        toneMapper["result"] = t.result == ToneMapperOutcome::Result::NoExposureControl ? "no-exposure-control"
-                               : t.result == ToneMapperOutcome::Result::Missing         ? "missing"
-                               : t.result == ToneMapperOutcome::Result::Made            ? "made"
-                                                                                        : "reused";
-        toneMapper["exposureControl"] = t.exposureControl.empty() ? Json(nullptr) : Json(t.exposureControl);
+        toneMapper["result"] = t.result == ToneMapperOutcome::Result::NoExposureControl
+                                   ? "no-exposure-control"
+                               : t.result == ToneMapperOutcome::Result::Missing ? "missing"
+                               : t.result == ToneMapperOutcome::Result::Made    ? "made"
+                                                                                : "reused";
+        toneMapper["exposureControl"] =
+            t.exposureControl.empty() ? Json(nullptr) : Json(t.exposureControl);
         toneMapper["exposureMode"] = t.exposureMode < 0 ? Json(nullptr) : Json(t.exposureMode);
         toneMapper["name"] = t.name.empty() ? Json(nullptr) : Json(t.name);
         toneMapper["exposureValue"] = t.exposureValue ? Json(*t.exposureValue) : Json(nullptr);
@@ -309,7 +352,8 @@ Json FormatReportJson(const ConversionReport& report) {
     if (report.ledger) {
         Json ledger = Json::object();
         ledger["balanced"] = report.ledger->IsBalanced();
-        for (const LedgerField& f : kLedgerFields) ledger[f.key] = report.ledger->outstanding.*f.field;
+        for (const LedgerField& f : kLedgerFields)
+            ledger[f.key] = report.ledger->outstanding.*f.field;
         json["assetLedger"] = std::move(ledger);
     }
     return json;

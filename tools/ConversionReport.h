@@ -5,11 +5,10 @@
 // the daylight systems removed, the environment and tone mapper made or reused, and what the
 // asset library handed out and did not get back.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "SceneConventions.h"
 #include "vlrnassetapi/AssetLibrary.h"
@@ -51,7 +50,7 @@ struct LightOutcome {
     std::string name;
     std::string node;
     Result result = Result::Unchanged;
-    std::string definition;       // "GenericPhotometricLight" or "DaylightPortal"
+    std::string definition;         // "GenericPhotometricLight" or "DaylightPortal"
     std::string customEnvironment;  // portals: the texture now held by "custom_environment"
 };
 

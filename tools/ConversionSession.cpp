@@ -23,8 +23,11 @@ void ConversionSession::InitModule() {
 
 AssetLibrary& ConversionSession::LoadLibrary(const std::string& path) {
     try {
-        AssetLibrary* library = path.empty() ? AssetLibrary::LoadDefault(mManager) : AssetLibrary::Load(mManager, path);
-        if (!library) throw ToolError(kExitBadInput, (path.empty() ? "the default asset library" : path) + ": no library");
+        AssetLibrary* library =
+            path.empty() ? AssetLibrary::LoadDefault(mManager) : AssetLibrary::Load(mManager, path);
+        if (!library)
+            throw ToolError(kExitBadInput,
+                            (path.empty() ? "the default asset library" : path) + ": no library");
         return *library;
     } catch (const AssetLibraryError& e) {
         throw ToolError(kExitBadInput, e.what());
@@ -40,7 +43,8 @@ SceneDocuments ConversionSession::LoadScene(const std::string& path) {
 }
 
 void ConversionSession::SaveScene(const SceneDocuments& documents, const std::string& path) {
-    std::vector<zorsdk_cm_infra::KZorDocument*> others(documents.documents.begin() + 1, documents.documents.end());
+    std::vector<zorsdk_cm_infra::KZorDocument*> others(documents.documents.begin() + 1,
+                                                       documents.documents.end());
     try {
         SceneFile::Save(*documents.scene, path, others);
     } catch (const SceneFileError& e) {

@@ -29,7 +29,8 @@ public:
     /// Loads a scene file. Throws ToolError (bad input) when it cannot be read.
     velorin::platform::scenefile::SceneDocuments LoadScene(const std::string& path);
     /// Writes the scene with every document it was loaded with. Throws ToolError (failure).
-    static void SaveScene(const velorin::platform::scenefile::SceneDocuments& documents, const std::string& path);
+    static void SaveScene(const velorin::platform::scenefile::SceneDocuments& documents,
+                          const std::string& path);
     /// Replaces the file at path with text, through a temporary file. Throws ToolError (failure).
     static void WriteOutput(const std::string& path, const std::string& text);
 

@@ -28,7 +28,8 @@ KZorProperty Group(KZorObject* object, const char* path) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t bar = text.find('|', start);
-        const std::string name = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const std::string name =
+            text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         parent = parent.IsValid() ? KZorProperty::Create(parent, name.c_str(), DTCompound)
                                   : KZorProperty::Create(object, name.c_str(), DTCompound);
         if (bar == std::string::npos) break;
@@ -38,7 +39,8 @@ KZorProperty Group(KZorObject* object, const char* path) {
 }
 
 template <class T>
-KZorProperty Value(KZorProperty parent, const char* name, const KZorDataType& type, const T& value) {
+KZorProperty Value(KZorProperty parent, const char* name, const KZorDataType& type,
+                   const T& value) {
     KZorProperty property = KZorProperty::Create(parent, name, type);
     property.Set(value);
     return property;
@@ -51,7 +53,9 @@ KZorProperty Value(KZorObject* object, const char* name, const KZorDataType& typ
     return property;
 }
 
-zorDouble4 Color(double r, double g, double b) { return zorDouble4(r, g, b, 1.0); }
+zorDouble4 Color(double r, double g, double b) {
+    return zorDouble4(r, g, b, 1.0);
+}
 
 KZorLibrary* MakeLegacyLibrary(KZorSdkManager& manager, const char* url) {
     KZorLibrary* library = KZorLibrary::Create(&manager, "VLRNLibrary");
@@ -80,12 +84,14 @@ KZorNode* MeshNode(KZorScene* scene, KZorNode* parent, const char* name) {
 /// legacy library does when an object is taken into a scene.
 void CopyLibraryValues(KZorObject* object, const KZorObject* libraryObject) {
     object->SetReferenceTo(const_cast<KZorObject*>(libraryObject));
-    for (KZorProperty p = libraryObject->GetFirstProperty(); p.IsValid(); p = libraryObject->GetNextProperty(p))
+    for (KZorProperty p = libraryObject->GetFirstProperty(); p.IsValid();
+         p = libraryObject->GetNextProperty(p))
         KZorProperty::Create(object, p);
 }
 
 /// A scene material that stands for a library material.
-KZorSurfaceMaterial* MaterialReference(KZorScene* scene, const char* name, KZorObject* libraryMaterial) {
+KZorSurfaceMaterial* MaterialReference(KZorScene* scene, const char* name,
+                                       KZorObject* libraryMaterial) {
     KZorSurfaceMaterial* material = KZorSurfaceMaterial::Create(scene, name);
     CopyLibraryValues(material, libraryMaterial);
     return material;
@@ -129,7 +135,8 @@ LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, const char* url) {
     Value(noise, "noise_Size", DTDouble, 0.35);
 
     l.hardwood = KZorSurfaceMaterial::Create(l.document, "Hardwood");
-    Value(l.hardwood, "hardwood_color", DTColor4, Color(0.55, 0.36, 0.2)).ConnectSrcObject(l.bitmap);
+    Value(l.hardwood, "hardwood_color", DTColor4, Color(0.55, 0.36, 0.2))
+        .ConnectSrcObject(l.bitmap);
     Value(l.hardwood, "hardwood_finish", DTEnum, 1);
 
     l.ceramic = KZorSurfaceMaterial::Create(l.document, "Ceramic");
@@ -161,7 +168,8 @@ void WriteInterior(const std::string& folder) {
     KZorSdkManager manager;
     KZorScene* scene = KZorScene::Create(&manager, "Interior");
     KZorNode* root = scene->GetRootNode();
-    const LegacyLibrary l = FillLegacyLibrary(manager, "file:///opt/velorin/libraries/VLRNLibrary.vlrnlib");
+    const LegacyLibrary l =
+        FillLegacyLibrary(manager, "file:///opt/velorin/libraries/VLRNLibrary.vlrnlib");
 
     KZorSurfaceMaterial* oakFloor = MaterialReference(scene, "Oak Floor", l.hardwood);
     oakFloor->FindProperty("hardwood_color").Set(Color(0.42, 0.27, 0.15));
@@ -176,7 +184,8 @@ void WriteInterior(const std::string& folder) {
     chrome->FindProperty("Shininess").Set(90.0);
     table->AddMaterial(chrome);
     table->AddMaterial(MaterialReference(scene, "Red Lacquer", l.metallicPaint));
-    KZorLayerElementMaterial* faces = static_cast<KZorMesh*>(table->GetMesh())->GetLayer(0)->GetMaterials();
+    KZorLayerElementMaterial* faces =
+        static_cast<KZorMesh*>(table->GetMesh())->GetLayer(0)->GetMaterials();
     faces->SetMappingMode(KZorLayerElement::eByPolygon);
     const int faceMaterials[] = {0, 0, 1, 1, 2, 2};
     faces->GetIndexArray().SetCount(6);
@@ -185,7 +194,8 @@ void WriteInterior(const std::string& folder) {
     KZorSurfaceLambert* wallPaint = KZorSurfaceLambert::Create(scene, "Wall Paint");
     wallPaint->FindProperty("Diffuse").Set(zorDouble3(0.92, 0.9, 0.85));
     MeshNode(scene, root, "Walls")->AddMaterial(wallPaint);
-    MeshNode(scene, root, "Fireplace")->AddMaterial(MaterialReference(scene, "Fireplace Stone", l.stone));
+    MeshNode(scene, root, "Fireplace")
+        ->AddMaterial(MaterialReference(scene, "Fireplace Stone", l.stone));
     MeshNode(scene, root, "Sofa")->AddMaterial(MaterialReference(scene, "Sofa Velvet", l.velvet));
 
     // A picture whose Phong frame holds a scene texture that stands for the library bitmap.
@@ -212,7 +222,8 @@ void WriteInterior(const std::string& folder) {
 // ---- Orrin lighting ---------------------------------------------------------------------
 
 /// The parameter groups Orrin writes for every photometric light, under its base name.
-void PhotometricParameters(KZorObject* holder, const std::string& base, double intensity, int distribution) {
+void PhotometricParameters(KZorObject* holder, const std::string& base, double intensity,
+                           int distribution) {
     KZorProperty p = Group(holder, (base + "Parameters").c_str());
     Value(p, "on", DTBool, true);
     Value(p, "intensity", DTDouble, intensity);
@@ -238,7 +249,8 @@ void PhotometricParameters(KZorObject* holder, const std::string& base, double i
     Value(e, "ambientOnly", DTBool, false);
 }
 
-KZorLight* LightNode(KZorScene* scene, KZorNode* parent, const char* name, KZorNode** nodeOut = nullptr) {
+KZorLight* LightNode(KZorScene* scene, KZorNode* parent, const char* name,
+                     KZorNode** nodeOut = nullptr) {
     KZorNode* node = KZorNode::Create(scene, name);
     parent->AddChild(node);
     KZorLight* light = KZorLight::Create(scene, (std::string(name) + " Light").c_str());
@@ -308,7 +320,8 @@ void WriteOrrinLighting(const std::string& folder) {
     LightNode(scene, assembly, "Sky");
 
     // The photographic exposure control, set by camera (mode 1): f/8, 1/125 s, ISO 100.
-    KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Photographic Exposure Control");
+    KZorExposureControl* exposure =
+        KZorExposureControl::Create(scene, "Photographic Exposure Control");
     KZorProperty p = Group(exposure, "Orrin|p");
     Value(p, "exposure_mode", DTInteger, 1);
     Value(p, "exposure_value", DTDouble, 10.0);
@@ -334,7 +347,8 @@ void WriteBaseLibrary(const std::string& folder) {
     KZorNode* root = scene->GetRootNode();
     const LegacyLibrary l =
         FillLegacyLibrary(manager, "file:///opt/velorin/libraries/assetlibrary_base.vlrnlib");
-    MeshNode(scene, root, "Floor")->AddMaterial(MaterialReference(scene, "Kitchen Floor", l.hardwood));
+    MeshNode(scene, root, "Floor")
+        ->AddMaterial(MaterialReference(scene, "Kitchen Floor", l.hardwood));
     KZorSurfaceMaterial* counter = MaterialReference(scene, "Counter Tiles", l.ceramic);
     MeshNode(scene, root, "Counter")->AddMaterial(counter);
     KZorTexture* label = KZorTexture::Create(scene, "Label Bitmap");
@@ -360,7 +374,8 @@ struct SavedMaterial {
     std::vector<MaterialValue> values;
 };
 
-void SetValue(assets::IAssetInstance& instance, const SavedMaterial& material, const MaterialValue& v) {
+void SetValue(assets::IAssetInstance& instance, const SavedMaterial& material,
+              const MaterialValue& v) {
     assets::IProperty* property = instance.GetMutableProperty(assets::UTF8String(v.property));
     assets::IValue* value = property ? property->GetMutableValue() : nullptr;
     bool set = false;
@@ -379,7 +394,9 @@ void SetValue(assets::IAssetInstance& instance, const SavedMaterial& material, c
         set = true;
     }
     // The examples must show what they claim: a value the definition cannot take is an error.
-    if (!set) throw std::runtime_error(std::string(material.name) + ": " + material.definition + " has no fitting " + v.property);
+    if (!set)
+        throw std::runtime_error(std::string(material.name) + ": " + material.definition +
+                                 " has no fitting " + v.property);
 }
 
 void WriteMaterialLibrary(const std::string& folder) {
@@ -387,31 +404,49 @@ void WriteMaterialLibrary(const std::string& folder) {
     assets::AssetLibrary* library = assets::AssetLibrary::LoadDefault(manager);
     library->SetName("ExampleMaterials");
     const SavedMaterial materials[] = {
-        {"Blue Tiles", "Ceramic", {{"ceramic_color", MaterialValue::Color, {0.1, 0.25, 0.6, 1.0}},
-                                   {"ceramic_type", MaterialValue::Integer, {1}}}},
-        {"Polished Granite", "Stone", {{"stone_color", MaterialValue::Color, {0.35, 0.33, 0.32, 1.0}}}},
-        {"Brushed Aluminium", "Metal", {{"metal_type", MaterialValue::Integer, {0}},
-                                        {"metal_finish", MaterialValue::Integer, {2}}}},
-        {"Car Red", "MetallicPaint", {{"metallicpaint_base_color", MaterialValue::Color, {0.6, 0.02, 0.02, 1.0}}}},
+        {"Blue Tiles",
+         "Ceramic",
+         {{"ceramic_color", MaterialValue::Color, {0.1, 0.25, 0.6, 1.0}},
+          {"ceramic_type", MaterialValue::Integer, {1}}}},
+        {"Polished Granite",
+         "Stone",
+         {{"stone_color", MaterialValue::Color, {0.35, 0.33, 0.32, 1.0}}}},
+        {"Brushed Aluminium",
+         "Metal",
+         {{"metal_type", MaterialValue::Integer, {0}},
+          {"metal_finish", MaterialValue::Integer, {2}}}},
+        {"Car Red",
+         "MetallicPaint",
+         {{"metallicpaint_base_color", MaterialValue::Color, {0.6, 0.02, 0.02, 1.0}}}},
         {"Clear Glass", "Glazing", {{"glazing_reflectance", MaterialValue::Scalar, {0.15}}}},
-        {"Oak Floor", "Hardwood", {{"hardwood_color", MaterialValue::Color, {0.55, 0.36, 0.2, 1.0}},
-                                   {"hardwood_finish", MaterialValue::Integer, {1}}}},
-        {"Eggshell White", "WallPaint", {{"wallpaint_color", MaterialValue::Color, {0.93, 0.92, 0.88, 1.0}},
-                                         {"wallpaint_finish", MaterialValue::Integer, {1}}}},
+        {"Oak Floor",
+         "Hardwood",
+         {{"hardwood_color", MaterialValue::Color, {0.55, 0.36, 0.2, 1.0}},
+          {"hardwood_finish", MaterialValue::Integer, {1}}}},
+        {"Eggshell White",
+         "WallPaint",
+         {{"wallpaint_color", MaterialValue::Color, {0.93, 0.92, 0.88, 1.0}},
+          {"wallpaint_finish", MaterialValue::Integer, {1}}}},
         {"Linen", "Fabric", {{"fabric_color", MaterialValue::Color, {0.85, 0.8, 0.7, 1.0}}}},
-        {"Plain Grey", "Generic", {{"generic_diffuse", MaterialValue::Color, {0.5, 0.5, 0.5, 1.0}},
-                                   {"generic_glossiness", MaterialValue::Scalar, {0.4}}}},
+        {"Plain Grey",
+         "Generic",
+         {{"generic_diffuse", MaterialValue::Color, {0.5, 0.5, 0.5, 1.0}},
+          {"generic_glossiness", MaterialValue::Scalar, {0.4}}}},
         // Not a material: nothing translates a texture.
         {"Oak Texture", "UnifiedBitmap", {}},
     };
     for (const SavedMaterial& material : materials) {
-        assets::IAssetDefinitionCollection* found = library->FindDefinitionsByName(assets::UTF8String(material.definition));
+        assets::IAssetDefinitionCollection* found =
+            library->FindDefinitionsByName(assets::UTF8String(material.definition));
         assets::IAssetDefinition* definition = found->Next();
         library->ReleaseCollection(found);
-        if (!definition) throw std::runtime_error(std::string("the default library has no ") + material.definition);
+        if (!definition)
+            throw std::runtime_error(std::string("the default library has no ") +
+                                     material.definition);
         assets::IAssetInstance* instance = definition->CreateInstance();
         definition->Release();
-        if (!instance) throw std::runtime_error(std::string(material.definition) + " made no instance");
+        if (!instance)
+            throw std::runtime_error(std::string(material.definition) + " made no instance");
         for (const MaterialValue& value : material.values) SetValue(*instance, material, value);
         dynamic_cast<KZorObject&>(*instance).SetName(material.name);
         library->AddSavedInstance(instance);

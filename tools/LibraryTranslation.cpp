@@ -9,7 +9,8 @@ namespace vlrnasset_converters {
 
 /// The tool's way to the translator's schema look-up.
 struct GenericMaterialTranslatorHostAccess {
-    static TranslationFunction Find(const GenericMaterialTranslator& translator, const char* schemaName) {
+    static TranslationFunction Find(const GenericMaterialTranslator& translator,
+                                    const char* schemaName) {
         return translator.GetGenericMaterialTranslationFunction(schemaName);
     }
 };
@@ -22,9 +23,10 @@ namespace assets = velorin::platform::assets;
 using Json = nlohmann::ordered_json;
 
 int TranslationReport::CountTranslated() const {
-    return static_cast<int>(std::count_if(instances.begin(), instances.end(), [](const TranslationOutcome& o) {
-        return o.result == TranslationOutcome::Result::Translated;
-    }));
+    return static_cast<int>(
+        std::count_if(instances.begin(), instances.end(), [](const TranslationOutcome& o) {
+            return o.result == TranslationOutcome::Result::Translated;
+        }));
 }
 
 std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdkManager& manager,
@@ -36,7 +38,8 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
         assets::IAssetInstance* material = library.GetSavedInstance(i);
         if (!material) continue;
         TranslationOutcome outcome;
-        if (const auto* object = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(material)) outcome.name = object->GetName();
+        if (const auto* object = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(material))
+            outcome.name = object->GetName();
         if (assets::IAssetDefinition* definition = material->GetDefinition()) {
             assets::UTF8String name;
             definition->GetName(name);
@@ -44,7 +47,8 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
             definition->Release();
         }
         const vlrnasset_converters::TranslationFunction translate =
-            vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(translator, outcome.schemaName.c_str());
+            vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(
+                translator, outcome.schemaName.c_str());
         if (!translate) {
             outcome.result = TranslationOutcome::Result::NoTranslation;
         } else if (assets::IAssetInstance* generic = translate(*material, library)) {
@@ -66,9 +70,12 @@ namespace {
 
 std::string Describe(const TranslationOutcome& o) {
     switch (o.result) {
-        case TranslationOutcome::Result::Translated: return "translated: \"" + o.translatedName + "\"";
-        case TranslationOutcome::Result::NoTranslation: return "left: no translation for \"" + o.schemaName + "\"";
-        case TranslationOutcome::Result::Failed: return "left: the translation gave no instance";
+        case TranslationOutcome::Result::Translated:
+            return "translated: \"" + o.translatedName + "\"";
+        case TranslationOutcome::Result::NoTranslation:
+            return "left: no translation for \"" + o.schemaName + "\"";
+        case TranslationOutcome::Result::Failed:
+            return "left: the translation gave no instance";
     }
     return "";
 }
@@ -80,16 +87,18 @@ std::string FormatTranslationTable(const TranslationReport& report) {
     out << "zorconvert translate: " << report.input << " -> "
         << (report.dryRun ? "(dry run, nothing written)" : report.output) << "\n\n";
     std::vector<std::vector<std::string>> rows{{"Material", "Schema", "Outcome"}};
-    for (const TranslationOutcome& o : report.instances) rows.push_back({o.name, o.schemaName, Describe(o)});
+    for (const TranslationOutcome& o : report.instances)
+        rows.push_back({o.name, o.schemaName, Describe(o)});
     std::vector<std::size_t> widths(3, 0);
     for (const auto& row : rows)
         for (std::size_t c = 0; c < 3; ++c) widths[c] = std::max(widths[c], row[c].size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        out << "  " << rows[r][0] << std::string(widths[0] - rows[r][0].size() + 2, ' ') << rows[r][1]
-            << std::string(widths[1] - rows[r][1].size() + 2, ' ') << rows[r][2] << "\n";
+        out << "  " << rows[r][0] << std::string(widths[0] - rows[r][0].size() + 2, ' ')
+            << rows[r][1] << std::string(widths[1] - rows[r][1].size() + 2, ' ') << rows[r][2]
+            << "\n";
         if (r == 0)
-            out << "  " << std::string(widths[0], '-') << "  " << std::string(widths[1], '-') << "  "
-                << std::string(widths[2], '-') << "\n";
+            out << "  " << std::string(widths[0], '-') << "  " << std::string(widths[1], '-')
+                << "  " << std::string(widths[2], '-') << "\n";
     }
     out << "  " << report.CountTranslated() << " translated, "
         << (static_cast<int>(report.instances.size()) - report.CountTranslated()) << " left\n";

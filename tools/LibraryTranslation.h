@@ -4,10 +4,9 @@
 // a Generic translation is translated through the module's translation functions, and the
 // translations are added to the library's saved instances.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "vlrnassetapi/AssetLibrary.h"
 
@@ -32,8 +31,8 @@ struct TranslationReport {
 /// Translates the saved instances the library has now (the translations are added after them
 /// and are not translated again). A translation is named after the material with " (Generic)"
 /// added. The outcomes are in the order of the saved instances.
-std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdkManager& manager,
-                                                        velorin::platform::assets::AssetLibrary& library);
+std::vector<TranslationOutcome> TranslateSavedInstances(
+    zorsdk_cm_infra::KZorSdkManager& manager, velorin::platform::assets::AssetLibrary& library);
 
 std::string FormatTranslationTable(const TranslationReport& report);
 nlohmann::ordered_json FormatTranslationJson(const TranslationReport& report);

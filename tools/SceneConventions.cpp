@@ -32,7 +32,8 @@ struct PortalMarker {
 constexpr PortalMarker kPortalMarkers[] = {
     {"Orrin|ClassIDa", 861693276}, {"Orrin|ClassIDb", 941707697}, {"Orrin|SuperClassID", 48}};
 
-constexpr const char* kLegacyBitmapNames[] = {"Bitmap", "Bumpmap", "Colormap", "Decalbumpmap", "Decalmap"};
+constexpr const char* kLegacyBitmapNames[] = {"Bitmap", "Bumpmap", "Colormap", "Decalbumpmap",
+                                              "Decalmap"};
 
 }  // namespace
 
@@ -53,9 +54,10 @@ std::string GetDocumentFileName(const KZorDocument& document) {
 }
 
 bool IsLegacyObjectClass(const KZorObject& object) {
-    for (const kZorClassId& id : {KZorEnvironment::ClassId, KZorLight::ClassId, KZorProceduralGeometry::ClassId,
-                                  KZorSurfaceMaterial::ClassId, KZorTexture::ClassId, KZorSwatchScene::ClassId,
-                                  KZorSceneEffect::ClassId})
+    for (const kZorClassId& id :
+         {KZorEnvironment::ClassId, KZorLight::ClassId, KZorProceduralGeometry::ClassId,
+          KZorSurfaceMaterial::ClassId, KZorTexture::ClassId, KZorSwatchScene::ClassId,
+          KZorSceneEffect::ClassId})
         if (object.Is(id)) return true;
     return false;
 }
@@ -86,10 +88,12 @@ std::vector<LegacyObject> CollectLegacyObjects(const KZorScene& scene, bool repl
         const KZorObject* referred = object->GetReferenceTo();
         if (referred && referred->GetDocument() == library) {
             seen.insert(object);
-            objects.push_back(LegacyObject{object, &scene, referred->GetName(), IsPhongOrLambert(*object), true});
+            objects.push_back(
+                LegacyObject{object, &scene, referred->GetName(), IsPhongOrLambert(*object), true});
         } else if (IsPhongOrLambert(*object)) {
             seen.insert(object);
-            objects.push_back(LegacyObject{object, &scene, object->GetName(), true, replacePhongLambert});
+            objects.push_back(
+                LegacyObject{object, &scene, object->GetName(), true, replacePhongLambert});
         }
     }
     return objects;
@@ -105,12 +109,15 @@ bool IsDaylightPortal(const KZorObject& object) {
     for (const PortalMarker& marker : kPortalMarkers) {
         const KZorProperty property = object.FindPropertyHierarchical(marker.property, true);
         int value = 0;
-        if (!property.IsValid() || !property.Get(&value, eZorInt) || value != marker.value) return false;
+        if (!property.IsValid() || !property.Get(&value, eZorInt) || value != marker.value)
+            return false;
     }
     return true;
 }
 
-bool IsDaylightSystem(const KZorObject& object) { return KString(object.GetName()).Lower().Find("compass") >= 0; }
+bool IsDaylightSystem(const KZorObject& object) {
+    return KString(object.GetName()).Lower().Find("compass") >= 0;
+}
 
 std::vector<OrrinElement> CollectOrrinElements(const KZorScene& scene) {
     std::vector<OrrinElement> elements;
@@ -129,11 +136,14 @@ std::vector<OrrinElement> CollectOrrinElements(const KZorScene& scene) {
             std::string kind = GetPhotometricKind(*element);
             if (kind.empty() && node) kind = GetPhotometricKind(*node);
             if (!kind.empty())
-                elements.push_back(OrrinElement{OrrinElement::Kind::PhotometricLight, element, node, kind});
+                elements.push_back(
+                    OrrinElement{OrrinElement::Kind::PhotometricLight, element, node, kind});
             else if (IsDaylightPortal(*element) || (node && IsDaylightPortal(*node)))
-                elements.push_back(OrrinElement{OrrinElement::Kind::DaylightPortal, element, node, ""});
+                elements.push_back(
+                    OrrinElement{OrrinElement::Kind::DaylightPortal, element, node, ""});
         } else if (IsDaylightSystem(*element)) {
-            elements.push_back(OrrinElement{OrrinElement::Kind::DaylightSystem, element, nullptr, ""});
+            elements.push_back(
+                OrrinElement{OrrinElement::Kind::DaylightSystem, element, nullptr, ""});
         }
         if (IsDaylightSystem(*element)) continue;
         for (int i = element->GetSrcObjectCount() - 1; i >= 0; --i)
@@ -149,7 +159,8 @@ KZorObject* FindExposureControl(const KZorScene& scene) {
 }
 
 KZorObject* FindToneMapper(const KZorScene& scene) {
-    const kZorClassId toneMapper = scene.GetZorSdkManager()->FindClass("KZorImageProcessSimpleToneMapper");
+    const kZorClassId toneMapper =
+        scene.GetZorSdkManager()->FindClass("KZorImageProcessSimpleToneMapper");
     if (!toneMapper.IsValid() || scene.GetSrcObjectCount(toneMapper) == 0) return nullptr;
     return scene.GetSrcObject(toneMapper, 0);
 }

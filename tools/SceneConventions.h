@@ -13,8 +13,8 @@
 namespace zorconvert {
 
 /// The name of the legacy material library document, and the marker of the base asset library.
-extern const char* const kLegacyLibraryName;        // "VLRNLibrary"
-extern const char* const kBaseLibraryMarker;        // "assetlibrary_base.vlrnlib"
+extern const char* const kLegacyLibraryName;  // "VLRNLibrary"
+extern const char* const kBaseLibraryMarker;  // "assetlibrary_base.vlrnlib"
 
 /// The first of the scene's referenced documents named "VLRNLibrary", or null.
 zorsdk_cm_infra::KZorDocument* FindLegacyLibrary(const zorsdk_cm_infra::KZorScene& scene);
@@ -35,7 +35,7 @@ std::string GetDefinitionNameForLegacyName(const std::string& name);
 struct LegacyObject {
     zorsdk_cm_infra::KZorObject* object = nullptr;
     const zorsdk_cm_infra::KZorDocument* document = nullptr;  // the library or the scene
-    std::string lookupName;      // the name its definition is looked up under
+    std::string lookupName;       // the name its definition is looked up under
     bool phongOrLambert = false;  // a Phong or Lambert material of the scene, not a reference
     bool candidate = true;        // false: a Phong or Lambert material the upgrade leaves
 };
@@ -59,7 +59,7 @@ struct OrrinElement {
     Kind kind = Kind::PhotometricLight;
     zorsdk_cm_infra::KZorObject* object = nullptr;  // the light, or the daylight system's node
     zorsdk_cm_infra::KZorNode* node = nullptr;      // the light's node, or null
-    std::string photometricKind;                     // for photometric lights
+    std::string photometricKind;                    // for photometric lights
 };
 std::vector<OrrinElement> CollectOrrinElements(const zorsdk_cm_infra::KZorScene& scene);
 

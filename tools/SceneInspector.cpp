@@ -13,7 +13,9 @@ using velorin::platform::scenefile::SceneDocuments;
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 void WriteRows(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::size_t> widths;
@@ -68,7 +70,8 @@ const char* DotShape(const KZorObject& object) {
 
 }  // namespace
 
-std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& documents, const std::string& path) {
+std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& documents,
+                           const std::string& path) {
     const KZorScene& scene = *documents.scene;
     std::ostringstream out;
     out << "Scene " << Quoted(scene.GetName()) << " in " << path << "\n";
@@ -78,12 +81,15 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
     for (const KZorDocument* document : documents.documents) {
         std::string file = GetDocumentFileName(*document);
         rows.push_back({document->GetRuntimeClassId().GetName(), document->GetName(),
-                        document == &scene ? "(the scene)" : file.empty() ? "(no file)" : file});
+                        document == &scene ? "(the scene)"
+                        : file.empty()     ? "(no file)"
+                                           : file});
     }
     WriteRows(out, rows);
 
     std::map<std::string, int> classes;
-    for (int i = 0; i < manager.GetObjectCount(); ++i) ++classes[manager.GetObject(i)->GetRuntimeClassId().GetName()];
+    for (int i = 0; i < manager.GetObjectCount(); ++i)
+        ++classes[manager.GetObject(i)->GetRuntimeClassId().GetName()];
     out << "\nObjects by class (" << manager.GetObjectCount() << " in all)\n";
     rows.clear();
     for (const auto& [name, count] : classes) rows.push_back({name, std::to_string(count)});
@@ -97,17 +103,19 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
         std::vector<LegacyObject> legacy = CollectLegacyObjects(scene, false);
         // Library first, then the scene; within each by class and name. (After an upgrade the
         // members' order follows the order of replacement, which follows object addresses.)
-        std::stable_sort(legacy.begin(), legacy.end(), [&](const LegacyObject& a, const LegacyObject& b) {
-            const bool aInLibrary = a.document == library, bInLibrary = b.document == library;
-            if (aInLibrary != bInLibrary) return aInLibrary;
-            const std::string classA = a.object->GetRuntimeClassId().GetName();
-            const std::string classB = b.object->GetRuntimeClassId().GetName();
-            if (classA != classB) return classA < classB;
-            return std::string(a.object->GetName()) < b.object->GetName();
-        });
+        std::stable_sort(
+            legacy.begin(), legacy.end(), [&](const LegacyObject& a, const LegacyObject& b) {
+                const bool aInLibrary = a.document == library, bInLibrary = b.document == library;
+                if (aInLibrary != bInLibrary) return aInLibrary;
+                const std::string classA = a.object->GetRuntimeClassId().GetName();
+                const std::string classB = b.object->GetRuntimeClassId().GetName();
+                if (classA != classB) return classA < classB;
+                return std::string(a.object->GetName()) < b.object->GetName();
+            });
         const std::string file = GetDocumentFileName(*library);
         out << " (" << legacy.size() << ", library document " << Quoted(library->GetName());
-        if (file.find(kBaseLibraryMarker) != std::string::npos) out << ", the base asset library: left as they are";
+        if (file.find(kBaseLibraryMarker) != std::string::npos)
+            out << ", the base asset library: left as they are";
         out << ")\n";
         rows = {{"Document", "Class", "Name", "Looked up as"}};
         for (const LegacyObject& o : legacy) {
@@ -115,7 +123,8 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
             std::string from = Quoted(o.lookupName);
             if (definition != o.lookupName) from += " as " + definition;
             if (!o.candidate) from += ", only with --replace-phong-lambert";
-            rows.push_back({o.document->GetName(), o.object->GetRuntimeClassId().GetName(), o.object->GetName(), from});
+            rows.push_back({o.document->GetName(), o.object->GetRuntimeClassId().GetName(),
+                            o.object->GetName(), from});
         }
         WriteRows(out, rows);
     }
@@ -129,12 +138,16 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
         out << "\n";
         rows = {{"Node", "Object", "Kind"}};
         for (const OrrinElement& e : orrin) {
-            const std::string kind = e.kind == OrrinElement::Kind::PhotometricLight ? "photometric light (" + e.photometricKind + ")"
-                                     : e.kind == OrrinElement::Kind::DaylightPortal ? "daylight portal"
-                                                                                    : "daylight system";
+            const std::string kind = e.kind == OrrinElement::Kind::PhotometricLight
+                                         ? "photometric light (" + e.photometricKind + ")"
+                                     : e.kind == OrrinElement::Kind::DaylightPortal
+                                         ? "daylight portal"
+                                         : "daylight system";
             rows.push_back({e.node ? e.node->GetName() : "-", e.object->GetName(), kind});
         }
-        if (exposure) rows.push_back({"-", exposure->GetName(), "exposure control (" + ExposureMode(*exposure) + ")"});
+        if (exposure)
+            rows.push_back(
+                {"-", exposure->GetName(), "exposure control (" + ExposureMode(*exposure) + ")"});
         WriteRows(out, rows);
     }
     return out.str();
@@ -152,7 +165,8 @@ std::string WriteSceneGraphDot(const KZorSdkManager& manager, const SceneDocumen
     out << "  edge [fontname=\"Helvetica\", fontsize=8];\n";
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         const KZorObject* object = manager.GetObject(i);
-        out << "  " << id(object) << " [label=\"" << DotText(object->GetRuntimeClassId().GetName()) << "\\n"
+        out << "  " << id(object) << " [label=\"" << DotText(object->GetRuntimeClassId().GetName())
+            << "\\n"
             << DotText(object->GetName()) << "\", shape=" << DotShape(*object) << "];\n";
     }
     // Each connection once, from its destination's lists: source objects and source properties
@@ -160,7 +174,9 @@ std::string WriteSceneGraphDot(const KZorSdkManager& manager, const SceneDocumen
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         const KZorObject* object = manager.GetObject(i);
         std::vector<KZorProperty> ends{object->GetRootProperty()};
-        for (KZorProperty p = object->GetFirstProperty(); p.IsValid(); p = object->GetNextProperty(p)) ends.push_back(p);
+        for (KZorProperty p = object->GetFirstProperty(); p.IsValid();
+             p = object->GetNextProperty(p))
+            ends.push_back(p);
         for (const KZorProperty& end : ends) {
             const std::string into = end.IsRoot() ? "" : end.GetHierarchicalName().Str();
             for (int s = 0; s < end.GetSrcObjectCount(); ++s) {
@@ -177,12 +193,13 @@ std::string WriteSceneGraphDot(const KZorSdkManager& manager, const SceneDocumen
                 const KZorProperty source = end.GetSrcProperty(s);
                 if (!ids.count(source.GetZorObject())) continue;
                 out << "  " << id(source.GetZorObject()) << " -> " << id(object) << " [label=\""
-                    << DotText(source.GetHierarchicalName().Str()) << " -> " << DotText(into.empty() ? "(object)" : into)
-                    << "\"];\n";
+                    << DotText(source.GetHierarchicalName().Str()) << " -> "
+                    << DotText(into.empty() ? "(object)" : into) << "\"];\n";
             }
         }
         if (const KZorObject* referred = object->GetReferenceTo(); referred && ids.count(referred))
-            out << "  " << id(object) << " -> " << id(referred) << " [style=dashed, label=\"refers to\"];\n";
+            out << "  " << id(object) << " -> " << id(referred)
+                << " [style=dashed, label=\"refers to\"];\n";
     }
     out << "}\n";
     return out.str();

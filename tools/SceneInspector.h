@@ -12,7 +12,8 @@ namespace zorconvert {
 
 /// The summary as text. path names the file in the heading.
 std::string SummarizeScene(const zorsdk_cm_infra::KZorSdkManager& manager,
-                           const velorin::platform::scenefile::SceneDocuments& documents, const std::string& path);
+                           const velorin::platform::scenefile::SceneDocuments& documents,
+                           const std::string& path);
 
 /// Every object of the manager as a DOT node (class and name), every connection as an edge from
 /// source to destination (labelled with the properties at its ends), and references as dashed

@@ -18,7 +18,8 @@ enum ExitCode : int {
 /// the command line's boundary, which prints the message and exits with the code.
 class ToolError : public std::runtime_error {
 public:
-    ToolError(ExitCode code, const std::string& message) : std::runtime_error(message), mCode(code) {}
+    ToolError(ExitCode code, const std::string& message)
+        : std::runtime_error(message), mCode(code) {}
     ExitCode GetExitCode() const { return mCode; }
 
 private:

@@ -30,17 +30,20 @@ int main(int argc, char** argv) {
             std::vector<Member> members;
             for (int i = 0; i < document->GetSrcObjectCount(); ++i) {
                 KZorObject* member = document->GetSrcObject(i);
-                members.push_back({member, document->GetRootProperty().GetSrcObjectConnectionType(member)});
+                members.push_back(
+                    {member, document->GetRootProperty().GetSrcObjectConnectionType(member)});
             }
             std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
                 const std::string classA = a.object->GetRuntimeClassId().GetName();
                 const std::string classB = b.object->GetRuntimeClassId().GetName();
-                return classA != classB ? classA < classB : std::string(a.object->GetName()) < b.object->GetName();
+                return classA != classB ? classA < classB
+                                        : std::string(a.object->GetName()) < b.object->GetName();
             });
             for (const Member& m : members) document->DisconnectSrcObject(m.object);
             for (const Member& m : members) document->ConnectSrcObject(m.object, m.type);
         }
-        std::vector<KZorDocument*> others(documents.documents.begin() + 1, documents.documents.end());
+        std::vector<KZorDocument*> others(documents.documents.begin() + 1,
+                                          documents.documents.end());
         std::cout << SceneFile::ToText(*documents.scene, others);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zorscene_canonical: %s\n", e.what());

@@ -130,7 +130,9 @@ TEST_P(UpgradeOutcomes, NameWhatBecameOfEachLegacyObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, UpgradeOutcomes, ::testing::ValuesIn(kUpgradeCases),
-                         [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<UpgradeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ConvertedScene, TheBaseLibraryLeavesEveryObjectAndSaysWhy) {
     KZorLibrary* legacy = MakeLegacyLibrary("file:///libraries/assetlibrary_base.vlrnlib");
@@ -140,7 +142,8 @@ TEST_F(ConvertedScene, TheBaseLibraryLeavesEveryObjectAndSaysWhy) {
     EXPECT_TRUE(report.processed);
     EXPECT_TRUE(report.baseLibrary);
     ASSERT_EQ(report.objects.size(), 2u);
-    for (const LegacyObjectOutcome& o : report.objects) EXPECT_EQ(o.result, Result::BaseLibrary) << o.name;
+    for (const LegacyObjectOutcome& o : report.objects)
+        EXPECT_EQ(o.result, Result::BaseLibrary) << o.name;
 }
 
 TEST_F(ConvertedScene, WithoutALibraryDocumentThereIsNothingToUpgrade) {
@@ -162,8 +165,8 @@ protected:
         root->AddChild(node);
         spot = KZorLight::Create(scene, "Spot Light");
         node->SetNodeAttribute(spot);
-        KZorProperty parameters =
-            KZorProperty::Create(KZorProperty::Create(spot, "Orrin", DTCompound), "TPointParameters", DTCompound);
+        KZorProperty parameters = KZorProperty::Create(
+            KZorProperty::Create(spot, "Orrin", DTCompound), "TPointParameters", DTCompound);
         KZorProperty::Create(parameters, "intensity", DTDouble).Set(1500.0);
 
         KZorNode* compass = KZorNode::Create(scene, "Compass01");
@@ -177,7 +180,8 @@ protected:
         }
 
         KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Exposure");
-        KZorProperty p = KZorProperty::Create(KZorProperty::Create(exposure, "Orrin", DTCompound), "p", DTCompound);
+        KZorProperty p = KZorProperty::Create(KZorProperty::Create(exposure, "Orrin", DTCompound),
+                                              "p", DTCompound);
         KZorProperty::Create(p, "exposure_mode", DTInteger).Set(1);
         KZorProperty::Create(p, "f_stop", DTDouble).Set(8.0);
         KZorProperty::Create(p, "shutter_speed", DTDouble).Set(125.0);
@@ -223,7 +227,8 @@ TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {
     after.openCollections = 1;
     report.ledger = Balance(before, after);
     const std::string table = FormatReportTable(report);
-    EXPECT_NE(table.find("Asset ledger: NOT balanced: 2 live instances, 1 open collections"), std::string::npos)
+    EXPECT_NE(table.find("Asset ledger: NOT balanced: 2 live instances, 1 open collections"),
+              std::string::npos)
         << table;
     const auto json = FormatReportJson(report);
     EXPECT_EQ(json["assetLedger"]["balanced"], false);

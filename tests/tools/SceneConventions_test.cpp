@@ -16,7 +16,8 @@ void MakeGroups(KZorObject* object, const std::string& path) {
     std::size_t start = 0;
     while (true) {
         const std::size_t bar = path.find('|', start);
-        const std::string name = path.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const std::string name =
+            path.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         parent = parent.IsValid() ? KZorProperty::Create(parent, name.c_str(), DTCompound)
                                   : KZorProperty::Create(object, name.c_str(), DTCompound);
         if (bar == std::string::npos) return;
@@ -35,8 +36,8 @@ TEST(PhotometricKind, TheFirstMarkerInTheTableNamesTheKind) {
         {"AreaOnly", {"Orrin|FAreaParameters"}, "FArea"},
         {"PointBeforeLinear", {"Orrin|TLinearParameters", "Orrin|FPointParameters"}, "FPoint"},
         {"EveryKind",
-         {"Orrin|FAreaParameters", "Orrin|TAreaParameters", "Orrin|FLinearParameters", "Orrin|TLinearParameters",
-          "Orrin|FPointParameters", "Orrin|TPointParameters"},
+         {"Orrin|FAreaParameters", "Orrin|TAreaParameters", "Orrin|FLinearParameters",
+          "Orrin|TLinearParameters", "Orrin|FPointParameters", "Orrin|TPointParameters"},
          "TPoint"},
         {"NotUnderOrrin", {"TPointParameters"}, ""},
     };
@@ -75,8 +76,11 @@ TEST(DaylightPortal, NeedsAllThreeIdsWithTheirValues) {
 }
 
 TEST(DaylightSystem, IsNamedCompassInAnyLetterCase) {
-    const std::pair<const char*, bool> cases[] = {
-        {"Compass01", true}, {"DaylightCompass", true}, {"COMPASS", true}, {"Compas", false}, {"Sun", false}};
+    const std::pair<const char*, bool> cases[] = {{"Compass01", true},
+                                                  {"DaylightCompass", true},
+                                                  {"COMPASS", true},
+                                                  {"Compas", false},
+                                                  {"Sun", false}};
     KZorSdkManager manager;
     for (const auto& [name, system] : cases) {
         SCOPED_TRACE(name);
@@ -86,10 +90,12 @@ TEST(DaylightSystem, IsNamedCompassInAnyLetterCase) {
 
 TEST(LegacyDefinitionName, TheFiveBitmapKindsBecomeUnifiedBitmap) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Bitmap", "UnifiedBitmap"}, {"Bumpmap", "UnifiedBitmap"}, {"Colormap", "UnifiedBitmap"},
-        {"Decalbumpmap", "UnifiedBitmap"}, {"Decalmap", "UnifiedBitmap"}, {"bitmap", "bitmap"},
+        {"Bitmap", "UnifiedBitmap"},   {"Bumpmap", "UnifiedBitmap"},
+        {"Colormap", "UnifiedBitmap"}, {"Decalbumpmap", "UnifiedBitmap"},
+        {"Decalmap", "UnifiedBitmap"}, {"bitmap", "bitmap"},
         {"Checker", "Checker"}};
-    for (const auto& [name, definition] : cases) EXPECT_EQ(GetDefinitionNameForLegacyName(name), definition) << name;
+    for (const auto& [name, definition] : cases)
+        EXPECT_EQ(GetDefinitionNameForLegacyName(name), definition) << name;
 }
 
 /// A scene with a legacy library and every kind of scene object the collection tells apart.
@@ -168,7 +174,8 @@ TEST(OrrinElements, TheWalkSkipsWhatIsBelowADaylightSystemAndListsEachElementOnc
     };
     // Photometric markers on the node, not the light.
     auto [areaNode, areaLight] = lightNode(root, "FArea01");
-    KZorProperty::Create(KZorProperty::Create(areaNode, "Orrin", DTCompound), "FAreaParameters", DTCompound);
+    KZorProperty::Create(KZorProperty::Create(areaNode, "Orrin", DTCompound), "FAreaParameters",
+                         DTCompound);
     // The same light reached a second time, through another node's source objects.
     KZorNode* other = KZorNode::Create(scene, "Other");
     root->AddChild(other);
@@ -177,7 +184,8 @@ TEST(OrrinElements, TheWalkSkipsWhatIsBelowADaylightSystemAndListsEachElementOnc
     KZorNode* compass = KZorNode::Create(scene, "Compass01");
     root->AddChild(compass);
     auto [hiddenNode, hiddenLight] = lightNode(compass, "TPoint02");
-    KZorProperty::Create(KZorProperty::Create(hiddenLight, "Orrin", DTCompound), "TPointParameters", DTCompound);
+    KZorProperty::Create(KZorProperty::Create(hiddenLight, "Orrin", DTCompound), "TPointParameters",
+                         DTCompound);
     lightNode(root, "Plain");  // a light without Orrin markers
 
     const std::vector<OrrinElement> elements = CollectOrrinElements(*scene);

@@ -63,8 +63,9 @@ public:
     /// document stays in the file after its objects no longer are referred to. Throws
     /// SceneFileError for what the format cannot hold (a text that is not UTF-8, a property
     /// name with "|", two sibling properties of one name, a connection to an array item).
-    static std::string ToText(const zorsdk_cm_infra::KZorScene& scene,
-                              const std::vector<zorsdk_cm_infra::KZorDocument*>& extraDocuments = {});
+    static std::string ToText(
+        const zorsdk_cm_infra::KZorScene& scene,
+        const std::vector<zorsdk_cm_infra::KZorDocument*>& extraDocuments = {});
     /// Writes ToText to path: into a temporary file next to it, which is then renamed over
     /// path, so a reader never sees a partial file.
     static void Save(const zorsdk_cm_infra::KZorScene& scene, const std::string& path,

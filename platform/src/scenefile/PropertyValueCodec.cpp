@@ -105,23 +105,39 @@ bool ReadValue(const KZorProperty& property, PropertyValue& value) {
         case eZorReference:
             value = std::monostate();
             return true;
-        case eZorBool: return read(false, eZorBool);
+        case eZorBool:
+            return read(false, eZorBool);
         case eZorInt:
-        case eZorEnum: return read(0, eZorInt);
-        case eZorFloat: return read(0.0f, eZorFloat);
-        case eZorDouble: return read(0.0, eZorDouble);
-        case eZorDouble2: return read(zorDouble2(), eZorDouble2);
-        case eZorDouble3: return read(zorDouble3(), eZorDouble3);
-        case eZorDouble4: return read(zorDouble4(), eZorDouble4);
-        case eZorDouble4x4: return read(zorDouble44(), eZorDouble4x4);
-        case eZorString: return read(KString(), eZorString);
-        case eZorBlob: return read(zorBlob(), eZorBlob);
-        case eZorDistance: return read(zorDistance(), eZorDistance);
-        case eZorURI: return read(zorURI(), eZorURI);
-        case eZorStringList: return read(zorStringList(), eZorStringList);
-        case eZorColor4List: return read(zorColor4List(), eZorColor4List);
-        case eZorScalarList: return read(zorScalarList(), eZorScalarList);
-        case eZorIntegerList: return read(zorIntegerList(), eZorIntegerList);
+        case eZorEnum:
+            return read(0, eZorInt);
+        case eZorFloat:
+            return read(0.0f, eZorFloat);
+        case eZorDouble:
+            return read(0.0, eZorDouble);
+        case eZorDouble2:
+            return read(zorDouble2(), eZorDouble2);
+        case eZorDouble3:
+            return read(zorDouble3(), eZorDouble3);
+        case eZorDouble4:
+            return read(zorDouble4(), eZorDouble4);
+        case eZorDouble4x4:
+            return read(zorDouble44(), eZorDouble4x4);
+        case eZorString:
+            return read(KString(), eZorString);
+        case eZorBlob:
+            return read(zorBlob(), eZorBlob);
+        case eZorDistance:
+            return read(zorDistance(), eZorDistance);
+        case eZorURI:
+            return read(zorURI(), eZorURI);
+        case eZorStringList:
+            return read(zorStringList(), eZorStringList);
+        case eZorColor4List:
+            return read(zorColor4List(), eZorColor4List);
+        case eZorScalarList:
+            return read(zorScalarList(), eZorScalarList);
+        case eZorIntegerList:
+            return read(zorIntegerList(), eZorIntegerList);
     }
     return false;
 }
@@ -137,15 +153,25 @@ bool WriteValue(KZorProperty& property, const PropertyValue& value) {
         bool operator()(const zorDouble2& v) const { return property.Set(&v, eZorDouble2, true); }
         bool operator()(const zorDouble3& v) const { return property.Set(&v, eZorDouble3, true); }
         bool operator()(const zorDouble4& v) const { return property.Set(&v, eZorDouble4, true); }
-        bool operator()(const zorDouble44& v) const { return property.Set(&v, eZorDouble4x4, true); }
+        bool operator()(const zorDouble44& v) const {
+            return property.Set(&v, eZorDouble4x4, true);
+        }
         bool operator()(const KString& v) const { return property.Set(&v, eZorString, true); }
         bool operator()(const zorBlob& v) const { return property.Set(&v, eZorBlob, true); }
         bool operator()(const zorDistance& v) const { return property.Set(&v, eZorDistance, true); }
         bool operator()(const zorURI& v) const { return property.Set(&v, eZorURI, true); }
-        bool operator()(const zorStringList& v) const { return property.Set(&v, eZorStringList, true); }
-        bool operator()(const zorColor4List& v) const { return property.Set(&v, eZorColor4List, true); }
-        bool operator()(const zorScalarList& v) const { return property.Set(&v, eZorScalarList, true); }
-        bool operator()(const zorIntegerList& v) const { return property.Set(&v, eZorIntegerList, true); }
+        bool operator()(const zorStringList& v) const {
+            return property.Set(&v, eZorStringList, true);
+        }
+        bool operator()(const zorColor4List& v) const {
+            return property.Set(&v, eZorColor4List, true);
+        }
+        bool operator()(const zorScalarList& v) const {
+            return property.Set(&v, eZorScalarList, true);
+        }
+        bool operator()(const zorIntegerList& v) const {
+            return property.Set(&v, eZorIntegerList, true);
+        }
     };
     return std::visit(Writer{property}, value);
 }
@@ -211,8 +237,8 @@ PropertyValue DecodeValue(const Json& json, const KZorDataType& type, const std:
     switch (type.GetType()) {
         case eZorUndefined:
         case eZorReference:
-            throw FormatFault(path, std::string("data type ") + Quote(type.GetName()) +
-                                        " holds no value");
+            throw FormatFault(
+                path, std::string("data type ") + Quote(type.GetName()) + " holds no value");
         case eZorBool:
             if (!json.is_boolean()) throw FormatFault(path, "expected true or false");
             return json.get<bool>();
@@ -242,7 +268,8 @@ PropertyValue DecodeValue(const Json& json, const KZorDataType& type, const std:
             return KString(DecodeString(json, path));
         case eZorBlob: {
             const std::string& hex = DecodeString(json, path);
-            if (hex.size() % 2 != 0) throw FormatFault(path, "a blob needs an even number of hexadecimal digits");
+            if (hex.size() % 2 != 0)
+                throw FormatFault(path, "a blob needs an even number of hexadecimal digits");
             std::vector<unsigned char> bytes;
             for (std::size_t i = 0; i < hex.size(); i += 2) {
                 const int high = HexDigit(hex[i]);
@@ -297,9 +324,12 @@ PropertyValue DecodeValue(const Json& json, const KZorDataType& type, const std:
             return integers;
         }
     }
-    throw FormatFault(path, std::string("data type ") + Quote(type.GetName()) + " is not supported");
+    throw FormatFault(path,
+                      std::string("data type ") + Quote(type.GetName()) + " is not supported");
 }
 
-std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+std::string Quote(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 }  // namespace velorin::platform::scenefile::detail

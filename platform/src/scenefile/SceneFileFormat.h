@@ -3,12 +3,11 @@
 // Internals of the scene file format shared by the reader and the writer: the JSON types, the
 // error raised while reading, and the property value codec.
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "zorsdk/zorsdk.h"
 

@@ -77,7 +77,8 @@ struct SceneRecord {
 
 // ---- First pass: the text against the format -------------------------------------------
 
-void CheckKeys(const Json& json, const std::string& path, std::initializer_list<const char*> allowed) {
+void CheckKeys(const Json& json, const std::string& path,
+               std::initializer_list<const char*> allowed) {
     for (auto it = json.begin(); it != json.end(); ++it) {
         bool known = false;
         for (const char* key : allowed) known = known || it.key() == key;
@@ -109,7 +110,8 @@ int SmallInteger(const Json& json, const std::string& path, int low, int high) {
 }
 
 unsigned int Word(const Json& json, const std::string& path) {
-    if (!json.is_number_integer() || json.get<long long>() < 0 || json.get<long long>() > 0xFFFFFFFFLL)
+    if (!json.is_number_integer() || json.get<long long>() < 0 ||
+        json.get<long long>() > 0xFFFFFFFFLL)
         throw FormatFault(path, "expected a flag word (an integer from 0 to 4294967295)");
     return static_cast<unsigned int>(json.get<long long>());
 }
@@ -133,7 +135,8 @@ PropertyRecord ReadProperty(const Json& json, const std::string& path) {
     p.name = bar == std::string::npos ? p.path : p.path.substr(bar + 1);
     const std::string typeName = String(Require(json, path, "type"), path + "/type");
     p.type = KZorDataType::FindByName(typeName.c_str());
-    if (!p.type.IsValid()) throw FormatFault(path + "/type", "unknown data type " + Quote(typeName));
+    if (!p.type.IsValid())
+        throw FormatFault(path + "/type", "unknown data type " + Quote(typeName));
     if (json.contains("label")) p.label = String(json["label"], path + "/label");
     if (json.contains("flags")) p.flags = Word(json["flags"], path + "/flags");
     if (json.contains("assetFlags")) p.assetFlags = Word(json["assetFlags"], path + "/assetFlags");
@@ -147,7 +150,8 @@ PropertyRecord ReadProperty(const Json& json, const std::string& path) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             const std::string itemPath = path + "/array/" + std::to_string(i);
             if (!detail::HoldsValue(p.type)) {
-                if (!items[i].is_null()) throw FormatFault(itemPath, "items of this data type hold no value (null)");
+                if (!items[i].is_null())
+                    throw FormatFault(itemPath, "items of this data type hold no value (null)");
                 p.items.emplace_back();
             } else {
                 p.items.push_back(detail::DecodeValue(items[i], p.type, itemPath));
@@ -159,35 +163,42 @@ PropertyRecord ReadProperty(const Json& json, const std::string& path) {
 
 ObjectRecord ReadObject(const Json& json, const std::string& path, const KZorSdkManager& manager) {
     if (!json.is_object()) throw FormatFault(path, "expected an object record");
-    CheckKeys(json, path, {"id", "class", "name", "referenceTo", "rootNode", "properties",
-                           "layerElements", "layers", "entries"});
+    CheckKeys(json, path,
+              {"id", "class", "name", "referenceTo", "rootNode", "properties", "layerElements",
+               "layers", "entries"});
     ObjectRecord o;
     o.jsonPath = path;
     o.id = Id(Require(json, path, "id"), path + "/id");
     const std::string className = String(Require(json, path, "class"), path + "/class");
     o.classId = manager.FindClass(className.c_str());
-    if (!o.classId.IsValid()) throw FormatFault(path + "/class", "unknown class " + Quote(className));
+    if (!o.classId.IsValid())
+        throw FormatFault(path + "/class", "unknown class " + Quote(className));
     if (json.contains("name")) o.name = String(json["name"], path + "/name");
-    if (json.contains("referenceTo")) o.referenceTo = Id(json["referenceTo"], path + "/referenceTo");
+    if (json.contains("referenceTo"))
+        o.referenceTo = Id(json["referenceTo"], path + "/referenceTo");
     if (json.contains("rootNode")) {
         if (!o.classId.Is(KZorScene::ClassId))
-            throw FormatFault(path + "/rootNode", "only a scene has a root node, not a " + className);
+            throw FormatFault(path + "/rootNode",
+                              "only a scene has a root node, not a " + className);
         o.rootNode = Id(json["rootNode"], path + "/rootNode");
     }
     if (json.contains("properties")) {
         const Json& properties = Array(json["properties"], path + "/properties");
         std::set<std::string> paths;
         for (std::size_t i = 0; i < properties.size(); ++i) {
-            PropertyRecord p = ReadProperty(properties[i], path + "/properties/" + std::to_string(i));
+            PropertyRecord p =
+                ReadProperty(properties[i], path + "/properties/" + std::to_string(i));
             if (!paths.insert(p.path).second)
-                throw FormatFault(p.jsonPath + "/path", "property " + Quote(p.path) + " is listed twice");
+                throw FormatFault(p.jsonPath + "/path",
+                                  "property " + Quote(p.path) + " is listed twice");
             o.properties.push_back(std::move(p));
         }
     }
     const bool container = o.classId.Is(KZorLayerContainer::ClassId);
     if (json.contains("layerElements")) {
         if (!container)
-            throw FormatFault(path + "/layerElements", "a " + className + " is not a layer container");
+            throw FormatFault(path + "/layerElements",
+                              "a " + className + " is not a layer container");
         const Json& elements = Array(json["layerElements"], path + "/layerElements");
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const std::string elementPath = path + "/layerElements/" + std::to_string(i);
@@ -196,21 +207,22 @@ ObjectRecord ReadObject(const Json& json, const std::string& path, const KZorSdk
             CheckKeys(e, elementPath, {"name", "mapping", "reference", "indices"});
             LayerElementRecord element;
             if (e.contains("name")) element.name = String(e["name"], elementPath + "/name");
-            if (e.contains("mapping")) element.mapping = SmallInteger(e["mapping"], elementPath + "/mapping", 0, 5);
+            if (e.contains("mapping"))
+                element.mapping = SmallInteger(e["mapping"], elementPath + "/mapping", 0, 5);
             if (e.contains("reference"))
                 element.reference = SmallInteger(e["reference"], elementPath + "/reference", 0, 2);
             if (e.contains("indices")) {
                 const Json& indices = Array(e["indices"], elementPath + "/indices");
                 for (std::size_t k = 0; k < indices.size(); ++k)
-                    element.indices.push_back(
-                        std::get<int>(detail::DecodeValue(indices[k], DTInteger,
-                                                          elementPath + "/indices/" + std::to_string(k))));
+                    element.indices.push_back(std::get<int>(detail::DecodeValue(
+                        indices[k], DTInteger, elementPath + "/indices/" + std::to_string(k))));
             }
             o.layerElements.push_back(std::move(element));
         }
     }
     if (json.contains("layers")) {
-        if (!container) throw FormatFault(path + "/layers", "a " + className + " is not a layer container");
+        if (!container)
+            throw FormatFault(path + "/layers", "a " + className + " is not a layer container");
         const Json& layers = Array(json["layers"], path + "/layers");
         for (std::size_t i = 0; i < layers.size(); ++i) {
             const std::string layerPath = path + "/layers/" + std::to_string(i);
@@ -234,10 +246,13 @@ ObjectRecord ReadObject(const Json& json, const std::string& path, const KZorSdk
             CheckKeys(e, entryPath, {"source", "sourceType", "destination", "destinationType"});
             EntryRecord entry;
             if (e.contains("source")) entry.source = String(e["source"], entryPath + "/source");
-            if (e.contains("sourceType")) entry.sourceType = String(e["sourceType"], entryPath + "/sourceType");
-            if (e.contains("destination")) entry.destination = String(e["destination"], entryPath + "/destination");
+            if (e.contains("sourceType"))
+                entry.sourceType = String(e["sourceType"], entryPath + "/sourceType");
+            if (e.contains("destination"))
+                entry.destination = String(e["destination"], entryPath + "/destination");
             if (e.contains("destinationType"))
-                entry.destinationType = String(e["destinationType"], entryPath + "/destinationType");
+                entry.destinationType =
+                    String(e["destinationType"], entryPath + "/destinationType");
             o.entries.push_back(std::move(entry));
         }
     }
@@ -260,7 +275,8 @@ SceneRecord ReadScene(const Json& json, const KZorSdkManager& manager) {
                                          Quote(SceneFile::kFormatName) + ")");
     const Json& version = Require(json, "", "version");
     if (!version.is_number_integer() || version.get<long long>() != SceneFile::kFormatVersion)
-        throw FormatFault("/version", "version " + version.dump() + " is not supported; this build reads version " +
+        throw FormatFault("/version", "version " + version.dump() +
+                                          " is not supported; this build reads version " +
                                           std::to_string(SceneFile::kFormatVersion));
     SceneRecord scene;
     scene.scene = Id(Require(json, "", "scene"), "/scene");
@@ -271,7 +287,8 @@ SceneRecord ReadScene(const Json& json, const KZorSdkManager& manager) {
         const auto taken = scene.objectById.find(o.id);
         if (taken != scene.objectById.end())
             throw FormatFault(o.jsonPath + "/id", "duplicate id " + std::to_string(o.id) +
-                                                      " (also at " + scene.objects[taken->second].jsonPath + ")");
+                                                      " (also at " +
+                                                      scene.objects[taken->second].jsonPath + ")");
         scene.objectById.emplace(o.id, scene.objects.size());
         scene.objects.push_back(std::move(o));
     }
@@ -280,8 +297,10 @@ SceneRecord ReadScene(const Json& json, const KZorSdkManager& manager) {
         throw FormatFault("/scene", "object " + std::to_string(scene.scene) + " is not a scene");
     for (const ObjectRecord& o : scene.objects) {
         if (o.referenceTo) Known(scene, o.referenceTo, o.jsonPath + "/referenceTo");
-        if (o.rootNode && !Known(scene, o.rootNode, o.jsonPath + "/rootNode").classId.Is(KZorNode::ClassId))
-            throw FormatFault(o.jsonPath + "/rootNode", "object " + std::to_string(o.rootNode) + " is not a node");
+        if (o.rootNode &&
+            !Known(scene, o.rootNode, o.jsonPath + "/rootNode").classId.Is(KZorNode::ClassId))
+            throw FormatFault(o.jsonPath + "/rootNode",
+                              "object " + std::to_string(o.rootNode) + " is not a node");
     }
 
     if (json.contains("connections")) {
@@ -298,15 +317,19 @@ SceneRecord ReadScene(const Json& json, const KZorSdkManager& manager) {
             Known(scene, record.source, path + "/src");
             record.destination = Id(Require(c, path, "dst"), path + "/dst");
             Known(scene, record.destination, path + "/dst");
-            if (c.contains("srcProperty")) record.sourceProperty = String(c["srcProperty"], path + "/srcProperty");
-            if (c.contains("dstProperty")) record.destinationProperty = String(c["dstProperty"], path + "/dstProperty");
+            if (c.contains("srcProperty"))
+                record.sourceProperty = String(c["srcProperty"], path + "/srcProperty");
+            if (c.contains("dstProperty"))
+                record.destinationProperty = String(c["dstProperty"], path + "/dstProperty");
             if (c.contains("type")) {
                 record.type = SmallInteger(c["type"], path + "/type", 0, 1);
                 if (!record.sourceProperty.empty() && record.type != 0)
-                    throw FormatFault(path + "/type", "only connections from an object have a connection type");
+                    throw FormatFault(path + "/type",
+                                      "only connections from an object have a connection type");
             }
             if (!seen.emplace(record.source, record.sourceProperty, record.destination,
-                              record.destinationProperty).second)
+                              record.destinationProperty)
+                     .second)
                 throw FormatFault(path, "the same connection is listed twice");
             scene.connections.push_back(std::move(record));
         }
@@ -318,7 +341,8 @@ SceneRecord ReadScene(const Json& json, const KZorSdkManager& manager) {
 
 class SceneBuilder {
 public:
-    SceneBuilder(KZorSdkManager& manager, const SceneRecord& record) : mManager(manager), mRecord(record) {}
+    SceneBuilder(KZorSdkManager& manager, const SceneRecord& record)
+        : mManager(manager), mRecord(record) {}
 
     SceneDocuments Build() {
         const int before = mManager.GetObjectCount();
@@ -326,7 +350,8 @@ public:
             return BuildAll();
         } catch (...) {
             // Objects are destroyed newest first, so those made as parts of others go before them.
-            while (mManager.GetObjectCount() > before) mManager.GetObject(mManager.GetObjectCount() - 1)->Destroy(false, false);
+            while (mManager.GetObjectCount() > before)
+                mManager.GetObject(mManager.GetObjectCount() - 1)->Destroy(false, false);
             throw;
         }
     }
@@ -347,7 +372,9 @@ private:
         SceneDocuments documents;
         for (const ObjectRecord& o : mRecord.objects) {
             KZorObject* object = mObjects.at(o.id);
-            if (o.rootNode) static_cast<KZorScene*>(object)->SetRootNode(static_cast<KZorNode*>(mObjects.at(o.rootNode)));
+            if (o.rootNode)
+                static_cast<KZorScene*>(object)->SetRootNode(
+                    static_cast<KZorNode*>(mObjects.at(o.rootNode)));
             if (o.id == mRecord.scene) documents.scene = static_cast<KZorScene*>(object);
         }
         documents.documents.push_back(documents.scene);
@@ -361,8 +388,9 @@ private:
         const int before = mManager.GetObjectCount();
         KZorObject* object = mManager.CreateClass(o.classId, o.name.c_str());
         if (!object)
-            throw FormatFault(o.jsonPath + "/class", std::string("class ") + Quote(o.classId.GetName()) +
-                                                        " made no object");
+            throw FormatFault(
+                o.jsonPath + "/class",
+                std::string("class ") + Quote(o.classId.GetName()) + " made no object");
         // A class may make objects of its own at creation (a scene makes a root node). The file
         // lists every object it holds, so those are dropped again.
         for (int i = mManager.GetObjectCount() - 1; i >= before; --i) {
@@ -377,24 +405,30 @@ private:
         if (!p.parentPath.empty()) {
             parent = object.FindPropertyHierarchical(p.parentPath.c_str(), true);
             if (!parent.IsValid())
-                throw FormatFault(p.jsonPath + "/path", "the parent property " + Quote(p.parentPath) +
-                                                            " is not defined before it");
+                throw FormatFault(
+                    p.jsonPath + "/path",
+                    "the parent property " + Quote(p.parentPath) + " is not defined before it");
         }
         bool found = false;
         KZorProperty property = p.parentPath.empty()
-                                    ? KZorProperty::Create(&object, p.name.c_str(), p.type, p.label.c_str(), true, &found)
-                                    : KZorProperty::Create(parent, p.name.c_str(), p.type, p.label.c_str(), true, &found);
+                                    ? KZorProperty::Create(&object, p.name.c_str(), p.type,
+                                                           p.label.c_str(), true, &found)
+                                    : KZorProperty::Create(parent, p.name.c_str(), p.type,
+                                                           p.label.c_str(), true, &found);
         if (!property.IsValid())
             throw FormatFault(p.jsonPath, "property " + Quote(p.path) + " cannot be created");
         if (found && property.GetPropertyDataType() != p.type)
             throw FormatFault(p.jsonPath + "/type",
-                              std::string("a ") + o.classId.GetName() + " has the property " + Quote(p.path) +
-                                  " with data type " + Quote(property.GetPropertyDataType().GetName()));
+                              std::string("a ") + o.classId.GetName() + " has the property " +
+                                  Quote(p.path) + " with data type " +
+                                  Quote(property.GetPropertyDataType().GetName()));
         if (p.hasValue && !detail::WriteValue(property, p.value))
-            throw FormatFault(p.jsonPath + "/value", "the value cannot be written to " + Quote(p.path));
+            throw FormatFault(p.jsonPath + "/value",
+                              "the value cannot be written to " + Quote(p.path));
         for (unsigned int bit = 0; bit < 32; ++bit) {
             const unsigned int flag = 1u << bit;
-            if (property.GetFlag(flag) != ((p.flags & flag) != 0)) property.ModifyFlag(flag, (p.flags & flag) != 0);
+            if (property.GetFlag(flag) != ((p.flags & flag) != 0))
+                property.ModifyFlag(flag, (p.flags & flag) != 0);
         }
         property.SetTesselPropFlags(p.assetFlags);
         if (p.hasArray) {
@@ -412,8 +446,10 @@ private:
         auto& container = static_cast<KZorLayerContainer&>(object);
         std::vector<KZorLayerElementMaterial*> elements;
         for (const LayerElementRecord& e : o.layerElements) {
-            KZorLayerElementMaterial* element = KZorLayerElementMaterial::Create(&container, e.name.c_str());
-            if (!element) throw FormatFault(o.jsonPath + "/layerElements", "a layer element cannot be made");
+            KZorLayerElementMaterial* element =
+                KZorLayerElementMaterial::Create(&container, e.name.c_str());
+            if (!element)
+                throw FormatFault(o.jsonPath + "/layerElements", "a layer element cannot be made");
             element->SetMappingMode(static_cast<KZorLayerElement::EMappingMode>(e.mapping));
             element->SetReferenceMode(static_cast<KZorLayerElement::EReferenceMode>(e.reference));
             element->GetIndexArray().SetCount(static_cast<int>(e.indices.size()));
@@ -424,7 +460,8 @@ private:
         for (int materials : o.layers) {
             KZorLayer* layer = container.GetLayer(container.CreateLayer());
             if (!layer) throw FormatFault(o.jsonPath + "/layers", "a layer cannot be made");
-            layer->SetMaterials(materials < 0 ? nullptr : elements[static_cast<std::size_t>(materials)]);
+            layer->SetMaterials(materials < 0 ? nullptr
+                                              : elements[static_cast<std::size_t>(materials)]);
         }
     }
 
@@ -444,17 +481,21 @@ private:
         if (path.empty()) return object->GetRootProperty();
         KZorProperty property = object->FindPropertyHierarchical(path.c_str(), true);
         if (!property.IsValid())
-            throw FormatFault(jsonPath, "object " + std::to_string(id) + " (" + object->GetRuntimeClassId().GetName() +
-                                            " " + Quote(object->GetName()) + ") has no property " + Quote(path));
+            throw FormatFault(jsonPath, "object " + std::to_string(id) + " (" +
+                                            object->GetRuntimeClassId().GetName() + " " +
+                                            Quote(object->GetName()) + ") has no property " +
+                                            Quote(path));
         return property;
     }
 
     void Connect(const ConnectionRecord& c) {
         KZorProperty source = EndOf(c.source, c.sourceProperty, c.jsonPath + "/srcProperty");
-        KZorProperty destination = EndOf(c.destination, c.destinationProperty, c.jsonPath + "/dstProperty");
+        KZorProperty destination =
+            EndOf(c.destination, c.destinationProperty, c.jsonPath + "/dstProperty");
         const bool connected =
             c.sourceProperty.empty()
-                ? destination.ConnectSrcObject(mObjects.at(c.source), static_cast<EZorConnectionType>(c.type))
+                ? destination.ConnectSrcObject(mObjects.at(c.source),
+                                               static_cast<EZorConnectionType>(c.type))
                 : destination.ConnectSrcProperty(source);
         if (!connected) throw FormatFault(c.jsonPath, "the connection cannot be made");
     }
@@ -491,15 +532,16 @@ SceneDocuments SceneFile::LoadFromText(KZorSdkManager& manager, const std::strin
         std::string what = e.what();
         const std::size_t colon = what.find(": ");
         if (colon != std::string::npos) what = what.substr(colon + 2);
-        throw SceneFileError(sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                             ": malformed JSON: " + what);
+        throw SceneFileError(sourceName + ":" + std::to_string(line) + ":" +
+                             std::to_string(column) + ": malformed JSON: " + what);
     }
     try {
         const SceneRecord record = ReadScene(json, manager);
         return SceneBuilder(manager, record).Build();
     } catch (const FormatFault& fault) {
-        throw SceneFileError(sourceName + ": " + (fault.GetJsonPath().empty() ? "/" : fault.GetJsonPath()) +
-                             ": " + fault.what());
+        throw SceneFileError(sourceName + ": " +
+                             (fault.GetJsonPath().empty() ? "/" : fault.GetJsonPath()) + ": " +
+                             fault.what());
     }
 }
 

@@ -68,9 +68,9 @@ struct Connection {
 
 struct SavedObject {
     const KZorObject* object = nullptr;
-    std::vector<KZorProperty> properties;           // creation order
-    std::map<KZorProperty, int> propertyIndex;      // handle -> index in properties
-    std::vector<std::string> paths;                 // hierarchical names, for the file
+    std::vector<KZorProperty> properties;       // creation order
+    std::map<KZorProperty, int> propertyIndex;  // handle -> index in properties
+    std::vector<std::string> paths;             // hierarchical names, for the file
 };
 
 /// Compact JSON with a space after ":" and ",", for one line of the file.
@@ -156,15 +156,18 @@ private:
             const KZorObject* object = pending.front();
             pending.pop();
             auto visit = [&](const KZorProperty& end) {
-                for (int i = 0; i < end.GetSrcObjectCount(); ++i) Admit(end.GetSrcObject(i), pending);
+                for (int i = 0; i < end.GetSrcObjectCount(); ++i)
+                    Admit(end.GetSrcObject(i), pending);
                 for (int i = 0; i < end.GetSrcPropertyCount(); ++i)
                     Admit(end.GetSrcProperty(i).GetZorObject(), pending);
-                for (int i = 0; i < end.GetDstObjectCount(); ++i) Admit(end.GetDstObject(i), pending);
+                for (int i = 0; i < end.GetDstObjectCount(); ++i)
+                    Admit(end.GetDstObject(i), pending);
                 for (int i = 0; i < end.GetDstPropertyCount(); ++i)
                     Admit(end.GetDstProperty(i).GetZorObject(), pending);
             };
             visit(object->GetRootProperty());
-            for (KZorProperty p = object->GetFirstProperty(); p.IsValid(); p = object->GetNextProperty(p))
+            for (KZorProperty p = object->GetFirstProperty(); p.IsValid();
+                 p = object->GetNextProperty(p))
                 visit(p);
             Admit(object->GetReferenceTo(), pending);
             for (int i = 0; i < object->GetImplementationCount(); ++i)
@@ -179,7 +182,8 @@ private:
             const std::string name = p.GetName().Str();
             const std::string path = p.GetHierarchicalName().Str();
             if (name.find('|') != std::string::npos)
-                throw SceneFileError(Describe(*saved.object) + ": the property name " + Quote(name) +
+                throw SceneFileError(Describe(*saved.object) + ": the property name " +
+                                     Quote(name) +
                                      " contains \"|\", which scene files use between levels");
             if (!seen.insert(path).second)
                 throw SceneFileError(Describe(*saved.object) + ": two properties are named " +
@@ -232,14 +236,16 @@ private:
                     const KZorObject* source = end.GetSrcObject(i);
                     const int id = IdOf(source);
                     if (id == 0) continue;
-                    list.push_back(NodeOf(End{id, -1}, here,
-                                          static_cast<int>(end.GetSrcObjectConnectionType(source))));
+                    list.push_back(
+                        NodeOf(End{id, -1}, here,
+                               static_cast<int>(end.GetSrcObjectConnectionType(source))));
                 }
                 mLists.push_back(std::move(list));
                 list = {};
                 for (int i = 0; i < end.GetSrcPropertyCount(); ++i) {
                     End source;
-                    if (EndOf(end.GetSrcProperty(i), source)) list.push_back(NodeOf(source, here, 0));
+                    if (EndOf(end.GetSrcProperty(i), source))
+                        list.push_back(NodeOf(source, here, 0));
                 }
                 mLists.push_back(std::move(list));
                 list = {};
@@ -248,9 +254,11 @@ private:
                     const int id = IdOf(destination);
                     if (id == 0) continue;
                     // Connection types belong to connections from an object.
-                    const int type = e < 0 ? static_cast<int>(destination->GetRootProperty()
-                                                                  .GetSrcObjectConnectionType(saved.object))
-                                           : 0;
+                    const int type =
+                        e < 0 ? static_cast<int>(
+                                    destination->GetRootProperty().GetSrcObjectConnectionType(
+                                        saved.object))
+                              : 0;
                     list.push_back(NodeOf(here, End{id, -1}, type));
                 }
                 mLists.push_back(std::move(list));
@@ -259,7 +267,9 @@ private:
                     const KZorProperty property = end.GetDstProperty(i);
                     End destination;
                     if (!EndOf(property, destination)) continue;
-                    const int type = e < 0 ? static_cast<int>(property.GetSrcObjectConnectionType(saved.object)) : 0;
+                    const int type =
+                        e < 0 ? static_cast<int>(property.GetSrcObjectConnectionType(saved.object))
+                              : 0;
                     list.push_back(NodeOf(here, destination, type));
                 }
                 mLists.push_back(std::move(list));
@@ -303,11 +313,9 @@ private:
     OrderedJson ConnectionJson(const Connection& c) const {
         OrderedJson json = OrderedJson::object();
         json["src"] = c.source.object;
-        if (c.source.property >= 0)
-            json["srcProperty"] = PathOf(c.source);
+        if (c.source.property >= 0) json["srcProperty"] = PathOf(c.source);
         json["dst"] = c.destination.object;
-        if (c.destination.property >= 0)
-            json["dstProperty"] = PathOf(c.destination);
+        if (c.destination.property >= 0) json["dstProperty"] = PathOf(c.destination);
         if (c.type != 0) json["type"] = c.type;
         return json;
     }
@@ -333,7 +341,8 @@ private:
             OrderedJson array = OrderedJson::array();
             for (int i = 0; i < items; ++i) {
                 const KZorProperty item = p.GetArrayItem(i);
-                array.push_back(detail::HoldsValue(type) ? ValueJson(saved, item) : OrderedJson(nullptr));
+                array.push_back(detail::HoldsValue(type) ? ValueJson(saved, item)
+                                                         : OrderedJson(nullptr));
             }
             json["array"] = std::move(array);
         }
@@ -435,7 +444,8 @@ private:
 
 }  // namespace
 
-std::string SceneFile::ToText(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
+std::string SceneFile::ToText(const KZorScene& scene,
+                              const std::vector<KZorDocument*>& extraDocuments) {
     try {
         return SceneWriter(scene, extraDocuments).Write();
     } catch (const nlohmann::json::exception& e) {

@@ -32,9 +32,17 @@ std::string ValueText(const KZorProperty& p) {
         for (int i = 0; i < n; ++i) s << (i ? "," : "") << Show(d[i]);
     };
     switch (code) {
-        case eZorBool: { bool v = false; s << GetAs(p, code, v) << ":" << v; break; }
+        case eZorBool: {
+            bool v = false;
+            s << GetAs(p, code, v) << ":" << v;
+            break;
+        }
         case eZorInt:
-        case eZorEnum: { int v = 0; s << GetAs(p, eZorInt, v) << ":" << v; break; }
+        case eZorEnum: {
+            int v = 0;
+            s << GetAs(p, eZorInt, v) << ":" << v;
+            break;
+        }
         case eZorFloat: {
             float v = 0;
             s << GetAs(p, code, v) << ":";
@@ -51,34 +59,85 @@ std::string ValueText(const KZorProperty& p) {
             s << (std::isnan(v) ? std::uint64_t(1) : bits);  // every NaN reads alike
             break;
         }
-        case eZorDouble2: { zorDouble2 v; s << GetAs(p, code, v) << ":"; vec(v.mData, 2); break; }
-        case eZorDouble3: { zorDouble3 v; s << GetAs(p, code, v) << ":"; vec(v.mData, 3); break; }
-        case eZorDouble4: { zorDouble4 v; s << GetAs(p, code, v) << ":"; vec(v.mData, 4); break; }
+        case eZorDouble2: {
+            zorDouble2 v;
+            s << GetAs(p, code, v) << ":";
+            vec(v.mData, 2);
+            break;
+        }
+        case eZorDouble3: {
+            zorDouble3 v;
+            s << GetAs(p, code, v) << ":";
+            vec(v.mData, 3);
+            break;
+        }
+        case eZorDouble4: {
+            zorDouble4 v;
+            s << GetAs(p, code, v) << ":";
+            vec(v.mData, 4);
+            break;
+        }
         case eZorDouble4x4: {
             zorDouble44 v;
             s << GetAs(p, code, v) << ":";
-            for (int r = 0; r < 4; ++r) { vec(v[r].mData, 4); s << ";"; }
+            for (int r = 0; r < 4; ++r) {
+                vec(v[r].mData, 4);
+                s << ";";
+            }
             break;
         }
-        case eZorString: { KString v; s << GetAs(p, code, v) << ":" << v.Str(); break; }
+        case eZorString: {
+            KString v;
+            s << GetAs(p, code, v) << ":" << v.Str();
+            break;
+        }
         case eZorBlob: {
             zorBlob v;
             s << GetAs(p, code, v) << ":";
             for (unsigned char c : v.Bytes()) s << int(c) << ".";
             break;
         }
-        case eZorDistance: { zorDistance v; s << GetAs(p, code, v) << ":" << Show(v.GetValue()) << v.GetUnitName().Str(); break; }
+        case eZorDistance: {
+            zorDistance v;
+            s << GetAs(p, code, v) << ":" << Show(v.GetValue()) << v.GetUnitName().Str();
+            break;
+        }
         case eZorURI: {
             zorURI v;
             s << GetAs(p, code, v) << ":";
             for (int i = 0; i < v.GetCount(); ++i) s << v.GetURI(i).Str() << "|";
             break;
         }
-        case eZorStringList: { zorStringList v; s << GetAs(p, code, v) << ":"; for (auto& t : v) s << t.Str() << "|"; break; }
-        case eZorColor4List: { zorColor4List v; s << GetAs(p, code, v) << ":"; for (auto& c : v) { vec(c.mData, 4); s << ";"; } break; }
-        case eZorScalarList: { zorScalarList v; s << GetAs(p, code, v) << ":"; for (double d : v) s << Show(d) << ";"; break; }
-        case eZorIntegerList: { zorIntegerList v; s << GetAs(p, code, v) << ":"; for (int d : v) s << d << ";"; break; }
-        default: s << "-"; break;
+        case eZorStringList: {
+            zorStringList v;
+            s << GetAs(p, code, v) << ":";
+            for (auto& t : v) s << t.Str() << "|";
+            break;
+        }
+        case eZorColor4List: {
+            zorColor4List v;
+            s << GetAs(p, code, v) << ":";
+            for (auto& c : v) {
+                vec(c.mData, 4);
+                s << ";";
+            }
+            break;
+        }
+        case eZorScalarList: {
+            zorScalarList v;
+            s << GetAs(p, code, v) << ":";
+            for (double d : v) s << Show(d) << ";";
+            break;
+        }
+        case eZorIntegerList: {
+            zorIntegerList v;
+            s << GetAs(p, code, v) << ":";
+            for (int d : v) s << d << ";";
+            break;
+        }
+        default:
+            s << "-";
+            break;
     }
     return s.str();
 }
@@ -108,7 +167,9 @@ public:
         while (!mPending.empty()) {
             auto [a, b, where] = mPending.front();
             mPending.pop_front();
-            CompareObject(*a, *b, where + " > " + a->GetRuntimeClassId().GetName() + " \"" + a->GetName() + "\"");
+            CompareObject(
+                *a, *b,
+                where + " > " + a->GetRuntimeClassId().GetName() + " \"" + a->GetName() + "\"");
         }
     }
 
@@ -116,7 +177,9 @@ public:
     std::size_t PairCount() const { return mAtoB.size(); }
 
 private:
-    void Differ(const std::string& where, const std::string& what) { mDifferences.push_back(where + ": " + what); }
+    void Differ(const std::string& where, const std::string& what) {
+        mDifferences.push_back(where + ": " + what);
+    }
 
     bool Kept(const KZorObject* o) const { return o && !(mLeaveOut && mLeaveOut(*o)); }
 
@@ -155,28 +218,31 @@ private:
             const char* side = sources ? "source" : "destination";
             const auto objectsA = KeptObjects(a, sources);
             const auto objectsB = KeptObjects(b, sources);
-            Expect(objectsA.size(), objectsB.size(), where, (std::string(side) + " object count").c_str());
+            Expect(objectsA.size(), objectsB.size(), where,
+                   (std::string(side) + " object count").c_str());
             for (std::size_t i = 0; i < std::min(objectsA.size(), objectsB.size()); ++i) {
                 const std::string at = where + " " + side + " object " + std::to_string(i);
                 if (sources)
-                    Expect(int(a.GetSrcObjectConnectionType(objectsA[i])), int(b.GetSrcObjectConnectionType(objectsB[i])),
-                           at, "connection type");
+                    Expect(int(a.GetSrcObjectConnectionType(objectsA[i])),
+                           int(b.GetSrcObjectConnectionType(objectsB[i])), at, "connection type");
                 else if (a.IsRoot())
                     Expect(int(objectsA[i]->GetRootProperty().GetSrcObjectConnectionType(&ownerA)),
-                           int(objectsB[i]->GetRootProperty().GetSrcObjectConnectionType(&ownerB)), at,
-                           "connection type");
+                           int(objectsB[i]->GetRootProperty().GetSrcObjectConnectionType(&ownerB)),
+                           at, "connection type");
                 Pair(objectsA[i], objectsB[i], at);
             }
             const auto propertiesA = KeptProperties(a, sources);
             const auto propertiesB = KeptProperties(b, sources);
-            Expect(propertiesA.size(), propertiesB.size(), where, (std::string(side) + " property count").c_str());
+            Expect(propertiesA.size(), propertiesB.size(), where,
+                   (std::string(side) + " property count").c_str());
             for (std::size_t i = 0; i < std::min(propertiesA.size(), propertiesB.size()); ++i) {
                 const std::string at = where + " " + side + " property " + std::to_string(i);
-                Expect(propertiesA[i].GetHierarchicalName().Str(), propertiesB[i].GetHierarchicalName().Str(), at,
-                       "property path");
+                Expect(propertiesA[i].GetHierarchicalName().Str(),
+                       propertiesB[i].GetHierarchicalName().Str(), at, "property path");
                 if (!sources && a.IsRoot())
                     Expect(int(propertiesA[i].GetSrcObjectConnectionType(&ownerA)),
-                           int(propertiesB[i].GetSrcObjectConnectionType(&ownerB)), at, "connection type");
+                           int(propertiesB[i].GetSrcObjectConnectionType(&ownerB)), at,
+                           "connection type");
                 Pair(propertiesA[i].GetZorObject(), propertiesB[i].GetZorObject(), at);
             }
         }
@@ -184,29 +250,32 @@ private:
 
     void CompareProperty(const KZorProperty& a, const KZorProperty& b, const std::string& where) {
         Expect(a.GetHierarchicalName().Str(), b.GetHierarchicalName().Str(), where, "path");
-        Expect(std::string(a.GetPropertyDataType().GetName()), std::string(b.GetPropertyDataType().GetName()), where,
-               "data type");
+        Expect(std::string(a.GetPropertyDataType().GetName()),
+               std::string(b.GetPropertyDataType().GetName()), where, "data type");
         Expect(a.GetLabel().Str(), b.GetLabel().Str(), where, "label");
         Expect(a.GetFlags(), b.GetFlags(), where, "flags");
         Expect(a.GetTesselPropFlags(), b.GetTesselPropFlags(), where, "asset flags");
         Expect(ValueText(a), ValueText(b), where, "value");
         Expect(a.GetArraySize(), b.GetArraySize(), where, "array size");
         for (int i = 0; i < std::min(a.GetArraySize(), b.GetArraySize()); ++i)
-            Expect(ValueText(a.GetArrayItem(i)), ValueText(b.GetArrayItem(i)), where + " item " + std::to_string(i),
-                   "value");
+            Expect(ValueText(a.GetArrayItem(i)), ValueText(b.GetArrayItem(i)),
+                   where + " item " + std::to_string(i), "value");
     }
 
     void CompareObject(const KZorObject& a, const KZorObject& b, const std::string& where) {
-        Expect(std::string(a.GetRuntimeClassId().GetName()), std::string(b.GetRuntimeClassId().GetName()), where,
-               "class");
+        Expect(std::string(a.GetRuntimeClassId().GetName()),
+               std::string(b.GetRuntimeClassId().GetName()), where, "class");
         Expect(std::string(a.GetName()), std::string(b.GetName()), where, "name");
 
         std::vector<KZorProperty> propertiesA, propertiesB;
-        for (KZorProperty p = a.GetFirstProperty(); p.IsValid(); p = a.GetNextProperty(p)) propertiesA.push_back(p);
-        for (KZorProperty p = b.GetFirstProperty(); p.IsValid(); p = b.GetNextProperty(p)) propertiesB.push_back(p);
+        for (KZorProperty p = a.GetFirstProperty(); p.IsValid(); p = a.GetNextProperty(p))
+            propertiesA.push_back(p);
+        for (KZorProperty p = b.GetFirstProperty(); p.IsValid(); p = b.GetNextProperty(p))
+            propertiesB.push_back(p);
         Expect(propertiesA.size(), propertiesB.size(), where, "property count");
         for (std::size_t i = 0; i < std::min(propertiesA.size(), propertiesB.size()); ++i) {
-            const std::string at = where + " property " + propertiesA[i].GetHierarchicalName().Str();
+            const std::string at =
+                where + " property " + propertiesA[i].GetHierarchicalName().Str();
             CompareProperty(propertiesA[i], propertiesB[i], at);
             CompareEnd(propertiesA[i], propertiesB[i], a, b, at);
         }
@@ -214,15 +283,19 @@ private:
 
         const KZorObject* referenceA = a.GetReferenceTo();
         const KZorObject* referenceB = b.GetReferenceTo();
-        if (Kept(referenceA) || Kept(referenceB)) Pair(referenceA, referenceB, where + " reference");
+        if (Kept(referenceA) || Kept(referenceB))
+            Pair(referenceA, referenceB, where + " reference");
 
-        Expect(a.GetImplementationCount(), b.GetImplementationCount(), where, "implementation count");
+        Expect(a.GetImplementationCount(), b.GetImplementationCount(), where,
+               "implementation count");
         for (int i = 0; i < std::min(a.GetImplementationCount(), b.GetImplementationCount()); ++i)
-            Pair(a.GetImplementation(i), b.GetImplementation(i), where + " implementation " + std::to_string(i));
+            Pair(a.GetImplementation(i), b.GetImplementation(i),
+                 where + " implementation " + std::to_string(i));
 
         const auto* sceneA = dynamic_cast<const KZorScene*>(&a);
         const auto* sceneB = dynamic_cast<const KZorScene*>(&b);
-        if (sceneA && sceneB) Pair(sceneA->GetRootNode(), sceneB->GetRootNode(), where + " root node");
+        if (sceneA && sceneB)
+            Pair(sceneA->GetRootNode(), sceneB->GetRootNode(), where + " root node");
 
         const auto* containerA = dynamic_cast<const KZorLayerContainer*>(&a);
         const auto* containerB = dynamic_cast<const KZorLayerContainer*>(&b);
@@ -237,14 +310,18 @@ private:
                 const KZorBindingTableEntry& eb = tableB->GetEntry(i);
                 const std::string at = where + " entry " + std::to_string(i);
                 Expect(std::string(ea.GetSource()), std::string(eb.GetSource()), at, "source");
-                Expect(std::string(ea.GetDestination()), std::string(eb.GetDestination()), at, "destination");
-                Expect(std::string(ea.GetEntryType(true)), std::string(eb.GetEntryType(true)), at, "source type");
-                Expect(std::string(ea.GetEntryType(false)), std::string(eb.GetEntryType(false)), at, "destination type");
+                Expect(std::string(ea.GetDestination()), std::string(eb.GetDestination()), at,
+                       "destination");
+                Expect(std::string(ea.GetEntryType(true)), std::string(eb.GetEntryType(true)), at,
+                       "source type");
+                Expect(std::string(ea.GetEntryType(false)), std::string(eb.GetEntryType(false)), at,
+                       "destination type");
             }
         }
     }
 
-    void CompareLayers(const KZorLayerContainer& a, const KZorLayerContainer& b, const std::string& where) {
+    void CompareLayers(const KZorLayerContainer& a, const KZorLayerContainer& b,
+                       const std::string& where) {
         Expect(a.GetLayerElementCount(), b.GetLayerElementCount(), where, "layer element count");
         auto indexOf = [](const KZorLayerContainer& c, const KZorLayerElementMaterial* e) {
             for (int i = 0; i < c.GetLayerElementCount(); ++i)
@@ -258,12 +335,14 @@ private:
             Expect(std::string(ea->GetName()), std::string(eb->GetName()), at, "name");
             Expect(int(ea->GetMappingMode()), int(eb->GetMappingMode()), at, "mapping mode");
             Expect(int(ea->GetReferenceMode()), int(eb->GetReferenceMode()), at, "reference mode");
-            if (ea->GetIndexArray().Items() != eb->GetIndexArray().Items()) Differ(at, "index arrays differ");
+            if (ea->GetIndexArray().Items() != eb->GetIndexArray().Items())
+                Differ(at, "index arrays differ");
         }
         Expect(a.GetLayerCount(), b.GetLayerCount(), where, "layer count");
         for (int i = 0; i < std::min(a.GetLayerCount(), b.GetLayerCount()); ++i)
-            Expect(indexOf(a, a.GetLayer(i)->GetMaterials()), indexOf(b, b.GetLayer(i)->GetMaterials()),
-                   where + " layer " + std::to_string(i), "material element");
+            Expect(indexOf(a, a.GetLayer(i)->GetMaterials()),
+                   indexOf(b, b.GetLayer(i)->GetMaterials()), where + " layer " + std::to_string(i),
+                   "material element");
     }
 
     const ObjectFilter& mLeaveOut;

@@ -27,6 +27,7 @@ std::vector<std::string> CompareScenes(
     const ObjectFilter& leaveOut = {});
 
 /// The number of objects reached from the scene (with the same walk).
-int CountReachableObjects(const zorsdk_cm_infra::KZorScene& scene, const ObjectFilter& leaveOut = {});
+int CountReachableObjects(const zorsdk_cm_infra::KZorScene& scene,
+                          const ObjectFilter& leaveOut = {});
 
 }  // namespace scenefile_test

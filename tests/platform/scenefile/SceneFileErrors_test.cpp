@@ -62,7 +62,9 @@ TEST_P(SceneFileBadInput, IsRefusedWithThePlaceAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InvalidFiles, SceneFileBadInput, ::testing::ValuesIn(kBadFiles),
-                         [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.file); });
+                         [](const ::testing::TestParamInfo<BadFile>& info) {
+                             return std::string(info.param.file);
+                         });
 
 TEST(SceneFileGoodInput, TheMinimalFileLoads) {
     KZorSdkManager manager;

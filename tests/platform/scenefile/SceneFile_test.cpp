@@ -2,7 +2,10 @@
 
 #include "zorscene/SceneFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,10 +13,6 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "SceneComparison.h"
 
@@ -104,8 +103,10 @@ FeatureScene BuildFeatureScene(KZorSdkManager& manager) {
     SetValue(KZorProperty::Create(holder, "enum", DTEnum), 3);
     SetValue(KZorProperty::Create(holder, "float", DTFloat), 0.1f);
     SetValue(KZorProperty::Create(holder, "double", DTDouble), 1.0 / 3.0);
-    SetValue(KZorProperty::Create(holder, "nan", DTDouble), std::numeric_limits<double>::quiet_NaN());
-    SetValue(KZorProperty::Create(holder, "infinity", DTDouble), -std::numeric_limits<double>::infinity());
+    SetValue(KZorProperty::Create(holder, "nan", DTDouble),
+             std::numeric_limits<double>::quiet_NaN());
+    SetValue(KZorProperty::Create(holder, "infinity", DTDouble),
+             -std::numeric_limits<double>::infinity());
     SetValue(KZorProperty::Create(holder, "double2", DTDouble2), zorDouble2(1.5, -2.5));
     SetValue(KZorProperty::Create(holder, "double3", DTDouble3), zorDouble3(1e-300, 2e300, 0.0));
     SetValue(KZorProperty::Create(holder, "double4", DTDouble4), zorDouble4(1, 2, 3, 4));
@@ -114,11 +115,14 @@ FeatureScene BuildFeatureScene(KZorSdkManager& manager) {
         for (int c = 0; c < 4; ++c) matrix[r][c] = r * 4 + c + 0.25;
     SetValue(KZorProperty::Create(holder, "matrix", DTDouble44), matrix);
     SetValue(KZorProperty::Create(holder, "color", DTColor4), zorDouble4(0.2, 0.4, 0.6, 1.0));
-    SetValue(KZorProperty::Create(holder, "string", DTString), KString("quote \" slash \\ new\nline \xc3\xa9t\xc3\xa9"));
-    SetValue(KZorProperty::Create(holder, "strings", DTStringList), zorStringList{KString("a"), KString(""), KString("c")});
+    SetValue(KZorProperty::Create(holder, "string", DTString),
+             KString("quote \" slash \\ new\nline \xc3\xa9t\xc3\xa9"));
+    SetValue(KZorProperty::Create(holder, "strings", DTStringList),
+             zorStringList{KString("a"), KString(""), KString("c")});
     const unsigned char bytes[] = {0x00, 0x7f, 0x80, 0xff};
     SetValue(KZorProperty::Create(holder, "blob", DTBlob), zorBlob(bytes, 4));
-    SetValue(KZorProperty::Create(holder, "distance", DTDistance), zorDistance(2.54, KString("cm")));
+    SetValue(KZorProperty::Create(holder, "distance", DTDistance),
+             zorDistance(2.54, KString("cm")));
     zorURI uris(KString("file:///a.png"));
     uris.AddURI(KString("textures/b.png"));
     SetValue(KZorProperty::Create(holder, "uri", DTXRefUri), uris);
@@ -163,7 +167,8 @@ FeatureScene BuildFeatureScene(KZorSdkManager& manager) {
     light->AddImplementation(implementation);
 
     // Scene-level objects of derived classes.
-    KZorExposureControl* exposure = KZorExposureControl::Create(f.scene, "Photographic Exposure Control");
+    KZorExposureControl* exposure =
+        KZorExposureControl::Create(f.scene, "Photographic Exposure Control");
     KZorProperty::Create(exposure, "Orrin", DTCompound);
     KZorImageProcessSimpleToneMapper::Create(f.scene, "ToneMapper");
 
@@ -172,8 +177,8 @@ FeatureScene BuildFeatureScene(KZorSdkManager& manager) {
     return f;
 }
 
-std::vector<std::pair<const KZorDocument*, const KZorDocument*>> Documents(const FeatureScene& f,
-                                                                         const SceneDocuments& loaded) {
+std::vector<std::pair<const KZorDocument*, const KZorDocument*>> Documents(
+    const FeatureScene& f, const SceneDocuments& loaded) {
     std::vector<std::pair<const KZorDocument*, const KZorDocument*>> pairs;
     // Extra documents follow the scene in the file.
     pairs.emplace_back(f.unreferenced, loaded.documents.size() > 2 ? loaded.documents[1] : nullptr);
@@ -191,15 +196,16 @@ TEST(SceneFileRoundTrip, EveryFeatureLoadsAsAnEqualScene) {
     EXPECT_EQ(scenefile_test::CompareScenes(*f.scene, *loaded.scene, Documents(f, loaded)),
               std::vector<std::string>{});
     // Every object of the copy was reached by the comparison, so the file holds nothing more.
-    EXPECT_EQ(copy.GetObjectCount(),
-              scenefile_test::CountReachableObjects(*loaded.scene) + 2 /* the extra library and its texture */);
+    EXPECT_EQ(copy.GetObjectCount(), scenefile_test::CountReachableObjects(*loaded.scene) +
+                                         2 /* the extra library and its texture */);
 }
 
 TEST(SceneFileRoundTrip, ReturnsTheSceneFirstAndTheOtherDocumentsInFileOrder) {
     KZorSdkManager original;
     const FeatureScene f = BuildFeatureScene(original);
     KZorSdkManager copy;
-    const SceneDocuments loaded = SceneFile::LoadFromText(copy, SceneFile::ToText(*f.scene, {f.unreferenced}), "f");
+    const SceneDocuments loaded =
+        SceneFile::LoadFromText(copy, SceneFile::ToText(*f.scene, {f.unreferenced}), "f");
     ASSERT_EQ(loaded.documents.size(), 3u);
     EXPECT_EQ(loaded.documents[0], loaded.scene);
     // The extra documents come right after the scene, the documents met in the walk after them.
@@ -208,8 +214,9 @@ TEST(SceneFileRoundTrip, ReturnsTheSceneFirstAndTheOtherDocumentsInFileOrder) {
 
     // The library keeps its document information and the scene still refers into it.
     ASSERT_NE(loaded.documents[2]->GetDocumentInfo(), nullptr);
-    EXPECT_EQ(loaded.documents[2]->GetDocumentInfo()->GetUrlProperty().Get<zorURI>().ConvertToFileName(),
-              KString("/libraries/vlrn library.vlrnlib"));
+    EXPECT_EQ(
+        loaded.documents[2]->GetDocumentInfo()->GetUrlProperty().Get<zorURI>().ConvertToFileName(),
+        KString("/libraries/vlrn library.vlrnlib"));
     std::vector<KZorDocument*> referenced;
     loaded.scene->GetReferencedDocuments(referenced);
     ASSERT_EQ(referenced.size(), 1u);
@@ -226,7 +233,8 @@ TEST(SceneFileRoundTrip, WithoutTheExtraDocumentOnlyWhatIsReachableIsWritten) {
     // The texture that only a material property holds is part of the file.
     bool heldTextureFound = false;
     for (int i = 0; i < copy.GetObjectCount(); ++i)
-        heldTextureFound = heldTextureFound || KString(copy.GetObject(i)->GetName()) == "HeldBitmap";
+        heldTextureFound =
+            heldTextureFound || KString(copy.GetObject(i)->GetName()) == "HeldBitmap";
     EXPECT_TRUE(heldTextureFound);
 }
 
@@ -292,7 +300,8 @@ protected:
         return text.str();
     }
     std::size_t FileCount() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(mFolder), {}));
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(mFolder), {}));
     }
 
     std::filesystem::path mFolder;
@@ -366,8 +375,10 @@ TEST(SceneFileWriteErrors, WhatTheFormatCannotHoldIsRefusedByName) {
         const char* expected;
     };
     const Case cases[] = {
-        {"BarInName", [](KZorObject& o) { KZorProperty::Create(&o, "a|b", DTDouble); }, "contains \"|\""},
-        {"NotUtf8", [](KZorObject& o) { KZorProperty::Create(&o, "text", DTString).Set(KString("\xc3(")); },
+        {"BarInName", [](KZorObject& o) { KZorProperty::Create(&o, "a|b", DTDouble); },
+         "contains \"|\""},
+        {"NotUtf8",
+         [](KZorObject& o) { KZorProperty::Create(&o, "text", DTString).Set(KString("\xc3(")); },
          "cannot be written"},
     };
     for (const Case& c : cases) {
