@@ -48,8 +48,7 @@ KZorScene::KZorScene(KZorSdkManager& manager, const char* name) : ParentClass(ma
 void KZorScene::Construct(const KZorObject* source) {
     ParentClass::Construct(source);
     if (source == nullptr && GetData()->sceneRootNode == nullptr) {
-        KZorNode* root = KZorNode::Create(this, "RootNode");
-        GetData()->sceneRootNode = root;
+        detail::SetSceneRootNode(*GetData(), KZorNode::Create(this, "RootNode"));
     }
 }
 
@@ -57,7 +56,7 @@ KZorNode* KZorScene::GetRootNode() const { return static_cast<KZorNode*>(GetData
 
 void KZorScene::SetRootNode(KZorNode* node) {
     if (node && !IsConnectedSrcObject(node)) ConnectSrcObject(node);
-    GetData()->sceneRootNode = node;
+    detail::SetSceneRootNode(*GetData(), node);
 }
 
 ZORSDK_OBJECT_IMPLEMENT(KZorScene)

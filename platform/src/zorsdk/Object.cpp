@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -40,15 +41,10 @@ namespace detail {
 void ReleaseObject(KZorObjectData& data) {
     if (data.destructed) return;
     data.destructed = true;
-    KZorObject* self = data.self;
 
-    // A scene whose root node goes away keeps no pointer to it.
-    if (const EdgeList* destinations = data.root.List(kDstObjectList)) {
-        destinations->all.ForEach([&](Edge* edge) {
-            KZorObjectData* holder = edge->dst->object;
-            if (holder->sceneRootNode == self) holder->sceneRootNode = nullptr;
-        });
-    }
+    // A scene whose root node goes away keeps no pointer to it, and a node keeps none to a scene.
+    while (!data.rootOfScenes.empty()) SetSceneRootNode(*data.rootOfScenes.back(), nullptr);
+    SetSceneRootNode(data, nullptr);
 
     RemoveAllEdges(&data.root);
     for (auto& property : data.properties) {
@@ -69,6 +65,16 @@ void ReleaseObject(KZorObjectData& data) {
     }
     data.owned = false;
     data.listedAsDocument = false;
+}
+
+void SetSceneRootNode(KZorObjectData& scene, KZorObject* node) {
+    if (scene.sceneRootNode == node) return;
+    if (scene.sceneRootNode) {
+        auto& scenes = scene.sceneRootNode->GetData()->rootOfScenes;
+        scenes.erase(std::remove(scenes.begin(), scenes.end(), &scene), scenes.end());
+    }
+    scene.sceneRootNode = node;
+    if (node) node->GetData()->rootOfScenes.push_back(&scene);
 }
 
 }  // namespace detail

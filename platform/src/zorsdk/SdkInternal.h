@@ -363,7 +363,8 @@ struct KZorObjectData {
     std::size_t documentSlot = 0;
     bool destructed = false;
     int bracketDepth = 0;
-    KZorObject* sceneRootNode = nullptr;  // scenes only
+    KZorObject* sceneRootNode = nullptr;        // scenes only
+    std::vector<KZorObjectData*> rootOfScenes;  // the scenes whose root node this object is
 };
 
 struct KZorSdkManagerData {
@@ -391,6 +392,9 @@ void ReleaseObject(KZorObjectData& data);
 bool IsRegisteredWith(const KZorSdkManager* manager, const KZorClassInfo* info);
 /// Lists a document with its manager (called by KZorDocument's constructor).
 void ListDocument(KZorObjectData& data);
+/// Makes node (or nothing) the scene's root node; the node knows the scenes it is root of, so
+/// that its destruction clears them whether or not it is still their member.
+void SetSceneRootNode(KZorObjectData& scene, KZorObject* node);
 
 }  // namespace detail
 }  // namespace zorsdk_cm_infra

@@ -96,6 +96,23 @@ TEST_F(DestroyTest, ARootNodeThatIsDestroyedIsNoLongerTheRoot) {
     EXPECT_EQ(victim->GetDstObjectCount(), 2);  // the scene and the holder
 }
 
+TEST_F(DestroyTest, ARootNodeIsClearedEvenWhenNoLongerAMember) {
+    KZorNode* root = scene->GetRootNode();
+    scene->DisconnectSrcObject(root);
+    EXPECT_EQ(scene->GetRootNode(), root);
+    root->Destroy();
+    EXPECT_EQ(scene->GetRootNode(), nullptr);
+
+    // The other way round: a node outliving the scene it was root of.
+    KZorScene* other = KZorScene::Create(&manager, "other");
+    KZorNode* node = other->GetRootNode();
+    scene->SetRootNode(node);  // root of two scenes
+    other->Destroy();
+    EXPECT_EQ(scene->GetRootNode(), node);
+    node->Destroy();
+    EXPECT_EQ(scene->GetRootNode(), nullptr);
+}
+
 TEST_F(DestroyTest, ADestroyedDocumentLeavesItsMembersWithoutADocument) {
     const int documents = manager.GetDocumentCount();
     KZorNode* root = scene->GetRootNode();
