@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "SceneComparison.h"
+#include "vlrnassetapi/AssetLibrary.h"
 
 namespace {
 
@@ -280,6 +282,48 @@ TEST(SceneFileDeterminism, ObjectIdsFollowTheWalkFromTheScene) {
         "  ]\n"
         "}\n";
     EXPECT_EQ(text, expected);
+}
+
+TEST(SceneFileAssets, AssetLibrariesAndTheirObjectsAreLeftOut) {
+    namespace assets = velorin::platform::assets;
+    KZorSdkManager manager;
+    assets::AssetLibrary* library = assets::AssetLibrary::LoadDefault(manager);
+    ASSERT_NE(library, nullptr);
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorSurfaceMaterial* material = KZorSurfaceMaterial::Create(scene, "Material");
+
+    // An asset instance held by a material property, and the library made a member of the
+    // scene and asked for as an extra document: none of it goes into the file.
+    assets::IAssetDefinitionCollection* found = library->FindDefinitionsByName("Generic");
+    assets::IAssetDefinition* definition = found->Next();
+    library->ReleaseCollection(found);
+    ASSERT_NE(definition, nullptr);
+    assets::IAssetInstance* instance = definition->CreateInstance();
+    ASSERT_NE(instance, nullptr);
+    auto* instanceObject = dynamic_cast<KZorObject*>(instance);
+    ASSERT_NE(instanceObject, nullptr);
+    KZorProperty::Create(material, "appearance", DTReference).ConnectSrcObject(instanceObject);
+    scene->ConnectSrcObject(library);
+
+    const std::string text = SceneFile::ToText(*scene, {library});
+    const auto json = nlohmann::json::parse(text);
+    std::vector<std::string> classes;
+    for (const auto& object : json["objects"]) classes.push_back(object["class"]);
+    EXPECT_EQ(classes, (std::vector<std::string>{"KZorScene", "KZorNode", "KZorSurfaceMaterial"}));
+
+    KZorSdkManager copy;
+    const SceneDocuments loaded = SceneFile::LoadFromText(copy, text, "assets");
+    const scenefile_test::ObjectFilter assetObjects = [](const KZorObject& object) {
+        return dynamic_cast<const assets::IAssetInstance*>(&object) ||
+               dynamic_cast<const assets::IAssetLibrary*>(&object);
+    };
+    EXPECT_EQ(scenefile_test::CompareScenes(*scene, *loaded.scene, {}, assetObjects),
+              std::vector<std::string>{});
+    EXPECT_EQ(loaded.documents.size(), 1u);
+
+    instance->Release();
+    definition->Release();
+    EXPECT_TRUE(library->GetLedger().IsBalanced());
 }
 
 class SceneFileSave : public ::testing::Test {
