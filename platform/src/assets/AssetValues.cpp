@@ -1,6 +1,5 @@
 #include "AssetValues.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
