@@ -40,11 +40,12 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
         TranslationOutcome outcome;
         if (const auto* object = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(material))
             outcome.name = object->GetName();
-        if (assets::IAssetDefinition* definition = material->GetDefinition()) {
+        // Translations are looked up by the material's schema, which need not share the name
+        // of the definition the material was made from.
+        if (const assets::IAssetSchema* schema = material->GetSchema()) {
             assets::UTF8String name;
-            definition->GetName(name);
+            schema->GetName(name);
             outcome.schemaName = name.str();
-            definition->Release();
         }
         const vlrnasset_converters::TranslationFunction translate =
             vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(

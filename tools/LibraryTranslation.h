@@ -15,7 +15,7 @@ namespace zorconvert {
 struct TranslationOutcome {
     enum class Result { Translated, NoTranslation, Failed };
     std::string name;        // the saved instance's name
-    std::string schemaName;  // its definition's name, under which the translation is looked up
+    std::string schemaName;  // its schema's name, under which the translation is looked up
     Result result = Result::NoTranslation;
     std::string translatedName;  // the name given to the translation
 };
