@@ -3,7 +3,7 @@
 include(CMakePackageConfigHelpers)
 
 set(VLRN_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/vlrnasset_converters")
-set(VLRN_INSTALLED_LIBRARIES vlrnasset_converters zorsdk vlrnassetapi vlrncorestring)
+set(VLRN_INSTALLED_LIBRARIES vlrnasset_converters zorsdk vlrnassetapi vlrncorestring zorscenefile)
 
 # Installed side by side, the libraries find each other wherever the tree is moved; a host
 # that loads the plug-in by path needs nothing more.
@@ -26,8 +26,15 @@ install(DIRECTORY
         "${PROJECT_SOURCE_DIR}/platform/include/velorin"
         "${PROJECT_SOURCE_DIR}/platform/include/vlrnassetapi"
         "${PROJECT_SOURCE_DIR}/platform/include/zorsdk"
+        "${PROJECT_SOURCE_DIR}/platform/include/zorscene"
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
     FILES_MATCHING PATTERN "*.h")
+
+# The host tool, next to the libraries it runs.
+if(TARGET zorconvert)
+    set_target_properties(zorconvert PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+    install(TARGETS zorconvert RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endif()
 
 install(EXPORT vlrnasset_convertersTargets
     NAMESPACE vlrnasset_converters::

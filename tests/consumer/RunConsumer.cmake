@@ -22,6 +22,7 @@ foreach(expected
         "${INCLUDEDIR}/zorsdk/zorsdk.h"
         "${INCLUDEDIR}/vlrnassetapi/AssetInterfaces.h"
         "${INCLUDEDIR}/velorin/platform/core/string/UTF8String.h"
+        "${INCLUDEDIR}/zorscene/SceneFile.h"
         "${LIBDIR}/cmake/vlrnasset_converters/vlrnasset_convertersConfig.cmake"
         "${LIBDIR}/cmake/vlrnasset_converters/vlrnasset_convertersConfigVersion.cmake"
         "${LIBDIR}/cmake/vlrnasset_converters/vlrnasset_convertersTargets.cmake")
