@@ -87,19 +87,19 @@ void AssetDefinitionObject::Setup(const std::shared_ptr<LibraryCore>& core,
     for (const PropertyModel& propertyModel : model.properties) {
         ValueKind kind = ValueKind::Reference;
         KindOfType(propertyModel.type, kind);
-        PropertySpec spec;
-        spec.name = propertyModel.name;
-        spec.type = propertyModel.type;
-        spec.unit = propertyModel.unit;
-        spec.shape = ShapeOf(kind, propertyModel.type, propertyModel.flags, propertyModel.unit,
+        PropertyLayout layout;
+        layout.name = propertyModel.name;
+        layout.type = propertyModel.type;
+        layout.unit = propertyModel.unit;
+        layout.shape = ShapeOf(kind, propertyModel.type, propertyModel.flags, propertyModel.unit,
                              CountOf(kind, propertyModel.value));
-        spec.textAttributes = propertyModel.textAttributes;
-        spec.connectedDefinitions = propertyModel.connected;
+        layout.textAttributes = propertyModel.textAttributes;
+        layout.connectedDefinitions = propertyModel.connected;
         zor::KZorProperty scene =
-            zor::KZorProperty::Create(this, spec.name.c_str(), SceneDataType(spec.shape), "", true);
+            zor::KZorProperty::Create(this, layout.name.c_str(), SceneDataType(layout.shape), "", true);
         scene.SetTesselPropFlags(propertyModel.flags);
         auto property = std::make_unique<AssetProperty>(
-            std::move(spec), scene, propertyModel.connectionEnabled, std::vector<bool>());
+            std::move(layout), scene, propertyModel.connectionEnabled, std::vector<bool>());
         property->StoreValue(propertyModel.value);
         mProperties.Add(std::move(property));
     }
@@ -121,7 +121,7 @@ AssetInstanceObject* AssetDefinitionObject::MakeInstance() {
     // The file forbids connection cycles between definitions, so this recursion ends.
     for (std::size_t i = 0; i < mProperties.Size(); ++i) {
         AssetProperty* target = instance->GetProperties().At(i);
-        for (const std::string& name : mProperties.At(i)->GetSpec().connectedDefinitions) {
+        for (const std::string& name : mProperties.At(i)->GetLayout().connectedDefinitions) {
             AssetDefinitionObject* connected = mCore->FindFirstDefinition(name);
             AssetInstanceObject* fresh = connected ? connected->MakeInstance() : nullptr;
             if (fresh && target) target->AdoptConnectedInstance(fresh);

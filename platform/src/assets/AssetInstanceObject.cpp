@@ -149,7 +149,7 @@ IAssetInstance* AssetInstanceObject::Clone() const {
         return nullptr;
     }
     for (const auto& property : mProperties.All()) {
-        AssetProperty* target = copy->mProperties.Find(property->GetSpec().name);
+        AssetProperty* target = copy->mProperties.Find(property->GetLayout().name);
         if (!target) continue;
         for (AssetInstanceObject* connected : property->GetConnectedInstances()) {
             connected->AddRef();

@@ -173,17 +173,17 @@ AssetLibrary* BuildLibrary(zor::KZorSdkManager& manager, const detail::LibraryMo
 }
 
 detail::PropertyModel PropertyModelOf(const AssetProperty& property) {
-    const detail::PropertySpec& spec = property.GetSpec();
+    const detail::PropertyLayout& layout = property.GetLayout();
     detail::PropertyModel model;
-    model.name = spec.name;
-    model.type = spec.type;
+    model.name = layout.name;
+    model.type = layout.type;
     model.flags = property.GetFlags();
-    model.unit = spec.unit;
+    model.unit = layout.unit;
     if (const auto* scalar = dynamic_cast<const IScalarValue*>(property.GetValue()))
         model.unit = scalar->GetUnit();
     model.value = property.LoadValue();
-    model.textAttributes = spec.textAttributes;
-    model.connected = spec.connectedDefinitions;
+    model.textAttributes = layout.textAttributes;
+    model.connected = layout.connectedDefinitions;
     model.connectionEnabled = property.IsConnectionEnabled();
     return model;
 }
@@ -243,22 +243,22 @@ detail::InstanceModel InstanceModelOf(const AssetInstanceObject& instance, const
                                 model.definition + "\", which the library does not hold");
     path.push_back(&instance);
     for (const auto& property : instance.GetProperties().All()) {
-        const detail::PropertySpec& spec = property->GetSpec();
-        const AssetProperty* declared = named->GetProperties().Find(spec.name);
+        const detail::PropertyLayout& layout = property->GetLayout();
+        const AssetProperty* declared = named->GetProperties().Find(layout.name);
         if (!declared)
             throw AssetLibraryError("the saved instance \"" + name + "\" has a property \"" +
-                                    spec.name + "\" that definition \"" + model.definition +
+                                    layout.name + "\" that definition \"" + model.definition +
                                     "\" lacks");
-        if (spec.shape != detail::SceneShape::Reference)
-            model.values.emplace_back(spec.name, property->LoadValue());
+        if (layout.shape != detail::SceneShape::Reference)
+            model.values.emplace_back(layout.name, property->LoadValue());
         if (declared->IsConnectionEnabled() != property->IsConnectionEnabled())
-            model.connectionEnabled.emplace_back(spec.name, property->IsConnectionEnabled());
+            model.connectionEnabled.emplace_back(layout.name, property->IsConnectionEnabled());
         const std::vector<AssetInstanceObject*> connected = property->GetConnectedInstances();
-        if (!connected.empty() || !declared->GetSpec().connectedDefinitions.empty()) {
+        if (!connected.empty() || !declared->GetLayout().connectedDefinitions.empty()) {
             std::vector<detail::InstanceModel> nested;
             for (const AssetInstanceObject* child : connected)
                 nested.push_back(InstanceModelOf(*child, core, path));
-            model.connected.emplace_back(spec.name, std::move(nested));
+            model.connected.emplace_back(layout.name, std::move(nested));
         }
     }
     path.pop_back();

@@ -10,9 +10,9 @@ namespace velorin::platform::assets::detail {
 
 namespace zor = zorsdk_cm_infra;
 
-AssetProperty::AssetProperty(PropertySpec spec, zor::KZorProperty scene, bool connectionEnabled,
+AssetProperty::AssetProperty(PropertyLayout layout, zor::KZorProperty scene, bool connectionEnabled,
                              std::vector<bool> booleanTail)
-    : mSpec(std::move(spec)),
+    : mLayout(std::move(layout)),
       mScene(scene),
       mConnectionEnabled(connectionEnabled),
       mBooleanTail(std::move(booleanTail)),
@@ -22,23 +22,23 @@ AssetProperty::~AssetProperty() = default;
 
 std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& source,
                                                        zor::KZorObject& target) {
-    const PropertySpec& spec = source.GetSpec();
+    const PropertyLayout& layout = source.GetLayout();
     // Creation finds the property when the SDK's copy of the object already made it.
     zor::KZorProperty scene =
-        zor::KZorProperty::Create(&target, spec.name.c_str(), SceneDataType(spec.shape), "", true);
+        zor::KZorProperty::Create(&target, layout.name.c_str(), SceneDataType(layout.shape), "", true);
     scene.SetTesselPropFlags(source.GetFlags());
-    auto copy = std::make_unique<AssetProperty>(spec, scene, source.IsConnectionEnabled(),
+    auto copy = std::make_unique<AssetProperty>(layout, scene, source.IsConnectionEnabled(),
                                                 source.GetBooleanTail());
     copy->StoreValue(source.LoadValue());
     return copy;
 }
 
 void AssetProperty::GetName(UTF8String& name) const {
-    name = UTF8String(mSpec.name);
+    name = UTF8String(mLayout.name);
 }
 
 int AssetProperty::GetType() const {
-    return mSpec.type;
+    return mLayout.type;
 }
 
 unsigned int AssetProperty::GetFlags() const {
@@ -115,8 +115,8 @@ void AssetProperty::ClearConnectedInstances() {
 }
 
 void AssetProperty::GetTextAttribute(UTF8String& text, const UTF8String& key) const {
-    const auto found = mSpec.textAttributes.find(key.str());
-    text = found == mSpec.textAttributes.end() ? UTF8String() : UTF8String(found->second);
+    const auto found = mLayout.textAttributes.find(key.str());
+    text = found == mLayout.textAttributes.end() ? UTF8String() : UTF8String(found->second);
 }
 
 void AssetProperty::StoreValue(const ValueModel& value) {
@@ -129,7 +129,7 @@ ValueModel AssetProperty::LoadValue() const {
 
 AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {
     AssetProperty* added = property.get();
-    mIndex.emplace(added->GetSpec().name, mProperties.size());
+    mIndex.emplace(added->GetLayout().name, mProperties.size());
     mProperties.push_back(std::move(property));
     return added;
 }

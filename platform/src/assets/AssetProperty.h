@@ -17,7 +17,7 @@ class AssetInstanceObject;
 
 /// What an asset property keeps besides its value and flags: the parts the scene face has no
 /// place for. Fixed when the property is made.
-struct PropertySpec {
+struct PropertyLayout {
     std::string name;
     int type = 0;
     int unit = 0;
@@ -35,7 +35,7 @@ struct PropertySpec {
 /// boolean list (the SDK has no boolean list type; the scene face shows element 0).
 class AssetProperty final : public IProperty {
 public:
-    AssetProperty(PropertySpec spec, zorsdk_cm_infra::KZorProperty scene, bool connectionEnabled,
+    AssetProperty(PropertyLayout layout, zorsdk_cm_infra::KZorProperty scene, bool connectionEnabled,
                   std::vector<bool> booleanTail);
     ~AssetProperty() override;
 
@@ -52,7 +52,7 @@ public:
     IAssetInstance* GetConnectedInstance(int index) const override;
     void GetTextAttribute(UTF8String& text, const UTF8String& key) const override;
 
-    const PropertySpec& GetSpec() const { return mSpec; }
+    const PropertyLayout& GetLayout() const { return mLayout; }
     zorsdk_cm_infra::KZorProperty GetSceneProperty() const { return mScene; }
     const std::vector<bool>& GetBooleanTail() const { return mBooleanTail; }
     std::vector<bool>& GetBooleanTail() { return mBooleanTail; }
@@ -78,7 +78,7 @@ public:
                                                    zorsdk_cm_infra::KZorObject& target);
 
 private:
-    PropertySpec mSpec;
+    PropertyLayout mLayout;
     zorsdk_cm_infra::KZorProperty mScene;
     bool mConnectionEnabled;
     std::vector<bool> mBooleanTail;

@@ -67,8 +67,8 @@ public:
         if (Shape() == SceneShape::Distance)
             return UnitCodeOfName(
                 ReadScene<zor::zorDistance>(mProperty, zor::eZorDistance).GetUnitName(),
-                mProperty.GetSpec().unit);
-        return mProperty.GetSpec().unit;
+                mProperty.GetLayout().unit);
+        return mProperty.GetLayout().unit;
     }
 
     double GetScalar(int index) const override {
@@ -146,7 +146,7 @@ public:
     }
 
 private:
-    SceneShape Shape() const { return mProperty.GetSpec().shape; }
+    SceneShape Shape() const { return mProperty.GetLayout().shape; }
 
     template <class Vector>
     void SetComponent(double value, int index, std::size_t count, zor::EZorType code) {
@@ -188,7 +188,7 @@ public:
     }
 
 private:
-    bool IsList() const { return mProperty.GetSpec().shape == SceneShape::IntegerList; }
+    bool IsList() const { return mProperty.GetLayout().shape == SceneShape::IntegerList; }
     zor::zorIntegerList ReadList() const {
         return ReadScene<zor::zorIntegerList>(mProperty, zor::eZorIntegerList);
     }
@@ -259,7 +259,7 @@ public:
     }
 
 private:
-    bool IsList() const { return mProperty.GetSpec().shape == SceneShape::ColorList; }
+    bool IsList() const { return mProperty.GetLayout().shape == SceneShape::ColorList; }
     zor::zorColor4List ReadList() const {
         return ReadScene<zor::zorColor4List>(mProperty, zor::eZorColor4List);
     }
@@ -313,7 +313,7 @@ public:
     }
 
 private:
-    bool IsList() const { return mProperty.GetSpec().shape == SceneShape::StringList; }
+    bool IsList() const { return mProperty.GetLayout().shape == SceneShape::StringList; }
 
     AssetProperty& mProperty;
 };
@@ -394,7 +394,7 @@ const zor::KZorDataType& SceneDataType(SceneShape shape) {
 
 std::unique_ptr<IValue> MakeValue(AssetProperty& property) {
     ValueKind kind = ValueKind::Reference;
-    KindOfType(property.GetSpec().type, kind);
+    KindOfType(property.GetLayout().type, kind);
     switch (kind) {
         case ValueKind::Blob:
             return std::make_unique<BinaryValue>(property);
@@ -417,9 +417,9 @@ std::unique_ptr<IValue> MakeValue(AssetProperty& property) {
 }
 
 void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
-    const PropertySpec& spec = property.GetSpec();
+    const PropertyLayout& layout = property.GetLayout();
     auto scalar = [&](std::size_t i) { return i < value.scalars.size() ? value.scalars[i] : 0.0; };
-    switch (spec.shape) {
+    switch (layout.shape) {
         case SceneShape::Blob:
             WriteScene(property,
                        zor::zorBlob(value.blob.data(), static_cast<int>(value.blob.size())),
@@ -480,7 +480,7 @@ void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
             break;
         }
         case SceneShape::Distance: {
-            const char* unit = DistanceUnitName(spec.unit);
+            const char* unit = DistanceUnitName(layout.unit);
             WriteScene(property, zor::zorDistance(scalar(0), zor::KString(unit ? unit : "")),
                        zor::eZorDistance);
             break;
