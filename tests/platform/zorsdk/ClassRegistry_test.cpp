@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -36,6 +38,8 @@ struct HierarchyRow {
     const kZorClassId* ancestor;
     bool expected;
 };
+
+void PrintTo(const HierarchyRow& row, std::ostream* os) { *os << row.name; }
 
 const HierarchyRow kHierarchy[] = {
     {"ObjectIsObject", &KZorObject::ClassId, &KZorObject::ClassId, true},
@@ -130,6 +134,8 @@ struct RegisterRow {
     bool validParent;
     bool withCallback;
 };
+
+void PrintTo(const RegisterRow& row, std::ostream* os) { *os << row.name; }
 
 const RegisterRow kBadRegistrations[] = {
     {"NullName", nullptr, true, true},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <sstream>
 #include <string>
@@ -56,6 +58,8 @@ struct RenumberCase {
     RenumberRow row;
     int padding;  // extra source objects connected first, so that long lists are tested too
 };
+
+void PrintTo(const RenumberCase& row, std::ostream* os) { *os << row.row.name << (row.padding ? " (long list)" : ""); }
 
 class RenumberTest : public ::testing::TestWithParam<RenumberCase> {};
 
@@ -130,6 +134,8 @@ struct CriteriaRow {
     const kZorClassId* objectClass;
     bool expected;
 };
+
+void PrintTo(const CriteriaRow& row, std::ostream* os) { *os << row.name; }
 
 const CriteriaRow kCriteriaRows[] = {
     {"DefaultMatchesAll", "", &KZorTexture::ClassId, true},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ struct ViewRow {
     bool asSource;
     const char* expectedType;
 };
+
+void PrintTo(const ViewRow& row, std::ostream* os) { *os << row.name; }
 
 const ViewRow kViewRows[] = {
     {"SemanticDestination", "semantic", false, "KZorSemanticEntry"},

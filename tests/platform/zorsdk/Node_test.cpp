@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -127,6 +129,8 @@ struct IndexRow {
     bool ok;
     int stored;
 };
+
+void PrintTo(const IndexRow& row, std::ostream* os) { *os << row.name; }
 
 const IndexRow kIndexRows[] = {
     {"Int", eZorInt, 7, 0, true, 7},

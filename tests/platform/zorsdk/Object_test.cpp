@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -123,6 +125,8 @@ struct ClassPropertyRow {
     const KZorDataType* type;
     double x;  // expected value (first component for vectors)
 };
+
+void PrintTo(const ClassPropertyRow& row, std::ostream* os) { *os << row.name; }
 
 const ClassPropertyRow kClassProperties[] = {
     {"LambertDiffuse", &KZorSurfaceLambert::ClassId, "Diffuse", &DTDouble3, 0.8},

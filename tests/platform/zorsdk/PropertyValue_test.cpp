@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -59,6 +61,8 @@ struct ScalarRow {
     double expected;
 };
 
+void PrintTo(const ScalarRow& row, std::ostream* os) { *os << row.name; }
+
 const ScalarRow kScalarRows[] = {
     {"DoubleAsInt", &DTDouble, eZorDouble, 2.75, eZorInt, 2.0},
     {"DoubleAsNegativeInt", &DTDouble, eZorDouble, -2.75, eZorInt, -2.0},
@@ -106,6 +110,8 @@ struct VectorRow {
     EZorType getCode;
     zorDouble4 expected;
 };
+
+void PrintTo(const VectorRow& row, std::ostream* os) { *os << row.name; }
 
 const VectorRow kVectorRows[] = {
     {"Double3AsDouble4AddsZero", &DTDouble3, eZorDouble3, {1, 2, 3, 9}, eZorDouble4, {1, 2, 3, 0}},
@@ -233,6 +239,8 @@ struct FailureRow {
     const KZorDataType* type;
     EZorType code;
 };
+
+void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
 
 const FailureRow kFailures[] = {
     {"StringAsDouble", &DTString, eZorDouble},

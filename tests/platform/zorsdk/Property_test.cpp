@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -56,6 +58,8 @@ struct LookupRow {
     const char* expectedPath;  // null: not found
     const char* expectedType;
 };
+
+void PrintTo(const LookupRow& row, std::ostream* os) { *os << row.name; }
 
 const LookupRow kLookups[] = {
     {"ExactRootName", "Diffuse", false, true, "Diffuse", "Double3"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ struct RoundTripRow {
     const char* utf8;
     std::wstring wide;
 };
+
+void PrintTo(const RoundTripRow& row, std::ostream* os) { *os << row.name; }
 
 const RoundTripRow kRoundTrips[] = {
     {"Empty", "", L""},
@@ -45,6 +49,8 @@ struct InvalidRow {
     std::string utf8;
     std::wstring expected;
 };
+
+void PrintTo(const InvalidRow& row, std::ostream* os) { *os << row.name; }
 
 const std::wstring kBad(1, static_cast<wchar_t>(0xFFFD));
 

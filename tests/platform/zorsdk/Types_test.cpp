@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -55,6 +57,8 @@ struct FileNameRow {
     const char* uri;
     const char* expected;
 };
+
+void PrintTo(const FileNameRow& row, std::ostream* os) { *os << row.name; }
 
 const FileNameRow kFileNames[] = {
     {"FileScheme", "file:///lib/a.vlrnlib", "/lib/a.vlrnlib"},
