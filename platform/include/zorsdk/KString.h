@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace zorsdk_cm_infra {
 
@@ -14,6 +15,7 @@ public:
     KString(const char* text) : mText(text ? text : "") {}  // NOLINT(google-explicit-constructor)
     KString(const char* text, std::size_t length) : mText(text ? std::string(text, length) : std::string()) {}
     KString(const std::string& text) : mText(text) {}  // NOLINT(google-explicit-constructor)
+    KString(std::string&& text) : mText(std::move(text)) {}  // NOLINT(google-explicit-constructor)
 
     const char* Buffer() const { return mText.c_str(); }
     operator const char*() const { return mText.c_str(); }  // NOLINT(google-explicit-constructor)

@@ -10,13 +10,13 @@ using detail::ObjectFilter;
 
 KZorObject* KZorPropertyData::Object() const { return object ? object->self : nullptr; }
 
-KZorPropertyData* KZorObjectData::FindPath(const std::string& path) const {
+KZorPropertyData* KZorObjectData::FindPath(std::string_view path) const {
     if (!index) return nullptr;
     const auto found = index->byPath.find(path);
     return found == index->byPath.end() ? nullptr : found->second;
 }
 
-KZorPropertyData* KZorObjectData::FindLowerPath(const std::string& lowerPath) const {
+KZorPropertyData* KZorObjectData::FindLowerPath(std::string_view lowerPath) const {
     if (!index) return nullptr;
     const auto found = index->byLowerPath.find(lowerPath);
     return found == index->byLowerPath.end() ? nullptr : found->second;
@@ -76,16 +76,23 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, con
     record->parent = parent;
     record->name = KString(name);
     record->label = KString(label ? label : "");
-    record->path = KString(path);
+    record->path = KString(std::move(path));
+    record->lowerPath = record->path.Str();
+    for (char& c : record->lowerPath)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     record->type = type;
     record->value = DefaultValue(type);
     record->order = object.properties.size();
     KZorPropertyData* made = record.get();
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
-    if (!object.index) object.index = std::make_unique<KZorObjectData::PathIndex>();
-    object.index->byLowerPath.emplace(made->path.Lower().Str(), made);
-    object.index->byPath.emplace(std::move(path), made);
+    if (!object.index) {
+        object.index = std::make_unique<KZorObjectData::PathIndex>();
+        object.index->byPath.reserve(8);
+        object.index->byLowerPath.reserve(8);
+    }
+    object.index->byLowerPath.emplace(made->lowerPath, made);
+    object.index->byPath.emplace(made->path.Str(), made);
     return made;
 }
 

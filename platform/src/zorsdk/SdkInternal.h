@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -318,7 +319,8 @@ struct KZorPropertyData {
     KZorPropertyData* parent = nullptr;
     KString name;
     KString label;
-    KString path;  // "|"-joined names below the root
+    KString path;           // "|"-joined names below the root
+    std::string lowerPath;  // the path with ASCII letters in lower case, the case-insensitive key
     KZorDataType type;
     detail::Value value;
     unsigned int flags = 0;
@@ -344,14 +346,15 @@ struct KZorObjectData {
     KZorPropertyData root;
     std::vector<std::unique_ptr<KZorPropertyData>> properties;  // creation order
     /// Properties by path; made with the first property, so that bare objects stay small.
+    /// The keys view the records' own path texts, which never change or move.
     struct PathIndex {
-        std::unordered_map<std::string, KZorPropertyData*> byPath;
-        std::unordered_map<std::string, KZorPropertyData*> byLowerPath;  // first created per key
+        std::unordered_map<std::string_view, KZorPropertyData*> byPath;
+        std::unordered_map<std::string_view, KZorPropertyData*> byLowerPath;  // first created per key
     };
     std::unique_ptr<PathIndex> index;
 
-    KZorPropertyData* FindPath(const std::string& path) const;
-    KZorPropertyData* FindLowerPath(const std::string& lowerPath) const;
+    KZorPropertyData* FindPath(std::string_view path) const;
+    KZorPropertyData* FindLowerPath(std::string_view lowerPath) const;
 
     KZorObject* referenceTo = nullptr;
     std::size_t referenceSlot = 0;
