@@ -69,13 +69,16 @@ zor::kZorClassId AssetDefinitionObject::GetClassId() const {
 }
 
 void AssetDefinitionObject::Construct(const zor::KZorObject* source) {
+    const int firstSlot = GetRootProperty().GetChildCount();
     zor::KZorObject::Construct(source);
     const auto* original = dynamic_cast<const AssetDefinitionObject*>(source);
     if (mCore || !original || !original->mCore) return;
     mCore = original->mCore;
     mSchema = original->mSchema;
-    for (const auto& property : original->mProperties.All())
-        mProperties.Add(AssetProperty::CopyOnto(*property, *this));
+    const int copiedFirstSlot = SdkCopyFirstSlot(*original, *this, firstSlot);
+    mProperties.AddCopiesOf(original->mProperties, [&](const AssetProperty& property) {
+        return CopyPropertyOnto(property, *original, *this, copiedFirstSlot);
+    });
     mCore->AddDefinition(this, false);
 }
 
@@ -95,11 +98,15 @@ void AssetDefinitionObject::Setup(const std::shared_ptr<LibraryCore>& core,
                              CountOf(kind, propertyModel.value));
         layout.textAttributes = propertyModel.textAttributes;
         layout.connectedDefinitions = propertyModel.connected;
-        zor::KZorProperty scene =
-            zor::KZorProperty::Create(this, layout.name.c_str(), SceneDataType(layout.shape), "", true);
+        bool found = false;
+        zor::KZorProperty scene = zor::KZorProperty::Create(
+            this, layout.name.c_str(), SceneDataType(layout.shape), "", true, &found);
+        // A property made here is the last top-level one.
+        const int slot = found ? -1 : GetRootProperty().GetChildCount() - 1;
         scene.SetTesselPropFlags(propertyModel.flags);
         auto property = std::make_unique<AssetProperty>(
-            std::move(layout), scene, propertyModel.connectionEnabled, std::vector<bool>());
+            std::make_shared<const PropertyLayout>(std::move(layout)), scene,
+            propertyModel.connectionEnabled, std::vector<bool>(), slot);
         property->StoreValue(propertyModel.value);
         mProperties.Add(std::move(property));
     }

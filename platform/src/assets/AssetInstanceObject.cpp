@@ -36,31 +36,35 @@ zor::kZorClassId AssetInstanceObject::GetClassId() const {
 }
 
 void AssetInstanceObject::Construct(const zor::KZorObject* source) {
+    const int firstSlot = GetRootProperty().GetChildCount();
     zor::KZorObject::Construct(source);
     if (mCore) return;
     const auto* definition = dynamic_cast<const AssetDefinitionObject*>(source);
     const auto* instance = dynamic_cast<const AssetInstanceObject*>(source);
     if (definition && definition->GetCoreHandle()) {
         Adopt(definition->GetCoreHandle(), const_cast<AssetDefinitionObject*>(definition),
-              definition->GetSchema(), definition->GetProperties());
+              definition->GetSchema(), definition->GetProperties(),
+              SdkCopyFirstSlot(*definition, *this, firstSlot), *definition);
     } else if (instance && instance->mCore) {
         Adopt(instance->mCore, instance->GetLiveDefinition(), instance->mSchema,
-              instance->mProperties);
+              instance->mProperties, SdkCopyFirstSlot(*instance, *this, firstSlot), *instance);
     } else {
         Adopt(std::make_shared<LibraryCore>(*GetZorSdkManager()), nullptr, nullptr,
-              PropertyTable());
+              PropertyTable(), -1, *this);
     }
 }
 
 void AssetInstanceObject::Adopt(const std::shared_ptr<LibraryCore>& core,
                                 AssetDefinitionObject* definition, const AssetSchema* schema,
-                                const PropertyTable& properties) {
+                                const PropertyTable& properties, int copiedFirstSlot,
+                                const zor::KZorObject& owner) {
     mCore = core;
     mDefinition = definition;
     mDefinitionId = definition ? definition->GetUniqueID() : 0;
     mSchema = schema;
-    for (const auto& property : properties.All())
-        mProperties.Add(AssetProperty::CopyOnto(*property, *this));
+    mProperties.AddCopiesOf(properties, [&](const AssetProperty& property) {
+        return CopyPropertyOnto(property, owner, *this, copiedFirstSlot);
+    });
     mReferences = 1;
     mCore->AddInstance(this);
 }

@@ -72,8 +72,10 @@ protected:
     void Destruct(bool recursive, bool dependents) override;
 
 private:
+    /// copiedFirstSlot: see SdkCopyFirstSlot; owner: the object that properties belong to.
     void Adopt(const std::shared_ptr<LibraryCore>& core, AssetDefinitionObject* definition,
-               const AssetSchema* schema, const PropertyTable& properties);
+               const AssetSchema* schema, const PropertyTable& properties, int copiedFirstSlot,
+               const zorsdk_cm_infra::KZorObject& owner);
     void LeaveCore();
 
     std::shared_ptr<LibraryCore> mCore;

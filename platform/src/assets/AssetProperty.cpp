@@ -10,10 +10,11 @@ namespace velorin::platform::assets::detail {
 
 namespace zor = zorsdk_cm_infra;
 
-AssetProperty::AssetProperty(PropertyLayout layout, zor::KZorProperty scene, bool connectionEnabled,
-                             std::vector<bool> booleanTail)
+AssetProperty::AssetProperty(std::shared_ptr<const PropertyLayout> layout, zor::KZorProperty scene,
+                             bool connectionEnabled, std::vector<bool> booleanTail, int sceneSlot)
     : mLayout(std::move(layout)),
       mScene(scene),
+      mSceneSlot(sceneSlot),
       mConnectionEnabled(connectionEnabled),
       mBooleanTail(std::move(booleanTail)),
       mValue(MakeValue(*this)) {}
@@ -24,21 +25,55 @@ std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& sour
                                                        zor::KZorObject& target) {
     const PropertyLayout& layout = source.GetLayout();
     // Creation finds the property when the SDK's copy of the object already made it.
-    zor::KZorProperty scene =
-        zor::KZorProperty::Create(&target, layout.name.c_str(), SceneDataType(layout.shape), "", true);
+    bool found = false;
+    zor::KZorProperty scene = zor::KZorProperty::Create(
+        &target, layout.name.c_str(), SceneDataType(layout.shape), "", true, &found);
+    // A property made here is the last top-level one.
+    const int slot = found ? -1 : target.GetRootProperty().GetChildCount() - 1;
     scene.SetTesselPropFlags(source.GetFlags());
-    auto copy = std::make_unique<AssetProperty>(layout, scene, source.IsConnectionEnabled(),
-                                                source.GetBooleanTail());
+    auto copy = std::make_unique<AssetProperty>(source.mLayout, scene, source.IsConnectionEnabled(),
+                                                source.GetBooleanTail(), slot);
     copy->StoreValue(source.LoadValue());
     return copy;
 }
 
+std::unique_ptr<AssetProperty> AssetProperty::CopyOntoSdkCopy(const AssetProperty& source,
+                                                              zor::KZorObject& target,
+                                                              int targetSlot) {
+    // The SDK's copy holds source's value and flag word already; only the forms that a store
+    // through the asset face would write differently are written again.
+    auto copy = std::make_unique<AssetProperty>(
+        source.mLayout, target.GetRootProperty().GetChild(targetSlot),
+        source.IsConnectionEnabled(), source.GetBooleanTail(), targetSlot);
+    SettleCopiedValue(*copy);
+    return copy;
+}
+
+int SdkCopyFirstSlot(const zor::KZorObject& source, const zor::KZorObject& target, int firstSlot) {
+    // Each top-level property of source that the copy made anew was appended to target's
+    // top-level properties in source's order; one that it found instead appended nothing, and
+    // then the counts differ.
+    if (&source == &target) return -1;
+    const int made = target.GetRootProperty().GetChildCount() - firstSlot;
+    return made == source.GetRootProperty().GetChildCount() ? firstSlot : -1;
+}
+
+std::unique_ptr<AssetProperty> CopyPropertyOnto(const AssetProperty& property,
+                                                const zor::KZorObject& source,
+                                                zor::KZorObject& target, int copiedFirstSlot) {
+    const int slot = property.GetSceneSlot();
+    if (copiedFirstSlot >= 0 && slot >= 0 &&
+        source.GetRootProperty().GetChild(slot) == property.GetSceneProperty())
+        return AssetProperty::CopyOntoSdkCopy(property, target, copiedFirstSlot + slot);
+    return AssetProperty::CopyOnto(property, target);
+}
+
 void AssetProperty::GetName(UTF8String& name) const {
-    name = UTF8String(mLayout.name);
+    name = UTF8String(mLayout->name);
 }
 
 int AssetProperty::GetType() const {
-    return mLayout.type;
+    return mLayout->type;
 }
 
 unsigned int AssetProperty::GetFlags() const {
@@ -115,8 +150,8 @@ void AssetProperty::ClearConnectedInstances() {
 }
 
 void AssetProperty::GetTextAttribute(UTF8String& text, const UTF8String& key) const {
-    const auto found = mLayout.textAttributes.find(key.str());
-    text = found == mLayout.textAttributes.end() ? UTF8String() : UTF8String(found->second);
+    const auto found = mLayout->textAttributes.find(key.str());
+    text = found == mLayout->textAttributes.end() ? UTF8String() : UTF8String(found->second);
 }
 
 void AssetProperty::StoreValue(const ValueModel& value) {
@@ -129,14 +164,22 @@ ValueModel AssetProperty::LoadValue() const {
 
 AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {
     AssetProperty* added = property.get();
-    mIndex.emplace(added->GetLayout().name, mProperties.size());
+    const std::string& name = added->GetLayout().name;
+    if (!mIndex) {
+        mIndex = std::make_shared<Index>();
+    } else if (mIndex.use_count() > 1 && mIndex->count(name) == 0) {
+        // Another table shares the index: this one gets its own before it changes.
+        mIndex = std::make_shared<Index>(*mIndex);
+    }
+    mIndex->emplace(name, mProperties.size());
     mProperties.push_back(std::move(property));
     return added;
 }
 
 AssetProperty* PropertyTable::Find(const std::string& name) const {
-    const auto found = mIndex.find(name);
-    return found == mIndex.end() ? nullptr : mProperties[found->second].get();
+    if (!mIndex) return nullptr;
+    const auto found = mIndex->find(name);
+    return found == mIndex->end() ? nullptr : mProperties[found->second].get();
 }
 
 AssetProperty* PropertyTable::At(std::size_t index) const {

@@ -35,8 +35,10 @@ struct PropertyLayout {
 /// boolean list (the SDK has no boolean list type; the scene face shows element 0).
 class AssetProperty final : public IProperty {
 public:
-    AssetProperty(PropertyLayout layout, zorsdk_cm_infra::KZorProperty scene, bool connectionEnabled,
-                  std::vector<bool> booleanTail);
+    /// sceneSlot is the scene property's position among the top-level properties of its object
+    /// (it is one of them), or -1 when not known.
+    AssetProperty(std::shared_ptr<const PropertyLayout> layout, zorsdk_cm_infra::KZorProperty scene,
+                  bool connectionEnabled, std::vector<bool> booleanTail, int sceneSlot = -1);
     ~AssetProperty() override;
 
     // IProperty
@@ -52,8 +54,10 @@ public:
     IAssetInstance* GetConnectedInstance(int index) const override;
     void GetTextAttribute(UTF8String& text, const UTF8String& key) const override;
 
-    const PropertyLayout& GetLayout() const { return mLayout; }
+    const PropertyLayout& GetLayout() const { return *mLayout; }
     zorsdk_cm_infra::KZorProperty GetSceneProperty() const { return mScene; }
+    /// The scene property's position among its object's top-level properties, or -1.
+    int GetSceneSlot() const { return mSceneSlot; }
     const std::vector<bool>& GetBooleanTail() const { return mBooleanTail; }
     std::vector<bool>& GetBooleanTail() { return mBooleanTail; }
 
@@ -76,19 +80,56 @@ public:
     /// instances are not.
     static std::unique_ptr<AssetProperty> CopyOnto(const AssetProperty& source,
                                                    zorsdk_cm_infra::KZorObject& target);
+    /// The same copy when the SDK has already copied source's owner's scene properties onto
+    /// target, so that the top-level property at targetSlot of target is the one made from
+    /// source's scene property (same name, data type, value and flag word). The layout is
+    /// shared, and nothing is looked up.
+    static std::unique_ptr<AssetProperty> CopyOntoSdkCopy(const AssetProperty& source,
+                                                          zorsdk_cm_infra::KZorObject& target,
+                                                          int targetSlot);
 
 private:
-    PropertyLayout mLayout;
+    std::shared_ptr<const PropertyLayout> mLayout;  // never null; shared with the copies
     zorsdk_cm_infra::KZorProperty mScene;
+    int mSceneSlot;
     bool mConnectionEnabled;
     std::vector<bool> mBooleanTail;
     std::unique_ptr<IValue> mValue;  // null for references
 };
 
-/// The asset properties of a definition or instance, in order, found by name.
+/// After the SDK has copied source's scene properties onto target (KZorObject::Construct), the
+/// position among target's top-level properties of the copy of source's first one; -1 when the
+/// copy did not make one new top-level property per top-level property of source, so that
+/// positions do not correspond. firstSlot is target's top-level property count before the copy.
+int SdkCopyFirstSlot(const zorsdk_cm_infra::KZorObject& source,
+                     const zorsdk_cm_infra::KZorObject& target, int firstSlot);
+
+/// A copy of property (of source) on target: bound by position when copiedFirstSlot says that
+/// the SDK's copy of source's scene properties is in place (AssetProperty::CopyOntoSdkCopy),
+/// otherwise by name (AssetProperty::CopyOnto).
+std::unique_ptr<AssetProperty> CopyPropertyOnto(const AssetProperty& property,
+                                                const zorsdk_cm_infra::KZorObject& source,
+                                                zorsdk_cm_infra::KZorObject& target,
+                                                int copiedFirstSlot);
+
+/// The asset properties of a definition or instance, in order, found by name. Tables whose
+/// properties have the same names in the same order (an instance and its definition) share one
+/// name index until one of them gains a property.
 class PropertyTable {
 public:
     AssetProperty* Add(std::unique_ptr<AssetProperty> property);
+    /// Appends makeCopy(property) for every property of source, in source's order. Each copy must
+    /// keep its original's name.
+    template <class MakeCopy>
+    void AddCopiesOf(const PropertyTable& source, MakeCopy&& makeCopy) {
+        if (!mProperties.empty() || source.mProperties.empty()) {
+            for (const auto& property : source.mProperties) Add(makeCopy(*property));
+            return;
+        }
+        mProperties.reserve(source.mProperties.size());
+        for (const auto& property : source.mProperties) mProperties.push_back(makeCopy(*property));
+        mIndex = source.mIndex;
+    }
     /// Null when there is none of that name.
     AssetProperty* Find(const std::string& name) const;
     /// Null when index is out of range.
@@ -97,8 +138,10 @@ public:
     const std::vector<std::unique_ptr<AssetProperty>>& All() const { return mProperties; }
 
 private:
+    using Index = std::unordered_map<std::string, std::size_t>;
+
     std::vector<std::unique_ptr<AssetProperty>> mProperties;
-    std::unordered_map<std::string, std::size_t> mIndex;
+    std::shared_ptr<Index> mIndex;  // the first position of each name; null while empty
 };
 
 }  // namespace velorin::platform::assets::detail

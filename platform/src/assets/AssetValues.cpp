@@ -543,4 +543,54 @@ ValueModel LoadSceneValue(const AssetProperty& property) {
     return value;
 }
 
+namespace {
+
+// True when text read through the asset face and stored back comes out the same: strings
+// pass through C strings, so an embedded NUL ends them.
+bool PassesAsString(const zor::KString& text) {
+    return text.Str().find('\0') == std::string::npos;
+}
+
+// URIs pass through wide text as well, which replaces malformed UTF-8; plain ASCII always
+// comes through.
+bool PassesAsUri(const zor::KString& text) {
+    for (const char c : text.Str())
+        if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool RoundTripKeepsValue(const AssetProperty& property) {
+    const PropertyLayout& layout = property.GetLayout();
+    switch (layout.shape) {
+        case SceneShape::String:
+            return PassesAsString(ReadScene<zor::KString>(property, zor::eZorString));
+        case SceneShape::StringList: {
+            for (const zor::KString& text :
+                 ReadScene<zor::zorStringList>(property, zor::eZorStringList))
+                if (!PassesAsString(text)) return false;
+            return true;
+        }
+        case SceneShape::Uri: {
+            const auto uris = ReadScene<zor::zorURI>(property, zor::eZorURI);
+            for (int i = 0; i < uris.GetCount(); ++i)
+                if (!PassesAsUri(uris.GetURI(i))) return false;
+            return true;
+        }
+        case SceneShape::Distance: {
+            const char* unit = DistanceUnitName(layout.unit);
+            return ReadScene<zor::zorDistance>(property, zor::eZorDistance).GetUnitName() ==
+                   zor::KString(unit ? unit : "");
+        }
+        default:
+            // Numbers, booleans, blobs and their lists are read and written as they are held.
+            return true;
+    }
+}
+
+}  // namespace
+
+void SettleCopiedValue(AssetProperty& property) {
+    if (!RoundTripKeepsValue(property)) StoreSceneValue(property, LoadSceneValue(property));
+}
+
 }  // namespace velorin::platform::assets::detail

@@ -22,5 +22,11 @@ std::unique_ptr<IValue> MakeValue(AssetProperty& property);
 void StoreSceneValue(AssetProperty& property, const ValueModel& value);
 /// Reads a whole value from the property's scene face (and its boolean tail).
 ValueModel LoadSceneValue(const AssetProperty& property);
+/// For a property whose scene face the SDK has copied from another property of the same layout:
+/// what StoreSceneValue(property, LoadSceneValue(property)) does, without the round trip when it
+/// would write the value unchanged. It changes only text that the asset face cannot carry (an
+/// embedded NUL, or a URI that is not valid UTF-8) and a distance in another unit than the
+/// property's own.
+void SettleCopiedValue(AssetProperty& property);
 
 }  // namespace velorin::platform::assets::detail
