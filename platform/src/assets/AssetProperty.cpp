@@ -17,9 +17,11 @@ AssetProperty::AssetProperty(std::shared_ptr<const PropertyLayout> layout, zor::
       mSceneSlot(sceneSlot),
       mConnectionEnabled(connectionEnabled),
       mBooleanTail(std::move(booleanTail)),
-      mValue(MakeValue(*this)) {}
+      mValue(MakeValueIn(*this, mValueStorage)) {}
 
-AssetProperty::~AssetProperty() = default;
+AssetProperty::~AssetProperty() {
+    if (mValue) mValue->~IValue();
+}
 
 std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& source,
                                                        zor::KZorObject& target) {
@@ -81,11 +83,11 @@ unsigned int AssetProperty::GetFlags() const {
 }
 
 IValue* AssetProperty::GetValue() const {
-    return mValue.get();
+    return mValue;
 }
 
 IValue* AssetProperty::GetMutableValue() {
-    return mValue.get();
+    return mValue;
 }
 
 bool AssetProperty::IsConnectionEnabled() const {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "AssetValues.h"
 #include "LibraryCore.h"
 #include "LibraryModel.h"
 #include "vlrnassetapi/AssetInterfaces.h"
@@ -39,6 +41,8 @@ public:
     /// (it is one of them), or -1 when not known.
     AssetProperty(std::shared_ptr<const PropertyLayout> layout, zorsdk_cm_infra::KZorProperty scene,
                   bool connectionEnabled, std::vector<bool> booleanTail, int sceneSlot = -1);
+    AssetProperty(const AssetProperty&) = delete;
+    AssetProperty& operator=(const AssetProperty&) = delete;
     ~AssetProperty() override;
 
     // IProperty
@@ -94,7 +98,8 @@ private:
     int mSceneSlot;
     bool mConnectionEnabled;
     std::vector<bool> mBooleanTail;
-    std::unique_ptr<IValue> mValue;  // null for references
+    alignas(std::max_align_t) unsigned char mValueStorage[kValueStorageSize];
+    IValue* mValue;  // made in mValueStorage; null for references
 };
 
 /// After the SDK has copied source's scene properties onto target (KZorObject::Construct), the

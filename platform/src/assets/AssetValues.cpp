@@ -1,5 +1,7 @@
 #include "AssetValues.h"
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -392,24 +394,31 @@ const zor::KZorDataType& SceneDataType(SceneShape shape) {
     return zor::DTReference;
 }
 
-std::unique_ptr<IValue> MakeValue(AssetProperty& property) {
+template <class Value>
+IValue* MakeIn(AssetProperty& property, void* storage) {
+    static_assert(sizeof(Value) <= kValueStorageSize, "value storage too small");
+    static_assert(alignof(Value) <= alignof(std::max_align_t), "value storage misaligned");
+    return new (storage) Value(property);
+}
+
+IValue* MakeValueIn(AssetProperty& property, void* storage) {
     ValueKind kind = ValueKind::Reference;
     KindOfType(property.GetLayout().type, kind);
     switch (kind) {
         case ValueKind::Blob:
-            return std::make_unique<BinaryValue>(property);
+            return MakeIn<BinaryValue>(property, storage);
         case ValueKind::String:
-            return std::make_unique<StringValue>(property);
+            return MakeIn<StringValue>(property, storage);
         case ValueKind::Uri:
-            return std::make_unique<UriValue>(property);
+            return MakeIn<UriValue>(property, storage);
         case ValueKind::Boolean:
-            return std::make_unique<BooleanValue>(property);
+            return MakeIn<BooleanValue>(property, storage);
         case ValueKind::Integer:
-            return std::make_unique<IntegerValue>(property);
+            return MakeIn<IntegerValue>(property, storage);
         case ValueKind::Scalar:
-            return std::make_unique<ScalarValue>(property);
+            return MakeIn<ScalarValue>(property, storage);
         case ValueKind::Color:
-            return std::make_unique<ColorValue>(property);
+            return MakeIn<ColorValue>(property, storage);
         case ValueKind::Reference:
             return nullptr;
     }

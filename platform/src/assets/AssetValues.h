@@ -4,7 +4,7 @@
 // the scene property of its AssetProperty, converting between the scene data type chosen for
 // the property (SceneShape) and the element-wise view of the asset API.
 
-#include <memory>
+#include <cstddef>
 
 #include "LibraryModel.h"
 #include "vlrnassetapi/AssetInterfaces.h"
@@ -16,8 +16,12 @@ class AssetProperty;
 
 /// The scene data type that carries values of this shape.
 const zorsdk_cm_infra::KZorDataType& SceneDataType(SceneShape shape);
-/// The typed value of the property's kind; null for references.
-std::unique_ptr<IValue> MakeValue(AssetProperty& property);
+/// Room for the typed value of any kind, so that a property keeps its value object inside.
+inline constexpr std::size_t kValueStorageSize = 48;
+/// Makes the typed value of the property's kind in storage (kValueStorageSize bytes, aligned
+/// for any object) and gives it; null for references, which have no value (nothing is made).
+/// The caller ends it with its virtual destructor.
+IValue* MakeValueIn(AssetProperty& property, void* storage);
 /// Writes a whole value to the property's scene face (and its boolean tail).
 void StoreSceneValue(AssetProperty& property, const ValueModel& value);
 /// Reads a whole value from the property's scene face (and its boolean tail).
