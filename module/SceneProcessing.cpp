@@ -40,6 +40,21 @@ bool IsBaseAssetLibrary(const KZorDocument& libraryDocument) {
     return fileName.find(UTF8String(kBaseLibraryMarker), 0) != UTF8String::npos;
 }
 
+// The members of a document that pass the filter, in the document's order. Each member is
+// tested on its own: enumerating through the filter would have the SDK build and keep a
+// filtered view of the document's members, brought up to date on every connection that the
+// replacements make afterwards.
+std::vector<KZorObject*> MatchingSrcObjects(const KZorDocument& document,
+                                            const KZorCriteria& filter) {
+    std::vector<KZorObject*> objects;
+    const int count = document.GetSrcObjectCount();
+    for (int i = 0; i < count; ++i) {
+        KZorObject* object = document.GetSrcObject(i);
+        if (object && filter.IsValid(object)) objects.push_back(object);
+    }
+    return objects;
+}
+
 }  // namespace
 
 KZorCriteria KZorSceneProcessor::GetTessel1MaterialsFilter() const {
@@ -92,10 +107,7 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
     // object and moves its connections, and the scene entries must keep the names of the
     // library objects they refer to after those have been replaced.
     Candidates sceneCandidates;
-    const int sceneCount = scene->GetSrcObjectCount(filter);
-    for (int i = 0; i < sceneCount; ++i) {
-        KZorObject* object = scene->GetSrcObject(filter, i);
-        if (!object) continue;
+    for (KZorObject* object : MatchingSrcObjects(*scene, filter)) {
         const KZorObject* referenced = object->GetReferenceTo();
         if (referenced && referenced->GetDocument() == libraryDocument) {
             sceneCandidates.emplace(object, UTF8String(referenced->GetName()));
@@ -106,11 +118,8 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
     }
 
     Candidates libraryCandidates;
-    const int libraryCount = libraryDocument->GetSrcObjectCount(filter);
-    for (int i = 0; i < libraryCount; ++i) {
-        KZorObject* object = libraryDocument->GetSrcObject(filter, i);
-        if (object) libraryCandidates.emplace(object, UTF8String(object->GetName()));
-    }
+    for (KZorObject* object : MatchingSrcObjects(*libraryDocument, filter))
+        libraryCandidates.emplace(object, UTF8String(object->GetName()));
 
     for (const auto& [object, name] : libraryCandidates) ReplaceWithTessel2Materials(object, name);
     libraryCandidates.clear();
