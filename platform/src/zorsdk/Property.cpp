@@ -29,6 +29,19 @@ detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
 
 namespace detail {
 
+std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t size, std::string& overflow) {
+    char* lower = buffer;
+    if (path.size() > size) {
+        overflow.resize(path.size());
+        lower = overflow.data();
+    }
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::string_view(lower, path.size());
+}
+
 namespace {
 
 std::string ChildPath(const KZorPropertyData* parent, const char* name) {
@@ -178,7 +191,9 @@ KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const
         KZorPropertyData* found = object.FindPath(path);
         return KZorProperty(found && found->parent == mData ? found : nullptr);
     }
-    KZorPropertyData* found = object.FindLowerPath(KString(path).Lower().Str());
+    char buffer[128];
+    std::string overflow;
+    KZorPropertyData* found = object.FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow));
     if (found == nullptr) return KZorProperty();
     if (found->parent == mData) return KZorProperty(found);
     // The first match lies under a sibling that differs from this one only in case.
@@ -189,6 +204,8 @@ KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const
 
 bool KZorProperty::Get(void* value, EZorType valueType) const {
     if (!mData || value == nullptr) return false;
+    // Read as the type it is held for, the value needs no converted copy.
+    if (valueType == mData->type.GetType()) return detail::WriteRaw(mData->value, valueType, value);
     detail::Value converted;
     if (!detail::ConvertValue(mData->value, mData->type.GetType(), converted, valueType, false)) return false;
     return detail::WriteRaw(converted, valueType, value);
@@ -198,6 +215,11 @@ bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForVal
     if (!mData || value == nullptr) return false;
     detail::Value given;
     if (!detail::ReadRaw(value, valueType, given)) return false;
+    // Given as the type the property holds, the value is taken as it is.
+    if (valueType == mData->type.GetType()) {
+        mData->value = std::move(given);
+        return true;
+    }
     detail::Value converted;
     if (!detail::ConvertValue(given, valueType, converted, mData->type.GetType(), mData->type.Is(DTColor4),
                               &mData->value))
@@ -208,6 +230,10 @@ bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForVal
 
 bool KZorProperty::CompareValue(const KZorProperty& other) const {
     if (!mData || !other.mData) return false;
+    const EZorType from = other.mData->type.GetType();
+    // Values held for the same type code compare as they are.
+    if (from == mData->type.GetType())
+        return detail::HoldsValueFor(other.mData->value, from) && other.mData->value == mData->value;
     detail::Value converted;
     if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted, mData->type.GetType(),
                               mData->type.Is(DTColor4), &mData->value))

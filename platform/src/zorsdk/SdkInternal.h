@@ -182,6 +182,10 @@ Value DefaultValue(const KZorDataType& type);
 bool ReadRaw(const void* data, EZorType code, Value& out);
 /// Writes a value held for the type code into the caller's variable.
 bool WriteRaw(const Value& value, EZorType code, void* data);
+/// Whether the value is held in the alternative that the type code calls for.
+bool HoldsValueFor(const Value& value, EZorType code);
+/// The path with ASCII letters in lower case, in buffer when it fits (else in overflow).
+std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t size, std::string& overflow);
 /// Converts a value held for one code into a value for another. toColour says that the target
 /// is a colour (three doubles then gain an alpha of 1); previous, when given, is the target's
 /// current value (a distance keeps its unit).

@@ -134,6 +134,8 @@ bool ReadRaw(const void* data, EZorType code, Value& out) {
     }
 }
 
+bool HoldsValueFor(const Value& value, EZorType code) { return HoldsFor(value, code); }
+
 bool WriteRaw(const Value& value, EZorType code, void* data) {
     if (data == nullptr || !HoldsFor(value, code)) return false;
     switch (code) {
