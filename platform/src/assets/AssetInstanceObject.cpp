@@ -1,5 +1,6 @@
 #include "AssetInstanceObject.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "AssetDefinitionObject.h"
@@ -97,16 +98,19 @@ void AssetInstanceObject::Destruct(bool recursive, bool dependents) {
 IPropertyIterator* AssetInstanceObject::CreatePropertyIterator(int /*flags*/) {
     if (!mCore || mDestroying) return nullptr;
     PropertyIterator* iterator = mCore->MakeIterator(this);
-    mOpenIterators.insert(iterator);
+    mOpenIterators.push_back(iterator);
     return iterator;
 }
 
 void AssetInstanceObject::ReleasePropertyIterator(IPropertyIterator* iterator) {
     if (!iterator || !mCore) return;
-    if (mOpenIterators.erase(iterator) == 1)
+    const auto open = std::find(mOpenIterators.begin(), mOpenIterators.end(), iterator);
+    if (open != mOpenIterators.end()) {
+        mOpenIterators.erase(open);
         static_cast<PropertyIterator*>(iterator)->Detach();
-    else
+    } else {
         mCore->CountInvalidIteratorRelease();
+    }
 }
 
 IProperty* AssetInstanceObject::GetMutableProperty(const UTF8String& name) {

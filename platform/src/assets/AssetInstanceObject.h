@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "AssetProperty.h"
 #include "vlrnassetapi/AssetInterfaces.h"
@@ -83,7 +83,7 @@ private:
     std::uint64_t mDefinitionId = 0;  // the definition's SDK id, told apart from a later object
     const AssetSchema* mSchema = nullptr;
     PropertyTable mProperties;
-    std::unordered_set<const IPropertyIterator*> mOpenIterators;
+    std::vector<const IPropertyIterator*> mOpenIterators;  // rarely more than one
     int mReferences = 0;
     bool mDestroying = false;
     zorsdk_cm_infra::kZorClassId mClassId;

@@ -108,7 +108,11 @@ std::vector<AssetInstanceObject*> AssetProperty::GetConnectedInstances() const {
 }
 
 int AssetProperty::GetConnectedInstanceCount() const {
-    return static_cast<int>(GetConnectedInstances().size());
+    int connected = 0;
+    const int count = mScene.GetSrcObjectCount();
+    for (int i = 0; i < count; ++i)
+        if (dynamic_cast<AssetInstanceObject*>(mScene.GetSrcObject(i))) ++connected;
+    return connected;
 }
 
 IAssetInstance* AssetProperty::GetConnectedInstance(int index) const {

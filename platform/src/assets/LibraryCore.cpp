@@ -128,8 +128,7 @@ bool LibraryCore::IsLiveInstance(const AssetInstanceObject* instance) const {
 }
 
 DefinitionCollection* LibraryCore::OpenCollection(std::vector<AssetDefinitionObject*> items) {
-    mCollections.push_back(std::make_unique<DefinitionCollection>(*this, items));
-    DefinitionCollection* collection = mCollections.back().get();
+    DefinitionCollection* collection = &mCollections.emplace_back(*this, items);
     mOpenCollections.insert(collection);
     return collection;
 }
@@ -146,8 +145,7 @@ void LibraryCore::CloseCollection(const IAssetDefinitionCollection* collection) 
 }
 
 PropertyIterator* LibraryCore::MakeIterator(AssetInstanceObject* owner) {
-    mIterators.push_back(std::make_unique<PropertyIterator>(owner));
-    return mIterators.back().get();
+    return &mIterators.emplace_back(owner);
 }
 
 AssetLedger LibraryCore::ComputeLedger() const {

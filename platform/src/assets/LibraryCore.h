@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -177,9 +178,9 @@ private:
         mLiveDefinitions;  // listed ones and scene-face clones
     std::unordered_set<AssetInstanceObject*> mLiveInstances;
     std::vector<HeldReference> mSavedInstances;
-    std::vector<std::unique_ptr<DefinitionCollection>> mCollections;  // open and given back
+    std::deque<DefinitionCollection> mCollections;  // open and given back; never moved
     std::unordered_set<const IAssetDefinitionCollection*> mOpenCollections;
-    std::vector<std::unique_ptr<PropertyIterator>> mIterators;  // open and given back
+    std::deque<PropertyIterator> mIterators;  // open and given back; never moved
     int mOrphanedIterators = 0;  // never given back; their instance is gone
     int mOverReleases = 0;
     int mInvalidCollectionReleases = 0;
