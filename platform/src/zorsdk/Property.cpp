@@ -16,10 +16,30 @@ KZorPropertyData* KZorObjectData::FindPath(std::string_view path) const {
     return found == index->byPath.end() ? nullptr : found->second;
 }
 
+namespace {
+
+void SetLowerPath(KZorPropertyData& record) {
+    record.lowerPath = record.path.Str();
+    for (char& c : record.lowerPath)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+}  // namespace
+
 KZorPropertyData* KZorObjectData::FindLowerPath(std::string_view lowerPath) const {
     if (!index) return nullptr;
-    const auto found = index->byLowerPath.find(lowerPath);
-    return found == index->byLowerPath.end() ? nullptr : found->second;
+    if (!index->byLowerPath) {
+        // Entered in creation order, so that each key keeps the first property created for it.
+        auto byLowerPath = std::make_unique<PathIndex::Map>();
+        byLowerPath->reserve(properties.size());
+        for (const auto& property : properties) {
+            SetLowerPath(*property);
+            byLowerPath->emplace(property->lowerPath, property.get());
+        }
+        index->byLowerPath = std::move(byLowerPath);
+    }
+    const auto found = index->byLowerPath->find(lowerPath);
+    return found == index->byLowerPath->end() ? nullptr : found->second;
 }
 
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
@@ -90,9 +110,6 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, con
     record->name = KString(name);
     record->label = KString(label ? label : "");
     record->path = KString(std::move(path));
-    record->lowerPath = record->path.Str();
-    for (char& c : record->lowerPath)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     record->type = type;
     record->value = DefaultValue(type);
     record->order = object.properties.size();
@@ -102,10 +119,12 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, con
     if (!object.index) {
         object.index = std::make_unique<KZorObjectData::PathIndex>();
         object.index->byPath.reserve(8);
-        object.index->byLowerPath.reserve(8);
     }
-    object.index->byLowerPath.emplace(made->lowerPath, made);
     object.index->byPath.emplace(made->path.Str(), made);
+    if (object.index->byLowerPath) {
+        SetLowerPath(*made);
+        object.index->byLowerPath->emplace(made->lowerPath, made);
+    }
     return made;
 }
 
@@ -125,16 +144,39 @@ void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
     for (std::size_t i = 0; i < src->items.size(); ++i) CopyContents(dst->items[i].get(), src->items[i].get());
 }
 
-void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
-    if (dst == nullptr || src == nullptr || dst == src) return;
-    // Children may be added to src while walking it when dst is below src; walk a copy.
-    const std::vector<KZorPropertyData*> children = src->children;
+namespace {
+
+void CopyChildList(KZorPropertyData* dst, const std::vector<KZorPropertyData*>& children) {
     for (const KZorPropertyData* child : children) {
         KZorPropertyData* made = CreateProperty(dst, child->name.Buffer(), child->type, child->label.Buffer(), nullptr);
         if (made == nullptr) continue;
         CopyContents(made, child);
         CopyChildren(made, child);
     }
+}
+
+}  // namespace
+
+void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
+    if (dst == nullptr || src == nullptr || dst == src) return;
+    if (dst->object == src->object) {
+        // Children may be added to src while walking it when dst is below src; walk a copy.
+        CopyChildList(dst, std::vector<KZorPropertyData*>(src->children));
+        return;
+    }
+    // Copying onto another object adds nothing to src.
+    if (src->isRoot) {
+        // A whole object's properties: make room for them at once.
+        KZorObjectData& target = *dst->object;
+        const std::size_t incoming = src->object->properties.size();
+        if (incoming > 0) {
+            target.properties.reserve(target.properties.size() + incoming);
+            if (!target.index) target.index = std::make_unique<KZorObjectData::PathIndex>();
+            target.index->byPath.reserve(target.properties.size() + incoming);
+        }
+    }
+    dst->children.reserve(dst->children.size() + src->children.size());
+    CopyChildList(dst, src->children);
 }
 
 }  // namespace detail

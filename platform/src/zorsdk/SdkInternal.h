@@ -324,7 +324,7 @@ struct KZorPropertyData {
     KString name;
     KString label;
     KString path;           // "|"-joined names below the root
-    std::string lowerPath;  // the path with ASCII letters in lower case, the case-insensitive key
+    std::string lowerPath;  // the path with ASCII letters in lower case, once the object has a lower-case index
     KZorDataType type;
     detail::Value value;
     unsigned int flags = 0;
@@ -352,8 +352,11 @@ struct KZorObjectData {
     /// Properties by path; made with the first property, so that bare objects stay small.
     /// The keys view the records' own path texts, which never change or move.
     struct PathIndex {
-        std::unordered_map<std::string_view, KZorPropertyData*> byPath;
-        std::unordered_map<std::string_view, KZorPropertyData*> byLowerPath;  // first created per key
+        using Map = std::unordered_map<std::string_view, KZorPropertyData*>;
+        Map byPath;
+        /// The first created per lower-case path; made by the first case-insensitive look-up (most
+        /// objects never get one), then kept up to date.
+        std::unique_ptr<Map> byLowerPath;
     };
     std::unique_ptr<PathIndex> index;
 
