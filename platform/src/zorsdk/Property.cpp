@@ -18,6 +18,19 @@ KZorPropertyData* KZorObjectData::FindPath(std::string_view path) const {
 
 namespace {
 
+// Objects with at most this many properties are searched without regard to case by comparing
+// their paths; larger ones get a lower-case index.
+constexpr std::size_t kLowerPathScanLimit = 16;
+
+bool EqualsLowered(std::string_view path, std::string_view lowerPath) {
+    if (path.size() != lowerPath.size()) return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerPath[i]) return false;
+    }
+    return true;
+}
+
 void SetLowerPath(KZorPropertyData& record) {
     record.lowerPath = record.path.Str();
     for (char& c : record.lowerPath)
@@ -28,6 +41,13 @@ void SetLowerPath(KZorPropertyData& record) {
 
 KZorPropertyData* KZorObjectData::FindLowerPath(std::string_view lowerPath) const {
     if (!index) return nullptr;
+    if (!index->byLowerPath && properties.size() <= kLowerPathScanLimit) {
+        // A few properties are compared in creation order, so the first created matches, as
+        // in the index.
+        for (const auto& property : properties)
+            if (EqualsLowered(property->path.Str(), lowerPath)) return property.get();
+        return nullptr;
+    }
     if (!index->byLowerPath) {
         // Entered in creation order, so that each key keeps the first property created for it.
         auto byLowerPath = std::make_unique<PathIndex::Map>();
@@ -63,6 +83,8 @@ std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t
 }
 
 namespace {
+
+constexpr std::size_t kInitialPropertyRoom = 8;
 
 std::string ChildPath(const KZorPropertyData* parent, const char* name) {
     if (parent->isRoot) return std::string(name);
@@ -114,11 +136,14 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, con
     record->value = DefaultValue(type);
     record->order = object.properties.size();
     KZorPropertyData* made = record.get();
+    // Most objects and compound properties have a handful of properties: room for them at once.
+    if (object.properties.capacity() == 0) object.properties.reserve(kInitialPropertyRoom);
     object.properties.push_back(std::move(record));
+    if (parent->children.capacity() == 0) parent->children.reserve(kInitialPropertyRoom);
     parent->children.push_back(made);
     if (!object.index) {
         object.index = std::make_unique<KZorObjectData::PathIndex>();
-        object.index->byPath.reserve(8);
+        object.index->byPath.reserve(kInitialPropertyRoom);
     }
     object.index->byPath.emplace(made->path.Str(), made);
     if (object.index->byLowerPath) {
