@@ -22,12 +22,12 @@ namespace {
 // their paths; larger ones get a lower-case index.
 constexpr std::size_t kLowerPathScanLimit = 16;
 
-bool EqualsLowered(std::string_view path, std::string_view lowerPath) {
-    if (path.size() != lowerPath.size()) return false;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerPath[i]) return false;
-    }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
 }
 
@@ -39,13 +39,13 @@ void SetLowerPath(KZorPropertyData& record) {
 
 }  // namespace
 
-KZorPropertyData* KZorObjectData::FindLowerPath(std::string_view lowerPath) const {
+KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path) const {
     if (!index) return nullptr;
     if (!index->byLowerPath && properties.size() <= kLowerPathScanLimit) {
         // A few properties are compared in creation order, so the first created matches, as
         // in the index.
         for (const auto& property : properties)
-            if (EqualsLowered(property->path.Str(), lowerPath)) return property.get();
+            if (EqualsNoCase(property->path.Str(), path)) return property.get();
         return nullptr;
     }
     if (!index->byLowerPath) {
@@ -58,7 +58,9 @@ KZorPropertyData* KZorObjectData::FindLowerPath(std::string_view lowerPath) cons
         }
         index->byLowerPath = std::move(byLowerPath);
     }
-    const auto found = index->byLowerPath->find(lowerPath);
+    char buffer[128];
+    std::string overflow;
+    const auto found = index->byLowerPath->find(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow));
     return found == index->byLowerPath->end() ? nullptr : found->second;
 }
 
@@ -258,9 +260,7 @@ KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const
         KZorPropertyData* found = object.FindPath(path);
         return KZorProperty(found && found->parent == mData ? found : nullptr);
     }
-    char buffer[128];
-    std::string overflow;
-    KZorPropertyData* found = object.FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow));
+    KZorPropertyData* found = object.FindPathNoCase(path);
     if (found == nullptr) return KZorProperty();
     if (found->parent == mData) return KZorProperty(found);
     // The first match lies under a sibling that differs from this one only in case.
