@@ -35,6 +35,8 @@ bool InRange(int index, std::size_t count) {
 int UnitCodeOfName(const zor::KString& name, int fallback) {
     static constexpr int kCodes[] = {0x2001, 0x2009, 0x200C, 0x200D, 0x200E,
                                      0x2016, 0x2017, 0x201D, 0x2021};
+    // Unit names are distinct, so the property's own unit, when it matches, is the one found.
+    if (const char* own = DistanceUnitName(fallback); own && name == own) return fallback;
     for (int code : kCodes)
         if (name == DistanceUnitName(code)) return code;
     return fallback;
