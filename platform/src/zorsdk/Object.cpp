@@ -170,7 +170,9 @@ KZorProperty KZorObject::FindProperty(const char* name, bool caseSensitive) cons
 KZorProperty KZorObject::FindPropertyHierarchical(const char* path, bool caseSensitive) const {
     if (path == nullptr || *path == '\0') return KZorProperty();
     if (caseSensitive) return KZorProperty(mData->FindPath(path));
-    return KZorProperty(mData->FindPathNoCase(path));
+    char buffer[128];
+    std::string overflow;
+    return KZorProperty(mData->FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow)));
 }
 
 KZorProperty KZorObject::GetFirstProperty() const {

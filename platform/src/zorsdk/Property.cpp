@@ -18,19 +18,6 @@ KZorPropertyData* KZorObjectData::FindPath(std::string_view path) const {
 
 namespace {
 
-// Objects with at most this many properties are searched without regard to case by comparing
-// their paths; larger ones get a lower-case index.
-constexpr std::size_t kLowerPathScanLimit = 16;
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
 void SetLowerPath(KZorPropertyData& record) {
     record.lowerPath = record.path.Str();
     for (char& c : record.lowerPath)
@@ -39,15 +26,8 @@ void SetLowerPath(KZorPropertyData& record) {
 
 }  // namespace
 
-KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path) const {
+KZorPropertyData* KZorObjectData::FindLowerPath(std::string_view lowerPath) const {
     if (!index) return nullptr;
-    if (!index->byLowerPath && properties.size() <= kLowerPathScanLimit) {
-        // A few properties are compared in creation order, so the first created matches, as
-        // in the index.
-        for (const auto& property : properties)
-            if (EqualsNoCase(property->path.Str(), path)) return property.get();
-        return nullptr;
-    }
     if (!index->byLowerPath) {
         // Entered in creation order, so that each key keeps the first property created for it.
         auto byLowerPath = std::make_unique<PathIndex::Map>();
@@ -58,9 +38,7 @@ KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path) const {
         }
         index->byLowerPath = std::move(byLowerPath);
     }
-    char buffer[128];
-    std::string overflow;
-    const auto found = index->byLowerPath->find(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow));
+    const auto found = index->byLowerPath->find(lowerPath);
     return found == index->byLowerPath->end() ? nullptr : found->second;
 }
 
@@ -85,8 +63,6 @@ std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t
 }
 
 namespace {
-
-constexpr std::size_t kInitialPropertyRoom = 8;
 
 std::string ChildPath(const KZorPropertyData* parent, const char* name) {
     if (parent->isRoot) return std::string(name);
@@ -138,14 +114,11 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, con
     record->value = DefaultValue(type);
     record->order = object.properties.size();
     KZorPropertyData* made = record.get();
-    // Most objects and compound properties have a handful of properties: room for them at once.
-    if (object.properties.capacity() == 0) object.properties.reserve(kInitialPropertyRoom);
     object.properties.push_back(std::move(record));
-    if (parent->children.capacity() == 0) parent->children.reserve(kInitialPropertyRoom);
     parent->children.push_back(made);
     if (!object.index) {
         object.index = std::make_unique<KZorObjectData::PathIndex>();
-        object.index->byPath.reserve(kInitialPropertyRoom);
+        object.index->byPath.reserve(8);
     }
     object.index->byPath.emplace(made->path.Str(), made);
     if (object.index->byLowerPath) {
@@ -260,7 +233,9 @@ KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const
         KZorPropertyData* found = object.FindPath(path);
         return KZorProperty(found && found->parent == mData ? found : nullptr);
     }
-    KZorPropertyData* found = object.FindPathNoCase(path);
+    char buffer[128];
+    std::string overflow;
+    KZorPropertyData* found = object.FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow));
     if (found == nullptr) return KZorProperty();
     if (found->parent == mData) return KZorProperty(found);
     // The first match lies under a sibling that differs from this one only in case.

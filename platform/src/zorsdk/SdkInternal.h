@@ -361,8 +361,7 @@ struct KZorObjectData {
     std::unique_ptr<PathIndex> index;
 
     KZorPropertyData* FindPath(std::string_view path) const;
-    /// The first property created whose path equals path without regard to ASCII case.
-    KZorPropertyData* FindPathNoCase(std::string_view path) const;
+    KZorPropertyData* FindLowerPath(std::string_view lowerPath) const;
 
     KZorObject* referenceTo = nullptr;
     std::size_t referenceSlot = 0;
