@@ -25,8 +25,9 @@ struct Hub {
         hub = KZorObject::Create(manager.get(), "hub");
         sources.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
-            KZorObject* source = i % 2 ? static_cast<KZorObject*>(KZorTexture::Create(manager.get(), "t"))
-                                       : static_cast<KZorObject*>(KZorNode::Create(manager.get(), "n"));
+            KZorObject* source =
+                i % 2 ? static_cast<KZorObject*>(KZorTexture::Create(manager.get(), "t"))
+                      : static_cast<KZorObject*>(KZorNode::Create(manager.get(), "n"));
             hub->ConnectSrcObject(source);
             sources.push_back(source);
         }
@@ -63,7 +64,8 @@ void EnumerateByCriteria(benchmark::State& state) {
 // Writes a buffer twice the size of the last-level cache, so that the timed part starts cold.
 void EvictCaches() {
     static std::vector<unsigned char> sweep(64u << 20);
-    for (std::size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<unsigned char>(sweep[i] + 1);
+    for (std::size_t i = 0; i < sweep.size(); i += 64)
+        sweep[i] = static_cast<unsigned char>(sweep[i] + 1);
     benchmark::ClobberMemory();
 }
 
@@ -91,13 +93,15 @@ void Remove(benchmark::State& state) {
                 while (hub->GetSrcObjectCount() > 0) removeOne(hub->GetSrcObject(0));
                 break;
             case Order::kBack:
-                while (hub->GetSrcObjectCount() > 0) removeOne(hub->GetSrcObject(hub->GetSrcObjectCount() - 1));
+                while (hub->GetSrcObjectCount() > 0)
+                    removeOne(hub->GetSrcObject(hub->GetSrcObjectCount() - 1));
                 break;
             case Order::kSnapshot:
                 for (KZorObject* source : snapshot) removeOne(source);
                 break;
             case Order::kFrontFiltered:
-                while (hub->GetSrcObjectCount(KZorNode::ClassId) > 0) removeOne(hub->GetSrcObject(KZorNode::ClassId, 0));
+                while (hub->GetSrcObjectCount(KZorNode::ClassId) > 0)
+                    removeOne(hub->GetSrcObject(KZorNode::ClassId, 0));
                 break;
         }
         state.PauseTiming();
@@ -108,7 +112,11 @@ void Remove(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    b->Arg(10000)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN);
 }
 
 void SizesWarmAndCold(benchmark::internal::Benchmark* b) {
@@ -120,14 +128,26 @@ void SizesWarmAndCold(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(EnumerateByClassId)->Apply(Sizes);
 BENCHMARK(EnumerateByCriteria)->Apply(Sizes);
-BENCHMARK_TEMPLATE(Remove, false, Order::kFront)->Name("DisconnectFrontFirst")->Apply(SizesWarmAndCold);
-BENCHMARK_TEMPLATE(Remove, false, Order::kBack)->Name("DisconnectBackFirst")->Apply(SizesWarmAndCold);
-BENCHMARK_TEMPLATE(Remove, false, Order::kSnapshot)->Name("DisconnectSnapshot")->Apply(SizesWarmAndCold);
-BENCHMARK_TEMPLATE(Remove, false, Order::kFrontFiltered)->Name("DisconnectFilteredFrontFirst")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, false, Order::kFront)
+    ->Name("DisconnectFrontFirst")
+    ->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, false, Order::kBack)
+    ->Name("DisconnectBackFirst")
+    ->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, false, Order::kSnapshot)
+    ->Name("DisconnectSnapshot")
+    ->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, false, Order::kFrontFiltered)
+    ->Name("DisconnectFilteredFrontFirst")
+    ->Apply(SizesWarmAndCold);
 BENCHMARK_TEMPLATE(Remove, true, Order::kFront)->Name("DestroyFrontFirst")->Apply(SizesWarmAndCold);
 BENCHMARK_TEMPLATE(Remove, true, Order::kBack)->Name("DestroyBackFirst")->Apply(SizesWarmAndCold);
-BENCHMARK_TEMPLATE(Remove, true, Order::kSnapshot)->Name("DestroySnapshot")->Apply(SizesWarmAndCold);
-BENCHMARK_TEMPLATE(Remove, true, Order::kFrontFiltered)->Name("DestroyFilteredFrontFirst")->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, true, Order::kSnapshot)
+    ->Name("DestroySnapshot")
+    ->Apply(SizesWarmAndCold);
+BENCHMARK_TEMPLATE(Remove, true, Order::kFrontFiltered)
+    ->Name("DestroyFilteredFrontFirst")
+    ->Apply(SizesWarmAndCold);
 
 }  // namespace
 

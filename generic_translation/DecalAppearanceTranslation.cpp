@@ -49,9 +49,7 @@ constexpr DecalCopy kDecalCopies[] = {
 
 void MakeCopy(const DecalCopy& copy, const IAssetInstance& material, IAssetInstance& generic) {
     switch (copy.kind) {
-        case kColor:
-            WriteColor(generic, copy.target, ReadColor(material, copy.source));
-            break;
+        case kColor: WriteColor(generic, copy.target, ReadColor(material, copy.source)); break;
         case kScalar:
             WriteScalar(generic, copy.target,
                         static_cast<double>(ReadScalar(material, copy.source)));

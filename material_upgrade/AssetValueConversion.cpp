@@ -129,8 +129,7 @@ KZorProperty ConvertScalar(KZorObject* object, const UTF8String& name, const ISc
             for (int i = 0; i < 16; ++i) matrix[i / 4][i % 4] = value.GetScalar(i);
             return CreateWithValue(object, name, DTDouble44, matrix);
         }
-        default:
-            return CreateWithValue(object, name, DTDouble, value.GetScalar(0));
+        default: return CreateWithValue(object, name, DTDouble, value.GetScalar(0));
     }
 }
 
@@ -206,8 +205,7 @@ KZorProperty ConvertValue(KZorObject* object, const IProperty& property, const U
                 return ConvertIntegers(object, name, *integer, isList, DTEnum);
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return KZorProperty();
 }

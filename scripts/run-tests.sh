@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the project twice (optimised, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds.
+# Checks the formatting, builds the project twice (optimised, and with AddressSanitizer +
+# UndefinedBehaviorSanitizer) and runs every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+
+scripts/check-format.sh
 
 scripts/build.sh release
 ctest --test-dir build --output-on-failure -j "$jobs"

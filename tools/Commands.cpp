@@ -16,16 +16,11 @@ using velorin::platform::assets::AssetLibrary;
 
 const char* GetCommandName(Command command) {
     switch (command) {
-        case Command::Upgrade:
-            return "upgrade";
-        case Command::Lights:
-            return "lights";
-        case Command::All:
-            return "all";
-        case Command::Translate:
-            return "translate";
-        case Command::Inspect:
-            return "inspect";
+        case Command::Upgrade: return "upgrade";
+        case Command::Lights: return "lights";
+        case Command::All: return "all";
+        case Command::Translate: return "translate";
+        case Command::Inspect: return "inspect";
     }
     return "";
 }
@@ -120,15 +115,9 @@ void RunCommand(const CommandOptions& options, const std::string& input, std::os
     switch (options.command) {
         case Command::Upgrade:
         case Command::Lights:
-        case Command::All:
-            ConvertScene(options, input, out);
-            break;
-        case Command::Translate:
-            TranslateLibrary(options, input, out);
-            break;
-        case Command::Inspect:
-            InspectScene(options, input, out);
-            break;
+        case Command::All: ConvertScene(options, input, out); break;
+        case Command::Translate: TranslateLibrary(options, input, out); break;
+        case Command::Inspect: InspectScene(options, input, out); break;
     }
 }
 

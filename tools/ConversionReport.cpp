@@ -60,16 +60,11 @@ constexpr LedgerField kLedgerFields[] = {
 
 const char* ReasonCode(LegacyObjectOutcome::Result result) {
     switch (result) {
-        case LegacyObjectOutcome::Result::Replaced:
-            return "";
-        case LegacyObjectOutcome::Result::NoDefinition:
-            return "no-definition";
-        case LegacyObjectOutcome::Result::CreationFailed:
-            return "creation-failed";
-        case LegacyObjectOutcome::Result::BaseLibrary:
-            return "base-library";
-        case LegacyObjectOutcome::Result::NotRequested:
-            return "not-requested";
+        case LegacyObjectOutcome::Result::Replaced: return "";
+        case LegacyObjectOutcome::Result::NoDefinition: return "no-definition";
+        case LegacyObjectOutcome::Result::CreationFailed: return "creation-failed";
+        case LegacyObjectOutcome::Result::BaseLibrary: return "base-library";
+        case LegacyObjectOutcome::Result::NotRequested: return "not-requested";
     }
     return "";
 }
@@ -86,10 +81,8 @@ std::string Describe(const LegacyObjectOutcome& o) {
                    (o.newClass.empty() ? "" : " (" + o.newClass + ")");
         case Result::NoDefinition:
             return "left: no definition named " + Quoted(GetDefinitionName(o));
-        case Result::CreationFailed:
-            return "left: creation from " + o.definition + " failed";
-        case Result::BaseLibrary:
-            return "left: base asset library";
+        case Result::CreationFailed: return "left: creation from " + o.definition + " failed";
+        case Result::BaseLibrary: return "left: base asset library";
         case Result::NotRequested:
             return "left: own Phong/Lambert material (--replace-phong-lambert not given)";
     }
@@ -104,14 +97,10 @@ std::string FormatNumber(double value) {
 
 std::string ExposureModeWords(int mode) {
     switch (mode) {
-        case -1:
-            return "no exposure mode";
-        case 0:
-            return "exposure value mode";
-        case 1:
-            return "camera mode";
-        default:
-            return "mode " + std::to_string(mode);
+        case -1: return "no exposure mode";
+        case 0: return "exposure value mode";
+        case 1: return "camera mode";
+        default: return "mode " + std::to_string(mode);
     }
 }
 
@@ -154,8 +143,7 @@ std::string Describe(const LightOutcome& l) {
                         : " (custom_environment: " + l.customEnvironment + ")");
         case LightOutcome::Result::Unchanged:
             return "left: no " + l.definition + " definition found";
-        case LightOutcome::Result::Removed:
-            return "removed";
+        case LightOutcome::Result::Removed: return "removed";
     }
     return "";
 }

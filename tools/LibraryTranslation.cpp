@@ -75,8 +75,7 @@ std::string Describe(const TranslationOutcome& o) {
             return "translated: \"" + o.translatedName + "\"";
         case TranslationOutcome::Result::NoTranslation:
             return "left: no translation for \"" + o.schemaName + "\"";
-        case TranslationOutcome::Result::Failed:
-            return "left: the translation gave no instance";
+        case TranslationOutcome::Result::Failed: return "left: the translation gave no instance";
     }
     return "";
 }

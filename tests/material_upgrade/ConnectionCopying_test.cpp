@@ -61,8 +61,7 @@ protected:
             case Attribute::Light:
                 node->SetNodeAttribute(KZorLight::Create(&manager, "Light"));
                 break;
-            case Attribute::None:
-                break;
+            case Attribute::None: break;
         }
         if (row.existingElement) {
             existing = KZorLayerElementMaterial::Create(mesh, "Existing");

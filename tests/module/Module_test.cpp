@@ -50,12 +50,9 @@ protected:
 
     KZorSdkManager* Manager(Target target) {
         switch (target) {
-            case Target::A:
-                return &managerA;
-            case Target::B:
-                return &managerB;
-            case Target::Null:
-                return nullptr;
+            case Target::A: return &managerA;
+            case Target::B: return &managerB;
+            case Target::Null: return nullptr;
         }
         return nullptr;
     }

@@ -79,7 +79,8 @@ public:
 
 class VLRN_ASSETAPI_API IColorValue : public IValue {
 public:
-    virtual void GetColor(double& red, double& green, double& blue, double& alpha, int index) const = 0;
+    virtual void GetColor(double& red, double& green, double& blue, double& alpha,
+                          int index) const = 0;
     virtual void SetColor(double red, double green, double blue, double alpha, int index) = 0;
 };
 
@@ -221,7 +222,8 @@ protected:
 class VLRN_ASSETAPI_API IAssetLibrary {
 public:
     /// Never null, possibly empty.
-    virtual IAssetDefinitionCollection* FindDefinitionsByAssetType(const UTF8String& assetType) const = 0;
+    virtual IAssetDefinitionCollection* FindDefinitionsByAssetType(
+        const UTF8String& assetType) const = 0;
     virtual void ReleaseCollection(IAssetDefinitionCollection* collection) const = 0;
     /// A new instance of the definition (a new reference), or null.
     virtual IAssetInstance* CreateInstance(IAssetDefinition* definition) const = 0;

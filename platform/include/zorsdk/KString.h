@@ -13,8 +13,9 @@ class KString {
 public:
     KString() = default;
     KString(const char* text) : mText(text ? text : "") {}  // NOLINT(google-explicit-constructor)
-    KString(const char* text, std::size_t length) : mText(text ? std::string(text, length) : std::string()) {}
-    KString(const std::string& text) : mText(text) {}  // NOLINT(google-explicit-constructor)
+    KString(const char* text, std::size_t length)
+        : mText(text ? std::string(text, length) : std::string()) {}
+    KString(const std::string& text) : mText(text) {}        // NOLINT(google-explicit-constructor)
     KString(std::string&& text) : mText(std::move(text)) {}  // NOLINT(google-explicit-constructor)
 
     const char* Buffer() const { return mText.c_str(); }

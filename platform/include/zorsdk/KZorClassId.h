@@ -30,8 +30,12 @@ public:
     bool Is(const kZorClassId& other) const;
     KZorClassInfo* GetInfo() const { return mInfo; }
 
-    friend bool operator==(const kZorClassId& a, const kZorClassId& b) { return a.mInfo == b.mInfo; }
-    friend bool operator!=(const kZorClassId& a, const kZorClassId& b) { return a.mInfo != b.mInfo; }
+    friend bool operator==(const kZorClassId& a, const kZorClassId& b) {
+        return a.mInfo == b.mInfo;
+    }
+    friend bool operator!=(const kZorClassId& a, const kZorClassId& b) {
+        return a.mInfo != b.mInfo;
+    }
     friend bool operator<(const kZorClassId& a, const kZorClassId& b) { return a.mInfo < b.mInfo; }
 
 private:

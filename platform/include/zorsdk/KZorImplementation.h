@@ -16,8 +16,12 @@ public:
     void SetSource(const char* value) { mSource = KString(value); }
     const char* GetDestination() const { return mDestination.Buffer(); }
     void SetDestination(const char* value) { mDestination = KString(value); }
-    const char* GetEntryType(bool asSource) const { return (asSource ? mSourceType : mDestinationType).Buffer(); }
-    void SetEntryType(const char* type, bool asSource) { (asSource ? mSourceType : mDestinationType) = KString(type); }
+    const char* GetEntryType(bool asSource) const {
+        return (asSource ? mSourceType : mDestinationType).Buffer();
+    }
+    void SetEntryType(const char* type, bool asSource) {
+        (asSource ? mSourceType : mDestinationType) = KString(type);
+    }
     friend bool operator==(const KZorBindingTableEntry& a, const KZorBindingTableEntry& b) {
         return a.mSource == b.mSource && a.mDestination == b.mDestination &&
                a.mSourceType == b.mSourceType && a.mDestinationType == b.mDestinationType;
@@ -36,8 +40,12 @@ public:
     /// Appends an empty entry; references to entries stay valid as more are added.
     KZorBindingTableEntry& AddNewEntry();
     int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
-    KZorBindingTableEntry& GetEntry(int index) { return mEntries.at(static_cast<std::size_t>(index)); }
-    const KZorBindingTableEntry& GetEntry(int index) const { return mEntries.at(static_cast<std::size_t>(index)); }
+    KZorBindingTableEntry& GetEntry(int index) {
+        return mEntries.at(static_cast<std::size_t>(index));
+    }
+    const KZorBindingTableEntry& GetEntry(int index) const {
+        return mEntries.at(static_cast<std::size_t>(index));
+    }
 
 private:
     std::deque<KZorBindingTableEntry> mEntries;

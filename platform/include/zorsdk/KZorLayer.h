@@ -31,8 +31,14 @@ private:
 /// Per-layer data of a geometry: how it maps onto the geometry and which entries it uses.
 class ZORSDK_API KZorLayerElement {
 public:
-    enum EMappingMode { eNone = 0, eByControlPoint = 1, eByPolygonVertex = 2, eByPolygon = 3,
-                        eByEdge = 4, eAllSame = 5 };
+    enum EMappingMode {
+        eNone = 0,
+        eByControlPoint = 1,
+        eByPolygonVertex = 2,
+        eByPolygon = 3,
+        eByEdge = 4,
+        eAllSame = 5
+    };
     enum EReferenceMode { eDirect = 0, eIndex = 1, eIndexToDirect = 2 };
 
     virtual ~KZorLayerElement() = default;

@@ -18,19 +18,21 @@ struct KZorObjectData;
 
 /// Declares what every built-in SDK class has: its class id, its type in the registry and the
 /// two creation helpers (without a container, and connected to a container as a source object).
-#define ZORSDK_OBJECT_DECLARE(Class, Parent)                                 \
-public:                                                                      \
-    static kZorClassId ClassId;                                              \
-    kZorClassId GetClassId() const override { return ClassId; }              \
-    static Class* Create(KZorSdkManager* manager, const char* name);         \
-    static Class* Create(KZorObject* container, const char* name);           \
-    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name, \
+#define ZORSDK_OBJECT_DECLARE(Class, Parent)                                                 \
+public:                                                                                      \
+    static kZorClassId ClassId;                                                              \
+    kZorClassId GetClassId() const override {                                                \
+        return ClassId;                                                                      \
+    }                                                                                        \
+    static Class* Create(KZorSdkManager* manager, const char* name);                         \
+    static Class* Create(KZorObject* container, const char* name);                           \
+    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name,           \
                                         const KZorObject* source, const char*, const char*); \
-                                                                             \
-protected:                                                                   \
-    Class(KZorSdkManager& manager, const char* name);                        \
-                                                                             \
-private:                                                                     \
+                                                                                             \
+protected:                                                                                   \
+    Class(KZorSdkManager& manager, const char* name);                                        \
+                                                                                             \
+private:                                                                                     \
     using ParentClass = Parent;
 
 /// The root of the SDK's class hierarchy: class identity and destruction.
@@ -85,7 +87,8 @@ public:
     /// A new object of the same class, named alike, with copies of the properties, values and
     /// flags (and the class's own data), connected to container as a source object when given.
     /// Connections are not copied. Null when the class is no longer registered.
-    virtual KZorObject* Clone(KZorObject* container = nullptr, ECloneType cloneType = eDeepClone) const;
+    virtual KZorObject* Clone(KZorObject* container = nullptr,
+                              ECloneType cloneType = eDeepClone) const;
 
     const char* GetName() const;
     void SetName(const char* name);
@@ -140,13 +143,21 @@ public:
     KZorObject* FindDstObject(const char* name, int startIndex = 0) const;
 
     template <class T>
-    int GetSrcObjectCount() const { return GetSrcObjectCount(T::ClassId); }
+    int GetSrcObjectCount() const {
+        return GetSrcObjectCount(T::ClassId);
+    }
     template <class T>
-    T* GetSrcObject(int index = 0) const { return static_cast<T*>(GetSrcObject(T::ClassId, index)); }
+    T* GetSrcObject(int index = 0) const {
+        return static_cast<T*>(GetSrcObject(T::ClassId, index));
+    }
     template <class T>
-    int GetDstObjectCount() const { return GetDstObjectCount(T::ClassId); }
+    int GetDstObjectCount() const {
+        return GetDstObjectCount(T::ClassId);
+    }
     template <class T>
-    T* GetDstObject(int index = 0) const { return static_cast<T*>(GetDstObject(T::ClassId, index)); }
+    T* GetDstObject(int index = 0) const {
+        return static_cast<T*>(GetDstObject(T::ClassId, index));
+    }
 
     /// Properties connected to this object: as its sources, and as its destinations (this
     /// object is then a source object of the property).
@@ -180,22 +191,24 @@ private:
     std::unique_ptr<KZorObjectData> mData;
 };
 
-/// Defines what ZORSDK_OBJECT_DECLARE declares, for classes whose constructor takes (manager, name).
-#define ZORSDK_OBJECT_IMPLEMENT(Class)                                                         \
-    Class* Class::Create(KZorSdkManager* manager, const char* name) {                          \
-        return manager ? static_cast<Class*>(manager->CreateClass(Class::ClassId, name)) : nullptr; \
-    }                                                                                          \
-    Class* Class::Create(KZorObject* container, const char* name) {                            \
-        if (!container) return nullptr;                                                        \
-        return static_cast<Class*>(                                                            \
+/// Defines what ZORSDK_OBJECT_DECLARE declares, for classes whose constructor takes (manager,
+/// name).
+#define ZORSDK_OBJECT_IMPLEMENT(Class)                                                        \
+    Class* Class::Create(KZorSdkManager* manager, const char* name) {                         \
+        return manager ? static_cast<Class*>(manager->CreateClass(Class::ClassId, name))      \
+                       : nullptr;                                                             \
+    }                                                                                         \
+    Class* Class::Create(KZorObject* container, const char* name) {                           \
+        if (!container) return nullptr;                                                       \
+        return static_cast<Class*>(                                                           \
             container->GetZorSdkManager()->CreateClass(container, Class::ClassId, name));     \
-    }                                                                                          \
-    KZorObject* Class::SdkManagerCreate(KZorSdkManager* manager, const char* name,             \
+    }                                                                                         \
+    KZorObject* Class::SdkManagerCreate(KZorSdkManager* manager, const char* name,            \
                                         const KZorObject* source, const char*, const char*) { \
-        if (!manager) return nullptr;                                                          \
-        Class* object = new Class(*manager, name);                                             \
-        object->Construct(source);                                                             \
-        return object;                                                                         \
+        if (!manager) return nullptr;                                                         \
+        Class* object = new Class(*manager, name);                                            \
+        object->Construct(source);                                                            \
+        return object;                                                                        \
     }
 
 }  // namespace zorsdk_cm_infra

@@ -157,9 +157,15 @@ public:
     /// Connection type of the connection to that source object, or eZorConnectionNone.
     EZorConnectionType GetSrcObjectConnectionType(const KZorObject* object) const;
 
-    friend bool operator==(const KZorProperty& a, const KZorProperty& b) { return a.mData == b.mData; }
-    friend bool operator!=(const KZorProperty& a, const KZorProperty& b) { return a.mData != b.mData; }
-    friend bool operator<(const KZorProperty& a, const KZorProperty& b) { return a.mData < b.mData; }
+    friend bool operator==(const KZorProperty& a, const KZorProperty& b) {
+        return a.mData == b.mData;
+    }
+    friend bool operator!=(const KZorProperty& a, const KZorProperty& b) {
+        return a.mData != b.mData;
+    }
+    friend bool operator<(const KZorProperty& a, const KZorProperty& b) {
+        return a.mData < b.mData;
+    }
 
     /// Internal: wraps the SDK's own property record.
     explicit KZorProperty(KZorPropertyData* data) : mData(data) {}

@@ -48,8 +48,9 @@ public:
     KZorObject* CreateClass(KZorObject* container, const kZorClassId& classId, const char* name,
                             const char* fileType = nullptr, const char* fileSubType = nullptr);
     /// As CreateClass, the callback receiving source to copy from.
-    KZorObject* CreateClassFrom(const kZorClassId& classId, const char* name, const KZorObject* source,
-                                const char* fileType = nullptr, const char* fileSubType = nullptr);
+    KZorObject* CreateClassFrom(const kZorClassId& classId, const char* name,
+                                const KZorObject* source, const char* fileType = nullptr,
+                                const char* fileSubType = nullptr);
 
     /// Every object the manager owns, in creation order.
     int GetObjectCount() const;
@@ -61,7 +62,9 @@ public:
     /// Objects of class T (documents when T is KZorDocument); the pointer argument only selects
     /// the type and is normally null.
     template <class T>
-    int GetSrcObjectCount(T* /*typeSelector*/) const { return GetOwnedObjectCount(T::ClassId); }
+    int GetSrcObjectCount(T* /*typeSelector*/) const {
+        return GetOwnedObjectCount(T::ClassId);
+    }
     template <class T>
     T* GetSrcObject(T* /*typeSelector*/, int index) const {
         return static_cast<T*>(GetOwnedObject(T::ClassId, index));

@@ -45,7 +45,9 @@ public:
     friend bool operator==(const zorVectorTemplate2& a, const zorVectorTemplate2& b) {
         return a.mData[0] == b.mData[0] && a.mData[1] == b.mData[1];
     }
-    friend bool operator!=(const zorVectorTemplate2& a, const zorVectorTemplate2& b) { return !(a == b); }
+    friend bool operator!=(const zorVectorTemplate2& a, const zorVectorTemplate2& b) {
+        return !(a == b);
+    }
     T mData[2];
 };
 
@@ -59,7 +61,9 @@ public:
     friend bool operator==(const zorVectorTemplate3& a, const zorVectorTemplate3& b) {
         return a.mData[0] == b.mData[0] && a.mData[1] == b.mData[1] && a.mData[2] == b.mData[2];
     }
-    friend bool operator!=(const zorVectorTemplate3& a, const zorVectorTemplate3& b) { return !(a == b); }
+    friend bool operator!=(const zorVectorTemplate3& a, const zorVectorTemplate3& b) {
+        return !(a == b);
+    }
     T mData[3];
 };
 
@@ -74,7 +78,9 @@ public:
         return a.mData[0] == b.mData[0] && a.mData[1] == b.mData[1] && a.mData[2] == b.mData[2] &&
                a.mData[3] == b.mData[3];
     }
-    friend bool operator!=(const zorVectorTemplate4& a, const zorVectorTemplate4& b) { return !(a == b); }
+    friend bool operator!=(const zorVectorTemplate4& a, const zorVectorTemplate4& b) {
+        return !(a == b);
+    }
     T mData[4];
 };
 
@@ -88,7 +94,8 @@ using zorDouble44 = zorVectorTemplate4<zorVectorTemplate4<double>>;
 class KZorVector4 : public zorVectorTemplate4<double> {
 public:
     KZorVector4() = default;
-    KZorVector4(double x, double y, double z, double w = 0.0) : zorVectorTemplate4<double>(x, y, z, w) {}
+    KZorVector4(double x, double y, double z, double w = 0.0)
+        : zorVectorTemplate4<double>(x, y, z, w) {}
 };
 
 /// An RGBA colour of four doubles; read and written with type code 15.
@@ -98,7 +105,8 @@ public:
     KZorColor(double red, double green, double blue, double alpha = 1.0)
         : mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
     friend bool operator==(const KZorColor& a, const KZorColor& b) {
-        return a.mRed == b.mRed && a.mGreen == b.mGreen && a.mBlue == b.mBlue && a.mAlpha == b.mAlpha;
+        return a.mRed == b.mRed && a.mGreen == b.mGreen && a.mBlue == b.mBlue &&
+               a.mAlpha == b.mAlpha;
     }
     double mRed = 0.0;
     double mGreen = 0.0;
@@ -185,6 +193,7 @@ using zorIntegerList = std::vector<int>;
 using zorColor4List = std::vector<zorVectorTemplate4<double>>;
 
 /// The type code of each value type, for the typed Get and Set helpers.
+// clang-format off
 template <class T>
 struct ZorTypeOf;
 template <> struct ZorTypeOf<bool> { static constexpr EZorType value = eZorBool; };
@@ -205,5 +214,6 @@ template <> struct ZorTypeOf<zorStringList> { static constexpr EZorType value = 
 template <> struct ZorTypeOf<zorColor4List> { static constexpr EZorType value = eZorColor4List; };
 template <> struct ZorTypeOf<zorScalarList> { static constexpr EZorType value = eZorScalarList; };
 template <> struct ZorTypeOf<zorIntegerList> { static constexpr EZorType value = eZorIntegerList; };
+// clang-format on
 
 }  // namespace zorsdk_cm_infra

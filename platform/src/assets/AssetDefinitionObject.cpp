@@ -95,7 +95,7 @@ void AssetDefinitionObject::Setup(const std::shared_ptr<LibraryCore>& core,
         layout.type = propertyModel.type;
         layout.unit = propertyModel.unit;
         layout.shape = ShapeOf(kind, propertyModel.type, propertyModel.flags, propertyModel.unit,
-                             CountOf(kind, propertyModel.value));
+                               CountOf(kind, propertyModel.value));
         layout.textAttributes = propertyModel.textAttributes;
         layout.connectedDefinitions = propertyModel.connected;
         bool found = false;

@@ -50,8 +50,8 @@ void AssetInstanceObject::Construct(const zor::KZorObject* source) {
         Adopt(instance->mCore, instance->GetLiveDefinition(), instance->mSchema,
               instance->mProperties, SdkCopyFirstSlot(*instance, *this, firstSlot), *instance);
     } else {
-        Adopt(std::make_shared<LibraryCore>(*GetZorSdkManager()), nullptr, nullptr,
-              PropertyTable(), -1, *this);
+        Adopt(std::make_shared<LibraryCore>(*GetZorSdkManager()), nullptr, nullptr, PropertyTable(),
+              -1, *this);
     }
 }
 

@@ -45,8 +45,8 @@ std::unique_ptr<AssetProperty> AssetProperty::CopyOntoSdkCopy(const AssetPropert
     // The SDK's copy holds source's value and flag word already; only the forms that a store
     // through the asset face would write differently are written again.
     auto copy = std::make_unique<AssetProperty>(
-        source.mLayout, target.GetRootProperty().GetChild(targetSlot),
-        source.IsConnectionEnabled(), source.GetBooleanTail(), targetSlot);
+        source.mLayout, target.GetRootProperty().GetChild(targetSlot), source.IsConnectionEnabled(),
+        source.GetBooleanTail(), targetSlot);
     SettleCopiedValue(*copy);
     return copy;
 }

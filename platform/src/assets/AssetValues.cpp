@@ -49,21 +49,15 @@ public:
     int GetCount() const override {
         switch (Shape()) {
             case SceneShape::Double:
-            case SceneShape::Distance:
-                return 1;
-            case SceneShape::Double2:
-                return 2;
-            case SceneShape::Double3:
-                return 3;
-            case SceneShape::Double4:
-                return 4;
-            case SceneShape::Double44:
-                return 16;
+            case SceneShape::Distance: return 1;
+            case SceneShape::Double2: return 2;
+            case SceneShape::Double3: return 3;
+            case SceneShape::Double4: return 4;
+            case SceneShape::Double44: return 16;
             case SceneShape::ScalarList:
                 return static_cast<int>(
                     ReadScene<zor::zorScalarList>(mProperty, zor::eZorScalarList).size());
-            default:
-                return 0;
+            default: return 0;
         }
     }
 
@@ -103,8 +97,7 @@ public:
                 const auto list = ReadScene<zor::zorScalarList>(mProperty, zor::eZorScalarList);
                 return InRange(index, list.size()) ? list[static_cast<std::size_t>(index)] : 0.0;
             }
-            default:
-                return 0.0;
+            default: return 0.0;
         }
     }
 
@@ -144,8 +137,7 @@ public:
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -356,42 +348,24 @@ private:
 
 const zor::KZorDataType& SceneDataType(SceneShape shape) {
     switch (shape) {
-        case SceneShape::Blob:
-            return zor::DTBlob;
-        case SceneShape::String:
-            return zor::DTString;
-        case SceneShape::StringList:
-            return zor::DTStringList;
-        case SceneShape::Uri:
-            return zor::DTXRefUri;
-        case SceneShape::Boolean:
-            return zor::DTBool;
-        case SceneShape::Integer:
-            return zor::DTInteger;
-        case SceneShape::Enum:
-            return zor::DTEnum;
-        case SceneShape::IntegerList:
-            return zor::DTIntegerList;
-        case SceneShape::Double:
-            return zor::DTDouble;
-        case SceneShape::Double2:
-            return zor::DTDouble2;
-        case SceneShape::Double3:
-            return zor::DTDouble3;
-        case SceneShape::Double4:
-            return zor::DTDouble4;
-        case SceneShape::Double44:
-            return zor::DTDouble44;
-        case SceneShape::Distance:
-            return zor::DTDistance;
-        case SceneShape::ScalarList:
-            return zor::DTScalarList;
-        case SceneShape::Color:
-            return zor::DTColor4;
-        case SceneShape::ColorList:
-            return zor::DTColor4List;
-        case SceneShape::Reference:
-            return zor::DTReference;
+        case SceneShape::Blob: return zor::DTBlob;
+        case SceneShape::String: return zor::DTString;
+        case SceneShape::StringList: return zor::DTStringList;
+        case SceneShape::Uri: return zor::DTXRefUri;
+        case SceneShape::Boolean: return zor::DTBool;
+        case SceneShape::Integer: return zor::DTInteger;
+        case SceneShape::Enum: return zor::DTEnum;
+        case SceneShape::IntegerList: return zor::DTIntegerList;
+        case SceneShape::Double: return zor::DTDouble;
+        case SceneShape::Double2: return zor::DTDouble2;
+        case SceneShape::Double3: return zor::DTDouble3;
+        case SceneShape::Double4: return zor::DTDouble4;
+        case SceneShape::Double44: return zor::DTDouble44;
+        case SceneShape::Distance: return zor::DTDistance;
+        case SceneShape::ScalarList: return zor::DTScalarList;
+        case SceneShape::Color: return zor::DTColor4;
+        case SceneShape::ColorList: return zor::DTColor4List;
+        case SceneShape::Reference: return zor::DTReference;
     }
     return zor::DTReference;
 }
@@ -407,22 +381,14 @@ IValue* MakeValueIn(AssetProperty& property, void* storage) {
     ValueKind kind = ValueKind::Reference;
     KindOfType(property.GetLayout().type, kind);
     switch (kind) {
-        case ValueKind::Blob:
-            return MakeIn<BinaryValue>(property, storage);
-        case ValueKind::String:
-            return MakeIn<StringValue>(property, storage);
-        case ValueKind::Uri:
-            return MakeIn<UriValue>(property, storage);
-        case ValueKind::Boolean:
-            return MakeIn<BooleanValue>(property, storage);
-        case ValueKind::Integer:
-            return MakeIn<IntegerValue>(property, storage);
-        case ValueKind::Scalar:
-            return MakeIn<ScalarValue>(property, storage);
-        case ValueKind::Color:
-            return MakeIn<ColorValue>(property, storage);
-        case ValueKind::Reference:
-            return nullptr;
+        case ValueKind::Blob: return MakeIn<BinaryValue>(property, storage);
+        case ValueKind::String: return MakeIn<StringValue>(property, storage);
+        case ValueKind::Uri: return MakeIn<UriValue>(property, storage);
+        case ValueKind::Boolean: return MakeIn<BooleanValue>(property, storage);
+        case ValueKind::Integer: return MakeIn<IntegerValue>(property, storage);
+        case ValueKind::Scalar: return MakeIn<ScalarValue>(property, storage);
+        case ValueKind::Color: return MakeIn<ColorValue>(property, storage);
+        case ValueKind::Reference: return nullptr;
     }
     return nullptr;
 }
@@ -469,9 +435,7 @@ void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
         case SceneShape::IntegerList:
             WriteScene(property, zor::zorIntegerList(value.integers), zor::eZorIntegerList);
             break;
-        case SceneShape::Double:
-            WriteScene(property, scalar(0), zor::eZorDouble);
-            break;
+        case SceneShape::Double: WriteScene(property, scalar(0), zor::eZorDouble); break;
         case SceneShape::Double2:
             WriteScene(property, zor::zorDouble2(scalar(0), scalar(1)), zor::eZorDouble2);
             break;
@@ -513,8 +477,7 @@ void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
             WriteScene(property, list, zor::eZorColor4List);
             break;
         }
-        case SceneShape::Reference:
-            break;
+        case SceneShape::Reference: break;
     }
 }
 

@@ -181,7 +181,7 @@ private:
     std::deque<DefinitionCollection> mCollections;  // open and given back; never moved
     std::unordered_set<const IAssetDefinitionCollection*> mOpenCollections;
     std::deque<PropertyIterator> mIterators;  // open and given back; never moved
-    int mOrphanedIterators = 0;  // never given back; their instance is gone
+    int mOrphanedIterators = 0;               // never given back; their instance is gone
     int mOverReleases = 0;
     int mInvalidCollectionReleases = 0;
     int mInvalidIteratorReleases = 0;

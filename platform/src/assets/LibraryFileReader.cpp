@@ -56,22 +56,15 @@ std::string Join(const std::string& path, std::size_t index) {
 // What a JSON value is, for messages.
 std::string Describe(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return value.get<bool>() ? "true" : "false";
-        case Json::value_t::string:
-            return "the string " + value.dump();
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        case Json::value_t::string: return "the string " + value.dump();
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-            return "the number " + value.dump();
-        case Json::value_t::array:
-            return "an array of " + std::to_string(value.size());
-        case Json::value_t::object:
-            return "an object";
-        default:
-            return "a value of another kind";
+        case Json::value_t::number_float: return "the number " + value.dump();
+        case Json::value_t::array: return "an array of " + std::to_string(value.size());
+        case Json::value_t::object: return "an object";
+        default: return "a value of another kind";
     }
 }
 
@@ -471,9 +464,7 @@ private:
         const bool list = IsListFlag(flags);
         ValueModel result;
         switch (kind) {
-            case ValueKind::Blob:
-                result.blob = ReadBlob(value, path);
-                break;
+            case ValueKind::Blob: result.blob = ReadBlob(value, path); break;
             case ValueKind::String:
                 if (list) {
                     const Json& elements = RequireList(value, path);
@@ -549,8 +540,7 @@ private:
                     result.colors.push_back(ReadColor(value, path));
                 }
                 break;
-            case ValueKind::Reference:
-                Fail(path, "a reference has no value");
+            case ValueKind::Reference: Fail(path, "a reference has no value");
         }
         return result;
     }

@@ -12,26 +12,16 @@ using Json = nlohmann::ordered_json;
 // Type codes that have a name are written by name, the others (3, 11, 12) as numbers.
 Json TypeToJson(int code) {
     switch (code) {
-        case 1:
-            return "blob";
-        case 2:
-            return "string";
-        case 4:
-            return "uri";
-        case 5:
-            return "boolean";
-        case 6:
-            return "integer";
-        case 7:
-            return "scalar";
-        case 8:
-            return "color";
-        case 9:
-            return "reference";
-        case 10:
-            return "enum";
-        default:
-            return code;
+        case 1: return "blob";
+        case 2: return "string";
+        case 4: return "uri";
+        case 5: return "boolean";
+        case 6: return "integer";
+        case 7: return "scalar";
+        case 8: return "color";
+        case 9: return "reference";
+        case 10: return "enum";
+        default: return code;
     }
 }
 
@@ -78,8 +68,7 @@ Json ValueToJson(ValueKind kind, unsigned int flags, const ValueModel& value) {
             for (const auto& color : value.colors) elements.push_back(ColorToJson(color));
             return elements;
         }
-        case ValueKind::Reference:
-            return nullptr;
+        case ValueKind::Reference: return nullptr;
     }
     return nullptr;
 }

@@ -21,36 +21,19 @@ constexpr DistanceUnit kDistanceUnits[] = {
 
 bool KindOfType(int typeCode, ValueKind& kind) {
     switch (typeCode) {
-        case kAssetTypeBlob:
-            kind = ValueKind::Blob;
-            return true;
+        case kAssetTypeBlob: kind = ValueKind::Blob; return true;
         case kAssetTypeString:
         case kAssetTypeString2:
-        case kAssetTypeString3:
-            kind = ValueKind::String;
-            return true;
-        case kAssetTypeUri:
-            kind = ValueKind::Uri;
-            return true;
-        case kAssetTypeBoolean:
-            kind = ValueKind::Boolean;
-            return true;
+        case kAssetTypeString3: kind = ValueKind::String; return true;
+        case kAssetTypeUri: kind = ValueKind::Uri; return true;
+        case kAssetTypeBoolean: kind = ValueKind::Boolean; return true;
         case kAssetTypeInteger:
-        case kAssetTypeEnum:
-            kind = ValueKind::Integer;
-            return true;
-        case kAssetTypeScalar:
-            kind = ValueKind::Scalar;
-            return true;
-        case kAssetTypeColor:
-            kind = ValueKind::Color;
-            return true;
+        case kAssetTypeEnum: kind = ValueKind::Integer; return true;
+        case kAssetTypeScalar: kind = ValueKind::Scalar; return true;
+        case kAssetTypeColor: kind = ValueKind::Color; return true;
         case kAssetTypeReference:
-        case kAssetTypeReference2:
-            kind = ValueKind::Reference;
-            return true;
-        default:
-            return false;
+        case kAssetTypeReference2: kind = ValueKind::Reference; return true;
+        default: return false;
     }
 }
 
@@ -70,21 +53,14 @@ bool IsDistance(unsigned int flags, int unitCode) {
 
 std::size_t CountOf(ValueKind kind, const ValueModel& value) {
     switch (kind) {
-        case ValueKind::Blob:
-            return 1;
+        case ValueKind::Blob: return 1;
         case ValueKind::String:
-        case ValueKind::Uri:
-            return value.strings.size();
-        case ValueKind::Boolean:
-            return value.booleans.size();
-        case ValueKind::Integer:
-            return value.integers.size();
-        case ValueKind::Scalar:
-            return value.scalars.size();
-        case ValueKind::Color:
-            return value.colors.size();
-        case ValueKind::Reference:
-            return 0;
+        case ValueKind::Uri: return value.strings.size();
+        case ValueKind::Boolean: return value.booleans.size();
+        case ValueKind::Integer: return value.integers.size();
+        case ValueKind::Scalar: return value.scalars.size();
+        case ValueKind::Color: return value.colors.size();
+        case ValueKind::Reference: return 0;
     }
     return 0;
 }
@@ -93,14 +69,10 @@ SceneShape ShapeOf(ValueKind kind, int typeCode, unsigned int flags, int unitCod
                    std::size_t count) {
     const bool list = IsListFlag(flags);
     switch (kind) {
-        case ValueKind::Blob:
-            return SceneShape::Blob;
-        case ValueKind::String:
-            return list ? SceneShape::StringList : SceneShape::String;
-        case ValueKind::Uri:
-            return SceneShape::Uri;
-        case ValueKind::Boolean:
-            return SceneShape::Boolean;
+        case ValueKind::Blob: return SceneShape::Blob;
+        case ValueKind::String: return list ? SceneShape::StringList : SceneShape::String;
+        case ValueKind::Uri: return SceneShape::Uri;
+        case ValueKind::Boolean: return SceneShape::Boolean;
         case ValueKind::Integer:
             if (list) return SceneShape::IntegerList;
             return typeCode == kAssetTypeEnum ? SceneShape::Enum : SceneShape::Integer;
@@ -108,21 +80,14 @@ SceneShape ShapeOf(ValueKind kind, int typeCode, unsigned int flags, int unitCod
             if (list) return SceneShape::ScalarList;
             if (IsDistance(flags, unitCode)) return SceneShape::Distance;
             switch (count) {
-                case 2:
-                    return SceneShape::Double2;
-                case 3:
-                    return SceneShape::Double3;
-                case 4:
-                    return SceneShape::Double4;
-                case 16:
-                    return SceneShape::Double44;
-                default:
-                    return SceneShape::Double;
+                case 2: return SceneShape::Double2;
+                case 3: return SceneShape::Double3;
+                case 4: return SceneShape::Double4;
+                case 16: return SceneShape::Double44;
+                default: return SceneShape::Double;
             }
-        case ValueKind::Color:
-            return list ? SceneShape::ColorList : SceneShape::Color;
-        case ValueKind::Reference:
-            return SceneShape::Reference;
+        case ValueKind::Color: return list ? SceneShape::ColorList : SceneShape::Color;
+        case ValueKind::Reference: return SceneShape::Reference;
     }
     return SceneShape::Reference;
 }

@@ -76,7 +76,8 @@ std::wstring DecodeUtf8(const std::string& in) {
 }  // namespace
 
 UTF8String::UTF8String(const char* text) : mText(text ? text : "") {}
-UTF8String::UTF8String(const char* text, std::size_t length) : mText(text ? std::string(text, length) : std::string()) {}
+UTF8String::UTF8String(const char* text, std::size_t length)
+    : mText(text ? std::string(text, length) : std::string()) {}
 UTF8String::UTF8String(std::string text) : mText(std::move(text)) {}
 
 UTF8String::UTF8String(const WideString& text) {
@@ -99,19 +100,25 @@ UTF8String& UTF8String::concat(const UTF8String& other) {
     return *this;
 }
 
-WideString UTF8String::toWide() const { return WideString(*this); }
+WideString UTF8String::toWide() const {
+    return WideString(*this);
+}
 
 WideString::WideString(const wchar_t* text) : mText(text ? text : L"") {}
 WideString::WideString(std::wstring text) : mText(std::move(text)) {}
 WideString::WideString(const UTF8String& text) : mText(DecodeUtf8(text.str())) {}
 
-WideString WideString::FromUTF8(const char* text) { return WideString(UTF8String(text)); }
+WideString WideString::FromUTF8(const char* text) {
+    return WideString(UTF8String(text));
+}
 
 int WideString::compare(const WideString& other) const {
     const int c = mText.compare(other.mText);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-UTF8String WideString::toUTF8() const { return UTF8String(*this); }
+UTF8String WideString::toUTF8() const {
+    return UTF8String(*this);
+}
 
 }  // namespace velorin::platform::core::string

@@ -86,10 +86,8 @@ int HexDigit(char c) {
 bool HoldsValue(const KZorDataType& type) {
     switch (type.GetType()) {
         case eZorUndefined:
-        case eZorReference:
-            return false;
-        default:
-            return true;
+        case eZorReference: return false;
+        default: return true;
     }
 }
 
@@ -102,42 +100,24 @@ bool ReadValue(const KZorProperty& property, PropertyValue& value) {
     };
     switch (type.GetType()) {
         case eZorUndefined:
-        case eZorReference:
-            value = std::monostate();
-            return true;
-        case eZorBool:
-            return read(false, eZorBool);
+        case eZorReference: value = std::monostate(); return true;
+        case eZorBool: return read(false, eZorBool);
         case eZorInt:
-        case eZorEnum:
-            return read(0, eZorInt);
-        case eZorFloat:
-            return read(0.0f, eZorFloat);
-        case eZorDouble:
-            return read(0.0, eZorDouble);
-        case eZorDouble2:
-            return read(zorDouble2(), eZorDouble2);
-        case eZorDouble3:
-            return read(zorDouble3(), eZorDouble3);
-        case eZorDouble4:
-            return read(zorDouble4(), eZorDouble4);
-        case eZorDouble4x4:
-            return read(zorDouble44(), eZorDouble4x4);
-        case eZorString:
-            return read(KString(), eZorString);
-        case eZorBlob:
-            return read(zorBlob(), eZorBlob);
-        case eZorDistance:
-            return read(zorDistance(), eZorDistance);
-        case eZorURI:
-            return read(zorURI(), eZorURI);
-        case eZorStringList:
-            return read(zorStringList(), eZorStringList);
-        case eZorColor4List:
-            return read(zorColor4List(), eZorColor4List);
-        case eZorScalarList:
-            return read(zorScalarList(), eZorScalarList);
-        case eZorIntegerList:
-            return read(zorIntegerList(), eZorIntegerList);
+        case eZorEnum: return read(0, eZorInt);
+        case eZorFloat: return read(0.0f, eZorFloat);
+        case eZorDouble: return read(0.0, eZorDouble);
+        case eZorDouble2: return read(zorDouble2(), eZorDouble2);
+        case eZorDouble3: return read(zorDouble3(), eZorDouble3);
+        case eZorDouble4: return read(zorDouble4(), eZorDouble4);
+        case eZorDouble4x4: return read(zorDouble44(), eZorDouble4x4);
+        case eZorString: return read(KString(), eZorString);
+        case eZorBlob: return read(zorBlob(), eZorBlob);
+        case eZorDistance: return read(zorDistance(), eZorDistance);
+        case eZorURI: return read(zorURI(), eZorURI);
+        case eZorStringList: return read(zorStringList(), eZorStringList);
+        case eZorColor4List: return read(zorColor4List(), eZorColor4List);
+        case eZorScalarList: return read(zorScalarList(), eZorScalarList);
+        case eZorIntegerList: return read(zorIntegerList(), eZorIntegerList);
     }
     return false;
 }
@@ -243,18 +223,12 @@ PropertyValue DecodeValue(const Json& json, const KZorDataType& type, const std:
             if (!json.is_boolean()) throw FormatFault(path, "expected true or false");
             return json.get<bool>();
         case eZorInt:
-        case eZorEnum:
-            return DecodeInteger(json, path);
-        case eZorFloat:
-            return static_cast<float>(DecodeNumber(json, path));
-        case eZorDouble:
-            return DecodeNumber(json, path);
-        case eZorDouble2:
-            return DecodeVector<zorDouble2>(json, path, 2, "an array of 2 numbers");
-        case eZorDouble3:
-            return DecodeVector<zorDouble3>(json, path, 3, "an array of 3 numbers");
-        case eZorDouble4:
-            return DecodeVector<zorDouble4>(json, path, 4, "an array of 4 numbers");
+        case eZorEnum: return DecodeInteger(json, path);
+        case eZorFloat: return static_cast<float>(DecodeNumber(json, path));
+        case eZorDouble: return DecodeNumber(json, path);
+        case eZorDouble2: return DecodeVector<zorDouble2>(json, path, 2, "an array of 2 numbers");
+        case eZorDouble3: return DecodeVector<zorDouble3>(json, path, 3, "an array of 3 numbers");
+        case eZorDouble4: return DecodeVector<zorDouble4>(json, path, 4, "an array of 4 numbers");
         case eZorDouble4x4: {
             DecodeArray(json, path, 4, "an array of 4 rows of 4 numbers");
             zorDouble44 matrix;
@@ -264,8 +238,7 @@ PropertyValue DecodeValue(const Json& json, const KZorDataType& type, const std:
                                                        "an array of 4 numbers");
             return matrix;
         }
-        case eZorString:
-            return KString(DecodeString(json, path));
+        case eZorString: return KString(DecodeString(json, path));
         case eZorBlob: {
             const std::string& hex = DecodeString(json, path);
             if (hex.size() % 2 != 0)

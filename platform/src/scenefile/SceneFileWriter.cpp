@@ -98,8 +98,7 @@ void WriteCompact(const OrderedJson& json, std::string& out) {
             out += ']';
             break;
         }
-        default:
-            out += json.dump();
+        default: out += json.dump();
     }
 }
 

@@ -10,8 +10,10 @@ namespace {
 
 // The built-in classes. Constant-initialised (no constructor runs), so the static ClassId
 // members below hold valid ids before any code of the process runs.
-#define ZORSDK_CLASS_INFO(Class, Parent) \
-    KZorClassInfo g##Class{#Class, Parent, &Class::SdkManagerCreate, nullptr, nullptr, true, nullptr, true}
+#define ZORSDK_CLASS_INFO(Class, Parent)                                                \
+    KZorClassInfo g##Class {                                                            \
+#Class, Parent, &Class::SdkManagerCreate, nullptr, nullptr, true, nullptr, true \
+    }
 
 ZORSDK_CLASS_INFO(KZorObject, nullptr);
 ZORSDK_CLASS_INFO(KZorDocument, &gKZorObject);
@@ -91,19 +93,26 @@ namespace detail {
 
 const std::vector<KZorClassInfo*>& BuiltInClasses() {
     static const std::vector<KZorClassInfo*> classes = {
-        &gKZorObject,        &gKZorDocument,         &gKZorScene,           &gKZorLibrary,
-        &gKZorDocumentInfo,  &gKZorNode,             &gKZorNodeAttribute,   &gKZorNull,
-        &gKZorLight,         &gKZorLayerContainer,   &gKZorGeometry,        &gKZorMesh,
-        &gKZorSurfaceMaterial, &gKZorSurfaceLambert, &gKZorSurfacePhong,    &gKZorTexture,
-        &gKZorEnvironment,   &gKZorProceduralGeometry, &gKZorSwatchScene,   &gKZorSceneEffect,
-        &gKZorImageProcess,  &gKZorImageProcessSimpleToneMapper, &gKZorExposureControl,
-        &gKZorBindingTableBase, &gKZorBindingTable,  &gKZorImplementation,
+        &gKZorObject,          &gKZorDocument,
+        &gKZorScene,           &gKZorLibrary,
+        &gKZorDocumentInfo,    &gKZorNode,
+        &gKZorNodeAttribute,   &gKZorNull,
+        &gKZorLight,           &gKZorLayerContainer,
+        &gKZorGeometry,        &gKZorMesh,
+        &gKZorSurfaceMaterial, &gKZorSurfaceLambert,
+        &gKZorSurfacePhong,    &gKZorTexture,
+        &gKZorEnvironment,     &gKZorProceduralGeometry,
+        &gKZorSwatchScene,     &gKZorSceneEffect,
+        &gKZorImageProcess,    &gKZorImageProcessSimpleToneMapper,
+        &gKZorExposureControl, &gKZorBindingTableBase,
+        &gKZorBindingTable,    &gKZorImplementation,
     };
     return classes;
 }
 
-KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent, kZorObjectCreateProc createProc,
-                                  const char* fileType, const char* fileSubType, KZorSdkManager* owner) {
+KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent,
+                                  kZorObjectCreateProc createProc, const char* fileType,
+                                  const char* fileSubType, KZorSdkManager* owner) {
     auto info = std::make_unique<CustomClassInfo>();
     info->nameText = name;
     info->hasFileType = fileType != nullptr;
@@ -129,11 +138,17 @@ bool IsRegisteredWith(const KZorSdkManager* manager, const KZorClassInfo* info) 
 
 }  // namespace detail
 
-bool kZorClassId::IsValid() const { return mInfo != nullptr; }
+bool kZorClassId::IsValid() const {
+    return mInfo != nullptr;
+}
 
-const char* kZorClassId::GetName() const { return mInfo ? mInfo->name : ""; }
+const char* kZorClassId::GetName() const {
+    return mInfo ? mInfo->name : "";
+}
 
-kZorClassId kZorClassId::GetParent() const { return mInfo ? kZorClassId(mInfo->parent) : kZorClassId(); }
+kZorClassId kZorClassId::GetParent() const {
+    return mInfo ? kZorClassId(mInfo->parent) : kZorClassId();
+}
 
 bool kZorClassId::Is(const kZorClassId& other) const {
     if (mInfo == nullptr || other.mInfo == nullptr) return false;

@@ -111,7 +111,8 @@ std::unique_ptr<Matcher> CompileQuery(KZorQuery* query) {
         matcher->kind = Matcher::kClass;
         matcher->info = byClass->GetClassId().GetInfo();
     } else if (const auto* op = dynamic_cast<const KZorQueryOperator*>(query)) {
-        if (op->GetLeft() == nullptr || op->GetRight() == nullptr) return matcher;  // matches nothing
+        if (op->GetLeft() == nullptr || op->GetRight() == nullptr)
+            return matcher;  // matches nothing
         matcher->kind = op->GetOperator() == KZorQueryOperator::eOR ? Matcher::kOr : Matcher::kAnd;
         matcher->left = CompileQuery(op->GetLeft());
         matcher->right = CompileQuery(op->GetRight());
@@ -137,7 +138,8 @@ bool FilterMatches(const ObjectFilter& filter, const KZorObject* object) {
     if (object == nullptr) return false;
     switch (filter.kind) {
         case ObjectFilter::kAll: return true;
-        case ObjectFilter::kClass: return object->Is(kZorClassId(const_cast<KZorClassInfo*>(filter.info)));
+        case ObjectFilter::kClass:
+            return object->Is(kZorClassId(const_cast<KZorClassInfo*>(filter.info)));
         case ObjectFilter::kCriteria: return filter.query ? filter.query->IsValid(object) : true;
     }
     return false;
@@ -147,7 +149,8 @@ void AddToViews(EdgeList& list, Edge* edge) {
     if (list.views.empty()) return;
     const KZorObject* far = list.Far(edge)->Object();
     for (auto& view : list.views)
-        if (view->matcher->Matches(far)) edge->viewSlots.Add(&view->slots, view->slots.Append(edge));
+        if (view->matcher->Matches(far))
+            edge->viewSlots.Add(&view->slots, view->slots.Append(edge));
 }
 
 FilterView* FindOrMakeView(EdgeList& list, const ObjectFilter& filter) {
@@ -188,7 +191,9 @@ FilterView::FilterView(std::string viewKey) : key(std::move(viewKey)), slots(&Re
 EdgeList::EdgeList(KZorPropertyData* endpoint, EdgeListKind listKind)
     : owner(endpoint), kind(listKind), all(&RelocateEdge) {}
 
-KZorPropertyData* EdgeList::Far(const Edge* edge) const { return Incoming() ? edge->src : edge->dst; }
+KZorPropertyData* EdgeList::Far(const Edge* edge) const {
+    return Incoming() ? edge->src : edge->dst;
+}
 
 Edge* FindEdge(const KZorPropertyData* src, const KZorPropertyData* dst) {
     if (src == nullptr || dst == nullptr) return nullptr;
@@ -217,8 +222,9 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
 
 void RemoveEdge(Edge* edge) {
     if (edge == nullptr) return;
-    edge->viewSlots.ForEach(
-        [](const ViewSlotSet::Entry& entry) { const_cast<EdgeSlots*>(entry.first)->Remove(entry.second); });
+    edge->viewSlots.ForEach([](const ViewSlotSet::Entry& entry) {
+        const_cast<EdgeSlots*>(entry.first)->Remove(entry.second);
+    });
     edge->viewSlots.Clear();
     RemoveFromList(*edge->srcList, edge, edge->srcSlot);
     RemoveFromList(*edge->dstList, edge, edge->dstSlot);
@@ -257,7 +263,8 @@ ObjectFilter ObjectFilter::For(const KZorCriteria& criteria) {
     return filter;
 }
 
-std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter) {
+std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind,
+                      const ObjectFilter& filter) {
     EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr) return 0;
     if (filter.kind == ObjectFilter::kAll) return list->all.Count();
@@ -271,8 +278,8 @@ std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind, const
     return FindOrMakeView(*list, filter)->slots.Count();
 }
 
-KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter,
-                         std::size_t index) {
+KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
+                         const ObjectFilter& filter, std::size_t index) {
     EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr) return nullptr;
     Edge* edge = nullptr;

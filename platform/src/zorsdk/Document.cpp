@@ -19,7 +19,8 @@ int KZorDocument::GetReferencedDocuments(std::vector<KZorDocument*>& documents) 
         const KZorObject* referred = member ? member->GetReferenceTo() : nullptr;
         KZorDocument* holder = referred ? referred->GetDocument() : nullptr;
         if (holder == nullptr || holder == this) continue;
-        if (std::find(documents.begin(), documents.end(), holder) == documents.end()) documents.push_back(holder);
+        if (std::find(documents.begin(), documents.end(), holder) == documents.end())
+            documents.push_back(holder);
     }
     return static_cast<int>(documents.size());
 }
@@ -52,7 +53,9 @@ void KZorScene::Construct(const KZorObject* source) {
     }
 }
 
-KZorNode* KZorScene::GetRootNode() const { return static_cast<KZorNode*>(GetData()->sceneRootNode); }
+KZorNode* KZorScene::GetRootNode() const {
+    return static_cast<KZorNode*>(GetData()->sceneRootNode);
+}
 
 void KZorScene::SetRootNode(KZorNode* node) {
     if (node && !IsConnectedSrcObject(node)) ConnectSrcObject(node);
@@ -68,11 +71,14 @@ KZorLibrary::KZorLibrary(KZorSdkManager& manager, const char* name) : ParentClas
 
 ZORSDK_OBJECT_IMPLEMENT(KZorLibrary)
 
-KZorDocumentInfo::KZorDocumentInfo(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {
+KZorDocumentInfo::KZorDocumentInfo(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {
     KZorProperty::Create(this, "Url", DTXRefUri);
 }
 
-KZorProperty KZorDocumentInfo::GetUrlProperty() const { return FindProperty("Url"); }
+KZorProperty KZorDocumentInfo::GetUrlProperty() const {
+    return FindProperty("Url");
+}
 
 ZORSDK_OBJECT_IMPLEMENT(KZorDocumentInfo)
 

@@ -7,7 +7,8 @@ namespace zorsdk_cm_infra {
 // ---------------------------------------------------------------------------------------------
 // Binding tables
 
-KZorBindingTableBase::KZorBindingTableBase(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorBindingTableBase::KZorBindingTableBase(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 
 void KZorBindingTableBase::Construct(const KZorObject* source) {
     ParentClass::Construct(source);
@@ -22,7 +23,8 @@ KZorBindingTableEntry& KZorBindingTableBase::AddNewEntry() {
 
 ZORSDK_OBJECT_IMPLEMENT(KZorBindingTableBase)
 
-KZorBindingTable::KZorBindingTable(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {
+KZorBindingTable::KZorBindingTable(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {
     KZorProperty::Create(this, "TargetName", DTString);
     KZorProperty::Create(this, "TargetType", DTString);
 }
@@ -32,7 +34,8 @@ ZORSDK_OBJECT_IMPLEMENT(KZorBindingTable)
 // ---------------------------------------------------------------------------------------------
 // KZorImplementation
 
-KZorImplementation::KZorImplementation(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {
+KZorImplementation::KZorImplementation(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {
     KZorProperty::Create(this, "Language", DTString);
     KZorProperty::Create(this, "LanguageVersion", DTString);
     KZorProperty::Create(this, "RenderAPI", DTString);
@@ -54,7 +57,9 @@ KZorBindingTable* KZorImplementation::AddNewTable(const char* targetName, const 
     return table;
 }
 
-int KZorImplementation::GetTableCount() const { return GetSrcObjectCount(KZorBindingTable::ClassId); }
+int KZorImplementation::GetTableCount() const {
+    return GetSrcObjectCount(KZorBindingTable::ClassId);
+}
 
 KZorBindingTable* KZorImplementation::GetTable(int index) const {
     return static_cast<KZorBindingTable*>(GetSrcObject(KZorBindingTable::ClassId, index));
@@ -69,7 +74,8 @@ const char* const KZorSemanticEntryView::sEntryType = "KZorSemanticEntry";
 const char* const KZorBindingsEntryView::sEntryType = "KZorBindingsEntry";
 const char* const KZorPropertyEntryView::sEntryType = "KZorPropertyEntry";
 
-KZorEntryView::KZorEntryView(KZorBindingTableEntry* entry, bool asSource, bool create, const char* entryType)
+KZorEntryView::KZorEntryView(KZorBindingTableEntry* entry, bool asSource, bool create,
+                             const char* entryType)
     : mEntry(entry), mAsSource(asSource), mEntryType(entryType ? entryType : "") {
     if (create && mEntry) mEntry->SetEntryType(mEntryType, mAsSource);
 }

@@ -15,7 +15,9 @@ bool KZorNode::AddChild(KZorNode* child) {
     return ConnectSrcObject(child);
 }
 
-bool KZorNode::RemoveChild(KZorNode* child) { return child != nullptr && DisconnectSrcObject(child); }
+bool KZorNode::RemoveChild(KZorNode* child) {
+    return child != nullptr && DisconnectSrcObject(child);
+}
 
 int KZorNode::GetChildCount(bool recursive) const {
     const int count = GetSrcObjectCount(KZorNode::ClassId);
@@ -25,9 +27,13 @@ int KZorNode::GetChildCount(bool recursive) const {
     return total;
 }
 
-KZorNode* KZorNode::GetChild(int index) const { return static_cast<KZorNode*>(GetSrcObject(KZorNode::ClassId, index)); }
+KZorNode* KZorNode::GetChild(int index) const {
+    return static_cast<KZorNode*>(GetSrcObject(KZorNode::ClassId, index));
+}
 
-KZorNode* KZorNode::GetParent() const { return static_cast<KZorNode*>(GetDstObject(KZorNode::ClassId, 0)); }
+KZorNode* KZorNode::GetParent() const {
+    return static_cast<KZorNode*>(GetDstObject(KZorNode::ClassId, 0));
+}
 
 KZorNodeAttribute* KZorNode::GetNodeAttribute() const {
     return static_cast<KZorNodeAttribute*>(GetSrcObject(KZorNodeAttribute::ClassId, 0));
@@ -44,17 +50,20 @@ KZorNodeAttribute* KZorNode::SetNodeAttribute(KZorNodeAttribute* attribute) {
 
 KZorLight* KZorNode::GetLight() const {
     KZorNodeAttribute* attribute = GetNodeAttribute();
-    return attribute && attribute->Is(KZorLight::ClassId) ? static_cast<KZorLight*>(attribute) : nullptr;
+    return attribute && attribute->Is(KZorLight::ClassId) ? static_cast<KZorLight*>(attribute)
+                                                          : nullptr;
 }
 
 KZorNull* KZorNode::GetNull() const {
     KZorNodeAttribute* attribute = GetNodeAttribute();
-    return attribute && attribute->Is(KZorNull::ClassId) ? static_cast<KZorNull*>(attribute) : nullptr;
+    return attribute && attribute->Is(KZorNull::ClassId) ? static_cast<KZorNull*>(attribute)
+                                                         : nullptr;
 }
 
 KZorMesh* KZorNode::GetMesh() const {
     KZorNodeAttribute* attribute = GetNodeAttribute();
-    return attribute && attribute->Is(KZorMesh::ClassId) ? static_cast<KZorMesh*>(attribute) : nullptr;
+    return attribute && attribute->Is(KZorMesh::ClassId) ? static_cast<KZorMesh*>(attribute)
+                                                         : nullptr;
 }
 
 int KZorNode::AddMaterial(KZorSurfaceMaterial* material) {
@@ -69,14 +78,17 @@ int KZorNode::AddMaterial(KZorSurfaceMaterial* material) {
     return -1;
 }
 
-int KZorNode::GetMaterialCount() const { return GetSrcObjectCount(KZorSurfaceMaterial::ClassId); }
+int KZorNode::GetMaterialCount() const {
+    return GetSrcObjectCount(KZorSurfaceMaterial::ClassId);
+}
 
 KZorSurfaceMaterial* KZorNode::GetMaterial(int index) const {
     return static_cast<KZorSurfaceMaterial*>(GetSrcObject(KZorSurfaceMaterial::ClassId, index));
 }
 
 bool KZorNode::RemoveMaterial(KZorSurfaceMaterial* material) {
-    return material != nullptr && material->Is(KZorSurfaceMaterial::ClassId) && DisconnectSrcObject(material);
+    return material != nullptr && material->Is(KZorSurfaceMaterial::ClassId) &&
+           DisconnectSrcObject(material);
 }
 
 void KZorNode::RemoveAllMaterials() {
@@ -88,9 +100,12 @@ ZORSDK_OBJECT_IMPLEMENT(KZorNode)
 // ---------------------------------------------------------------------------------------------
 // Node attributes
 
-KZorNodeAttribute::KZorNodeAttribute(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorNodeAttribute::KZorNodeAttribute(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 
-int KZorNodeAttribute::GetNodeCount() const { return GetDstObjectCount(KZorNode::ClassId); }
+int KZorNodeAttribute::GetNodeCount() const {
+    return GetDstObjectCount(KZorNode::ClassId);
+}
 
 KZorNode* KZorNodeAttribute::GetNode(int index) const {
     return static_cast<KZorNode*>(GetDstObject(KZorNode::ClassId, index));
@@ -107,7 +122,8 @@ ZORSDK_OBJECT_IMPLEMENT(KZorLight)
 // ---------------------------------------------------------------------------------------------
 // Layer containers
 
-KZorLayerContainer::KZorLayerContainer(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorLayerContainer::KZorLayerContainer(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 
 KZorLayerContainer::~KZorLayerContainer() = default;
 
@@ -117,12 +133,14 @@ void KZorLayerContainer::Construct(const KZorObject* source) {
     if (other == nullptr || other == this) return;
     mLayers.clear();
     mElements.clear();
-    for (const auto& element : other->mElements) mElements.push_back(std::make_unique<KZorLayerElementMaterial>(*element));
+    for (const auto& element : other->mElements)
+        mElements.push_back(std::make_unique<KZorLayerElementMaterial>(*element));
     for (const auto& layer : other->mLayers) {
         auto copy = std::make_unique<KZorLayer>();
         // The copy's layers refer to the copy's elements, at the same positions.
         for (std::size_t i = 0; i < other->mElements.size(); ++i)
-            if (layer->GetMaterials() == other->mElements[i].get()) copy->SetMaterials(mElements[i].get());
+            if (layer->GetMaterials() == other->mElements[i].get())
+                copy->SetMaterials(mElements[i].get());
         mLayers.push_back(std::move(copy));
     }
 }
@@ -132,7 +150,9 @@ int KZorLayerContainer::CreateLayer() {
     return static_cast<int>(mLayers.size()) - 1;
 }
 
-int KZorLayerContainer::GetLayerCount() const { return static_cast<int>(mLayers.size()); }
+int KZorLayerContainer::GetLayerCount() const {
+    return static_cast<int>(mLayers.size());
+}
 
 KZorLayer* KZorLayerContainer::GetLayer(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= mLayers.size()) return nullptr;
@@ -144,13 +164,16 @@ const KZorLayer* KZorLayerContainer::GetLayer(int index) const {
     return mLayers[static_cast<std::size_t>(index)].get();
 }
 
-KZorLayerElementMaterial* KZorLayerContainer::AdoptLayerElement(std::unique_ptr<KZorLayerElementMaterial> element) {
+KZorLayerElementMaterial* KZorLayerContainer::AdoptLayerElement(
+    std::unique_ptr<KZorLayerElementMaterial> element) {
     if (!element) return nullptr;
     mElements.push_back(std::move(element));
     return mElements.back().get();
 }
 
-int KZorLayerContainer::GetLayerElementCount() const { return static_cast<int>(mElements.size()); }
+int KZorLayerContainer::GetLayerElementCount() const {
+    return static_cast<int>(mElements.size());
+}
 
 KZorLayerElementMaterial* KZorLayerContainer::GetLayerElement(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= mElements.size()) return nullptr;
@@ -159,7 +182,8 @@ KZorLayerElementMaterial* KZorLayerContainer::GetLayerElement(int index) const {
 
 ZORSDK_OBJECT_IMPLEMENT(KZorLayerContainer)
 
-KZorGeometry::KZorGeometry(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorGeometry::KZorGeometry(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorGeometry)
 
 KZorMesh::KZorMesh(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
@@ -168,10 +192,13 @@ ZORSDK_OBJECT_IMPLEMENT(KZorMesh)
 // ---------------------------------------------------------------------------------------------
 // Layer elements
 
-void KZorLayerElementArray::SetCount(int count) { mItems.resize(count > 0 ? static_cast<std::size_t>(count) : 0, 0); }
+void KZorLayerElementArray::SetCount(int count) {
+    mItems.resize(count > 0 ? static_cast<std::size_t>(count) : 0, 0);
+}
 
 bool KZorLayerElementArray::SetAt(int index, const void* value, EZorType valueType) {
-    if (value == nullptr || index < 0 || static_cast<std::size_t>(index) >= mItems.size()) return false;
+    if (value == nullptr || index < 0 || static_cast<std::size_t>(index) >= mItems.size())
+        return false;
     detail::Value given;
     if (!detail::ReadRaw(value, valueType, given)) return false;
     detail::Value converted;
@@ -181,7 +208,8 @@ bool KZorLayerElementArray::SetAt(int index, const void* value, EZorType valueTy
     return true;
 }
 
-KZorLayerElementMaterial* KZorLayerElementMaterial::Create(KZorLayerContainer* owner, const char* name) {
+KZorLayerElementMaterial* KZorLayerElementMaterial::Create(KZorLayerContainer* owner,
+                                                           const char* name) {
     if (owner == nullptr) return nullptr;
     auto element = std::make_unique<KZorLayerElementMaterial>();
     element->SetName(name ? name : "");

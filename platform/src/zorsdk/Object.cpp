@@ -13,11 +13,13 @@ namespace {
 
 std::atomic<std::uint64_t> gNextUniqueId{1};
 
-void RelocateReferrer(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*, std::size_t slot) {
+void RelocateReferrer(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*,
+                      std::size_t slot) {
     data->referenceSlot = slot;
 }
 
-void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* manager, const char* name) {
+void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* manager,
+                    const char* name) {
     data.self = self;
     data.manager = manager;
     data.name = KString(name ? name : "");
@@ -53,7 +55,8 @@ void ReleaseObject(KZorObjectData& data) {
     }
 
     if (data.referencedBy) {
-        data.referencedBy->ForEach([](KZorObjectData* referrer) { referrer->referenceTo = nullptr; });
+        data.referencedBy->ForEach(
+            [](KZorObjectData* referrer) { referrer->referenceTo = nullptr; });
         data.referencedBy.reset();
     }
     ClearReference(data);
@@ -82,12 +85,14 @@ void SetSceneRootNode(KZorObjectData& scene, KZorObject* node) {
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
-KZorObject::KZorObject(KZorSdkManager& manager, const char* name) : mData(std::make_unique<KZorObjectData>()) {
+KZorObject::KZorObject(KZorSdkManager& manager, const char* name)
+    : mData(std::make_unique<KZorObjectData>()) {
     InitialiseData(*mData, this, &manager, name);
     detail::AdoptObject(*mData);
 }
 
-KZorObject::KZorObject(const KZorObject& other) : KZorPlug(other), mData(std::make_unique<KZorObjectData>()) {
+KZorObject::KZorObject(const KZorObject& other)
+    : KZorPlug(other), mData(std::make_unique<KZorObjectData>()) {
     InitialiseData(*mData, this, other.mData->manager, other.mData->name.Buffer());
     detail::CopyChildren(&mData->root, &other.mData->root);
 }
@@ -102,11 +107,17 @@ void KZorObject::Destroy(bool recursive, bool dependents) {
     delete this;
 }
 
-void KZorObject::Destruct(bool /*recursive*/, bool /*dependents*/) { detail::ReleaseObject(*mData); }
+void KZorObject::Destruct(bool /*recursive*/, bool /*dependents*/) {
+    detail::ReleaseObject(*mData);
+}
 
-KZorSdkManager* KZorObject::GetZorSdkManager() const { return mData->manager; }
+KZorSdkManager* KZorObject::GetZorSdkManager() const {
+    return mData->manager;
+}
 
-bool KZorObject::Is(const kZorClassId& classId) const { return GetRuntimeClassId().Is(classId); }
+bool KZorObject::Is(const kZorClassId& classId) const {
+    return GetRuntimeClassId().Is(classId);
+}
 
 kZorClassId KZorObject::GetRuntimeClassId() const {
     return mData->runtimeClass ? kZorClassId(mData->runtimeClass) : GetClassId();
@@ -125,15 +136,23 @@ KZorObject* KZorObject::Clone(KZorObject* container, ECloneType /*cloneType*/) c
     return clone;
 }
 
-const char* KZorObject::GetName() const { return mData->name.Buffer(); }
-void KZorObject::SetName(const char* name) { mData->name = KString(name ? name : ""); }
-std::uint64_t KZorObject::GetUniqueID() const { return mData->uniqueId; }
+const char* KZorObject::GetName() const {
+    return mData->name.Buffer();
+}
+void KZorObject::SetName(const char* name) {
+    mData->name = KString(name ? name : "");
+}
+std::uint64_t KZorObject::GetUniqueID() const {
+    return mData->uniqueId;
+}
 
 KZorDocument* KZorObject::GetDocument() const {
     return static_cast<KZorDocument*>(GetDstObject(KZorDocument::ClassId, 0));
 }
 
-KZorObject* KZorObject::GetReferenceTo() const { return mData->referenceTo; }
+KZorObject* KZorObject::GetReferenceTo() const {
+    return mData->referenceTo;
+}
 
 bool KZorObject::SetReferenceTo(KZorObject* object) {
     if (object == this) return false;
@@ -142,7 +161,8 @@ bool KZorObject::SetReferenceTo(KZorObject* object) {
     if (object == nullptr) return true;
     KZorObjectData* target = object->mData.get();
     if (!target->referencedBy)
-        target->referencedBy = std::make_unique<detail::SlotList<KZorObjectData*>>(&RelocateReferrer);
+        target->referencedBy =
+            std::make_unique<detail::SlotList<KZorObjectData*>>(&RelocateReferrer);
     mData->referenceSlot = target->referencedBy->Append(mData.get());
     mData->referenceTo = object;
     return true;
@@ -161,7 +181,9 @@ KZorObject* KZorObject::GetReferencedBy(int index) const {
 // ---------------------------------------------------------------------------------------------
 // Properties
 
-KZorProperty KZorObject::GetRootProperty() const { return KZorProperty(&mData->root); }
+KZorProperty KZorObject::GetRootProperty() const {
+    return KZorProperty(&mData->root);
+}
 
 KZorProperty KZorObject::FindProperty(const char* name, bool caseSensitive) const {
     return GetRootProperty().FindChild(name, caseSensitive);
@@ -172,7 +194,8 @@ KZorProperty KZorObject::FindPropertyHierarchical(const char* path, bool caseSen
     if (caseSensitive) return KZorProperty(mData->FindPath(path));
     char buffer[128];
     std::string overflow;
-    return KZorProperty(mData->FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow)));
+    return KZorProperty(
+        mData->FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow)));
 }
 
 KZorProperty KZorObject::GetFirstProperty() const {
@@ -181,13 +204,16 @@ KZorProperty KZorObject::GetFirstProperty() const {
 
 KZorProperty KZorObject::GetNextProperty(const KZorProperty& property) const {
     const KZorPropertyData* current = property.GetData();
-    if (current == nullptr || current->object != mData.get() || current->isItem) return KZorProperty();
+    if (current == nullptr || current->object != mData.get() || current->isItem)
+        return KZorProperty();
     if (current->isRoot) return GetFirstProperty();
     const std::size_t next = current->order + 1;
     return KZorProperty(next < mData->properties.size() ? mData->properties[next].get() : nullptr);
 }
 
-int KZorObject::GetPropertyCount() const { return static_cast<int>(mData->properties.size()); }
+int KZorObject::GetPropertyCount() const {
+    return static_cast<int>(mData->properties.size());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Connections, through the root
@@ -198,19 +224,25 @@ bool KZorObject::ConnectSrcObject(KZorObject* object, EZorConnectionType type) {
 bool KZorObject::IsConnectedSrcObject(const KZorObject* object) const {
     return GetRootProperty().IsConnectedSrcObject(object);
 }
-bool KZorObject::DisconnectSrcObject(KZorObject* object) { return GetRootProperty().DisconnectSrcObject(object); }
+bool KZorObject::DisconnectSrcObject(KZorObject* object) {
+    return GetRootProperty().DisconnectSrcObject(object);
+}
 bool KZorObject::DisconnectAllSrcObject() {
     detail::RemoveListEdges(&mData->root, detail::kSrcObjectList);
     return true;
 }
-int KZorObject::GetSrcObjectCount() const { return GetRootProperty().GetSrcObjectCount(); }
+int KZorObject::GetSrcObjectCount() const {
+    return GetRootProperty().GetSrcObjectCount();
+}
 int KZorObject::GetSrcObjectCount(const kZorClassId& classId) const {
     return GetRootProperty().GetSrcObjectCount(classId);
 }
 int KZorObject::GetSrcObjectCount(const KZorCriteria& criteria) const {
     return GetRootProperty().GetSrcObjectCount(criteria);
 }
-KZorObject* KZorObject::GetSrcObject(int index) const { return GetRootProperty().GetSrcObject(index); }
+KZorObject* KZorObject::GetSrcObject(int index) const {
+    return GetRootProperty().GetSrcObject(index);
+}
 KZorObject* KZorObject::GetSrcObject(const kZorClassId& classId, int index) const {
     return GetRootProperty().GetSrcObject(classId, index);
 }
@@ -227,19 +259,25 @@ bool KZorObject::ConnectDstObject(KZorObject* object, EZorConnectionType type) {
 bool KZorObject::IsConnectedDstObject(const KZorObject* object) const {
     return GetRootProperty().IsConnectedDstObject(object);
 }
-bool KZorObject::DisconnectDstObject(KZorObject* object) { return GetRootProperty().DisconnectDstObject(object); }
+bool KZorObject::DisconnectDstObject(KZorObject* object) {
+    return GetRootProperty().DisconnectDstObject(object);
+}
 bool KZorObject::DisconnectAllDstObject() {
     detail::RemoveListEdges(&mData->root, detail::kDstObjectList);
     return true;
 }
-int KZorObject::GetDstObjectCount() const { return GetRootProperty().GetDstObjectCount(); }
+int KZorObject::GetDstObjectCount() const {
+    return GetRootProperty().GetDstObjectCount();
+}
 int KZorObject::GetDstObjectCount(const kZorClassId& classId) const {
     return GetRootProperty().GetDstObjectCount(classId);
 }
 int KZorObject::GetDstObjectCount(const KZorCriteria& criteria) const {
     return GetRootProperty().GetDstObjectCount(criteria);
 }
-KZorObject* KZorObject::GetDstObject(int index) const { return GetRootProperty().GetDstObject(index); }
+KZorObject* KZorObject::GetDstObject(int index) const {
+    return GetRootProperty().GetDstObject(index);
+}
 KZorObject* KZorObject::GetDstObject(const kZorClassId& classId, int index) const {
     return GetRootProperty().GetDstObject(classId, index);
 }
@@ -256,16 +294,24 @@ bool KZorObject::ConnectSrcProperty(const KZorProperty& property) {
 bool KZorObject::DisconnectSrcProperty(const KZorProperty& property) {
     return GetRootProperty().DisconnectSrcProperty(property);
 }
-int KZorObject::GetSrcPropertyCount() const { return GetRootProperty().GetSrcPropertyCount(); }
-KZorProperty KZorObject::GetSrcProperty(int index) const { return GetRootProperty().GetSrcProperty(index); }
+int KZorObject::GetSrcPropertyCount() const {
+    return GetRootProperty().GetSrcPropertyCount();
+}
+KZorProperty KZorObject::GetSrcProperty(int index) const {
+    return GetRootProperty().GetSrcProperty(index);
+}
 bool KZorObject::ConnectDstProperty(const KZorProperty& property) {
     return GetRootProperty().ConnectDstProperty(property);
 }
 bool KZorObject::DisconnectDstProperty(const KZorProperty& property) {
     return GetRootProperty().DisconnectDstProperty(property);
 }
-int KZorObject::GetDstPropertyCount() const { return GetRootProperty().GetDstPropertyCount(); }
-KZorProperty KZorObject::GetDstProperty(int index) const { return GetRootProperty().GetDstProperty(index); }
+int KZorObject::GetDstPropertyCount() const {
+    return GetRootProperty().GetDstPropertyCount();
+}
+KZorProperty KZorObject::GetDstProperty(int index) const {
+    return GetRootProperty().GetDstProperty(index);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Implementations
@@ -281,12 +327,14 @@ int KZorObject::GetImplementationCount(const KZorCriteria* criteria) const {
 
 KZorImplementation* KZorObject::GetImplementation(int index, const KZorCriteria* criteria) const {
     if (index < 0) return nullptr;
-    if (criteria == nullptr) return static_cast<KZorImplementation*>(GetSrcObject(KZorImplementation::ClassId, index));
+    if (criteria == nullptr)
+        return static_cast<KZorImplementation*>(GetSrcObject(KZorImplementation::ClassId, index));
     const int all = GetSrcObjectCount(KZorImplementation::ClassId);
     int seen = 0;
     for (int i = 0; i < all; ++i) {
         KZorObject* candidate = GetSrcObject(KZorImplementation::ClassId, i);
-        if (criteria->IsValid(candidate) && seen++ == index) return static_cast<KZorImplementation*>(candidate);
+        if (criteria->IsValid(candidate) && seen++ == index)
+            return static_cast<KZorImplementation*>(candidate);
     }
     return nullptr;
 }

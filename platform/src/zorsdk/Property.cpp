@@ -8,7 +8,9 @@ namespace zorsdk_cm_infra {
 using detail::EdgeListKind;
 using detail::ObjectFilter;
 
-KZorObject* KZorPropertyData::Object() const { return object ? object->self : nullptr; }
+KZorObject* KZorPropertyData::Object() const {
+    return object ? object->self : nullptr;
+}
 
 KZorPropertyData* KZorObjectData::FindPath(std::string_view path) const {
     if (!index) return nullptr;
@@ -49,7 +51,8 @@ detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
 
 namespace detail {
 
-std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t size, std::string& overflow) {
+std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t size,
+                                std::string& overflow) {
     char* lower = buffer;
     if (path.size() > size) {
         overflow.resize(path.size());
@@ -94,10 +97,11 @@ void ResizeItems(KZorPropertyData* array, std::size_t size) {
 
 }  // namespace
 
-KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, const KZorDataType& type,
-                                 const char* label, bool* wasFound) {
+KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
+                                 const KZorDataType& type, const char* label, bool* wasFound) {
     if (wasFound) *wasFound = false;
-    if (parent == nullptr || parent->isItem || name == nullptr || *name == '\0' || !type.IsValid()) return nullptr;
+    if (parent == nullptr || parent->isItem || name == nullptr || *name == '\0' || !type.IsValid())
+        return nullptr;
     KZorObjectData& object = *parent->object;
     std::string path = ChildPath(parent, name);
     if (KZorPropertyData* existing = object.FindPath(path)) {
@@ -135,20 +139,23 @@ void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
         dst->value = src->value;
     } else {
         Value converted;
-        if (ConvertValue(src->value, src->type.GetType(), converted, to, dst->type.Is(DTColor4), &dst->value))
+        if (ConvertValue(src->value, src->type.GetType(), converted, to, dst->type.Is(DTColor4),
+                         &dst->value))
             dst->value = std::move(converted);
     }
     dst->flags = src->flags;
     dst->assetFlags = src->assetFlags;
     ResizeItems(dst, src->items.size());
-    for (std::size_t i = 0; i < src->items.size(); ++i) CopyContents(dst->items[i].get(), src->items[i].get());
+    for (std::size_t i = 0; i < src->items.size(); ++i)
+        CopyContents(dst->items[i].get(), src->items[i].get());
 }
 
 namespace {
 
 void CopyChildList(KZorPropertyData* dst, const std::vector<KZorPropertyData*>& children) {
     for (const KZorPropertyData* child : children) {
-        KZorPropertyData* made = CreateProperty(dst, child->name.Buffer(), child->type, child->label.Buffer(), nullptr);
+        KZorPropertyData* made =
+            CreateProperty(dst, child->name.Buffer(), child->type, child->label.Buffer(), nullptr);
         if (made == nullptr) continue;
         CopyContents(made, child);
         CopyChildren(made, child);
@@ -184,15 +191,18 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
 // ---------------------------------------------------------------------------------------------
 // KZorProperty
 
-KZorProperty KZorProperty::Create(KZorObject* object, const char* name, const KZorDataType& dataType,
-                                  const char* label, bool /*checkForDuplicate*/, bool* wasFound) {
+KZorProperty KZorProperty::Create(KZorObject* object, const char* name,
+                                  const KZorDataType& dataType, const char* label,
+                                  bool /*checkForDuplicate*/, bool* wasFound) {
     if (wasFound) *wasFound = false;
     if (object == nullptr) return KZorProperty();
-    return KZorProperty(detail::CreateProperty(&object->GetData()->root, name, dataType, label, wasFound));
+    return KZorProperty(
+        detail::CreateProperty(&object->GetData()->root, name, dataType, label, wasFound));
 }
 
-KZorProperty KZorProperty::Create(const KZorProperty& parent, const char* name, const KZorDataType& dataType,
-                                  const char* label, bool /*checkForDuplicate*/, bool* wasFound) {
+KZorProperty KZorProperty::Create(const KZorProperty& parent, const char* name,
+                                  const KZorDataType& dataType, const char* label,
+                                  bool /*checkForDuplicate*/, bool* wasFound) {
     if (wasFound) *wasFound = false;
     return KZorProperty(detail::CreateProperty(parent.mData, name, dataType, label, wasFound));
 }
@@ -202,26 +212,45 @@ KZorProperty KZorProperty::Create(KZorObject* object, const KZorProperty& templa
     const KZorPropertyData* source = templateProperty.mData;
     if (object == nullptr || source == nullptr || source->isRoot) return KZorProperty();
     bool found = false;
-    KZorPropertyData* made = detail::CreateProperty(&object->GetData()->root, source->name.Buffer(), source->type,
-                                                    source->label.Buffer(), &found);
+    KZorPropertyData* made = detail::CreateProperty(&object->GetData()->root, source->name.Buffer(),
+                                                    source->type, source->label.Buffer(), &found);
     if (made == nullptr || found) return KZorProperty(made);
     detail::CopyContents(made, source);
     detail::CopyChildren(made, source);
     return KZorProperty(made);
 }
 
-bool KZorProperty::IsValid() const { return mData != nullptr; }
-bool KZorProperty::IsRoot() const { return mData && mData->isRoot; }
-KZorObject* KZorProperty::GetZorObject() const { return mData ? mData->Object() : nullptr; }
-KString KZorProperty::GetName() const { return mData ? mData->name : KString(); }
-KString KZorProperty::GetHierarchicalName() const { return mData ? mData->path : KString(); }
-KString KZorProperty::GetLabel() const { return mData ? mData->label : KString(); }
-KZorDataType KZorProperty::GetPropertyDataType() const { return mData ? mData->type : KZorDataType(); }
-KZorProperty KZorProperty::GetParent() const { return KZorProperty(mData ? mData->parent : nullptr); }
-int KZorProperty::GetChildCount() const { return mData ? static_cast<int>(mData->children.size()) : 0; }
+bool KZorProperty::IsValid() const {
+    return mData != nullptr;
+}
+bool KZorProperty::IsRoot() const {
+    return mData && mData->isRoot;
+}
+KZorObject* KZorProperty::GetZorObject() const {
+    return mData ? mData->Object() : nullptr;
+}
+KString KZorProperty::GetName() const {
+    return mData ? mData->name : KString();
+}
+KString KZorProperty::GetHierarchicalName() const {
+    return mData ? mData->path : KString();
+}
+KString KZorProperty::GetLabel() const {
+    return mData ? mData->label : KString();
+}
+KZorDataType KZorProperty::GetPropertyDataType() const {
+    return mData ? mData->type : KZorDataType();
+}
+KZorProperty KZorProperty::GetParent() const {
+    return KZorProperty(mData ? mData->parent : nullptr);
+}
+int KZorProperty::GetChildCount() const {
+    return mData ? static_cast<int>(mData->children.size()) : 0;
+}
 
 KZorProperty KZorProperty::GetChild(int index) const {
-    if (!mData || index < 0 || static_cast<std::size_t>(index) >= mData->children.size()) return KZorProperty();
+    if (!mData || index < 0 || static_cast<std::size_t>(index) >= mData->children.size())
+        return KZorProperty();
     return KZorProperty(mData->children[static_cast<std::size_t>(index)]);
 }
 
@@ -235,7 +264,8 @@ KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const
     }
     char buffer[128];
     std::string overflow;
-    KZorPropertyData* found = object.FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow));
+    KZorPropertyData* found =
+        object.FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow));
     if (found == nullptr) return KZorProperty();
     if (found->parent == mData) return KZorProperty(found);
     // The first match lies under a sibling that differs from this one only in case.
@@ -249,7 +279,8 @@ bool KZorProperty::Get(void* value, EZorType valueType) const {
     // Read as the type it is held for, the value needs no converted copy.
     if (valueType == mData->type.GetType()) return detail::WriteRaw(mData->value, valueType, value);
     detail::Value converted;
-    if (!detail::ConvertValue(mData->value, mData->type.GetType(), converted, valueType, false)) return false;
+    if (!detail::ConvertValue(mData->value, mData->type.GetType(), converted, valueType, false))
+        return false;
     return detail::WriteRaw(converted, valueType, value);
 }
 
@@ -263,8 +294,8 @@ bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForVal
         return true;
     }
     detail::Value converted;
-    if (!detail::ConvertValue(given, valueType, converted, mData->type.GetType(), mData->type.Is(DTColor4),
-                              &mData->value))
+    if (!detail::ConvertValue(given, valueType, converted, mData->type.GetType(),
+                              mData->type.Is(DTColor4), &mData->value))
         return false;
     mData->value = std::move(converted);
     return true;
@@ -275,10 +306,11 @@ bool KZorProperty::CompareValue(const KZorProperty& other) const {
     const EZorType from = other.mData->type.GetType();
     // Values held for the same type code compare as they are.
     if (from == mData->type.GetType())
-        return detail::HoldsValueFor(other.mData->value, from) && other.mData->value == mData->value;
+        return detail::HoldsValueFor(other.mData->value, from) &&
+               other.mData->value == mData->value;
     detail::Value converted;
-    if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted, mData->type.GetType(),
-                              mData->type.Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted,
+                              mData->type.GetType(), mData->type.Is(DTColor4), &mData->value))
         return false;
     return converted == mData->value;
 }
@@ -287,8 +319,8 @@ bool KZorProperty::CopyValue(const KZorProperty& other) {
     if (!mData || !other.mData) return false;
     if (mData == other.mData) return !std::holds_alternative<std::monostate>(mData->value);
     detail::Value converted;
-    if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted, mData->type.GetType(),
-                              mData->type.Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted,
+                              mData->type.GetType(), mData->type.Is(DTColor4), &mData->value))
         return false;
     mData->value = std::move(converted);
     return true;
@@ -300,14 +332,20 @@ bool KZorProperty::ModifyFlag(unsigned int flag, bool value) {
     return true;
 }
 
-bool KZorProperty::GetFlag(unsigned int flag) const { return mData && (mData->flags & flag) != 0; }
-unsigned int KZorProperty::GetFlags() const { return mData ? mData->flags : 0; }
+bool KZorProperty::GetFlag(unsigned int flag) const {
+    return mData && (mData->flags & flag) != 0;
+}
+unsigned int KZorProperty::GetFlags() const {
+    return mData ? mData->flags : 0;
+}
 
 void KZorProperty::SetTesselPropFlags(unsigned int flags) {
     if (mData) mData->assetFlags = flags;
 }
 
-unsigned int KZorProperty::GetTesselPropFlags() const { return mData ? mData->assetFlags : 0; }
+unsigned int KZorProperty::GetTesselPropFlags() const {
+    return mData ? mData->assetFlags : 0;
+}
 
 bool KZorProperty::SetArraySize(int size, bool /*variableArray*/) {
     if (!mData || mData->isRoot || mData->isItem || size < 0) return false;
@@ -315,10 +353,13 @@ bool KZorProperty::SetArraySize(int size, bool /*variableArray*/) {
     return true;
 }
 
-int KZorProperty::GetArraySize() const { return mData ? static_cast<int>(mData->items.size()) : 0; }
+int KZorProperty::GetArraySize() const {
+    return mData ? static_cast<int>(mData->items.size()) : 0;
+}
 
 KZorProperty KZorProperty::GetArrayItem(int index) const {
-    if (!mData || index < 0 || static_cast<std::size_t>(index) >= mData->items.size()) return KZorProperty();
+    if (!mData || index < 0 || static_cast<std::size_t>(index) >= mData->items.size())
+        return KZorProperty();
     return KZorProperty(mData->items[static_cast<std::size_t>(index)].get());
 }
 
@@ -339,9 +380,12 @@ bool KZorProperty::EndCreateOrFindProperty() {
 
 namespace {
 
-KZorPropertyData* RootOf(const KZorObject* object) { return object ? &object->GetData()->root : nullptr; }
+KZorPropertyData* RootOf(const KZorObject* object) {
+    return object ? &object->GetData()->root : nullptr;
+}
 
-KZorObject* ObjectAt(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter, int index) {
+KZorObject* ObjectAt(const KZorPropertyData* endpoint, EdgeListKind kind,
+                     const ObjectFilter& filter, int index) {
     if (index < 0) return nullptr;
     KZorPropertyData* far = detail::ListAt(endpoint, kind, filter, static_cast<std::size_t>(index));
     return far ? far->Object() : nullptr;
@@ -351,10 +395,12 @@ int CountOf(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFil
     return static_cast<int>(detail::ListCount(endpoint, kind, filter));
 }
 
-KZorObject* FindByName(const KZorPropertyData* endpoint, EdgeListKind kind, const char* name, int startIndex) {
+KZorObject* FindByName(const KZorPropertyData* endpoint, EdgeListKind kind, const char* name,
+                       int startIndex) {
     const detail::EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr || name == nullptr) return nullptr;
-    for (std::size_t i = startIndex < 0 ? 0 : static_cast<std::size_t>(startIndex); i < list->all.Count(); ++i) {
+    for (std::size_t i = startIndex < 0 ? 0 : static_cast<std::size_t>(startIndex);
+         i < list->all.Count(); ++i) {
         KZorObject* object = list->Far(list->all.At(i))->Object();
         if (object && std::strcmp(object->GetName(), name) == 0) return object;
     }
@@ -371,9 +417,13 @@ bool KZorProperty::IsConnectedSrcObject(const KZorObject* object) const {
     return mData && detail::FindEdge(RootOf(object), mData) != nullptr;
 }
 
-bool KZorProperty::DisconnectSrcObject(KZorObject* object) { return mData && detail::Disconnect(RootOf(object), mData); }
+bool KZorProperty::DisconnectSrcObject(KZorObject* object) {
+    return mData && detail::Disconnect(RootOf(object), mData);
+}
 
-int KZorProperty::GetSrcObjectCount() const { return CountOf(mData, detail::kSrcObjectList, ObjectFilter()); }
+int KZorProperty::GetSrcObjectCount() const {
+    return CountOf(mData, detail::kSrcObjectList, ObjectFilter());
+}
 int KZorProperty::GetSrcObjectCount(const kZorClassId& classId) const {
     return CountOf(mData, detail::kSrcObjectList, ObjectFilter::For(classId));
 }
@@ -401,9 +451,13 @@ bool KZorProperty::IsConnectedDstObject(const KZorObject* object) const {
     return mData && detail::FindEdge(mData, RootOf(object)) != nullptr;
 }
 
-bool KZorProperty::DisconnectDstObject(KZorObject* object) { return mData && detail::Disconnect(mData, RootOf(object)); }
+bool KZorProperty::DisconnectDstObject(KZorObject* object) {
+    return mData && detail::Disconnect(mData, RootOf(object));
+}
 
-int KZorProperty::GetDstObjectCount() const { return CountOf(mData, detail::kDstObjectList, ObjectFilter()); }
+int KZorProperty::GetDstObjectCount() const {
+    return CountOf(mData, detail::kDstObjectList, ObjectFilter());
+}
 int KZorProperty::GetDstObjectCount(const kZorClassId& classId) const {
     return CountOf(mData, detail::kDstObjectList, ObjectFilter::For(classId));
 }
@@ -433,11 +487,14 @@ bool KZorProperty::DisconnectSrcProperty(const KZorProperty& property) {
     return detail::Disconnect(property.mData, mData);
 }
 
-int KZorProperty::GetSrcPropertyCount() const { return CountOf(mData, detail::kSrcPropertyList, ObjectFilter()); }
+int KZorProperty::GetSrcPropertyCount() const {
+    return CountOf(mData, detail::kSrcPropertyList, ObjectFilter());
+}
 
 KZorProperty KZorProperty::GetSrcProperty(int index) const {
     if (index < 0) return KZorProperty();
-    return KZorProperty(detail::ListAt(mData, detail::kSrcPropertyList, ObjectFilter(), static_cast<std::size_t>(index)));
+    return KZorProperty(detail::ListAt(mData, detail::kSrcPropertyList, ObjectFilter(),
+                                       static_cast<std::size_t>(index)));
 }
 
 bool KZorProperty::ConnectDstProperty(const KZorProperty& property) {
@@ -450,11 +507,14 @@ bool KZorProperty::DisconnectDstProperty(const KZorProperty& property) {
     return detail::Disconnect(mData, property.mData);
 }
 
-int KZorProperty::GetDstPropertyCount() const { return CountOf(mData, detail::kDstPropertyList, ObjectFilter()); }
+int KZorProperty::GetDstPropertyCount() const {
+    return CountOf(mData, detail::kDstPropertyList, ObjectFilter());
+}
 
 KZorProperty KZorProperty::GetDstProperty(int index) const {
     if (index < 0) return KZorProperty();
-    return KZorProperty(detail::ListAt(mData, detail::kDstPropertyList, ObjectFilter(), static_cast<std::size_t>(index)));
+    return KZorProperty(detail::ListAt(mData, detail::kDstPropertyList, ObjectFilter(),
+                                       static_cast<std::size_t>(index)));
 }
 
 EZorConnectionType KZorProperty::GetSrcObjectConnectionType(const KZorObject* object) const {

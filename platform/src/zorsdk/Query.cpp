@@ -7,20 +7,32 @@ namespace {
 int gLiveQueries = 0;
 }
 
-KZorQuery::KZorQuery() { ++gLiveQueries; }
-KZorQuery::~KZorQuery() { --gLiveQueries; }
+KZorQuery::KZorQuery() {
+    ++gLiveQueries;
+}
+KZorQuery::~KZorQuery() {
+    --gLiveQueries;
+}
 
-void KZorQuery::Ref() { ++mRefCount; }
+void KZorQuery::Ref() {
+    ++mRefCount;
+}
 
 void KZorQuery::Unref() {
     if (--mRefCount <= 0) delete this;
 }
 
-int KZorQuery::GetLiveCount() { return gLiveQueries; }
+int KZorQuery::GetLiveCount() {
+    return gLiveQueries;
+}
 
-KZorQuery* KZorQueryClassId::Create(const kZorClassId& classId) { return new KZorQueryClassId(classId); }
+KZorQuery* KZorQueryClassId::Create(const kZorClassId& classId) {
+    return new KZorQueryClassId(classId);
+}
 
-bool KZorQueryClassId::IsValid(const KZorObject* object) const { return object && object->Is(mClassId); }
+bool KZorQueryClassId::IsValid(const KZorObject* object) const {
+    return object && object->Is(mClassId);
+}
 
 KZorQueryOperator::KZorQueryOperator(KZorQuery* left, EType op, KZorQuery* right)
     : mLeft(left), mRight(right), mOp(op) {

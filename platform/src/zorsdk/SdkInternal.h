@@ -36,8 +36,9 @@ namespace detail {
 /// The built-in classes, parents before children.
 const std::vector<KZorClassInfo*>& BuiltInClasses();
 /// A new custom class info; it stays allocated until the process ends.
-KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent, kZorObjectCreateProc createProc,
-                                  const char* fileType, const char* fileSubType, KZorSdkManager* owner);
+KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent,
+                                  kZorObjectCreateProc createProc, const char* fileType,
+                                  const char* fileSubType, KZorSdkManager* owner);
 
 // ---------------------------------------------------------------------------------------------
 // An ordered list of non-null pointers with O(1) append and O(1) removal by slot. Removed slots
@@ -83,7 +84,8 @@ public:
         if (index >= mLive) return nullptr;
         if (mLive == mSlots.size()) return mSlots[index];
         // Start from whichever known position is nearest: the cursor, the front or the back.
-        const std::size_t fromCursor = index >= mCursorIndex ? index - mCursorIndex : mCursorIndex - index;
+        const std::size_t fromCursor =
+            index >= mCursorIndex ? index - mCursorIndex : mCursorIndex - index;
         if (index < fromCursor) {
             mCursorSlot = 0;
             mCursorIndex = 0;
@@ -159,22 +161,26 @@ private:
 class BoxedMatrix {
 public:
     BoxedMatrix() : mMatrix(std::make_unique<zorDouble44>()) {}
-    explicit BoxedMatrix(const zorDouble44& matrix) : mMatrix(std::make_unique<zorDouble44>(matrix)) {}
-    BoxedMatrix(const BoxedMatrix& other) : mMatrix(std::make_unique<zorDouble44>(*other.mMatrix)) {}
+    explicit BoxedMatrix(const zorDouble44& matrix)
+        : mMatrix(std::make_unique<zorDouble44>(matrix)) {}
+    BoxedMatrix(const BoxedMatrix& other)
+        : mMatrix(std::make_unique<zorDouble44>(*other.mMatrix)) {}
     BoxedMatrix& operator=(const BoxedMatrix& other) {
         *mMatrix = *other.mMatrix;
         return *this;
     }
     const zorDouble44& Get() const { return *mMatrix; }
-    friend bool operator==(const BoxedMatrix& a, const BoxedMatrix& b) { return *a.mMatrix == *b.mMatrix; }
+    friend bool operator==(const BoxedMatrix& a, const BoxedMatrix& b) {
+        return *a.mMatrix == *b.mMatrix;
+    }
 
 private:
     std::unique_ptr<zorDouble44> mMatrix;  // never null
 };
 
-using Value = std::variant<std::monostate, bool, int, float, double, zorDouble2, zorDouble3, zorDouble4,
-                           BoxedMatrix, KString, zorBlob, zorDistance, zorURI, zorStringList, zorColor4List,
-                           zorScalarList, zorIntegerList>;
+using Value = std::variant<std::monostate, bool, int, float, double, zorDouble2, zorDouble3,
+                           zorDouble4, BoxedMatrix, KString, zorBlob, zorDistance, zorURI,
+                           zorStringList, zorColor4List, zorScalarList, zorIntegerList>;
 
 /// The value a new property of that data type starts with (nothing for references and compounds).
 Value DefaultValue(const KZorDataType& type);
@@ -185,7 +191,8 @@ bool WriteRaw(const Value& value, EZorType code, void* data);
 /// Whether the value is held in the alternative that the type code calls for.
 bool HoldsValueFor(const Value& value, EZorType code);
 /// The path with ASCII letters in lower case, in buffer when it fits (else in overflow).
-std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t size, std::string& overflow);
+std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t size,
+                                std::string& overflow);
 /// Converts a value held for one code into a value for another. toColour says that the target
 /// is a colour (three doubles then gain an alpha of 1); previous, when given, is the target's
 /// current value (a distance keeps its unit).
@@ -200,7 +207,12 @@ struct EdgeList;
 using EdgeSlots = SlotList<Edge*>;
 
 /// Which list of an endpoint an edge sits in.
-enum EdgeListKind { kSrcObjectList = 0, kSrcPropertyList = 1, kDstObjectList = 2, kDstPropertyList = 3 };
+enum EdgeListKind {
+    kSrcObjectList = 0,
+    kSrcPropertyList = 1,
+    kDstObjectList = 2,
+    kDstPropertyList = 3
+};
 
 /// A filter compiled from a class id or a query, kept by a filtered view to test new edges.
 struct Matcher {
@@ -306,10 +318,11 @@ struct ObjectFilter {
     static ObjectFilter For(const KZorCriteria& criteria);
 };
 
-std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter);
+std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind,
+                      const ObjectFilter& filter);
 /// The far endpoint of the index-th edge that passes the filter, or null.
-KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFilter& filter,
-                         std::size_t index);
+KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
+                         const ObjectFilter& filter, std::size_t index);
 
 // ---------------------------------------------------------------------------------------------
 // Records
@@ -324,7 +337,8 @@ struct KZorPropertyData {
     KString name;
     KString label;
     KString path;           // "|"-joined names below the root
-    std::string lowerPath;  // the path with ASCII letters in lower case, once the object has a lower-case index
+    std::string lowerPath;  // the path with ASCII letters in lower case, once the object has a
+                            // lower-case index
     KZorDataType type;
     detail::Value value;
     unsigned int flags = 0;
@@ -388,8 +402,8 @@ struct KZorSdkManagerData {
 namespace detail {
 
 /// Creates a property under parent (never duplicating a name among its siblings).
-KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name, const KZorDataType& type,
-                                 const char* label, bool* wasFound);
+KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
+                                 const KZorDataType& type, const char* label, bool* wasFound);
 /// Copies value, flags, asset flags and array items of src onto dst, converting the value
 /// when the data types differ.
 void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src);

@@ -4,17 +4,20 @@ namespace zorsdk_cm_infra {
 
 namespace {
 
-void RelocateManaged(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*, std::size_t slot) {
+void RelocateManaged(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*,
+                     std::size_t slot) {
     data->managerSlot = slot;
 }
 
-void RelocateDocument(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*, std::size_t slot) {
+void RelocateDocument(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*,
+                      std::size_t slot) {
     data->documentSlot = slot;
 }
 
 }  // namespace
 
-KZorSdkManagerData::KZorSdkManagerData() : objects(&RelocateManaged), documents(&RelocateDocument) {}
+KZorSdkManagerData::KZorSdkManagerData()
+    : objects(&RelocateManaged), documents(&RelocateDocument) {}
 
 namespace detail {
 
@@ -32,9 +35,13 @@ void ListDocument(KZorObjectData& data) {
 
 }  // namespace detail
 
-KZorSdkManager* KZorSdkManager::Create() { return new KZorSdkManager(); }
+KZorSdkManager* KZorSdkManager::Create() {
+    return new KZorSdkManager();
+}
 
-void KZorSdkManager::Destroy() { delete this; }
+void KZorSdkManager::Destroy() {
+    delete this;
+}
 
 KZorSdkManager::KZorSdkManager() : mData(std::make_unique<KZorSdkManagerData>()) {
     for (KZorClassInfo* info : detail::BuiltInClasses()) {
@@ -62,14 +69,17 @@ KZorSdkManager::~KZorSdkManager() {
         if (!info->builtIn && info->owner == this) info->registered = false;
 }
 
-kZorClassId KZorSdkManager::Internal_RegisterZorClass(const char* className, const kZorClassId& parentClassId,
-                                                      kZorObjectCreateProc createProc, const char* fileTypeName,
+kZorClassId KZorSdkManager::Internal_RegisterZorClass(const char* className,
+                                                      const kZorClassId& parentClassId,
+                                                      kZorObjectCreateProc createProc,
+                                                      const char* fileTypeName,
                                                       const char* fileSubTypeName) {
-    if (className == nullptr || *className == '\0' || !parentClassId.IsValid() || createProc == nullptr)
+    if (className == nullptr || *className == '\0' || !parentClassId.IsValid() ||
+        createProc == nullptr)
         return kZorClassId();
     if (mData->classByName.count(className) != 0) return kZorClassId();
-    KZorClassInfo* info = detail::NewCustomClassInfo(className, parentClassId.GetInfo(), createProc, fileTypeName,
-                                                     fileSubTypeName, this);
+    KZorClassInfo* info = detail::NewCustomClassInfo(className, parentClassId.GetInfo(), createProc,
+                                                     fileTypeName, fileSubTypeName, this);
     mData->classes.push_back(info);
     mData->classByName.emplace(info->name, info);
     return kZorClassId(info);
@@ -95,27 +105,31 @@ kZorClassId KZorSdkManager::FindClass(const char* className) const {
     return found == mData->classByName.end() ? kZorClassId() : kZorClassId(found->second);
 }
 
-int KZorSdkManager::GetClassCount() const { return static_cast<int>(mData->classes.size()); }
+int KZorSdkManager::GetClassCount() const {
+    return static_cast<int>(mData->classes.size());
+}
 
 kZorClassId KZorSdkManager::GetClass(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= mData->classes.size()) return kZorClassId();
     return kZorClassId(mData->classes[static_cast<std::size_t>(index)]);
 }
 
-KZorObject* KZorSdkManager::CreateClass(const kZorClassId& classId, const char* name, const char* fileType,
-                                        const char* fileSubType) {
+KZorObject* KZorSdkManager::CreateClass(const kZorClassId& classId, const char* name,
+                                        const char* fileType, const char* fileSubType) {
     return CreateClassFrom(classId, name, nullptr, fileType, fileSubType);
 }
 
-KZorObject* KZorSdkManager::CreateClass(KZorObject* container, const kZorClassId& classId, const char* name,
-                                        const char* fileType, const char* fileSubType) {
+KZorObject* KZorSdkManager::CreateClass(KZorObject* container, const kZorClassId& classId,
+                                        const char* name, const char* fileType,
+                                        const char* fileSubType) {
     KZorObject* object = CreateClassFrom(classId, name, nullptr, fileType, fileSubType);
     if (object && container) container->ConnectSrcObject(object);
     return object;
 }
 
-KZorObject* KZorSdkManager::CreateClassFrom(const kZorClassId& classId, const char* name, const KZorObject* source,
-                                            const char* fileType, const char* fileSubType) {
+KZorObject* KZorSdkManager::CreateClassFrom(const kZorClassId& classId, const char* name,
+                                            const KZorObject* source, const char* fileType,
+                                            const char* fileSubType) {
     KZorClassInfo* info = classId.GetInfo();
     if (!detail::IsRegisteredWith(this, info)) return nullptr;
     KZorObject* object = info->createProc(this, name ? name : "", source, fileType, fileSubType);
@@ -126,7 +140,9 @@ KZorObject* KZorSdkManager::CreateClassFrom(const kZorClassId& classId, const ch
     return object;
 }
 
-int KZorSdkManager::GetObjectCount() const { return static_cast<int>(mData->objects.Count()); }
+int KZorSdkManager::GetObjectCount() const {
+    return static_cast<int>(mData->objects.Count());
+}
 
 KZorObject* KZorSdkManager::GetObject(int index) const {
     if (index < 0) return nullptr;
@@ -134,7 +150,9 @@ KZorObject* KZorSdkManager::GetObject(int index) const {
     return data ? data->self : nullptr;
 }
 
-int KZorSdkManager::GetDocumentCount() const { return static_cast<int>(mData->documents.Count()); }
+int KZorSdkManager::GetDocumentCount() const {
+    return static_cast<int>(mData->documents.Count());
+}
 
 KZorDocument* KZorSdkManager::GetDocument(int index) const {
     if (index < 0) return nullptr;

@@ -14,15 +14,18 @@ void CreateDouble3(KZorObject* object, const char* name, double x, double y, dou
 
 }  // namespace
 
-KZorSurfaceMaterial::KZorSurfaceMaterial(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorSurfaceMaterial::KZorSurfaceMaterial(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorSurfaceMaterial)
 
-KZorSurfaceLambert::KZorSurfaceLambert(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {
+KZorSurfaceLambert::KZorSurfaceLambert(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {
     CreateDouble3(this, "Diffuse", 0.8, 0.8, 0.8);
 }
 ZORSDK_OBJECT_IMPLEMENT(KZorSurfaceLambert)
 
-KZorSurfacePhong::KZorSurfacePhong(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {
+KZorSurfacePhong::KZorSurfacePhong(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {
     CreateDouble3(this, "Specular", 0.2, 0.2, 0.2);
     CreateDouble(this, "Shininess", 20.0);
 }
@@ -31,23 +34,28 @@ ZORSDK_OBJECT_IMPLEMENT(KZorSurfacePhong)
 KZorTexture::KZorTexture(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorTexture)
 
-KZorEnvironment::KZorEnvironment(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorEnvironment::KZorEnvironment(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorEnvironment)
 
 KZorProceduralGeometry::KZorProceduralGeometry(KZorSdkManager& manager, const char* name)
     : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorProceduralGeometry)
 
-KZorSwatchScene::KZorSwatchScene(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorSwatchScene::KZorSwatchScene(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorSwatchScene)
 
-KZorSceneEffect::KZorSceneEffect(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorSceneEffect::KZorSceneEffect(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorSceneEffect)
 
-KZorImageProcess::KZorImageProcess(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorImageProcess::KZorImageProcess(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorImageProcess)
 
-KZorImageProcessSimpleToneMapper::KZorImageProcessSimpleToneMapper(KZorSdkManager& manager, const char* name)
+KZorImageProcessSimpleToneMapper::KZorImageProcessSimpleToneMapper(KZorSdkManager& manager,
+                                                                   const char* name)
     : ParentClass(manager, name) {
     CreateDouble(this, "ExposureValue", 0.0);
     CreateDouble(this, "Highlights", 0.25);
@@ -58,7 +66,8 @@ KZorImageProcessSimpleToneMapper::KZorImageProcessSimpleToneMapper(KZorSdkManage
 }
 ZORSDK_OBJECT_IMPLEMENT(KZorImageProcessSimpleToneMapper)
 
-KZorExposureControl::KZorExposureControl(KZorSdkManager& manager, const char* name) : ParentClass(manager, name) {}
+KZorExposureControl::KZorExposureControl(KZorSdkManager& manager, const char* name)
+    : ParentClass(manager, name) {}
 ZORSDK_OBJECT_IMPLEMENT(KZorExposureControl)
 
 }  // namespace zorsdk_cm_infra

@@ -70,11 +70,13 @@ KString zorURI::ConvertToFileName() const {
     const std::string& uri = mUris.front().Str();
     static constexpr char kScheme[] = "file://";
     constexpr std::size_t kSchemeLength = sizeof(kScheme) - 1;
-    if (uri.size() < kSchemeLength || KString(uri.substr(0, kSchemeLength)).Lower() != kScheme) return mUris.front();
+    if (uri.size() < kSchemeLength || KString(uri.substr(0, kSchemeLength)).Lower() != kScheme)
+        return mUris.front();
     std::string name;
     name.reserve(uri.size() - kSchemeLength);
     for (std::size_t i = kSchemeLength; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 && HexDigit(uri[i + 2]) >= 0) {
+        if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 &&
+            HexDigit(uri[i + 2]) >= 0) {
             name += static_cast<char>(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
             i += 2;
         } else {
@@ -115,10 +117,11 @@ bool KZorDataType::Is(const KZorDataType& other) const {
 
 KZorDataType KZorDataType::FindByName(const char* name) {
     if (name == nullptr) return KZorDataType();
-    const KZorDataType* const all[] = {&DTBool,      &DTInteger,    &DTEnum,       &DTFloat,    &DTDouble,
-                                       &DTDouble2,   &DTDouble3,    &DTDouble4,    &DTDouble44, &DTColor4,
-                                       &DTString,    &DTStringList, &DTBlob,       &DTDistance, &DTXRefUri,
-                                       &DTReference, &DTScalarList, &DTIntegerList, &DTColor4List, &DTCompound};
+    const KZorDataType* const all[] = {&DTBool,       &DTInteger,     &DTEnum,       &DTFloat,
+                                       &DTDouble,     &DTDouble2,     &DTDouble3,    &DTDouble4,
+                                       &DTDouble44,   &DTColor4,      &DTString,     &DTStringList,
+                                       &DTBlob,       &DTDistance,    &DTXRefUri,    &DTReference,
+                                       &DTScalarList, &DTIntegerList, &DTColor4List, &DTCompound};
     for (const KZorDataType* type : all)
         if (std::strcmp(type->GetName(), name) == 0) return *type;
     return KZorDataType();

@@ -9,7 +9,8 @@ namespace zorsdk_cm_infra::detail {
 namespace {
 
 bool IsScalarCode(EZorType code) {
-    return code == eZorBool || code == eZorInt || code == eZorEnum || code == eZorFloat || code == eZorDouble;
+    return code == eZorBool || code == eZorInt || code == eZorEnum || code == eZorFloat ||
+           code == eZorDouble;
 }
 
 double ScalarOf(const Value& value, EZorType code) {
@@ -26,8 +27,10 @@ double ScalarOf(const Value& value, EZorType code) {
 // Out-of-range and NaN inputs would make the plain casts undefined.
 int ToInt(double d) {
     if (std::isnan(d)) return 0;
-    if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (d >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (d <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
     return static_cast<int>(d);
 }
 
@@ -134,7 +137,9 @@ bool ReadRaw(const void* data, EZorType code, Value& out) {
     }
 }
 
-bool HoldsValueFor(const Value& value, EZorType code) { return HoldsFor(value, code); }
+bool HoldsValueFor(const Value& value, EZorType code) {
+    return HoldsFor(value, code);
+}
 
 bool WriteRaw(const Value& value, EZorType code, void* data) {
     if (data == nullptr || !HoldsFor(value, code)) return false;
@@ -144,27 +149,44 @@ bool WriteRaw(const Value& value, EZorType code, void* data) {
         case eZorEnum: *static_cast<int*>(data) = std::get<int>(value); return true;
         case eZorFloat: *static_cast<float*>(data) = std::get<float>(value); return true;
         case eZorDouble: *static_cast<double*>(data) = std::get<double>(value); return true;
-        case eZorDouble2: *static_cast<zorDouble2*>(data) = std::get<zorDouble2>(value); return true;
-        case eZorDouble3: *static_cast<zorDouble3*>(data) = std::get<zorDouble3>(value); return true;
+        case eZorDouble2:
+            *static_cast<zorDouble2*>(data) = std::get<zorDouble2>(value);
+            return true;
+        case eZorDouble3:
+            *static_cast<zorDouble3*>(data) = std::get<zorDouble3>(value);
+            return true;
         case eZorDouble4: {
             const zorDouble4& v = std::get<zorDouble4>(value);
             std::memcpy(data, v.mData, sizeof(v.mData));
             return true;
         }
-        case eZorDouble4x4: *static_cast<zorDouble44*>(data) = std::get<BoxedMatrix>(value).Get(); return true;
+        case eZorDouble4x4:
+            *static_cast<zorDouble44*>(data) = std::get<BoxedMatrix>(value).Get();
+            return true;
         case eZorString: *static_cast<KString*>(data) = std::get<KString>(value); return true;
         case eZorBlob: *static_cast<zorBlob*>(data) = std::get<zorBlob>(value); return true;
-        case eZorDistance: *static_cast<zorDistance*>(data) = std::get<zorDistance>(value); return true;
+        case eZorDistance:
+            *static_cast<zorDistance*>(data) = std::get<zorDistance>(value);
+            return true;
         case eZorURI: *static_cast<zorURI*>(data) = std::get<zorURI>(value); return true;
-        case eZorStringList: *static_cast<zorStringList*>(data) = std::get<zorStringList>(value); return true;
-        case eZorColor4List: *static_cast<zorColor4List*>(data) = std::get<zorColor4List>(value); return true;
-        case eZorScalarList: *static_cast<zorScalarList*>(data) = std::get<zorScalarList>(value); return true;
-        case eZorIntegerList: *static_cast<zorIntegerList*>(data) = std::get<zorIntegerList>(value); return true;
+        case eZorStringList:
+            *static_cast<zorStringList*>(data) = std::get<zorStringList>(value);
+            return true;
+        case eZorColor4List:
+            *static_cast<zorColor4List*>(data) = std::get<zorColor4List>(value);
+            return true;
+        case eZorScalarList:
+            *static_cast<zorScalarList*>(data) = std::get<zorScalarList>(value);
+            return true;
+        case eZorIntegerList:
+            *static_cast<zorIntegerList*>(data) = std::get<zorIntegerList>(value);
+            return true;
         default: return false;
     }
 }
 
-bool ConvertValue(const Value& in, EZorType from, Value& out, EZorType to, bool toColour, const Value* previous) {
+bool ConvertValue(const Value& in, EZorType from, Value& out, EZorType to, bool toColour,
+                  const Value* previous) {
     if (!HoldsFor(in, from)) return false;
     if (from == to) {
         out = in;

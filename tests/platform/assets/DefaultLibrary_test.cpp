@@ -318,25 +318,16 @@ constexpr PropertyRow kUpgradeRows[] = {
 
 bool Fits(Fit fit, int type, unsigned int flags) {
     switch (fit) {
-        case Fit::Integer:
-            return type == 6;
-        case Fit::IntegerOrEnum:
-            return type == 6 || type == 10;
-        case Fit::Scalar:
-            return type == 7;
-        case Fit::Boolean:
-            return type == 5;
-        case Fit::BooleanOrInteger:
-            return type == 5 || type == 6;
+        case Fit::Integer: return type == 6;
+        case Fit::IntegerOrEnum: return type == 6 || type == 10;
+        case Fit::Scalar: return type == 7;
+        case Fit::Boolean: return type == 5;
+        case Fit::BooleanOrInteger: return type == 5 || type == 6;
         case Fit::Color:
-        case Fit::ColorTexture:
-            return type == 8;
-        case Fit::Uri:
-            return type == 4;
-        case Fit::Texture:
-            return true;
-        case Fit::Distance:
-            return type == 7 && (flags & assets::kAssetFlagDistance) != 0;
+        case Fit::ColorTexture: return type == 8;
+        case Fit::Uri: return type == 4;
+        case Fit::Texture: return true;
+        case Fit::Distance: return type == 7 && (flags & assets::kAssetFlagDistance) != 0;
     }
     return false;
 }

@@ -135,9 +135,7 @@ std::string ValueText(const KZorProperty& p) {
             for (int d : v) s << d << ";";
             break;
         }
-        default:
-            s << "-";
-            break;
+        default: s << "-"; break;
     }
     return s.str();
 }

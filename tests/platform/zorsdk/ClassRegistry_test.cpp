@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -16,8 +15,8 @@ public:
     static const KZorObject* sLastSource;
     static int sCreated;
     kZorClassId GetClassId() const override { return ClassId; }
-    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name, const KZorObject* source,
-                                        const char*, const char*) {
+    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name,
+                                        const KZorObject* source, const char*, const char*) {
         sLastSource = source;
         ++sCreated;
         auto* widget = new Widget(*manager, name);
@@ -39,7 +38,9 @@ struct HierarchyRow {
     bool expected;
 };
 
-void PrintTo(const HierarchyRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const HierarchyRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const HierarchyRow kHierarchy[] = {
     {"ObjectIsObject", &KZorObject::ClassId, &KZorObject::ClassId, true},
@@ -61,15 +62,20 @@ const HierarchyRow kHierarchy[] = {
     {"PhongIsSurfaceMaterial", &KZorSurfacePhong::ClassId, &KZorSurfaceMaterial::ClassId, true},
     {"LambertIsNotPhong", &KZorSurfaceLambert::ClassId, &KZorSurfacePhong::ClassId, false},
     {"TextureIsNotMaterial", &KZorTexture::ClassId, &KZorSurfaceMaterial::ClassId, false},
-    {"ToneMapperIsImageProcess", &KZorImageProcessSimpleToneMapper::ClassId, &KZorImageProcess::ClassId, true},
-    {"ImageProcessIsNotToneMapper", &KZorImageProcess::ClassId, &KZorImageProcessSimpleToneMapper::ClassId, false},
-    {"ExposureControlIsNotImageProcess", &KZorExposureControl::ClassId, &KZorImageProcess::ClassId, false},
+    {"ToneMapperIsImageProcess", &KZorImageProcessSimpleToneMapper::ClassId,
+     &KZorImageProcess::ClassId, true},
+    {"ImageProcessIsNotToneMapper", &KZorImageProcess::ClassId,
+     &KZorImageProcessSimpleToneMapper::ClassId, false},
+    {"ExposureControlIsNotImageProcess", &KZorExposureControl::ClassId, &KZorImageProcess::ClassId,
+     false},
     {"BindingTableIsBase", &KZorBindingTable::ClassId, &KZorBindingTableBase::ClassId, true},
-    {"ImplementationIsNotBindingTable", &KZorImplementation::ClassId, &KZorBindingTableBase::ClassId, false},
+    {"ImplementationIsNotBindingTable", &KZorImplementation::ClassId,
+     &KZorBindingTableBase::ClassId, false},
     {"EnvironmentIsObject", &KZorEnvironment::ClassId, &KZorObject::ClassId, true},
     {"SwatchSceneIsNotScene", &KZorSwatchScene::ClassId, &KZorScene::ClassId, false},
     {"SceneEffectIsObject", &KZorSceneEffect::ClassId, &KZorObject::ClassId, true},
-    {"ProceduralGeometryIsNotGeometry", &KZorProceduralGeometry::ClassId, &KZorGeometry::ClassId, false},
+    {"ProceduralGeometryIsNotGeometry", &KZorProceduralGeometry::ClassId, &KZorGeometry::ClassId,
+     false},
 };
 
 class ClassHierarchyTest : public ::testing::TestWithParam<HierarchyRow> {};
@@ -85,28 +91,34 @@ TEST_P(ClassHierarchyTest, IdsAndObjectsAnswerIsAlike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltIn, ClassHierarchyTest, ::testing::ValuesIn(kHierarchy),
-                         [](const ::testing::TestParamInfo<HierarchyRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HierarchyRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ClassRegistryTest, BuiltInClassesAreFoundByTheirNames) {
     KZorSdkManager manager;
-    const kZorClassId* all[] = {&KZorObject::ClassId, &KZorDocument::ClassId, &KZorScene::ClassId,
-                                &KZorLibrary::ClassId, &KZorDocumentInfo::ClassId, &KZorNode::ClassId,
-                                &KZorNodeAttribute::ClassId, &KZorNull::ClassId, &KZorLight::ClassId,
-                                &KZorLayerContainer::ClassId, &KZorGeometry::ClassId, &KZorMesh::ClassId,
-                                &KZorSurfaceMaterial::ClassId, &KZorSurfaceLambert::ClassId,
-                                &KZorSurfacePhong::ClassId, &KZorTexture::ClassId, &KZorEnvironment::ClassId,
-                                &KZorProceduralGeometry::ClassId, &KZorSwatchScene::ClassId,
-                                &KZorSceneEffect::ClassId, &KZorImageProcess::ClassId,
-                                &KZorImageProcessSimpleToneMapper::ClassId, &KZorExposureControl::ClassId,
-                                &KZorBindingTableBase::ClassId, &KZorBindingTable::ClassId,
-                                &KZorImplementation::ClassId};
+    const kZorClassId* all[] = {
+        &KZorObject::ClassId,          &KZorDocument::ClassId,
+        &KZorScene::ClassId,           &KZorLibrary::ClassId,
+        &KZorDocumentInfo::ClassId,    &KZorNode::ClassId,
+        &KZorNodeAttribute::ClassId,   &KZorNull::ClassId,
+        &KZorLight::ClassId,           &KZorLayerContainer::ClassId,
+        &KZorGeometry::ClassId,        &KZorMesh::ClassId,
+        &KZorSurfaceMaterial::ClassId, &KZorSurfaceLambert::ClassId,
+        &KZorSurfacePhong::ClassId,    &KZorTexture::ClassId,
+        &KZorEnvironment::ClassId,     &KZorProceduralGeometry::ClassId,
+        &KZorSwatchScene::ClassId,     &KZorSceneEffect::ClassId,
+        &KZorImageProcess::ClassId,    &KZorImageProcessSimpleToneMapper::ClassId,
+        &KZorExposureControl::ClassId, &KZorBindingTableBase::ClassId,
+        &KZorBindingTable::ClassId,    &KZorImplementation::ClassId};
     for (const kZorClassId* id : all) {
         SCOPED_TRACE(id->GetName());
         ASSERT_TRUE(id->IsValid());
         EXPECT_EQ(manager.FindClass(id->GetName()), *id);
     }
     EXPECT_EQ(manager.GetClassCount(), static_cast<int>(sizeof(all) / sizeof(all[0])));
-    EXPECT_STREQ(KZorImageProcessSimpleToneMapper::ClassId.GetName(), "KZorImageProcessSimpleToneMapper");
+    EXPECT_STREQ(KZorImageProcessSimpleToneMapper::ClassId.GetName(),
+                 "KZorImageProcessSimpleToneMapper");
     EXPECT_EQ(KZorMesh::ClassId.GetParent(), KZorGeometry::ClassId);
     EXPECT_FALSE(KZorObject::ClassId.GetParent().IsValid());
 }
@@ -135,13 +147,13 @@ struct RegisterRow {
     bool withCallback;
 };
 
-void PrintTo(const RegisterRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const RegisterRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const RegisterRow kBadRegistrations[] = {
-    {"NullName", nullptr, true, true},
-    {"EmptyName", "", true, true},
-    {"BuiltInName", "KZorNode", true, true},
-    {"InvalidParent", "KZorWidget", false, true},
+    {"NullName", nullptr, true, true},         {"EmptyName", "", true, true},
+    {"BuiltInName", "KZorNode", true, true},   {"InvalidParent", "KZorWidget", false, true},
     {"NoCallback", "KZorWidget", true, false},
 };
 
@@ -160,12 +172,15 @@ TEST_P(BadRegistrationTest, RegistersNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, BadRegistrationTest, ::testing::ValuesIn(kBadRegistrations),
-                         [](const ::testing::TestParamInfo<RegisterRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RegisterRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class CustomClassTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Widget::ClassId = manager.Internal_RegisterZorClass("KZorWidget", KZorNode::ClassId, &Widget::SdkManagerCreate);
+        Widget::ClassId = manager.Internal_RegisterZorClass("KZorWidget", KZorNode::ClassId,
+                                                            &Widget::SdkManagerCreate);
         ASSERT_TRUE(Widget::ClassId.IsValid());
     }
     void TearDown() override { Widget::ClassId = kZorClassId(); }
@@ -212,7 +227,8 @@ TEST_F(CustomClassTest, UnregisteringStopsCreationButObjectsKeepTheirClass) {
     EXPECT_FALSE(manager.Internal_UnregisterZorClass(id));
 
     // The name is free again.
-    const kZorClassId again = manager.Internal_RegisterZorClass("KZorWidget", KZorObject::ClassId, &Widget::SdkManagerCreate);
+    const kZorClassId again = manager.Internal_RegisterZorClass("KZorWidget", KZorObject::ClassId,
+                                                                &Widget::SdkManagerCreate);
     EXPECT_TRUE(again.IsValid());
     EXPECT_NE(again, id);
 }
@@ -231,9 +247,15 @@ TEST_F(CustomClassTest, UnregisteringBuiltInInvalidOrForeignIdsDoesNothing) {
 }
 
 TEST_F(CustomClassTest, TheSameNameCanBeRegisteredOnlyOncePerManager) {
-    EXPECT_FALSE(manager.Internal_RegisterZorClass("KZorWidget", KZorObject::ClassId, &Widget::SdkManagerCreate).IsValid());
+    EXPECT_FALSE(
+        manager
+            .Internal_RegisterZorClass("KZorWidget", KZorObject::ClassId, &Widget::SdkManagerCreate)
+            .IsValid());
     KZorSdkManager other;
-    EXPECT_TRUE(other.Internal_RegisterZorClass("KZorWidget", KZorObject::ClassId, &Widget::SdkManagerCreate).IsValid());
+    EXPECT_TRUE(
+        other
+            .Internal_RegisterZorClass("KZorWidget", KZorObject::ClassId, &Widget::SdkManagerCreate)
+            .IsValid());
 }
 
 TEST(ClassRegistryTest, CreateHelpersConnectToTheContainer) {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,13 +13,15 @@ namespace {
 
 std::vector<std::string> SourceNames(const KZorObject* hub) {
     std::vector<std::string> names;
-    for (int i = 0; i < hub->GetSrcObjectCount(); ++i) names.emplace_back(hub->GetSrcObject(i)->GetName());
+    for (int i = 0; i < hub->GetSrcObjectCount(); ++i)
+        names.emplace_back(hub->GetSrcObject(i)->GetName());
     return names;
 }
 
 std::vector<std::string> SourceNames(const KZorObject* hub, const kZorClassId& classId) {
     std::vector<std::string> names;
-    for (int i = 0; i < hub->GetSrcObjectCount(classId); ++i) names.emplace_back(hub->GetSrcObject(classId, i)->GetName());
+    for (int i = 0; i < hub->GetSrcObjectCount(classId); ++i)
+        names.emplace_back(hub->GetSrcObject(classId, i)->GetName());
     return names;
 }
 
@@ -59,7 +60,9 @@ struct RenumberCase {
     int padding;  // extra source objects connected first, so that long lists are tested too
 };
 
-void PrintTo(const RenumberCase& row, std::ostream* os) { *os << row.row.name << (row.padding ? " (long list)" : ""); }
+void PrintTo(const RenumberCase& row, std::ostream* os) {
+    *os << row.row.name << (row.padding ? " (long list)" : "");
+}
 
 class RenumberTest : public ::testing::TestWithParam<RenumberCase> {};
 
@@ -80,8 +83,9 @@ TEST_P(RenumberTest, IndicesFollowConnectionOrder) {
         KZorObject*& object = objects[letter];
         if (object == nullptr) {
             const std::string name(1, letter);
-            object = letter >= 'a' ? static_cast<KZorObject*>(KZorNode::Create(&manager, name.c_str()))
-                                   : static_cast<KZorObject*>(KZorLight::Create(&manager, name.c_str()));
+            object = letter >= 'a'
+                         ? static_cast<KZorObject*>(KZorNode::Create(&manager, name.c_str()))
+                         : static_cast<KZorObject*>(KZorLight::Create(&manager, name.c_str()));
         }
         if (step[0] == '+') {
             EXPECT_TRUE(hub->ConnectSrcObject(object));
@@ -101,7 +105,8 @@ TEST_P(RenumberTest, IndicesFollowConnectionOrder) {
     EXPECT_EQ(SourceNames(hub), Split(row.all));
     EXPECT_EQ(SourceNames(hub, KZorNode::ClassId), Split(row.nodes));
     std::vector<std::string> lightNames;
-    for (int i = 0; i < hub->GetSrcObjectCount(lights); ++i) lightNames.emplace_back(hub->GetSrcObject(lights, i)->GetName());
+    for (int i = 0; i < hub->GetSrcObjectCount(lights); ++i)
+        lightNames.emplace_back(hub->GetSrcObject(lights, i)->GetName());
     EXPECT_EQ(lightNames, Split(row.lights));
     EXPECT_EQ(hub->GetSrcObject(hub->GetSrcObjectCount()), nullptr);
     EXPECT_EQ(hub->GetSrcObject(-1), nullptr);
@@ -124,7 +129,8 @@ std::vector<RenumberCase> RenumberCases() {
 
 INSTANTIATE_TEST_SUITE_P(Connections, RenumberTest, ::testing::ValuesIn(RenumberCases()),
                          [](const ::testing::TestParamInfo<RenumberCase>& info) {
-                             return std::string(info.param.row.name) + (info.param.padding ? "Long" : "Short");
+                             return std::string(info.param.row.name) +
+                                    (info.param.padding ? "Long" : "Short");
                          });
 
 // Criteria built from queries, matched against one object of a class.
@@ -135,7 +141,9 @@ struct CriteriaRow {
     bool expected;
 };
 
-void PrintTo(const CriteriaRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const CriteriaRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const CriteriaRow kCriteriaRows[] = {
     {"DefaultMatchesAll", "", &KZorTexture::ClassId, true},
@@ -162,7 +170,8 @@ KZorQuery* MakeQuery(KZorSdkManager& manager, const std::string& text) {
     }
     KZorQuery* left = MakeQuery(manager, text.substr(0, op));
     KZorQuery* right = MakeQuery(manager, text.substr(op + 1));
-    KZorQuery* combined = KZorQueryOperator::Create(left, text[op] == '|' ? KZorQueryOperator::eOR : KZorQueryOperator::eAND, right);
+    KZorQuery* combined = KZorQueryOperator::Create(
+        left, text[op] == '|' ? KZorQueryOperator::eOR : KZorQueryOperator::eAND, right);
     if (left) left->Unref();
     if (right) right->Unref();
     return combined;
@@ -176,7 +185,8 @@ TEST_P(CriteriaTest, MatchesByClass) {
     {
         KZorSdkManager manager;
         const std::string text = row.query;
-        KZorCriteria criteria = text.empty() ? KZorCriteria() : KZorCriteria(MakeQuery(manager, text));
+        KZorCriteria criteria =
+            text.empty() ? KZorCriteria() : KZorCriteria(MakeQuery(manager, text));
         KZorObject* object = manager.CreateClass(*row.objectClass, "object");
         EXPECT_EQ(criteria.IsValid(object), row.expected);
         EXPECT_FALSE(criteria.IsValid(nullptr));
@@ -185,7 +195,8 @@ TEST_P(CriteriaTest, MatchesByClass) {
         hub->ConnectSrcObject(object);
         EXPECT_EQ(hub->GetSrcObjectCount(criteria), row.expected ? 1 : 0);
         EXPECT_EQ(hub->GetSrcObject(criteria, 0), row.expected ? object : nullptr);
-        for (int i = 0; i < 40; ++i) hub->ConnectSrcObject(KZorBindingTableBase::Create(&manager, "pad"));
+        for (int i = 0; i < 40; ++i)
+            hub->ConnectSrcObject(KZorBindingTableBase::Create(&manager, "pad"));
         EXPECT_EQ(hub->GetSrcObjectCount(criteria), text.empty() ? 41 : (row.expected ? 1 : 0));
         EXPECT_EQ(hub->GetSrcObject(criteria, 0), row.expected ? object : nullptr);
     }
@@ -193,7 +204,9 @@ TEST_P(CriteriaTest, MatchesByClass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, CriteriaTest, ::testing::ValuesIn(kCriteriaRows),
-                         [](const ::testing::TestParamInfo<CriteriaRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CriteriaRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(QueryTest, ReferencesAreCounted) {
     const int liveBefore = KZorQuery::GetLiveCount();
@@ -241,7 +254,8 @@ TEST(QueryTest, ForeignQueriesFilterLongListsAndAreReleased) {
         KZorObject* hub = KZorObject::Create(&manager, "hub");
         std::vector<KZorObject*> sources;
         for (int i = 0; i < 100; ++i) {
-            sources.push_back(KZorObject::Create(&manager, (i % 3 == 0 ? "keep" + std::to_string(i) : "drop").c_str()));
+            sources.push_back(KZorObject::Create(
+                &manager, (i % 3 == 0 ? "keep" + std::to_string(i) : "drop").c_str()));
             hub->ConnectSrcObject(sources.back());
         }
         KZorCriteria criteria(NameQuery::Create("keep"));
@@ -389,8 +403,10 @@ TEST(ConnectionTest, LongListsStayInOrderThroughRemovals) {
     KZorObject* hub = KZorObject::Create(&manager, "hub");
     std::vector<KZorObject*> expected;
     for (int i = 0; i < 600; ++i) {
-        KZorObject* o = i % 2 ? static_cast<KZorObject*>(KZorNode::Create(&manager, std::to_string(i).c_str()))
-                              : static_cast<KZorObject*>(KZorTexture::Create(&manager, std::to_string(i).c_str()));
+        KZorObject* o =
+            i % 2 ? static_cast<KZorObject*>(KZorNode::Create(&manager, std::to_string(i).c_str()))
+                  : static_cast<KZorObject*>(
+                        KZorTexture::Create(&manager, std::to_string(i).c_str()));
         hub->ConnectSrcObject(o);
         expected.push_back(o);
     }
@@ -402,8 +418,10 @@ TEST(ConnectionTest, LongListsStayInOrderThroughRemovals) {
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
         ASSERT_EQ(hub->GetSrcObjectCount(), static_cast<int>(expected.size()));
-        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(hub->GetSrcObject(static_cast<int>(i)), expected[i]);
-        for (std::size_t i = expected.size(); i-- > 0;) ASSERT_EQ(hub->GetSrcObject(static_cast<int>(i)), expected[i]);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(hub->GetSrcObject(static_cast<int>(i)), expected[i]);
+        for (std::size_t i = expected.size(); i-- > 0;)
+            ASSERT_EQ(hub->GetSrcObject(static_cast<int>(i)), expected[i]);
         std::vector<KZorObject*> nodes;
         for (KZorObject* o : expected)
             if (o->Is(KZorNode::ClassId)) nodes.push_back(o);
@@ -415,7 +433,8 @@ TEST(ConnectionTest, LongListsStayInOrderThroughRemovals) {
         for (std::size_t i = 0; i < expected.size(); i += 7)
             ASSERT_EQ(hub->GetSrcObject(either, static_cast<int>(i)), expected[i]);
         for (std::size_t i = 0; i < expected.size(); i += 37)  // jumps back and forth
-            ASSERT_EQ(hub->GetSrcObject(static_cast<int>(expected.size() - 1 - i)), expected[expected.size() - 1 - i]);
+            ASSERT_EQ(hub->GetSrcObject(static_cast<int>(expected.size() - 1 - i)),
+                      expected[expected.size() - 1 - i]);
     };
     check("full");
     for (std::size_t i = 0; i < expected.size(); i += 3) hub->DisconnectSrcObject(expected[i]);

@@ -20,15 +20,15 @@ protected:
         slot = KZorProperty::Create(holder, "slot", DTReference);
         holderValue = KZorProperty::Create(holder, "value", DTDouble);
 
-        victim->ConnectSrcObject(source);                      // an object source
-        victim->ConnectDstObject(holder);                       // an object destination
-        slot.ConnectSrcObject(victim);                          // a destination property
+        victim->ConnectSrcObject(source);                          // an object source
+        victim->ConnectDstObject(holder);                          // an object destination
+        slot.ConnectSrcObject(victim);                             // a destination property
         victim->FindProperty("Diffuse").ConnectSrcObject(source);  // a source object of a property
         victim->FindProperty("Shininess").ConnectDstProperty(holderValue);  // property to property
-        victim->ConnectSrcProperty(holderValue);                // a source property
-        scene->GetRootNode()->AddMaterial(victim);              // a node's material
-        referrer->SetReferenceTo(victim);                        // referred to
-        victim->SetReferenceTo(libraryMaterial);                // referring
+        victim->ConnectSrcProperty(holderValue);                            // a source property
+        scene->GetRootNode()->AddMaterial(victim);                          // a node's material
+        referrer->SetReferenceTo(victim);                                   // referred to
+        victim->SetReferenceTo(libraryMaterial);                            // referring
         objectsBefore = manager.GetObjectCount();
         membersBefore = scene->GetSrcObjectCount();
     }
@@ -129,8 +129,8 @@ public:
     static kZorClassId ClassId;
     static int sAlive;
     kZorClassId GetClassId() const override { return ClassId; }
-    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name, const KZorObject* source,
-                                        const char*, const char*) {
+    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name,
+                                        const KZorObject* source, const char*, const char*) {
         auto* object = new Counted(*manager, name);
         object->Construct(source);
         return object;
@@ -147,9 +147,11 @@ int Counted::sAlive = 0;
 TEST(ManagerLifetimeTest, TheManagerFreesWhatItStillOwns) {
     {
         KZorSdkManager manager;
-        Counted::ClassId = manager.Internal_RegisterZorClass("Counted", KZorObject::ClassId, &Counted::SdkManagerCreate);
+        Counted::ClassId = manager.Internal_RegisterZorClass("Counted", KZorObject::ClassId,
+                                                             &Counted::SdkManagerCreate);
         KZorObject* hub = KZorObject::Create(&manager, "hub");
-        for (int i = 0; i < 5; ++i) hub->ConnectSrcObject(manager.CreateClass(Counted::ClassId, "c"));
+        for (int i = 0; i < 5; ++i)
+            hub->ConnectSrcObject(manager.CreateClass(Counted::ClassId, "c"));
         EXPECT_EQ(Counted::sAlive, 5);
         manager.GetObject(1)->Destroy();
         EXPECT_EQ(Counted::sAlive, 4);
@@ -160,7 +162,8 @@ TEST(ManagerLifetimeTest, TheManagerFreesWhatItStillOwns) {
 
 TEST(ManagerLifetimeTest, ADetachedCopyCleansUpItsOwnConnections) {
     KZorSdkManager manager;
-    Counted::ClassId = manager.Internal_RegisterZorClass("Counted", KZorObject::ClassId, &Counted::SdkManagerCreate);
+    Counted::ClassId = manager.Internal_RegisterZorClass("Counted", KZorObject::ClassId,
+                                                         &Counted::SdkManagerCreate);
     auto* original = static_cast<Counted*>(manager.CreateClass(Counted::ClassId, "original"));
     KZorProperty::Create(original, "value", DTInteger).Set(3);
     KZorObject* hub = KZorObject::Create(&manager, "hub");

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -33,7 +32,9 @@ struct ViewRow {
     const char* expectedType;
 };
 
-void PrintTo(const ViewRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const ViewRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const ViewRow kViewRows[] = {
     {"SemanticDestination", "semantic", false, "KZorSemanticEntry"},
@@ -78,7 +79,9 @@ TEST_P(EntryViewTest, CreatingMarksOneSideAndValuesGoToThatSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, EntryViewTest, ::testing::ValuesIn(kViewRows),
-                         [](const ::testing::TestParamInfo<ViewRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ViewRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(EntryViewTest, ViewsWithoutCreateOnlyReadTheType) {
     KZorBindingTableEntry entry;
@@ -118,7 +121,8 @@ TEST(ImplementationTest, AClonedImplementationHasClonedTables) {
     KZorSemanticEntryView(&entry, false, true).SetSemantic("color");
     KZorPropertyEntryView(&entry, true, true).SetProperty("generic_diffuse");
 
-    auto* clone = static_cast<KZorImplementation*>(implementation->Clone(scene, KZorObject::eReferenceClone));
+    auto* clone =
+        static_cast<KZorImplementation*>(implementation->Clone(scene, KZorObject::eReferenceClone));
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(clone->Is(KZorImplementation::ClassId));
     EXPECT_TRUE(scene->IsConnectedSrcObject(clone));

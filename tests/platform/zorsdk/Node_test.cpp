@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -130,7 +129,9 @@ struct IndexRow {
     int stored;
 };
 
-void PrintTo(const IndexRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const IndexRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const IndexRow kIndexRows[] = {
     {"Int", eZorInt, 7, 0, true, 7},
@@ -153,9 +154,9 @@ TEST_P(IndexArrayTest, SetAtConvertsNumbers) {
     const float f = static_cast<float>(row.value);
     const double d = row.value;
     const KString s("7");
-    const void* value = row.code == eZorBool    ? static_cast<const void*>(&b)
-                        : row.code == eZorInt   ? static_cast<const void*>(&i)
-                        : row.code == eZorFloat ? static_cast<const void*>(&f)
+    const void* value = row.code == eZorBool     ? static_cast<const void*>(&b)
+                        : row.code == eZorInt    ? static_cast<const void*>(&i)
+                        : row.code == eZorFloat  ? static_cast<const void*>(&f)
                         : row.code == eZorDouble ? static_cast<const void*>(&d)
                                                  : static_cast<const void*>(&s);
     EXPECT_EQ(array.SetAt(row.index, value, row.code), row.ok);
@@ -166,7 +167,9 @@ TEST_P(IndexArrayTest, SetAtConvertsNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, IndexArrayTest, ::testing::ValuesIn(kIndexRows),
-                         [](const ::testing::TestParamInfo<IndexRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<IndexRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(NodeTest, ACloneOfAMeshHasItsOwnLayers) {
     KZorMesh* mesh = KZorMesh::Create(&manager, "mesh");

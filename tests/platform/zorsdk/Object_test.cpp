@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -57,7 +56,8 @@ protected:
         extra.ModifyFlag(eZorPropertyUser, true);
         extra.SetTesselPropFlags(0x4);
         KZorProperty::Create(extra, "child", DTInteger).Set(5);
-        original->FindProperty("Diffuse").ConnectSrcObject(KZorTexture::Create(&manager, "texture"));
+        original->FindProperty("Diffuse").ConnectSrcObject(
+            KZorTexture::Create(&manager, "texture"));
     }
     KZorSdkManager manager;
     KZorScene* scene = nullptr;
@@ -126,19 +126,25 @@ struct ClassPropertyRow {
     double x;  // expected value (first component for vectors)
 };
 
-void PrintTo(const ClassPropertyRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const ClassPropertyRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const ClassPropertyRow kClassProperties[] = {
     {"LambertDiffuse", &KZorSurfaceLambert::ClassId, "Diffuse", &DTDouble3, 0.8},
     {"PhongDiffuse", &KZorSurfacePhong::ClassId, "Diffuse", &DTDouble3, 0.8},
     {"PhongSpecular", &KZorSurfacePhong::ClassId, "Specular", &DTDouble3, 0.2},
     {"PhongShininess", &KZorSurfacePhong::ClassId, "Shininess", &DTDouble, 20.0},
-    {"ToneMapperExposureValue", &KZorImageProcessSimpleToneMapper::ClassId, "ExposureValue", &DTDouble, 0.0},
-    {"ToneMapperHighlights", &KZorImageProcessSimpleToneMapper::ClassId, "Highlights", &DTDouble, 0.25},
+    {"ToneMapperExposureValue", &KZorImageProcessSimpleToneMapper::ClassId, "ExposureValue",
+     &DTDouble, 0.0},
+    {"ToneMapperHighlights", &KZorImageProcessSimpleToneMapper::ClassId, "Highlights", &DTDouble,
+     0.25},
     {"ToneMapperMidtones", &KZorImageProcessSimpleToneMapper::ClassId, "Midtones", &DTDouble, 1.0},
     {"ToneMapperShadows", &KZorImageProcessSimpleToneMapper::ClassId, "Shadows", &DTDouble, 0.2},
-    {"ToneMapperWhitePoint", &KZorImageProcessSimpleToneMapper::ClassId, "WhitePoint", &DTDouble, 6500.0},
-    {"ToneMapperSaturation", &KZorImageProcessSimpleToneMapper::ClassId, "Saturation", &DTDouble, 1.0},
+    {"ToneMapperWhitePoint", &KZorImageProcessSimpleToneMapper::ClassId, "WhitePoint", &DTDouble,
+     6500.0},
+    {"ToneMapperSaturation", &KZorImageProcessSimpleToneMapper::ClassId, "Saturation", &DTDouble,
+     1.0},
 };
 
 class ClassPropertyTest : public ::testing::TestWithParam<ClassPropertyRow> {};
@@ -159,7 +165,9 @@ TEST_P(ClassPropertyTest, BuiltInClassesCarryTheirProperties) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, ClassPropertyTest, ::testing::ValuesIn(kClassProperties),
-                         [](const ::testing::TestParamInfo<ClassPropertyRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ClassPropertyRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ObjectTest, PlainClassesCarryNoProperties) {
     KZorSdkManager manager;

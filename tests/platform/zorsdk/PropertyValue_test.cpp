@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -61,7 +60,9 @@ struct ScalarRow {
     double expected;
 };
 
-void PrintTo(const ScalarRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const ScalarRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const ScalarRow kScalarRows[] = {
     {"DoubleAsInt", &DTDouble, eZorDouble, 2.75, eZorInt, 2.0},
@@ -91,7 +92,8 @@ class ScalarConversionTest : public ::testing::TestWithParam<ScalarRow> {};
 TEST_P(ScalarConversionTest, ConvertsAmongScalars) {
     const ScalarRow& row = GetParam();
     KZorSdkManager manager;
-    KZorProperty property = KZorProperty::Create(KZorObject::Create(&manager, "o"), "value", *row.type);
+    KZorProperty property =
+        KZorProperty::Create(KZorObject::Create(&manager, "o"), "value", *row.type);
     ASSERT_TRUE(SetScalar(property, row.setCode, row.setValue));
     double read = -99.0;
     ASSERT_TRUE(GetScalar(property, row.getCode, read));
@@ -99,7 +101,9 @@ TEST_P(ScalarConversionTest, ConvertsAmongScalars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scalars, ScalarConversionTest, ::testing::ValuesIn(kScalarRows),
-                         [](const ::testing::TestParamInfo<ScalarRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ScalarRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Vectors of three or four doubles (a colour is read and written as four doubles).
 struct VectorRow {
@@ -111,16 +115,38 @@ struct VectorRow {
     zorDouble4 expected;
 };
 
-void PrintTo(const VectorRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const VectorRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const VectorRow kVectorRows[] = {
     {"Double3AsDouble4AddsZero", &DTDouble3, eZorDouble3, {1, 2, 3, 9}, eZorDouble4, {1, 2, 3, 0}},
     {"Double3FromDouble4DropsW", &DTDouble3, eZorDouble4, {1, 2, 3, 4}, eZorDouble3, {1, 2, 3, 0}},
-    {"ColourFromDouble3AddsOpaqueAlpha", &DTColor4, eZorDouble3, {0.1, 0.2, 0.3, 9}, eZorDouble4, {0.1, 0.2, 0.3, 1}},
-    {"ColourAsDouble3", &DTColor4, eZorDouble4, {0.1, 0.2, 0.3, 0.4}, eZorDouble3, {0.1, 0.2, 0.3, 0}},
-    {"Double4FromDouble3AddsZero", &DTDouble4, eZorDouble3, {5, 6, 7, 9}, eZorDouble4, {5, 6, 7, 0}},
+    {"ColourFromDouble3AddsOpaqueAlpha",
+     &DTColor4,
+     eZorDouble3,
+     {0.1, 0.2, 0.3, 9},
+     eZorDouble4,
+     {0.1, 0.2, 0.3, 1}},
+    {"ColourAsDouble3",
+     &DTColor4,
+     eZorDouble4,
+     {0.1, 0.2, 0.3, 0.4},
+     eZorDouble3,
+     {0.1, 0.2, 0.3, 0}},
+    {"Double4FromDouble3AddsZero",
+     &DTDouble4,
+     eZorDouble3,
+     {5, 6, 7, 9},
+     eZorDouble4,
+     {5, 6, 7, 0}},
     {"Double4Identical", &DTDouble4, eZorDouble4, {5, 6, 7, 8}, eZorDouble4, {5, 6, 7, 8}},
-    {"ColourIdentical", &DTColor4, eZorDouble4, {0.5, 0.25, 0.125, 0.75}, eZorDouble4, {0.5, 0.25, 0.125, 0.75}},
+    {"ColourIdentical",
+     &DTColor4,
+     eZorDouble4,
+     {0.5, 0.25, 0.125, 0.75},
+     eZorDouble4,
+     {0.5, 0.25, 0.125, 0.75}},
 };
 
 class VectorConversionTest : public ::testing::TestWithParam<VectorRow> {};
@@ -128,7 +154,8 @@ class VectorConversionTest : public ::testing::TestWithParam<VectorRow> {};
 TEST_P(VectorConversionTest, ConvertsBetweenThreeAndFourDoubles) {
     const VectorRow& row = GetParam();
     KZorSdkManager manager;
-    KZorProperty property = KZorProperty::Create(KZorObject::Create(&manager, "o"), "value", *row.type);
+    KZorProperty property =
+        KZorProperty::Create(KZorObject::Create(&manager, "o"), "value", *row.type);
     const zorDouble3 three(row.setValue[0], row.setValue[1], row.setValue[2]);
     ASSERT_TRUE(row.setCode == eZorDouble3 ? property.Set(three) : property.Set(row.setValue));
     if (row.getCode == eZorDouble3) {
@@ -143,7 +170,9 @@ TEST_P(VectorConversionTest, ConvertsBetweenThreeAndFourDoubles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, VectorConversionTest, ::testing::ValuesIn(kVectorRows),
-                         [](const ::testing::TestParamInfo<VectorRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<VectorRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(PropertyValueTest, ColourAndVectorClassesShareTheFourDoubleCode) {
     KZorSdkManager manager;
@@ -240,7 +269,9 @@ struct FailureRow {
     EZorType code;
 };
 
-void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const FailureRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const FailureRow kFailures[] = {
     {"StringAsDouble", &DTString, eZorDouble},
@@ -293,15 +324,21 @@ TEST_P(FailedConversionTest, GetAndSetFailAndChangeNothing) {
             break;
         }
         case eZorString: ExpectNoConversion(property, row.code, KString("before")); break;
-        case eZorStringList: ExpectNoConversion(property, row.code, zorStringList{KString("before")}); break;
+        case eZorStringList:
+            ExpectNoConversion(property, row.code, zorStringList{KString("before")});
+            break;
         case eZorScalarList: ExpectNoConversion(property, row.code, zorScalarList{1.0}); break;
-        default: ExpectNoConversion(property, row.code, 41.5); break;  // codes of plain doubles or of no value
+        default:
+            ExpectNoConversion(property, row.code, 41.5);
+            break;  // codes of plain doubles or of no value
     }
     EXPECT_EQ(property.CompareValue(untouched), untouched.CompareValue(untouched));
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, FailedConversionTest, ::testing::ValuesIn(kFailures),
-                         [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(PropertyValueTest, CompareValueConvertsTheOtherToThisType) {
     KZorSdkManager manager;
@@ -318,7 +355,7 @@ TEST(PropertyValueTest, CompareValueConvertsTheOtherToThisType) {
     EXPECT_TRUE(i.CompareValue(d));
     d.Set(2.5);
     EXPECT_FALSE(d.CompareValue(i));
-    EXPECT_TRUE(i.CompareValue(d));  // 2.5 read as an integer is 2
+    EXPECT_TRUE(i.CompareValue(d));   // 2.5 read as an integer is 2
     EXPECT_FALSE(d.CompareValue(s));  // no conversion
     EXPECT_FALSE(r.CompareValue(r));  // no value
     EXPECT_FALSE(d.CompareValue(KZorProperty()));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -59,7 +58,9 @@ struct LookupRow {
     const char* expectedType;
 };
 
-void PrintTo(const LookupRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const LookupRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const LookupRow kLookups[] = {
     {"ExactRootName", "Diffuse", false, true, "Diffuse", "Double3"},
@@ -79,12 +80,14 @@ const LookupRow kLookups[] = {
     {"EmptyName", "", false, false, nullptr, nullptr},
 };
 
-class PropertyLookupTest : public PropertyTreeTest, public ::testing::WithParamInterface<LookupRow> {};
+class PropertyLookupTest : public PropertyTreeTest,
+                           public ::testing::WithParamInterface<LookupRow> {};
 
 TEST_P(PropertyLookupTest, FindsByNameOrPath) {
     const LookupRow& row = GetParam();
-    const KZorProperty found = row.hierarchical ? object->FindPropertyHierarchical(row.path, row.caseSensitive)
-                                                : object->FindProperty(row.path, row.caseSensitive);
+    const KZorProperty found = row.hierarchical
+                                   ? object->FindPropertyHierarchical(row.path, row.caseSensitive)
+                                   : object->FindProperty(row.path, row.caseSensitive);
     if (row.expectedPath == nullptr) {
         EXPECT_FALSE(found.IsValid());
         return;
@@ -95,7 +98,9 @@ TEST_P(PropertyLookupTest, FindsByNameOrPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookups, PropertyLookupTest, ::testing::ValuesIn(kLookups),
-                         [](const ::testing::TestParamInfo<LookupRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LookupRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PropertyTreeTest, FindChildLooksBelowOneProperty) {
     EXPECT_EQ(orrin.FindChild("Exposure"), exposure);
@@ -120,11 +125,12 @@ TEST_F(PropertyTreeTest, CaseInsensitiveLookupKeepsToTheParentAsked) {
 TEST_F(PropertyTreeTest, WalkVisitsEveryPropertyInCreationOrder) {
     KZorProperty late = KZorProperty::Create(p, "late", DTString);  // nested, created last
     std::vector<std::string> seen;
-    for (KZorProperty at = object->GetFirstProperty(); at.IsValid(); at = object->GetNextProperty(at))
+    for (KZorProperty at = object->GetFirstProperty(); at.IsValid();
+         at = object->GetNextProperty(at))
         seen.push_back(at.GetHierarchicalName().Str());
-    const std::vector<std::string> expected = {"Orrin", "Orrin|p", "Orrin|p|exposure_mode", "Orrin|Exposure",
-                                               "Diffuse", "diffuse", "Parameters", "Parameters|rgb",
-                                               "Orrin|p|late"};
+    const std::vector<std::string> expected = {
+        "Orrin",   "Orrin|p",    "Orrin|p|exposure_mode", "Orrin|Exposure", "Diffuse",
+        "diffuse", "Parameters", "Parameters|rgb",        "Orrin|p|late"};
     EXPECT_EQ(seen, expected);
     EXPECT_FALSE(object->GetNextProperty(late).IsValid());
     // A property of another object is not a position in this walk.
@@ -153,7 +159,9 @@ TEST_F(PropertyTreeTest, CreateNeverDuplicatesAName) {
 
 TEST_F(PropertyTreeTest, CreateRejectsMissingArguments) {
     bool found = true;
-    EXPECT_FALSE(KZorProperty::Create(static_cast<KZorObject*>(nullptr), "x", DTDouble, "", true, &found).IsValid());
+    EXPECT_FALSE(
+        KZorProperty::Create(static_cast<KZorObject*>(nullptr), "x", DTDouble, "", true, &found)
+            .IsValid());
     EXPECT_FALSE(found);
     EXPECT_FALSE(KZorProperty::Create(object, "", DTDouble).IsValid());
     EXPECT_FALSE(KZorProperty::Create(object, nullptr, DTDouble).IsValid());
@@ -237,7 +245,9 @@ TEST_F(PropertyTreeTest, ArrayItemsHoldValuesOfThePropertyType) {
     // Items are not part of the property walk.
     EXPECT_EQ(object->GetPropertyCount(), 8);
     int walked = 0;
-    for (KZorProperty at = object->GetFirstProperty(); at.IsValid(); at = object->GetNextProperty(at)) ++walked;
+    for (KZorProperty at = object->GetFirstProperty(); at.IsValid();
+         at = object->GetNextProperty(at))
+        ++walked;
     EXPECT_EQ(walked, 8);
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -17,7 +16,9 @@ struct RoundTripRow {
     std::wstring wide;
 };
 
-void PrintTo(const RoundTripRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const RoundTripRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const RoundTripRow kRoundTrips[] = {
     {"Empty", "", L""},
@@ -42,7 +43,9 @@ TEST_P(RoundTripTest, Utf8AndWideConvertBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, RoundTripTest, ::testing::ValuesIn(kRoundTrips),
-                         [](const ::testing::TestParamInfo<RoundTripRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RoundTripRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct InvalidRow {
     const char* name;
@@ -50,18 +53,26 @@ struct InvalidRow {
     std::wstring expected;
 };
 
-void PrintTo(const InvalidRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const InvalidRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const std::wstring kBad(1, static_cast<wchar_t>(0xFFFD));
 
 const InvalidRow kInvalid[] = {
-    {"LoneContinuation", "a\x80" "b", L"a" + kBad + L"b"},
+    {"LoneContinuation",
+     "a\x80"
+     "b",
+     L"a" + kBad + L"b"},
     {"TruncatedAtEnd", "a\xC3", L"a" + kBad},
     {"TruncatedInMiddle", "\xE2\x82z", kBad + kBad + L"z"},
     {"Overlong", "\xC0\xAF", kBad + kBad},
     {"Surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
     {"BeyondUnicode", "\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},
-    {"InvalidLead", "\xFF" "x", kBad + L"x"},
+    {"InvalidLead",
+     "\xFF"
+     "x",
+     kBad + L"x"},
 };
 
 class InvalidUtf8Test : public ::testing::TestWithParam<InvalidRow> {};
@@ -72,7 +83,9 @@ TEST_P(InvalidUtf8Test, BadSequencesBecomeReplacementCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, InvalidUtf8Test, ::testing::ValuesIn(kInvalid),
-                         [](const ::testing::TestParamInfo<InvalidRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<InvalidRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(WideStringTest, CodePointsThatUtf8CannotHoldBecomeReplacements) {
     const std::wstring wide = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000)};

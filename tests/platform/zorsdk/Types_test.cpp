@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "zorsdk/zorsdk.h"
@@ -58,14 +57,17 @@ struct FileNameRow {
     const char* expected;
 };
 
-void PrintTo(const FileNameRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const FileNameRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const FileNameRow kFileNames[] = {
     {"FileScheme", "file:///lib/a.vlrnlib", "/lib/a.vlrnlib"},
     {"EscapesDecoded", "file:///my%20lib/a%2Bb.vlrnlib", "/my lib/a+b.vlrnlib"},
     {"SchemeInUpperCase", "FILE:///x", "/x"},
     {"BadEscapeKept", "file:///a%zz%4", "/a%zz%4"},
-    {"PlainPathAsItStands", "C:/libs/assetlibrary_base.vlrnlib", "C:/libs/assetlibrary_base.vlrnlib"},
+    {"PlainPathAsItStands", "C:/libs/assetlibrary_base.vlrnlib",
+     "C:/libs/assetlibrary_base.vlrnlib"},
     {"OtherSchemeAsItStands", "http://host/a%20b", "http://host/a%20b"},
     {"Empty", "", ""},
 };
@@ -80,7 +82,9 @@ TEST_P(FileNameTest, ConvertsTheFirstUri) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Uri, FileNameTest, ::testing::ValuesIn(kFileNames),
-                         [](const ::testing::TestParamInfo<FileNameRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FileNameRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ValueTypesTest, UriDistanceBlobAndColour) {
     EXPECT_EQ(zorURI().ConvertToFileName(), "");

@@ -17,7 +17,8 @@ public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     UTF8String() = default;
-    UTF8String(const char* text);  // NOLINT(google-explicit-constructor): text literals read naturally
+    UTF8String(
+        const char* text);  // NOLINT(google-explicit-constructor): text literals read naturally
     UTF8String(const char* text, std::size_t length);
     explicit UTF8String(std::string text);
     /// Encodes wide text as UTF-8.
