@@ -155,13 +155,13 @@ int main(int argc, char** argv) {
         "Exit codes: 0 done, 1 an output could not be written, 2 wrong command line, 3 an input\n"
         "cannot be read, 4 some inputs of a batch failed.");
 
-    struct Spec {
+    struct SubcommandInfo {
         Command command;
         const char* name;
         const char* help;
         const char* inputWord;
     };
-    const Spec specs[] = {
+    const SubcommandInfo kSubcommands[] = {
         {Command::Upgrade, "upgrade",
          "Replace legacy (VLRNLibrary) materials with Tessel 2 objects", "SCENE"},
         {Command::Lights, "lights", "Convert Orrin lights, portals, daylight system and exposure",
@@ -173,13 +173,13 @@ int main(int argc, char** argv) {
          "SCENE"},
     };
     std::vector<std::pair<CLI::App*, Command>> subcommands;
-    for (const Spec& spec : specs) {
-        CLI::App* sub = app.add_subcommand(spec.name, spec.help);
-        sub->add_option(spec.inputWord, a.inputs,
-                        std::string(spec.inputWord) + " file(s) to work on")
+    for (const SubcommandInfo& info : kSubcommands) {
+        CLI::App* sub = app.add_subcommand(info.name, info.help);
+        sub->add_option(info.inputWord, a.inputs,
+                        std::string(info.inputWord) + " file(s) to work on")
             ->type_name("")
             ->required();
-        const bool converts = spec.command != Command::Inspect;
+        const bool converts = info.command != Command::Inspect;
         CLI::Option* dir =
             sub->add_option("--out-dir", a.outDir, "Output folder for several inputs")
                 ->type_name("DIR");
@@ -187,15 +187,15 @@ int main(int argc, char** argv) {
             sub->add_option("-o,--output", a.options.output, "Output file (one input)")
                 ->type_name("FILE")
                 ->excludes(dir);
-        if (spec.command == Command::Upgrade || spec.command == Command::Lights ||
-            spec.command == Command::All)
+        if (info.command == Command::Upgrade || info.command == Command::Lights ||
+            info.command == Command::All)
             sub->add_option("--library", a.options.library,
                             "Asset library file (default: the embedded library)")
                 ->type_name("FILE");
-        if (spec.command == Command::Upgrade || spec.command == Command::All)
+        if (info.command == Command::Upgrade || info.command == Command::All)
             sub->add_flag("--replace-phong-lambert", a.options.replacePhongLambert,
                           "Also replace the scene's own Phong and Lambert materials");
-        if (spec.command == Command::Inspect) {
+        if (info.command == Command::Inspect) {
             sub->add_option("--dot", a.options.dot,
                             "Write the scene graph as DOT to FILE (- for standard output)")
                 ->type_name("FILE");
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         sub->add_option("-j,--jobs", a.jobs, "Workers at a time for several inputs (default 1)")
             ->type_name("N")
             ->check(CLI::PositiveNumber);
-        subcommands.emplace_back(sub, spec.command);
+        subcommands.emplace_back(sub, info.command);
     }
 
     try {
