@@ -25,16 +25,7 @@ int LightReport::CountConverted(LightOutcome::Kind kind) const {
 
 LedgerBalance Balance(const AssetLedger& before, const AssetLedger& after) {
     LedgerBalance balance;
-    AssetLedger& d = balance.outstanding;
-    d.liveInstances = after.liveInstances - before.liveInstances;
-    d.instanceReferences = after.instanceReferences - before.instanceReferences;
-    d.definitionReferences = after.definitionReferences - before.definitionReferences;
-    d.openCollections = after.openCollections - before.openCollections;
-    d.openIterators = after.openIterators - before.openIterators;
-    d.overReleases = after.overReleases - before.overReleases;
-    d.invalidCollectionReleases =
-        after.invalidCollectionReleases - before.invalidCollectionReleases;
-    d.invalidIteratorReleases = after.invalidIteratorReleases - before.invalidIteratorReleases;
+    balance.outstanding = after - before;
     return balance;
 }
 

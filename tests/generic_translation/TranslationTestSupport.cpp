@@ -134,14 +134,7 @@ void ExpectValue(const IAssetInstance& instance, const char* property, const Val
 }
 
 void ExpectLedgerEqual(const AssetLedger& expected, const AssetLedger& actual) {
-    EXPECT_EQ(actual.liveInstances, expected.liveInstances);
-    EXPECT_EQ(actual.instanceReferences, expected.instanceReferences);
-    EXPECT_EQ(actual.definitionReferences, expected.definitionReferences);
-    EXPECT_EQ(actual.openCollections, expected.openCollections);
-    EXPECT_EQ(actual.openIterators, expected.openIterators);
-    EXPECT_EQ(actual.overReleases, expected.overReleases);
-    EXPECT_EQ(actual.invalidCollectionReleases, expected.invalidCollectionReleases);
-    EXPECT_EQ(actual.invalidIteratorReleases, expected.invalidIteratorReleases);
+    EXPECT_EQ(actual, expected);
 }
 
 void ExpectOnlyNewInstances(const AssetLedger& before, const AssetLedger& after, int newInstances) {

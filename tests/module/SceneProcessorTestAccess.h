@@ -138,26 +138,3 @@ protected:
 
 }  // namespace testing_support
 }  // namespace vlrnasset_converters
-
-namespace velorin::platform::assets {
-
-// Lets EXPECT_EQ compare a ledger with the balanced one and print both on failure.
-inline bool operator==(const AssetLedger& a, const AssetLedger& b) {
-    return a.liveInstances == b.liveInstances && a.instanceReferences == b.instanceReferences &&
-           a.definitionReferences == b.definitionReferences &&
-           a.openCollections == b.openCollections && a.openIterators == b.openIterators &&
-           a.overReleases == b.overReleases &&
-           a.invalidCollectionReleases == b.invalidCollectionReleases &&
-           a.invalidIteratorReleases == b.invalidIteratorReleases;
-}
-
-inline void PrintTo(const AssetLedger& ledger, std::ostream* os) {
-    *os << "{liveInstances " << ledger.liveInstances << ", instanceReferences "
-        << ledger.instanceReferences << ", definitionReferences " << ledger.definitionReferences
-        << ", openCollections " << ledger.openCollections << ", openIterators "
-        << ledger.openIterators << ", overReleases " << ledger.overReleases
-        << ", invalidCollectionReleases " << ledger.invalidCollectionReleases
-        << ", invalidIteratorReleases " << ledger.invalidIteratorReleases << "}";
-}
-
-}  // namespace velorin::platform::assets

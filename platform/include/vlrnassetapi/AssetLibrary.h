@@ -44,6 +44,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,11 +75,41 @@ struct AssetLedger {
     int invalidIteratorReleases = 0;    // iterators given back twice or to another instance
 
     /// True when nothing is outstanding and no misuse was caught.
-    bool IsBalanced() const {
-        return liveInstances == 0 && instanceReferences == 0 && definitionReferences == 0 &&
-               openCollections == 0 && openIterators == 0 && overReleases == 0 &&
-               invalidCollectionReleases == 0 && invalidIteratorReleases == 0;
+    bool IsBalanced() const { return *this == AssetLedger(); }
+
+    /// What changed from before to after, count by count.
+    friend AssetLedger operator-(const AssetLedger& after, const AssetLedger& before) {
+        AssetLedger change;
+        for (int AssetLedger::*count : kCounts) change.*count = after.*count - before.*count;
+        return change;
     }
+    friend bool operator==(const AssetLedger& a, const AssetLedger& b) {
+        for (int AssetLedger::*count : kCounts)
+            if (a.*count != b.*count) return false;
+        return true;
+    }
+    friend bool operator!=(const AssetLedger& a, const AssetLedger& b) { return !(a == b); }
+    friend std::ostream& operator<<(std::ostream& out, const AssetLedger& ledger) {
+        return out << "{liveInstances " << ledger.liveInstances << ", instanceReferences "
+                   << ledger.instanceReferences << ", definitionReferences "
+                   << ledger.definitionReferences << ", openCollections " << ledger.openCollections
+                   << ", openIterators " << ledger.openIterators << ", overReleases "
+                   << ledger.overReleases << ", invalidCollectionReleases "
+                   << ledger.invalidCollectionReleases << ", invalidIteratorReleases "
+                   << ledger.invalidIteratorReleases << "}";
+    }
+
+private:
+    static constexpr int AssetLedger::*kCounts[] = {
+        &AssetLedger::liveInstances,
+        &AssetLedger::instanceReferences,
+        &AssetLedger::definitionReferences,
+        &AssetLedger::openCollections,
+        &AssetLedger::openIterators,
+        &AssetLedger::overReleases,
+        &AssetLedger::invalidCollectionReleases,
+        &AssetLedger::invalidIteratorReleases,
+    };
 };
 
 class VLRN_ASSETAPI_API AssetLibrary : public zorsdk_cm_infra::KZorLibrary, public IAssetLibrary {

@@ -20,14 +20,7 @@ const char* const kDefinitions = R"([
         {"name": "bump", "type": "reference"}]}])";
 
 void ExpectLedger(const assets::AssetLedger& expected, const assets::AssetLedger& actual) {
-    EXPECT_EQ(actual.liveInstances, expected.liveInstances);
-    EXPECT_EQ(actual.instanceReferences, expected.instanceReferences);
-    EXPECT_EQ(actual.definitionReferences, expected.definitionReferences);
-    EXPECT_EQ(actual.openCollections, expected.openCollections);
-    EXPECT_EQ(actual.openIterators, expected.openIterators);
-    EXPECT_EQ(actual.overReleases, expected.overReleases);
-    EXPECT_EQ(actual.invalidCollectionReleases, expected.invalidCollectionReleases);
-    EXPECT_EQ(actual.invalidIteratorReleases, expected.invalidIteratorReleases);
+    EXPECT_EQ(actual, expected);
 }
 
 class LedgerTest : public LibraryTest {
