@@ -116,6 +116,10 @@ public:
     KZorProperty GetFirstProperty() const;
     KZorProperty GetNextProperty(const KZorProperty& property) const;
     int GetPropertyCount() const;
+    /// Builds a deferred property tree now (see SetPropertiesDeferred); does nothing otherwise.
+    /// Every operation above, creating a property on the object and copying the object (Clone,
+    /// Construct from it, the copy constructor) do this first.
+    void EnsureProperties() const;
 
     // Object connections, through the root property (see KZorProperty).
     bool ConnectSrcObject(KZorObject* object, EZorConnectionType type = eZorConnectionNone);
@@ -186,8 +190,25 @@ protected:
     /// and makes the manager and documents forget the object.
     virtual void Destruct(bool recursive, bool dependents);
 
+    /// For classes that keep their values elsewhere until someone looks at the property tree:
+    /// while deferred, the first use of the tree (see EnsureProperties) calls
+    /// BuildDeferredProperties once. Object connections do not count as a use.
+    void SetPropertiesDeferred(bool deferred);
+    virtual void BuildDeferredProperties() {}
+    /// A property record of this object outside its tree, nameless, with the prototype's data
+    /// type, label, value, flags and asset flag word; it reads and writes like any property and
+    /// is freed with the object. Invalid for a root, an array item, or a prototype with
+    /// children or array items.
+    KZorProperty CreateDetachedProperty(const KZorProperty& prototype);
+    /// Moves a detached record of this object into the tree as the last child of the root,
+    /// named name. False (the record stays detached) when it is not one, or when the name is
+    /// empty or taken.
+    bool AttachProperty(const KZorProperty& detached, const char* name);
+
 private:
     friend class KZorSdkManager;
+    /// The root without building a deferred tree, for the object's own connections.
+    KZorProperty Root() const;
     std::unique_ptr<KZorObjectData> mData;
 };
 

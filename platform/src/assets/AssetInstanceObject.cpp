@@ -37,35 +37,72 @@ zor::kZorClassId AssetInstanceObject::GetClassId() const {
 }
 
 void AssetInstanceObject::Construct(const zor::KZorObject* source) {
+    const auto* definition = dynamic_cast<const AssetDefinitionObject*>(source);
+    if (!mCore && definition && definition->GetCoreHandle() && GetPropertyCount() == 0 &&
+        CanDefer(*definition)) {
+        std::size_t index = 0;
+        Adopt(definition->GetCoreHandle(), const_cast<AssetDefinitionObject*>(definition),
+              definition->GetSchema(), definition->GetProperties(),
+              [&](const AssetProperty& property) {
+                  return AssetProperty::CopyOntoSdkCopy(
+                      property, CreateDetachedProperty(property.GetSceneProperty()),
+                      static_cast<int>(index++));
+              });
+        SetPropertiesDeferred(true);
+        return;
+    }
     const int firstSlot = GetRootProperty().GetChildCount();
     zor::KZorObject::Construct(source);
     if (mCore) return;
-    const auto* definition = dynamic_cast<const AssetDefinitionObject*>(source);
     const auto* instance = dynamic_cast<const AssetInstanceObject*>(source);
+    // Made only when the SDK's copy of the source is in place.
+    auto copyOnto = [&](const zor::KZorObject& owner) {
+        const int copiedFirstSlot = SdkCopyFirstSlot(owner, *this, firstSlot);
+        return [&owner, copiedFirstSlot, this](const AssetProperty& property) {
+            return CopyPropertyOnto(property, owner, *this, copiedFirstSlot);
+        };
+    };
     if (definition && definition->GetCoreHandle()) {
         Adopt(definition->GetCoreHandle(), const_cast<AssetDefinitionObject*>(definition),
-              definition->GetSchema(), definition->GetProperties(),
-              SdkCopyFirstSlot(*definition, *this, firstSlot), *definition);
+              definition->GetSchema(), definition->GetProperties(), copyOnto(*definition));
     } else if (instance && instance->mCore) {
         Adopt(instance->mCore, instance->GetLiveDefinition(), instance->mSchema,
-              instance->mProperties, SdkCopyFirstSlot(*instance, *this, firstSlot), *instance);
+              instance->mProperties, copyOnto(*instance));
     } else {
         Adopt(std::make_shared<LibraryCore>(*GetZorSdkManager()), nullptr, nullptr, PropertyTable(),
-              -1, *this);
+              copyOnto(*this));
     }
 }
 
+bool AssetInstanceObject::CanDefer(const AssetDefinitionObject& definition) {
+    const PropertyTable& properties = definition.GetProperties();
+    const zor::KZorProperty root = definition.GetRootProperty();
+    if (static_cast<std::size_t>(root.GetChildCount()) != properties.Size()) return false;
+    for (std::size_t i = 0; i < properties.Size(); ++i) {
+        const AssetProperty& property = *properties.At(i);
+        const zor::KZorProperty scene = property.GetSceneProperty();
+        if (property.GetSceneSlot() != static_cast<int>(i) ||
+            root.GetChild(static_cast<int>(i)) != scene || scene.GetChildCount() != 0 ||
+            scene.GetArraySize() != 0)
+            return false;
+    }
+    return true;
+}
+
+void AssetInstanceObject::BuildDeferredProperties() {
+    for (const auto& property : mProperties.All())
+        AttachProperty(property->GetSceneProperty(), property->GetLayout().name.c_str());
+}
+
+template <class MakeCopy>
 void AssetInstanceObject::Adopt(const std::shared_ptr<LibraryCore>& core,
                                 AssetDefinitionObject* definition, const AssetSchema* schema,
-                                const PropertyTable& properties, int copiedFirstSlot,
-                                const zor::KZorObject& owner) {
+                                const PropertyTable& properties, MakeCopy&& makeCopy) {
     mCore = core;
     mDefinition = definition;
     mDefinitionId = definition ? definition->GetUniqueID() : 0;
     mSchema = schema;
-    mProperties.AddCopiesOf(properties, [&](const AssetProperty& property) {
-        return CopyPropertyOnto(property, owner, *this, copiedFirstSlot);
-    });
+    mProperties.AddCopiesOf(properties, makeCopy);
     mReferences = 1;
     mCore->AddInstance(this);
 }

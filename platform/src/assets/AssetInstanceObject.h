@@ -21,6 +21,11 @@ class LibraryCore;
 /// IAssetInstance. Its connected instances are the source objects of its scene properties, and
 /// each such connection holds one reference on the connected instance.
 ///
+/// An instance made from a definition keeps its values in detached property records until its
+/// scene face is first used (see KZorObject::SetPropertiesDeferred): the asset face alone, as
+/// used to read an instance's values, never builds a property tree. The tree is then made of
+/// those same records, in the definition's order, so both faces still share one store.
+///
 /// Made with one reference. When the last reference goes, the instance is destroyed through
 /// its scene face: every connection is removed, and the references its properties held on
 /// connected instances are released. A scene-face copy (KZorObject::Clone) is an instance of the
@@ -70,12 +75,18 @@ protected:
     /// Leaves the library's bookkeeping, removes the connections and then releases the
     /// references the properties held.
     void Destruct(bool recursive, bool dependents) override;
+    /// Attaches the detached records of a deferred instance, in the definition's order.
+    void BuildDeferredProperties() override;
 
 private:
-    /// copiedFirstSlot: see SdkCopyFirstSlot; owner: the object that properties belong to.
+    /// makeCopy gives this instance's copy of each of properties.
+    template <class MakeCopy>
     void Adopt(const std::shared_ptr<LibraryCore>& core, AssetDefinitionObject* definition,
-               const AssetSchema* schema, const PropertyTable& properties, int copiedFirstSlot,
-               const zorsdk_cm_infra::KZorObject& owner);
+               const AssetSchema* schema, const PropertyTable& properties, MakeCopy&& makeCopy);
+    /// Whether an instance of the definition can keep its values in detached records: the
+    /// definition's scene face is exactly its asset properties, in order, none with children
+    /// or array items, so that attaching the records rebuilds what a copy would make.
+    static bool CanDefer(const AssetDefinitionObject& definition);
     void LeaveCore();
 
     std::shared_ptr<LibraryCore> mCore;

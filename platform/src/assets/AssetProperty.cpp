@@ -40,13 +40,12 @@ std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& sour
 }
 
 std::unique_ptr<AssetProperty> AssetProperty::CopyOntoSdkCopy(const AssetProperty& source,
-                                                              zor::KZorObject& target,
+                                                              zor::KZorProperty copied,
                                                               int targetSlot) {
     // The SDK's copy holds source's value and flag word already; only the forms that a store
     // through the asset face would write differently are written again.
     auto copy = std::make_unique<AssetProperty>(
-        source.mLayout, target.GetRootProperty().GetChild(targetSlot), source.IsConnectionEnabled(),
-        source.GetBooleanTail(), targetSlot);
+        source.mLayout, copied, source.IsConnectionEnabled(), source.GetBooleanTail(), targetSlot);
     SettleCopiedValue(*copy);
     return copy;
 }
@@ -66,7 +65,9 @@ std::unique_ptr<AssetProperty> CopyPropertyOnto(const AssetProperty& property,
     const int slot = property.GetSceneSlot();
     if (copiedFirstSlot >= 0 && slot >= 0 &&
         source.GetRootProperty().GetChild(slot) == property.GetSceneProperty())
-        return AssetProperty::CopyOntoSdkCopy(property, target, copiedFirstSlot + slot);
+        return AssetProperty::CopyOntoSdkCopy(
+            property, target.GetRootProperty().GetChild(copiedFirstSlot + slot),
+            copiedFirstSlot + slot);
     return AssetProperty::CopyOnto(property, target);
 }
 
@@ -126,6 +127,7 @@ IAssetInstance* AssetProperty::GetConnectedInstance(int index) const {
 void AssetProperty::SetConnectedInstance(IAssetInstance* instance) {
     auto* replacement = dynamic_cast<AssetInstanceObject*>(instance);
     if (instance && !replacement) return;
+    EnsureOwnerTree();
     // The new reference comes first, so that setting the instance already connected keeps it.
     if (replacement) replacement->AddRef();
     std::vector<HeldReference> held;
@@ -137,8 +139,13 @@ void AssetProperty::SetConnectedInstance(IAssetInstance* instance) {
     ReleaseHeld(held);
 }
 
+void AssetProperty::EnsureOwnerTree() const {
+    if (zor::KZorObject* owner = mScene.GetZorObject()) owner->EnsureProperties();
+}
+
 bool AssetProperty::AdoptConnectedInstance(AssetInstanceObject* instance) {
     if (!instance) return false;
+    EnsureOwnerTree();
     if (mScene.IsConnectedSrcObject(instance) || !mScene.ConnectSrcObject(instance)) {
         instance->Release();
         return false;

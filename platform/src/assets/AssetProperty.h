@@ -67,7 +67,8 @@ public:
 
     /// The asset instances among the scene property's source objects, in connection order.
     std::vector<AssetInstanceObject*> GetConnectedInstances() const;
-    /// Connects instance after the others; the property takes over the caller's reference
+    /// Connects instance after the others (building the owner's deferred tree first, so that
+    /// the connection joins a property of the tree); the property takes over the caller's reference
     /// (released at once when the instance cannot be connected). False then.
     bool AdoptConnectedInstance(AssetInstanceObject* instance);
     /// Disconnects every connected instance and drops the property's references on them.
@@ -84,15 +85,19 @@ public:
     /// instances are not.
     static std::unique_ptr<AssetProperty> CopyOnto(const AssetProperty& source,
                                                    zorsdk_cm_infra::KZorObject& target);
-    /// The same copy when the SDK has already copied source's owner's scene properties onto
-    /// target, so that the top-level property at targetSlot of target is the one made from
-    /// source's scene property (same name, data type, value and flag word). The layout is
-    /// shared, and nothing is looked up.
+    /// The same copy over copied, a scene property of the target that the SDK has already made
+    /// from source's scene property (same data type, value and flag word): the top-level
+    /// property at targetSlot of a copy of source's owner, or a detached record that becomes
+    /// that property when the target's tree is built. The layout is shared, and nothing is
+    /// looked up.
     static std::unique_ptr<AssetProperty> CopyOntoSdkCopy(const AssetProperty& source,
-                                                          zorsdk_cm_infra::KZorObject& target,
+                                                          zorsdk_cm_infra::KZorProperty copied,
                                                           int targetSlot);
 
 private:
+    /// Builds the tree of the scene property's object when it is deferred.
+    void EnsureOwnerTree() const;
+
     std::shared_ptr<const PropertyLayout> mLayout;  // never null; shared with the copies
     zorsdk_cm_infra::KZorProperty mScene;
     int mSceneSlot;

@@ -53,6 +53,8 @@ void ReleaseObject(KZorObjectData& data) {
         RemoveAllEdges(property.get());
         for (auto& item : property->items) RemoveAllEdges(item.get());
     }
+    for (auto& record : data.detached)
+        if (record) RemoveAllEdges(record.get());
 
     if (data.referencedBy) {
         data.referencedBy->ForEach(
@@ -94,6 +96,7 @@ KZorObject::KZorObject(KZorSdkManager& manager, const char* name)
 KZorObject::KZorObject(const KZorObject& other)
     : KZorPlug(other), mData(std::make_unique<KZorObjectData>()) {
     InitialiseData(*mData, this, other.mData->manager, other.mData->name.Buffer());
+    other.EnsureProperties();
     detail::CopyChildren(&mData->root, &other.mData->root);
 }
 
@@ -125,6 +128,8 @@ kZorClassId KZorObject::GetRuntimeClassId() const {
 
 void KZorObject::Construct(const KZorObject* source) {
     if (source == nullptr || source == this) return;
+    EnsureProperties();
+    source->EnsureProperties();
     detail::CopyChildren(&mData->root, &source->mData->root);
 }
 
@@ -182,6 +187,11 @@ KZorObject* KZorObject::GetReferencedBy(int index) const {
 // Properties
 
 KZorProperty KZorObject::GetRootProperty() const {
+    EnsureProperties();
+    return KZorProperty(&mData->root);
+}
+
+KZorProperty KZorObject::Root() const {
     return KZorProperty(&mData->root);
 }
 
@@ -191,6 +201,7 @@ KZorProperty KZorObject::FindProperty(const char* name, bool caseSensitive) cons
 
 KZorProperty KZorObject::FindPropertyHierarchical(const char* path, bool caseSensitive) const {
     if (path == nullptr || *path == '\0') return KZorProperty();
+    EnsureProperties();
     if (caseSensitive) return KZorProperty(mData->FindPath(path));
     char buffer[128];
     std::string overflow;
@@ -199,12 +210,14 @@ KZorProperty KZorObject::FindPropertyHierarchical(const char* path, bool caseSen
 }
 
 KZorProperty KZorObject::GetFirstProperty() const {
+    EnsureProperties();
     return KZorProperty(mData->properties.empty() ? nullptr : mData->properties.front().get());
 }
 
 KZorProperty KZorObject::GetNextProperty(const KZorProperty& property) const {
     const KZorPropertyData* current = property.GetData();
-    if (current == nullptr || current->object != mData.get() || current->isItem)
+    if (current == nullptr || current->object != mData.get() || current->isItem ||
+        current->IsDetached())
         return KZorProperty();
     if (current->isRoot) return GetFirstProperty();
     const std::size_t next = current->order + 1;
@@ -212,105 +225,147 @@ KZorProperty KZorObject::GetNextProperty(const KZorProperty& property) const {
 }
 
 int KZorObject::GetPropertyCount() const {
+    EnsureProperties();
     return static_cast<int>(mData->properties.size());
+}
+
+void KZorObject::EnsureProperties() const {
+    if (!mData->propertiesDeferred) return;
+    // Cleared first: the build itself uses the tree.
+    mData->propertiesDeferred = false;
+    const_cast<KZorObject*>(this)->BuildDeferredProperties();
+}
+
+void KZorObject::SetPropertiesDeferred(bool deferred) {
+    mData->propertiesDeferred = deferred;
+}
+
+KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
+    const KZorPropertyData* source = prototype.GetData();
+    if (source == nullptr || source->isRoot || source->isItem || !source->children.empty() ||
+        !source->items.empty())
+        return KZorProperty();
+    auto record = std::make_unique<KZorPropertyData>();
+    record->object = mData.get();
+    record->label = source->label;
+    record->type = source->type;
+    record->value = source->value;
+    record->flags = source->flags;
+    record->assetFlags = source->assetFlags;
+    record->order = mData->detached.size();
+    KZorPropertyData* made = record.get();
+    mData->detached.push_back(std::move(record));
+    return KZorProperty(made);
+}
+
+bool KZorObject::AttachProperty(const KZorProperty& detached, const char* name) {
+    KZorPropertyData* record = detached.GetData();
+    if (record == nullptr || record->object != mData.get() || !record->IsDetached() ||
+        name == nullptr || *name == '\0' || mData->FindPath(name) != nullptr)
+        return false;
+    std::unique_ptr<KZorPropertyData> owned = std::move(mData->detached[record->order]);
+    // Trailing empty slots go, so that attaching every record leaves nothing behind.
+    while (!mData->detached.empty() && !mData->detached.back()) mData->detached.pop_back();
+    detail::InsertProperty(&mData->root, std::move(owned), name, std::string(name));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Connections, through the root
 
 bool KZorObject::ConnectSrcObject(KZorObject* object, EZorConnectionType type) {
-    return GetRootProperty().ConnectSrcObject(object, type);
+    return Root().ConnectSrcObject(object, type);
 }
 bool KZorObject::IsConnectedSrcObject(const KZorObject* object) const {
-    return GetRootProperty().IsConnectedSrcObject(object);
+    return Root().IsConnectedSrcObject(object);
 }
 bool KZorObject::DisconnectSrcObject(KZorObject* object) {
-    return GetRootProperty().DisconnectSrcObject(object);
+    return Root().DisconnectSrcObject(object);
 }
 bool KZorObject::DisconnectAllSrcObject() {
     detail::RemoveListEdges(&mData->root, detail::kSrcObjectList);
     return true;
 }
 int KZorObject::GetSrcObjectCount() const {
-    return GetRootProperty().GetSrcObjectCount();
+    return Root().GetSrcObjectCount();
 }
 int KZorObject::GetSrcObjectCount(const kZorClassId& classId) const {
-    return GetRootProperty().GetSrcObjectCount(classId);
+    return Root().GetSrcObjectCount(classId);
 }
 int KZorObject::GetSrcObjectCount(const KZorCriteria& criteria) const {
-    return GetRootProperty().GetSrcObjectCount(criteria);
+    return Root().GetSrcObjectCount(criteria);
 }
 KZorObject* KZorObject::GetSrcObject(int index) const {
-    return GetRootProperty().GetSrcObject(index);
+    return Root().GetSrcObject(index);
 }
 KZorObject* KZorObject::GetSrcObject(const kZorClassId& classId, int index) const {
-    return GetRootProperty().GetSrcObject(classId, index);
+    return Root().GetSrcObject(classId, index);
 }
 KZorObject* KZorObject::GetSrcObject(const KZorCriteria& criteria, int index) const {
-    return GetRootProperty().GetSrcObject(criteria, index);
+    return Root().GetSrcObject(criteria, index);
 }
 KZorObject* KZorObject::FindSrcObject(const char* name, int startIndex) const {
-    return GetRootProperty().FindSrcObject(name, startIndex);
+    return Root().FindSrcObject(name, startIndex);
 }
 
 bool KZorObject::ConnectDstObject(KZorObject* object, EZorConnectionType type) {
-    return GetRootProperty().ConnectDstObject(object, type);
+    return Root().ConnectDstObject(object, type);
 }
 bool KZorObject::IsConnectedDstObject(const KZorObject* object) const {
-    return GetRootProperty().IsConnectedDstObject(object);
+    return Root().IsConnectedDstObject(object);
 }
 bool KZorObject::DisconnectDstObject(KZorObject* object) {
-    return GetRootProperty().DisconnectDstObject(object);
+    return Root().DisconnectDstObject(object);
 }
 bool KZorObject::DisconnectAllDstObject() {
     detail::RemoveListEdges(&mData->root, detail::kDstObjectList);
     return true;
 }
 int KZorObject::GetDstObjectCount() const {
-    return GetRootProperty().GetDstObjectCount();
+    return Root().GetDstObjectCount();
 }
 int KZorObject::GetDstObjectCount(const kZorClassId& classId) const {
-    return GetRootProperty().GetDstObjectCount(classId);
+    return Root().GetDstObjectCount(classId);
 }
 int KZorObject::GetDstObjectCount(const KZorCriteria& criteria) const {
-    return GetRootProperty().GetDstObjectCount(criteria);
+    return Root().GetDstObjectCount(criteria);
 }
 KZorObject* KZorObject::GetDstObject(int index) const {
-    return GetRootProperty().GetDstObject(index);
+    return Root().GetDstObject(index);
 }
 KZorObject* KZorObject::GetDstObject(const kZorClassId& classId, int index) const {
-    return GetRootProperty().GetDstObject(classId, index);
+    return Root().GetDstObject(classId, index);
 }
 KZorObject* KZorObject::GetDstObject(const KZorCriteria& criteria, int index) const {
-    return GetRootProperty().GetDstObject(criteria, index);
+    return Root().GetDstObject(criteria, index);
 }
 KZorObject* KZorObject::FindDstObject(const char* name, int startIndex) const {
-    return GetRootProperty().FindDstObject(name, startIndex);
+    return Root().FindDstObject(name, startIndex);
 }
 
 bool KZorObject::ConnectSrcProperty(const KZorProperty& property) {
-    return GetRootProperty().ConnectSrcProperty(property);
+    return Root().ConnectSrcProperty(property);
 }
 bool KZorObject::DisconnectSrcProperty(const KZorProperty& property) {
-    return GetRootProperty().DisconnectSrcProperty(property);
+    return Root().DisconnectSrcProperty(property);
 }
 int KZorObject::GetSrcPropertyCount() const {
-    return GetRootProperty().GetSrcPropertyCount();
+    return Root().GetSrcPropertyCount();
 }
 KZorProperty KZorObject::GetSrcProperty(int index) const {
-    return GetRootProperty().GetSrcProperty(index);
+    return Root().GetSrcProperty(index);
 }
 bool KZorObject::ConnectDstProperty(const KZorProperty& property) {
-    return GetRootProperty().ConnectDstProperty(property);
+    return Root().ConnectDstProperty(property);
 }
 bool KZorObject::DisconnectDstProperty(const KZorProperty& property) {
-    return GetRootProperty().DisconnectDstProperty(property);
+    return Root().DisconnectDstProperty(property);
 }
 int KZorObject::GetDstPropertyCount() const {
-    return GetRootProperty().GetDstPropertyCount();
+    return Root().GetDstPropertyCount();
 }
 KZorProperty KZorObject::GetDstProperty(int index) const {
-    return GetRootProperty().GetDstProperty(index);
+    return Root().GetDstProperty(index);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,7 +100,8 @@ void ResizeItems(KZorPropertyData* array, std::size_t size) {
 KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
                                  const KZorDataType& type, const char* label, bool* wasFound) {
     if (wasFound) *wasFound = false;
-    if (parent == nullptr || parent->isItem || name == nullptr || *name == '\0' || !type.IsValid())
+    if (parent == nullptr || parent->isItem || parent->IsDetached() || name == nullptr ||
+        *name == '\0' || !type.IsValid())
         return nullptr;
     KZorObjectData& object = *parent->object;
     std::string path = ChildPath(parent, name);
@@ -110,12 +111,18 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
     }
     auto record = std::make_unique<KZorPropertyData>();
     record->object = &object;
-    record->parent = parent;
-    record->name = KString(name);
     record->label = KString(label ? label : "");
-    record->path = KString(std::move(path));
     record->type = type;
     record->value = DefaultValue(type);
+    return InsertProperty(parent, std::move(record), name, std::move(path));
+}
+
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorPropertyData> record,
+                                 const char* name, std::string path) {
+    KZorObjectData& object = *parent->object;
+    record->parent = parent;
+    record->name = KString(name);
+    record->path = KString(std::move(path));
     record->order = object.properties.size();
     KZorPropertyData* made = record.get();
     object.properties.push_back(std::move(record));
@@ -196,6 +203,7 @@ KZorProperty KZorProperty::Create(KZorObject* object, const char* name,
                                   bool /*checkForDuplicate*/, bool* wasFound) {
     if (wasFound) *wasFound = false;
     if (object == nullptr) return KZorProperty();
+    object->EnsureProperties();
     return KZorProperty(
         detail::CreateProperty(&object->GetData()->root, name, dataType, label, wasFound));
 }
@@ -211,6 +219,7 @@ KZorProperty KZorProperty::Create(KZorObject* object, const KZorProperty& templa
                                   bool /*checkForDuplicate*/) {
     const KZorPropertyData* source = templateProperty.mData;
     if (object == nullptr || source == nullptr || source->isRoot) return KZorProperty();
+    object->EnsureProperties();
     bool found = false;
     KZorPropertyData* made = detail::CreateProperty(&object->GetData()->root, source->name.Buffer(),
                                                     source->type, source->label.Buffer(), &found);
@@ -348,7 +357,7 @@ unsigned int KZorProperty::GetTesselPropFlags() const {
 }
 
 bool KZorProperty::SetArraySize(int size, bool /*variableArray*/) {
-    if (!mData || mData->isRoot || mData->isItem || size < 0) return false;
+    if (!mData || mData->isRoot || mData->isItem || mData->IsDetached() || size < 0) return false;
     detail::ResizeItems(mData, static_cast<std::size_t>(size));
     return true;
 }

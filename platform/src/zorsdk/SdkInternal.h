@@ -351,6 +351,8 @@ struct KZorPropertyData {
     std::unique_ptr<detail::EdgeList> lists[4];
 
     KZorObject* Object() const;
+    /// A record outside its object's tree (KZorObject::CreateDetachedProperty).
+    bool IsDetached() const { return !isRoot && parent == nullptr; }
     detail::EdgeList* List(detail::EdgeListKind kind) const { return lists[kind].get(); }
     detail::EdgeList& EnsureList(detail::EdgeListKind kind);
 };
@@ -373,6 +375,10 @@ struct KZorObjectData {
         std::unique_ptr<Map> byLowerPath;
     };
     std::unique_ptr<PathIndex> index;
+    /// Records outside the tree (KZorObject::CreateDetachedProperty); a record's order is its
+    /// slot here until it is attached, and an attached record leaves its slot empty.
+    std::vector<std::unique_ptr<KZorPropertyData>> detached;
+    bool propertiesDeferred = false;
 
     KZorPropertyData* FindPath(std::string_view path) const;
     KZorPropertyData* FindLowerPath(std::string_view lowerPath) const;
@@ -404,6 +410,10 @@ namespace detail {
 /// Creates a property under parent (never duplicating a name among its siblings).
 KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
                                  const KZorDataType& type, const char* label, bool* wasFound);
+/// Puts a nameless record (made for parent's object) into the tree as parent's last child,
+/// named name: no look-up, the caller knows the name is free.
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorPropertyData> record,
+                                 const char* name, std::string path);
 /// Copies value, flags, asset flags and array items of src onto dst, converting the value
 /// when the data types differ.
 void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src);

@@ -105,6 +105,41 @@ TEST_F(InstanceFacesTest, ConnectedDefinitionsGiveEachInstanceFreshConnectedInst
 
 // Connecting through the scene face is connecting instances; objects that are not asset
 // instances are no connected instances.
+// An instance's scene face is built only when first used; until then its values live apart
+// from its definition's, and what the asset face wrote in the meantime is what the scene face
+// then shows.
+TEST_F(InstanceFacesTest, AnInstanceKeepsTheValuesItWasMadeWithAndShowsItsWritesOnTheSceneFace) {
+    DefinitionRef definition = FindDefinition(*library, "M");
+    InstanceRef first(definition->CreateInstance());
+    InstanceRef second(definition->CreateInstance());
+    zor::KZorProperty definitionColor = SceneFace(definition.get())->FindProperty("color");
+    definitionColor.Set(zor::KZorColor(1, 0, 0, 1));
+    definitionColor.SetTesselPropFlags(0x8);
+
+    auto* color = dynamic_cast<assets::IColorValue*>(
+        first->GetMutableProperty(UTF8String("color"))->GetMutableValue());
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(AssetElements(color), (std::vector<std::string>{Color(0.5, 0.5, 0.5, 1)}));
+    color->SetColor(0.25, 0.5, 0.75, 1, 0);
+
+    const zor::KZorObject* scene = SceneFace(first.get());
+    std::vector<std::string> names;
+    for (zor::KZorProperty p = scene->GetFirstProperty(); p.IsValid();
+         p = scene->GetNextProperty(p))
+        names.push_back(p.GetName().Buffer());
+    EXPECT_EQ(names, (std::vector<std::string>{"color", "map", "bump"}));
+    EXPECT_EQ(scene->FindProperty("color").Get<zor::KZorColor>(),
+              zor::KZorColor(0.25, 0.5, 0.75, 1));
+    EXPECT_EQ(scene->FindProperty("color").GetTesselPropFlags(),
+              first->GetProperty(UTF8String("color"))->GetFlags());
+    EXPECT_NE(scene->FindProperty("color").GetTesselPropFlags(), 0x8u);
+    EXPECT_EQ(SceneFace(second.get())->FindProperty("color").Get<zor::KZorColor>(),
+              zor::KZorColor(0.5, 0.5, 0.5, 1));
+    // The connected instances made with it are source objects of the built property.
+    EXPECT_EQ(scene->FindProperty("map").GetSrcObjectCount(), 2);
+    EXPECT_EQ(ConnectedNames(first.get(), "map"), (std::vector<std::string>{"T", "U"}));
+}
+
 TEST_F(InstanceFacesTest, SceneFaceSourceObjectsAreTheConnectedInstances) {
     InstanceRef material = CreateInstance(*library, "M");
     InstanceRef texture = CreateInstance(*library, "T");
