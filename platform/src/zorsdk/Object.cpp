@@ -202,11 +202,7 @@ KZorProperty KZorObject::FindProperty(const char* name, bool caseSensitive) cons
 KZorProperty KZorObject::FindPropertyHierarchical(const char* path, bool caseSensitive) const {
     if (path == nullptr || *path == '\0') return KZorProperty();
     EnsureProperties();
-    if (caseSensitive) return KZorProperty(mData->FindPath(path));
-    char buffer[128];
-    std::string overflow;
-    return KZorProperty(
-        mData->FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow)));
+    return KZorProperty(caseSensitive ? mData->FindPath(path) : mData->FindPathNoCase(path));
 }
 
 KZorProperty KZorObject::GetFirstProperty() const {

@@ -13,35 +13,12 @@ KZorObject* KZorPropertyData::Object() const {
 }
 
 KZorPropertyData* KZorObjectData::FindPath(std::string_view path) const {
-    if (!index) return nullptr;
-    const auto found = index->byPath.find(path);
-    return found == index->byPath.end() ? nullptr : found->second;
+    return index ? index->Find(path) : nullptr;
 }
 
-namespace {
-
-void SetLowerPath(KZorPropertyData& record) {
-    record.lowerPath = record.path.Str();
-    for (char& c : record.lowerPath)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
-
-}  // namespace
-
-KZorPropertyData* KZorObjectData::FindLowerPath(std::string_view lowerPath) const {
-    if (!index) return nullptr;
-    if (!index->byLowerPath) {
-        // Entered in creation order, so that each key keeps the first property created for it.
-        auto byLowerPath = std::make_unique<PathIndex::Map>();
-        byLowerPath->reserve(properties.size());
-        for (const auto& property : properties) {
-            SetLowerPath(*property);
-            byLowerPath->emplace(property->lowerPath, property.get());
-        }
-        index->byLowerPath = std::move(byLowerPath);
-    }
-    const auto found = index->byLowerPath->find(lowerPath);
-    return found == index->byLowerPath->end() ? nullptr : found->second;
+KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path,
+                                                 const KZorPropertyData* parent) const {
+    return index ? index->FindNoCase(path, parent) : nullptr;
 }
 
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
@@ -51,18 +28,85 @@ detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
 
 namespace detail {
 
-std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t size,
-                                std::string& overflow) {
-    char* lower = buffer;
-    if (path.size() > size) {
-        overflow.resize(path.size());
-        lower = overflow.data();
+namespace {
+
+constexpr std::size_t kInitialProperties = 8;
+
+char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+std::size_t PathIndex::FoldedHash(std::string_view text) {
+    // FNV-1a over the case-folded bytes, so that paths differing only in case share a hash.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(FoldAscii(c));
+        hash *= 1099511628211ull;
     }
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+void PathIndex::Reserve(std::size_t count) {
+    // At most half full, so that probe sequences, including those of paths that are absent,
+    // stay short.
+    std::size_t slotCount = mSlots.empty() ? 16 : mSlots.size();
+    while (count * 2 > slotCount) slotCount *= 2;
+    if (slotCount != mSlots.size()) Rehash(slotCount);
+}
+
+void PathIndex::Rehash(std::size_t slotCount) {
+    std::vector<Slot> old(slotCount);
+    old.swap(mSlots);
+    for (const Slot& slot : old)
+        if (slot.record) Place(slot);
+}
+
+void PathIndex::Place(const Slot& slot) {
+    const std::size_t mask = mSlots.size() - 1;
+    std::size_t at = slot.hash & mask;
+    while (mSlots[at].record) at = (at + 1) & mask;
+    mSlots[at] = slot;
+}
+
+void PathIndex::Insert(KZorPropertyData* record) {
+    Reserve(mCount + 1);
+    Place({FoldedHash(record->path.Str()), record});
+    ++mCount;
+}
+
+KZorPropertyData* PathIndex::Find(std::string_view path) const {
+    if (mSlots.empty()) return nullptr;
+    const std::size_t hash = FoldedHash(path);
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t at = hash & mask; mSlots[at].record; at = (at + 1) & mask)
+        if (mSlots[at].hash == hash && mSlots[at].record->path.Str() == path)
+            return mSlots[at].record;
+    return nullptr;
+}
+
+KZorPropertyData* PathIndex::FindNoCase(std::string_view path,
+                                        const KZorPropertyData* parent) const {
+    if (mSlots.empty()) return nullptr;
+    const std::size_t hash = FoldedHash(path);
+    const std::size_t mask = mSlots.size() - 1;
+    KZorPropertyData* first = nullptr;
+    for (std::size_t at = hash & mask; mSlots[at].record; at = (at + 1) & mask) {
+        KZorPropertyData* record = mSlots[at].record;
+        if (mSlots[at].hash != hash || (parent && record->parent != parent) ||
+            !EqualNoCase(record->path.Str(), path))
+            continue;
+        if (!first || record->order < first->order) first = record;
     }
-    return std::string_view(lower, path.size());
+    return first;
 }
 
 namespace {
@@ -125,17 +169,13 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorP
     record->path = KString(std::move(path));
     record->order = object.properties.size();
     KZorPropertyData* made = record.get();
+    // Objects are mostly given their properties one by one: start with room for several.
+    if (object.properties.empty()) object.properties.reserve(kInitialProperties);
+    if (parent->children.empty()) parent->children.reserve(parent->isRoot ? kInitialProperties : 2);
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
-    if (!object.index) {
-        object.index = std::make_unique<KZorObjectData::PathIndex>();
-        object.index->byPath.reserve(8);
-    }
-    object.index->byPath.emplace(made->path.Str(), made);
-    if (object.index->byLowerPath) {
-        SetLowerPath(*made);
-        object.index->byLowerPath->emplace(made->lowerPath, made);
-    }
+    if (!object.index) object.index = std::make_unique<PathIndex>();
+    object.index->Insert(made);
     return made;
 }
 
@@ -185,8 +225,8 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         const std::size_t incoming = src->object->properties.size();
         if (incoming > 0) {
             target.properties.reserve(target.properties.size() + incoming);
-            if (!target.index) target.index = std::make_unique<KZorObjectData::PathIndex>();
-            target.index->byPath.reserve(target.properties.size() + incoming);
+            if (!target.index) target.index = std::make_unique<PathIndex>();
+            target.index->Reserve(target.properties.size() + incoming);
         }
     }
     dst->children.reserve(dst->children.size() + src->children.size());
@@ -266,21 +306,10 @@ KZorProperty KZorProperty::GetChild(int index) const {
 KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const {
     if (!mData || mData->isItem || name == nullptr || *name == '\0') return KZorProperty();
     const KZorObjectData& object = *mData->object;
-    std::string path = mData->isRoot ? std::string(name) : mData->path.Str() + "|" + name;
-    if (caseSensitive) {
-        KZorPropertyData* found = object.FindPath(path);
-        return KZorProperty(found && found->parent == mData ? found : nullptr);
-    }
-    char buffer[128];
-    std::string overflow;
+    const std::string path = mData->isRoot ? std::string(name) : mData->path.Str() + "|" + name;
     KZorPropertyData* found =
-        object.FindLowerPath(detail::LowerAsciiPath(path, buffer, sizeof buffer, overflow));
-    if (found == nullptr) return KZorProperty();
-    if (found->parent == mData) return KZorProperty(found);
-    // The first match lies under a sibling that differs from this one only in case.
-    for (KZorPropertyData* child : mData->children)
-        if (child->name.CompareNoCase(name) == 0) return KZorProperty(child);
-    return KZorProperty();
+        caseSensitive ? object.FindPath(path) : object.FindPathNoCase(path, mData);
+    return KZorProperty(found && found->parent == mData ? found : nullptr);
 }
 
 bool KZorProperty::Get(void* value, EZorType valueType) const {

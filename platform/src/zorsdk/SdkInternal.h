@@ -190,9 +190,6 @@ bool ReadRaw(const void* data, EZorType code, Value& out);
 bool WriteRaw(const Value& value, EZorType code, void* data);
 /// Whether the value is held in the alternative that the type code calls for.
 bool HoldsValueFor(const Value& value, EZorType code);
-/// The path with ASCII letters in lower case, in buffer when it fits (else in overflow).
-std::string_view LowerAsciiPath(std::string_view path, char* buffer, std::size_t size,
-                                std::string& overflow);
 /// Converts a value held for one code into a value for another. toColour says that the target
 /// is a colour (three doubles then gain an alpha of 1); previous, when given, is the target's
 /// current value (a distance keeps its unit).
@@ -327,6 +324,31 @@ KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
 // ---------------------------------------------------------------------------------------------
 // Records
 
+/// An object's properties by path, exactly or regardless of ASCII case: open addressing over
+/// the case-folded hash of each path, so that either look-up is one probe sequence and adding a
+/// property allocates nothing of its own. The entries view the records' own path texts, which
+/// never change or move; properties stay until their object goes, so nothing is ever removed.
+class PathIndex {
+public:
+    void Reserve(std::size_t count);
+    void Insert(KZorPropertyData* record);
+    KZorPropertyData* Find(std::string_view path) const;
+    /// See KZorObjectData::FindPathNoCase.
+    KZorPropertyData* FindNoCase(std::string_view path, const KZorPropertyData* parent) const;
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        KZorPropertyData* record = nullptr;  // null: free
+    };
+    static std::size_t FoldedHash(std::string_view text);
+    void Rehash(std::size_t slotCount);
+    void Place(const Slot& slot);
+
+    std::vector<Slot> mSlots;  // a power of two in size, at most half full
+    std::size_t mCount = 0;
+};
+
 }  // namespace detail
 
 struct KZorObjectData;
@@ -336,9 +358,7 @@ struct KZorPropertyData {
     KZorPropertyData* parent = nullptr;
     KString name;
     KString label;
-    KString path;           // "|"-joined names below the root
-    std::string lowerPath;  // the path with ASCII letters in lower case, once the object has a
-                            // lower-case index
+    KString path;  // "|"-joined names below the root
     KZorDataType type;
     detail::Value value;
     unsigned int flags = 0;
@@ -366,22 +386,17 @@ struct KZorObjectData {
     KZorPropertyData root;
     std::vector<std::unique_ptr<KZorPropertyData>> properties;  // creation order
     /// Properties by path; made with the first property, so that bare objects stay small.
-    /// The keys view the records' own path texts, which never change or move.
-    struct PathIndex {
-        using Map = std::unordered_map<std::string_view, KZorPropertyData*>;
-        Map byPath;
-        /// The first created per lower-case path; made by the first case-insensitive look-up (most
-        /// objects never get one), then kept up to date.
-        std::unique_ptr<Map> byLowerPath;
-    };
-    std::unique_ptr<PathIndex> index;
+    std::unique_ptr<detail::PathIndex> index;
     /// Records outside the tree (KZorObject::CreateDetachedProperty); a record's order is its
     /// slot here until it is attached, and an attached record leaves its slot empty.
     std::vector<std::unique_ptr<KZorPropertyData>> detached;
     bool propertiesDeferred = false;
 
     KZorPropertyData* FindPath(std::string_view path) const;
-    KZorPropertyData* FindLowerPath(std::string_view lowerPath) const;
+    /// The first created of the properties whose path matches regardless of ASCII case (and
+    /// whose parent is parent, when one is given).
+    KZorPropertyData* FindPathNoCase(std::string_view path,
+                                     const KZorPropertyData* parent = nullptr) const;
 
     KZorObject* referenceTo = nullptr;
     std::size_t referenceSlot = 0;
@@ -400,7 +415,8 @@ struct KZorObjectData {
 struct KZorSdkManagerData {
     KZorSdkManagerData();
     std::vector<KZorClassInfo*> classes;  // registration order
-    std::unordered_map<std::string, KZorClassInfo*> classByName;
+    /// The keys view the class infos' own names, which live as long as the process.
+    std::unordered_map<std::string_view, KZorClassInfo*> classByName;
     detail::SlotList<KZorObjectData*> objects;
     detail::SlotList<KZorObjectData*> documents;
 };
