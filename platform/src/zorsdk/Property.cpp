@@ -101,9 +101,10 @@ KZorPropertyData* PathIndex::FindNoCase(std::string_view path,
     KZorPropertyData* first = nullptr;
     for (std::size_t at = hash & mask; mSlots[at].record; at = (at + 1) & mask) {
         KZorPropertyData* record = mSlots[at].record;
-        if (mSlots[at].hash != hash || (parent && record->parent != parent) ||
-            !EqualNoCase(record->path.Str(), path))
-            continue;
+        if (mSlots[at].hash != hash || (parent && record->parent != parent)) continue;
+        // Most look-ups name the property in its own case.
+        const std::string& text = record->path.Str();
+        if (text != path && !EqualNoCase(text, path)) continue;
         if (!first || record->order < first->order) first = record;
     }
     return first;
