@@ -250,6 +250,8 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     record->assetFlags = source->assetFlags;
     record->order = mData->detached.size();
     KZorPropertyData* made = record.get();
+    // A class that defers its tree makes all of its records at once.
+    if (mData->detached.capacity() == 0) mData->detached.reserve(8);
     mData->detached.push_back(std::move(record));
     return KZorProperty(made);
 }

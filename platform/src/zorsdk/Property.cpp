@@ -171,8 +171,9 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorP
     record->order = object.properties.size();
     KZorPropertyData* made = record.get();
     // Objects are mostly given their properties one by one: start with room for several.
-    if (object.properties.empty()) object.properties.reserve(kInitialProperties);
-    if (parent->children.empty()) parent->children.reserve(parent->isRoot ? kInitialProperties : 2);
+    if (object.properties.capacity() == 0) object.properties.reserve(kInitialProperties);
+    if (parent->children.capacity() == 0)
+        parent->children.reserve(parent->isRoot ? kInitialProperties : 2);
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
     if (!object.index) object.index = std::make_unique<PathIndex>();

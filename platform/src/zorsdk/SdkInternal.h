@@ -60,6 +60,8 @@ public:
 
     /// Appends and returns the item's slot.
     std::size_t Append(T item) {
+        // Most lists stay short: one allocation covers them.
+        if (mSlots.capacity() == 0) mSlots.reserve(kInitialSlots);
         mSlots.push_back(item);
         ++mLive;
         return mSlots.size() - 1;
@@ -130,6 +132,7 @@ public:
 
 private:
     static constexpr std::size_t kMinTombstones = 16;
+    static constexpr std::size_t kInitialSlots = 4;
 
     void Compact() {
         std::size_t write = 0;
