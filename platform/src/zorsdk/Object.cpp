@@ -53,8 +53,9 @@ void ReleaseObject(KZorObjectData& data) {
         RemoveAllEdges(property.get());
         for (auto& item : property->items) RemoveAllEdges(item.get());
     }
-    for (auto& record : data.detached)
-        if (record) RemoveAllEdges(record.get());
+    if (data.detached)
+        for (auto& record : *data.detached)
+            if (record) RemoveAllEdges(record.get());
 
     if (data.referencedBy) {
         data.referencedBy->ForEach(
@@ -248,11 +249,15 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     record->value = source->value;
     record->flags = source->flags;
     record->assetFlags = source->assetFlags;
-    record->order = mData->detached.size();
+    if (!mData->detached) {
+        mData->detached = std::make_unique<std::vector<std::unique_ptr<KZorPropertyData>>>();
+        // A class that defers its tree makes all of its records at once.
+        mData->detached->reserve(8);
+    }
+    std::vector<std::unique_ptr<KZorPropertyData>>& detached = *mData->detached;
+    record->order = detached.size();
     KZorPropertyData* made = record.get();
-    // A class that defers its tree makes all of its records at once.
-    if (mData->detached.capacity() == 0) mData->detached.reserve(8);
-    mData->detached.push_back(std::move(record));
+    detached.push_back(std::move(record));
     return KZorProperty(made);
 }
 
@@ -261,9 +266,10 @@ bool KZorObject::AttachProperty(const KZorProperty& detached, const char* name) 
     if (record == nullptr || record->object != mData.get() || !record->IsDetached() ||
         name == nullptr || *name == '\0' || mData->FindPath(name) != nullptr)
         return false;
-    std::unique_ptr<KZorPropertyData> owned = std::move(mData->detached[record->order]);
+    std::vector<std::unique_ptr<KZorPropertyData>>& records = *mData->detached;
+    std::unique_ptr<KZorPropertyData> owned = std::move(records[record->order]);
     // Trailing empty slots go, so that attaching every record leaves nothing behind.
-    while (!mData->detached.empty() && !mData->detached.back()) mData->detached.pop_back();
+    while (!records.empty() && !records.back()) records.pop_back();
     detail::InsertProperty(&mData->root, std::move(owned), name, std::string(name));
     return true;
 }

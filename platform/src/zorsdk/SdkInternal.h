@@ -60,8 +60,6 @@ public:
 
     /// Appends and returns the item's slot.
     std::size_t Append(T item) {
-        // Most lists stay short: one allocation covers them.
-        if (mSlots.capacity() == 0) mSlots.reserve(kInitialSlots);
         mSlots.push_back(item);
         ++mLive;
         return mSlots.size() - 1;
@@ -132,7 +130,6 @@ public:
 
 private:
     static constexpr std::size_t kMinTombstones = 16;
-    static constexpr std::size_t kInitialSlots = 4;
 
     void Compact() {
         std::size_t write = 0;
@@ -390,10 +387,10 @@ struct KZorObjectData {
     std::vector<std::unique_ptr<KZorPropertyData>> properties;  // creation order
     /// Properties by path; made with the first property, so that bare objects stay small.
     std::unique_ptr<detail::PathIndex> index;
-    /// Records outside the tree (KZorObject::CreateDetachedProperty); a record's order is its
-    /// slot here until it is attached, and an attached record leaves its slot empty.
-    std::vector<std::unique_ptr<KZorPropertyData>> detached;
-    bool propertiesDeferred = false;
+    /// Records outside the tree (KZorObject::CreateDetachedProperty), made with the first; a
+    /// record's order is its slot here until it is attached, and an attached record leaves its
+    /// slot empty.
+    std::unique_ptr<std::vector<std::unique_ptr<KZorPropertyData>>> detached;
 
     KZorPropertyData* FindPath(std::string_view path) const;
     /// The first created of the properties whose path matches regardless of ASCII case (and
@@ -410,6 +407,7 @@ struct KZorObjectData {
     bool listedAsDocument = false;
     std::size_t documentSlot = 0;
     bool destructed = false;
+    bool propertiesDeferred = false;  // see KZorObject::SetPropertiesDeferred
     int bracketDepth = 0;
     KZorObject* sceneRootNode = nullptr;        // scenes only
     std::vector<KZorObjectData*> rootOfScenes;  // the scenes whose root node this object is
