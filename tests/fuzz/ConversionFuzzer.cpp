@@ -2,8 +2,8 @@
 // hostile scene through the scene SDK (HostileSceneBuilder); the target then runs the upgrade
 // (KZorSceneProcessor::Process), the Orrin light and exposure conversion (KZorOrrinConverter)
 // and generic translations of materials made from the library with odd values. After each
-// step the connections must be seen from both ends, the asset ledger must be as before and no
-// query may be left alive; at the end the scene must save, load again and save to the same
+// step the invariants must hold (see InvariantChecker.h), the asset ledger must be as before
+// and no query may be left alive; at the end the scene must save, load again and save to the same
 // text.
 //
 // One SDK manager with the plug-in and the default asset library serves the whole process;
@@ -59,7 +59,7 @@ public:
                            step + ": the asset ledger is not as before the input");
         fuzzcheck::Require(KZorQuery::GetLiveCount() == mBaselineQueries,
                            step + ": a query was left alive");
-        fuzzcheck::RequireNoProblems(fuzzcheck::CheckConnectionsSeenFromBothEnds(mManager), step);
+        fuzzcheck::RequireInvariants(mManager, step);
     }
 
     /// Destroys what the input added, newest first, back to the state before the input.

@@ -1,8 +1,8 @@
 // Fuzz target for the asset library file reader. Whatever the text, a load either throws
-// AssetLibraryError and leaves the manager as it was, or gives a library that has handed out
-// nothing, whose connections are seen from both ends and whose text loads again into the same
-// text. Its saved materials are then translated as `zorconvert translate` does, the results
-// saved with them, and that library must load again as well.
+// AssetLibraryError and leaves the manager as it was, or gives a library that keeps the
+// invariants (see InvariantChecker.h) and whose text loads again into the same text. Its saved
+// materials are then translated as `zorconvert translate` does, the results saved with them, and
+// that library must load again as well.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +15,10 @@
 
 namespace {
 
-using velorin::platform::assets::AssetLedger;
 using velorin::platform::assets::AssetLibrary;
 using velorin::platform::assets::AssetLibraryError;
 using velorin::platform::assets::IAssetInstance;
 using zorsdk_cm_infra::KZorSdkManager;
-
-/// The counts a library just loaded must show: its saved instances may be alive, nothing else.
-void RequireNothingHandedOut(const AssetLibrary& library, const std::string& step) {
-    AssetLedger ledger = library.GetLedger();
-    ledger.liveInstances = 0;
-    ledger.instanceReferences = 0;
-    fuzzcheck::Require(ledger.IsBalanced(), step + ": the library has handed out references");
-}
 
 /// Saves the library, loads the text into a manager of its own and saves that again: both
 /// texts must be the same. Returns the text.
@@ -67,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzzcheck::Require(library != nullptr, "a load gave no library and threw nothing");
-    RequireNothingHandedOut(*library, "after loading");
-    fuzzcheck::RequireNoProblems(fuzzcheck::CheckConnectionsSeenFromBothEnds(manager),
-                                 "after loading");
+    fuzzcheck::RequireInvariants(manager, "after loading");
     RequireRoundTrip(*library, "after loading");
 
     const int saved = library->GetSavedInstanceCount();
@@ -81,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             generic->Release();
         });
     }
-    RequireNothingHandedOut(*library, "after translating");
-    fuzzcheck::RequireNoProblems(fuzzcheck::CheckConnectionsSeenFromBothEnds(manager),
-                                 "after translating");
+    fuzzcheck::RequireInvariants(manager, "after translating");
     RequireRoundTrip(*library, "after translating");
     return 0;
 }

@@ -1,6 +1,6 @@
 // Fuzz target for the scene file reader. Whatever the text, a load either throws
-// SceneFileError and leaves nothing of the file in the manager, or gives a scene whose
-// connections are seen from both ends and whose text loads again into the same text.
+// SceneFileError and leaves nothing of the file in the manager, or gives a scene that keeps
+// the invariants (see InvariantChecker.h) and whose text loads again into the same text.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzcheck::Require(
         !documents.documents.empty() && documents.documents.front() == documents.scene,
         "the scene is not the first document of the load");
-    fuzzcheck::RequireNoProblems(fuzzcheck::CheckConnectionsSeenFromBothEnds(manager),
-                                 "after loading");
+    fuzzcheck::RequireInvariants(manager, "after loading");
 
     std::string saved;
     try {

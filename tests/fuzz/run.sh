@@ -14,9 +14,14 @@ fi
 target=$1
 seconds=$2
 shift 2
+# The plug-in's class registration keeps a little memory for every manager (the scene file
+# target makes one per input) and the library keeps given-back collections and iterators (the
+# conversion target shares one library): libFuzzer would then run a leak check after every
+# input. Those two leave leak checking to the end of the run.
 case "$target" in
-    scenefile|libfile) max_len=16384 ;;
-    conversion) max_len=1024 ;;
+    scenefile) max_len=16384 leaks=0 ;;
+    libfile) max_len=16384 leaks=1 ;;
+    conversion) max_len=1024 leaks=0 ;;
     *) echo "$0: unknown target \"$target\" (scenefile, libfile or conversion)" >&2; exit 2 ;;
 esac
 
@@ -30,7 +35,9 @@ cmake --build "$dir" -j "${VLRN_FUZZ_BUILD_JOBS:-4}" --target "fuzz_$target" >/d
 
 out="$dir/tests/fuzz/$target"
 mkdir -p "$out/corpus" "$out/findings"
+# The entropic schedule spends most of the time on its feature counts here; it is switched off.
 options=(-max_total_time="$seconds" -rss_limit_mb=2048 -max_len="$max_len" -timeout=25
+         -detect_leaks="$leaks" -entropic=0
          -print_final_stats=1 -artifact_prefix="$root/$out/findings/")
 [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="$root/tests/fuzz/$target.dict")
 cd "$out"
