@@ -27,11 +27,13 @@ esac
 
 root=$PWD
 dir=${VLRN_FUZZ_BUILD_DIR:-build-fuzz}
-# -O1 without NDEBUG: fast enough, and assertions stay on.
-cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVLRN_FUZZ=ON -DVLRN_BUILD_TESTS=OFF \
-    -DVLRN_BUILD_BENCH=OFF -DVLRN_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$dir" -j "${VLRN_FUZZ_BUILD_JOBS:-4}" --target "fuzz_$target" >/dev/null
+if [ "${VLRN_FUZZ_SKIP_BUILD:-0}" != 1 ]; then
+    # -O1 without NDEBUG: fast enough, and assertions stay on.
+    cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVLRN_FUZZ=ON -DVLRN_BUILD_TESTS=OFF \
+        -DVLRN_BUILD_BENCH=OFF -DVLRN_BUILD_TOOLS=OFF >/dev/null
+    cmake --build "$dir" -j "${VLRN_FUZZ_BUILD_JOBS:-4}" --target "fuzz_$target" >/dev/null
+fi
 
 out="$dir/tests/fuzz/$target"
 mkdir -p "$out/corpus" "$out/findings"
