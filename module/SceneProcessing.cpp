@@ -136,12 +136,12 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
     for (KZorObject* object : MatchingSrcObjects(*scene, filter)) {
         const KZorObject* referenced = object->GetReferenceTo();
         const bool refersToLibrary = referenced && referenced->GetDocument() == libraryDocument;
-        const bool standardMaterial = replacePhongLambert &&
-                                      (object->Is(KZorSurfacePhong::ClassId) ||
-                                       object->Is(KZorSurfaceLambert::ClassId));
+        const bool standardMaterial =
+            replacePhongLambert &&
+            (object->Is(KZorSurfacePhong::ClassId) || object->Is(KZorSurfaceLambert::ClassId));
         if ((!refersToLibrary && !standardMaterial) || IsUpgradedObject(*object)) continue;
-        sceneCandidates.Enter(object, UTF8String(refersToLibrary ? referenced->GetName()
-                                                                 : object->GetName()));
+        sceneCandidates.Enter(
+            object, UTF8String(refersToLibrary ? referenced->GetName() : object->GetName()));
     }
 
     Candidates libraryCandidates;
