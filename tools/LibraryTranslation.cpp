@@ -57,14 +57,23 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
     const vlrnasset_converters::GenericMaterialTranslator translator(manager, library);
     const int count = library.GetSavedInstanceCount();
 
-    // The names of the Generic instances the library holds before this run, among them the
-    // translations an earlier run added.
+    // The names of the saved instances before this run, and of the Generic ones among them
+    // (the translations an earlier run added are such).
+    std::unordered_set<std::string> names;
     std::unordered_set<std::string> genericNames;
     for (int i = 0; i < count; ++i) {
         const assets::IAssetInstance* material = library.GetSavedInstance(i);
-        if (material && GetSchemaName(*material) == kGenericSchema)
+        if (!material) continue;
+        names.insert(GetObjectName(*material));
+        if (GetSchemaName(*material) == kGenericSchema)
             genericNames.insert(GetObjectName(*material));
     }
+    const std::string suffix = kTranslationSuffix;
+    const auto isTranslation = [&](const std::string& name) {
+        return name.size() > suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+               names.count(name.substr(0, name.size() - suffix.size())) != 0;
+    };
 
     std::vector<TranslationOutcome> outcomes;
     for (int i = 0; i < count; ++i) {
@@ -83,6 +92,8 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
             outcome.result = TranslationOutcome::Result::NoTranslation;
         } else if (!includeGeneric && outcome.schemaName == kGenericSchema) {
             outcome.result = TranslationOutcome::Result::AlreadyGeneric;
+        } else if (outcome.schemaName == kGenericSchema && isTranslation(outcome.name)) {
+            outcome.result = TranslationOutcome::Result::Translation;
         } else if (genericNames.count(translatedName) != 0) {
             outcome.result = TranslationOutcome::Result::AlreadyTranslated;
             outcome.translatedName = translatedName;
@@ -113,6 +124,9 @@ std::string Describe(const TranslationOutcome& o) {
         case TranslationOutcome::Result::AlreadyGeneric: return "left: already Generic";
         case TranslationOutcome::Result::AlreadyTranslated:
             return "left: already translated as \"" + o.translatedName + "\"";
+        case TranslationOutcome::Result::Translation:
+            return "left: the translation of \"" +
+                   o.name.substr(0, o.name.size() - std::string(kTranslationSuffix).size()) + "\"";
     }
     return "";
 }
@@ -124,6 +138,7 @@ const char* ResultName(TranslationOutcome::Result result) {
         case TranslationOutcome::Result::Failed: return "failed";
         case TranslationOutcome::Result::AlreadyGeneric: return "already-generic";
         case TranslationOutcome::Result::AlreadyTranslated: return "already-translated";
+        case TranslationOutcome::Result::Translation: return "translation";
     }
     return "";
 }
