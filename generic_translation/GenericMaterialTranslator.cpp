@@ -16,12 +16,16 @@ GenericMaterialTranslator::GenericMaterialTranslator(const GenericMaterialTransl
 
 GenericMaterialTranslator::~GenericMaterialTranslator() = default;
 
-IAssetInstance* GenericMaterialTranslator::TranslateMaterial(IAssetInstance& material) {
+IAssetInstance* GenericMaterialTranslator::TranslateMaterial(IAssetInstance& material) noexcept
+    try {
     return material.TranslateToGeneric();
+} catch (...) {
+    return nullptr;
 }
 
 TranslationFunction GenericMaterialTranslator::GetGenericMaterialTranslationFunction(
-    const char* schemaName) const {
+    const char* schemaName) const noexcept {
+    // The table's translations are guarded themselves (see SchemaTranslationTable.h).
     return generic_translation::FindSchemaTranslation(generic_translation::kSchemaTranslationTable,
                                                       schemaName);
 }

@@ -281,10 +281,13 @@ private:
 
 KZorOrrinLightConverter::KZorOrrinLightConverter(KZorSdkManager& manager) : mManager(&manager) {}
 
-void KZorOrrinLightConverter::Convert(KZorScene* scene) const {
+void KZorOrrinLightConverter::Convert(KZorScene* scene) const noexcept try {
     if (!scene) return;
     KZorNode* root = scene->GetRootNode();
     if (root) ConvertSceneElementRecursive(root, *scene);
+} catch (...) {
+    // A failure inside the SDK or the asset library ends the walk; what was converted stays.
+    return;
 }
 
 void KZorOrrinLightConverter::ConvertSceneElementRecursive(KZorObject* element,

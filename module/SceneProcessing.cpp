@@ -111,7 +111,7 @@ KZorCriteria KZorSceneProcessor::GetTessel1MaterialsFilter() const {
 }
 
 bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMaterials,
-                                 bool connectToScene) {
+                                 bool connectToScene) noexcept try {
     // The connection is made before any check, so it stays also when nothing can be done.
     if (connectToScene && scene) {
         scene->ConnectSrcObject(this);
@@ -157,6 +157,10 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
         ReplaceWithTessel2Materials(object, name);
     sceneCandidates.Clear();
     return true;
+} catch (...) {
+    // A failure inside the SDK or the asset library ends the upgrade; the objects replaced
+    // before stay replaced.
+    return false;
 }
 
 }  // namespace vlrnasset_converters

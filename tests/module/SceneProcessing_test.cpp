@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,56 @@ TEST_F(ProcessDriverTest, UpgradedObjectsAreNotReplacedAgain) {
     EXPECT_EQ(woods[0], woodId);
     EXPECT_NE(woods[1], lateWoodId);
     EXPECT_EQ(SurvivingObjects(manager, {lateWoodId}), std::vector<std::string>{});
+    EXPECT_EQ(library->GetLedger(), Balanced());
+}
+
+// An object whose class answers every Is question with an exception while armed: a host class,
+// or an SDK, that fails in the middle of an upgrade.
+class HostileMaterial : public KZorObject {
+public:
+    static kZorClassId Register(KZorSdkManager& manager) {
+        sClassId = manager.Internal_RegisterZorClass(
+            "HostileMaterial", KZorSurfaceMaterial::ClassId, &Make, nullptr, nullptr);
+        return sClassId;
+    }
+    kZorClassId GetClassId() const override { return sClassId; }
+    bool Is(const kZorClassId& classId) const override {
+        if (sArmed) {
+            ++sThrows;
+            throw std::runtime_error("the host's class failed");
+        }
+        return KZorObject::Is(classId);
+    }
+
+    static inline bool sArmed = false;
+    static inline int sThrows = 0;
+    static inline kZorClassId sClassId;
+
+private:
+    HostileMaterial(KZorSdkManager& manager, const char* name) : KZorObject(manager, name) {}
+    static KZorObject* Make(KZorSdkManager* manager, const char* name, const KZorObject* source,
+                            const char*, const char*) {
+        auto* object = new HostileMaterial(*manager, name);
+        object->Construct(source);
+        return object;
+    }
+};
+
+TEST_F(ProcessDriverTest, AFailureInsideTheSdkGivesFalseAndNoException) {
+    ASSERT_TRUE(HostileMaterial::Register(manager).IsValid());
+    KZorSurfaceMaterial* floor = KZorSurfaceMaterial::Create(scene, "Floor");
+    floor->SetReferenceTo(libraryWood);
+    libraryDocument->ConnectSrcObject(manager.CreateClass(HostileMaterial::sClassId, "Hostile"));
+
+    HostileMaterial::sThrows = 0;
+    HostileMaterial::sArmed = true;
+    // Process never throws: a failure in it would end the test binary.
+    const bool processed = processor->Process(scene, false, true);
+    HostileMaterial::sArmed = false;
+
+    EXPECT_FALSE(processed);
+    EXPECT_GT(HostileMaterial::sThrows, 0);
+    EXPECT_TRUE(Access::IsConnectedToScene(*processor));
     EXPECT_EQ(library->GetLedger(), Balanced());
 }
 
