@@ -8,13 +8,14 @@ using velorin::platform::assets::IAssetInstance;
 using velorin::platform::assets::IAssetLibrary;
 
 GenericMaterialTranslator::GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
-                                                     const IAssetLibrary& library)
+                                                     const IAssetLibrary& library) noexcept
     : mManager(manager), mLibrary(library) {}
 
-GenericMaterialTranslator::GenericMaterialTranslator(const GenericMaterialTranslator& other)
+GenericMaterialTranslator::GenericMaterialTranslator(
+    const GenericMaterialTranslator& other) noexcept
     : mManager(other.mManager), mLibrary(other.mLibrary) {}
 
-GenericMaterialTranslator::~GenericMaterialTranslator() = default;
+GenericMaterialTranslator::~GenericMaterialTranslator() noexcept = default;
 
 IAssetInstance* GenericMaterialTranslator::TranslateMaterial(IAssetInstance& material) noexcept
     try {

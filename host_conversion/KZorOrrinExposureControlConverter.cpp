@@ -131,7 +131,8 @@ void ConvertMidtones(const KZorObject& control, KZorObject& toneMapper) {
 
 }  // namespace
 
-KZorOrrinExposureControlConverter::KZorOrrinExposureControlConverter(KZorSdkManager& manager)
+KZorOrrinExposureControlConverter::KZorOrrinExposureControlConverter(
+    KZorSdkManager& manager) noexcept
     : mManager(&manager) {}
 
 // A failure inside the SDK ends the conversion where it happened; it never reaches the host.

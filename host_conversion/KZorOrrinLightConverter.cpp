@@ -279,7 +279,8 @@ private:
     std::vector<std::uint64_t> mVisits;
 };
 
-KZorOrrinLightConverter::KZorOrrinLightConverter(KZorSdkManager& manager) : mManager(&manager) {}
+KZorOrrinLightConverter::KZorOrrinLightConverter(KZorSdkManager& manager) noexcept
+    : mManager(&manager) {}
 
 void KZorOrrinLightConverter::Convert(KZorScene* scene) const noexcept try {
     if (!scene) return;

@@ -22,12 +22,12 @@ using TranslationFunction = velorin::platform::assets::
 class VLRN_CONVERTERS_API GenericMaterialTranslator {
 public:
     GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
-                              const velorin::platform::assets::IAssetLibrary& library);
-    GenericMaterialTranslator(const GenericMaterialTranslator& other);
+                              const velorin::platform::assets::IAssetLibrary& library) noexcept;
+    GenericMaterialTranslator(const GenericMaterialTranslator& other) noexcept;
     /// The references are fixed at construction, so a translator cannot be reassigned.
     GenericMaterialTranslator& operator=(const GenericMaterialTranslator&) = delete;
     /// Releases nothing.
-    ~GenericMaterialTranslator();
+    ~GenericMaterialTranslator() noexcept;
 
     /// The asset API's own Generic counterpart of the material
     /// (IAssetInstance::TranslateToGeneric): a new reference, or null, also when the asset API

@@ -16,7 +16,8 @@ namespace vlrnasset_converters {
 /// (KZorOrrinLightConverter), then its exposure control (KZorOrrinExposureControlConverter).
 class VLRN_CONVERTERS_API KZorOrrinConverter {
 public:
-    explicit KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager);
+    /// Only remembers the manager.
+    explicit KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept;
 
     /// Runs the light conversion on the scene, then the exposure conversion with the same scene
     /// and image process (see the two converters for what a null scene or image process does).

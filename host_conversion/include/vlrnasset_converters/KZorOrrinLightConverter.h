@@ -23,7 +23,7 @@ struct KZorOrrinLightConverterTestAccess;
 /// skipped and the rest of the scene is still converted. Holds only the manager pointer.
 class VLRN_CONVERTERS_API KZorOrrinLightConverter {
 public:
-    explicit KZorOrrinLightConverter(zorsdk_cm_infra::KZorSdkManager& manager);
+    explicit KZorOrrinLightConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept;
 
     /// Walks the scene from its root node and converts it in place. Does nothing for a null
     /// scene or a scene without a root node. Never throws: a failure inside the SDK or the

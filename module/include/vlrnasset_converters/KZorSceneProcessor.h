@@ -53,7 +53,8 @@ public:
                                                          const char* fileSubType) noexcept;
 
     /// A detached copy (see KZorObject) that carries the other's manager, asset library and
-    /// flags as well.
+    /// flags as well. The one operation that can throw: a constructor has no failure result, so
+    /// a failure of the SDK's copy of the object (an allocation) reaches the caller.
     KZorSceneProcessor(const KZorSceneProcessor& other);
     ~KZorSceneProcessor() override;
 
