@@ -31,6 +31,7 @@ public:
     void Enter(KZorObject* object, UTF8String name) {
         if (mEntered.insert(object).second) mEntries.emplace_back(object, std::move(name));
     }
+    bool Contains(const KZorObject* object) const { return mEntered.count(object) != 0; }
     const std::vector<std::pair<KZorObject*, UTF8String>>& GetEntries() const { return mEntries; }
     void Clear() {
         mEntries.clear();
@@ -130,10 +131,19 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
 
     // Everything is collected before the first replacement: a replacement destroys its legacy
     // object and moves its connections, and the scene entries must keep the names of the
-    // library objects they refer to after those have been replaced.
-    // An object the factory made is never a legacy object, whatever its class.
+    // library objects they refer to after those have been replaced. An object the factory
+    // made is never a legacy object, whatever its class.
+    Candidates libraryCandidates;
+    for (KZorObject* object : MatchingSrcObjects(*libraryDocument, filter)) {
+        if (!IsUpgradedObject(*object))
+            libraryCandidates.Enter(object, UTF8String(object->GetName()));
+    }
+
+    // A member of both documents is replaced once, with the library's objects: a second
+    // replacement would find it destroyed.
     Candidates sceneCandidates;
     for (KZorObject* object : MatchingSrcObjects(*scene, filter)) {
+        if (libraryCandidates.Contains(object)) continue;
         const KZorObject* referenced = object->GetReferenceTo();
         const bool refersToLibrary = referenced && referenced->GetDocument() == libraryDocument;
         const bool standardMaterial =
@@ -142,12 +152,6 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
         if ((!refersToLibrary && !standardMaterial) || IsUpgradedObject(*object)) continue;
         sceneCandidates.Enter(
             object, UTF8String(refersToLibrary ? referenced->GetName() : object->GetName()));
-    }
-
-    Candidates libraryCandidates;
-    for (KZorObject* object : MatchingSrcObjects(*libraryDocument, filter)) {
-        if (!IsUpgradedObject(*object))
-            libraryCandidates.Enter(object, UTF8String(object->GetName()));
     }
 
     for (const auto& [object, name] : libraryCandidates.GetEntries())

@@ -395,6 +395,27 @@ TEST_F(ProcessDriverTest, UpgradedObjectsAreNotReplacedAgain) {
     EXPECT_EQ(library->GetLedger(), Balanced());
 }
 
+TEST_F(ProcessDriverTest, AMemberOfBothDocumentsIsReplacedOnce) {
+    // A legacy material connected to the library document and to the scene, and referring to
+    // a library object as well: it is replaced with the library's members, under its own name.
+    KZorSurfaceMaterial* shared = KZorSurfaceMaterial::Create(libraryDocument, "Wood");
+    scene->ConnectSrcObject(shared);
+    KZorSurfaceMaterial* other = KZorSurfaceMaterial::Create(libraryDocument, "Velvet");
+    shared->SetReferenceTo(other);
+    const std::uint64_t sharedId = shared->GetUniqueID();
+    const int objectsBefore = manager.GetObjectCount();
+
+    ASSERT_TRUE(processor->Process(scene, false, false));
+
+    EXPECT_EQ(SurvivingObjects(manager, {sharedId}), std::vector<std::string>{});
+    // libraryWood and shared each gave way to one new object.
+    EXPECT_EQ(manager.GetObjectCount(), objectsBefore);
+    const KZorObject* inScene = scene->FindSrcObject("Wood");
+    ASSERT_NE(inScene, nullptr);
+    EXPECT_TRUE(libraryDocument->IsConnectedSrcObject(inScene));
+    EXPECT_EQ(library->GetLedger(), Balanced());
+}
+
 // An object whose class answers every Is question with an exception while armed: a host class,
 // or an SDK, that fails in the middle of an upgrade.
 class HostileMaterial : public KZorObject {
