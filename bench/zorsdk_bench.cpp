@@ -167,9 +167,9 @@ struct SceneShape {
     int connections = 0;
 };
 
-const char* const kPropertyNames[] = {"Ambient",   "Emissive",    "Transparency", "Reflection",
-                                      "Bump",      "NormalMap",   "Opacity",      "Roughness",
-                                      "Metalness", "Anisotropy",  "Sheen",        "Coat"};
+const char* const kPropertyNames[] = {"Ambient",   "Emissive",   "Transparency", "Reflection",
+                                      "Bump",      "NormalMap",  "Opacity",      "Roughness",
+                                      "Metalness", "Anisotropy", "Sheen",        "Coat"};
 
 SceneShape BuildMaterialScene(KZorSdkManager& manager, int materials) {
     SceneShape shape;
@@ -198,7 +198,8 @@ SceneShape BuildMaterialScene(KZorSdkManager& manager, int materials) {
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         KZorObject* object = manager.GetObject(i);
         shape.properties += object->GetPropertyCount();
-        for (KZorProperty p = object->GetRootProperty(); p.IsValid(); p = object->GetNextProperty(p))
+        for (KZorProperty p = object->GetRootProperty(); p.IsValid();
+             p = object->GetNextProperty(p))
             shape.connections += p.GetSrcObjectCount() + p.GetSrcPropertyCount();
     }
     shape.objects = manager.GetObjectCount();
