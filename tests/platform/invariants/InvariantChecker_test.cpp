@@ -243,5 +243,24 @@ INSTANTIATE_TEST_SUITE_P(Faults, InvariantFaultTest, ::testing::ValuesIn(kFaults
                              return std::string(info.param.name);
                          });
 
+// The walk from the documents keeps its own stack: a scene a million nodes deep is checked in
+// constant native stack, and a fault at the bottom is still found.
+TEST(InvariantDepthTest, AMillionNodesDeepIsWalked) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "deep");
+    KZorNode* parent = scene->GetRootNode();
+    for (int i = 0; i < 1000000; ++i) {
+        KZorNode* node = KZorNode::Create(&manager, "n");
+        parent->AddChild(node);
+        parent = node;
+    }
+    EXPECT_EQ(Joined(CheckInvariants(manager)), "");
+    KZorObjectData* bottom = parent->GetData();
+    bottom->destructed = true;
+    EXPECT_NE(Joined(CheckInvariants(manager)).find("reachable from document \"deep\""),
+              std::string::npos);
+    bottom->destructed = false;
+}
+
 }  // namespace
 }  // namespace zorsdk_cm_infra
