@@ -259,6 +259,19 @@ void CreateProperties(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Every owned object of one class by index, among objects of other classes, as a host walks
+// them: linear in the manager's objects.
+void EnumerateOwnedByClass(benchmark::State& state) {
+    Hub scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const int count = scene.manager->GetOwnedObjectCount(KZorTexture::ClassId);
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(scene.manager->GetOwnedObject(KZorTexture::ClassId, i));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(EnumerateOwnedByClass)->Apply(Sizes);
 BENCHMARK(MaterialSceneMemory)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CreateProperties)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -66,6 +66,7 @@ void ReleaseObject(KZorObjectData& data) {
 
     if (data.owned && data.manager) {
         KZorSdkManagerData& records = *data.manager->GetData();
+        LeaveClassIndexes(records, data);
         records.objects.Remove(data.managerSlot);
         if (data.listedAsDocument) records.documents.Remove(data.documentSlot);
     }

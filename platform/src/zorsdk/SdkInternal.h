@@ -60,6 +60,8 @@ public:
     bool Empty() const { return mLive == 0; }
     /// The item in a physical slot (null for a tombstone or past the end), for consistency checks.
     T AtSlot(std::size_t slot) const { return slot < mSlots.size() ? mSlots[slot] : nullptr; }
+    /// The number of physical slots, tombstones included.
+    std::size_t SlotCount() const { return mSlots.size(); }
 
     /// Appends and returns the item's slot.
     std::size_t Append(T item) {
@@ -506,6 +508,21 @@ KZorPropertyData* PathIndex::Probe(std::uint64_t hash, F&& visit) const {
 
 }  // namespace detail
 
+namespace detail {
+
+/// The owned objects of one class (derived classes included), in creation order, for
+/// GetOwnedObject. Made on the first look-up of the class and then caught up on each look-up
+/// with the objects made since (the manager's lists are in creation order, which is the order
+/// of unique ids); objects that go leave it at once.
+struct ClassIndex {
+    ClassIndex();
+    SlotList<KZorObjectData*> members;
+    std::unordered_map<const KZorObjectData*, std::size_t> slotOf;
+    std::uint64_t syncedId = 0;  // every listed object up to this unique id is classified
+};
+
+}  // namespace detail
+
 struct KZorSdkManagerData {
     KZorSdkManagerData();
     std::vector<KZorClassInfo*> classes;  // registration order
@@ -513,6 +530,9 @@ struct KZorSdkManagerData {
     std::unordered_map<std::string_view, KZorClassInfo*> classByName;
     detail::SlotList<KZorObjectData*> objects;
     detail::SlotList<KZorObjectData*> documents;
+    /// See ClassIndex; keyed by the class looked up.
+    std::unordered_map<const KZorClassInfo*, std::unique_ptr<detail::ClassIndex>> byClass;
+    std::uint64_t maxSyncedId = 0;  // the highest syncedId of any class index
 };
 
 namespace detail {
@@ -534,6 +554,8 @@ void AdoptObject(KZorObjectData& data);
 /// Everything Destruct does: connections, references, the manager's lists.
 void ReleaseObject(KZorObjectData& data);
 bool IsRegisteredWith(const KZorSdkManager* manager, const KZorClassInfo* info);
+/// Takes an object that leaves its manager out of the class indexes (see ClassIndex).
+void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data);
 /// Lists a document with its manager (called by KZorDocument's constructor).
 void ListDocument(KZorObjectData& data);
 /// Makes node (or nothing) the scene's root node; the node knows the scenes it is root of, so
