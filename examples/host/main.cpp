@@ -68,7 +68,10 @@ int main(int argc, char** argv) {
     KZorSdkManager manager;
     // First call into the module, before any processor exists. The module serves one manager
     // at a time: a second manager gets no processors until this one has released it.
-    vlrnasset_converters::Module_ConvertersInit(&manager);
+    if (!vlrnasset_converters::Module_ConvertersInit(&manager)) {
+        std::fprintf(stderr, "convert_scene: the module serves another manager\n");
+        return 1;
+    }
     int status = 1;
     try {
         status = Convert(manager, argv[1], argv[2]);
