@@ -3,7 +3,8 @@
 include(CMakePackageConfigHelpers)
 
 set(VLRN_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/vlrnasset_converters")
-set(VLRN_INSTALLED_LIBRARIES vlrnasset_converters zorsdk vlrnassetapi vlrncorestring zorscenefile)
+set(VLRN_INSTALLED_LIBRARIES vlrnasset_converters zorsdk vlrnassetapi vlrncorestring zorscenefile
+    zorinvariants)
 
 # The headers need C++17 (inline variables among others): a host that asks for an older standard
 # is raised to it by the targets it links, instead of compiling and then failing to link.
@@ -31,6 +32,7 @@ install(DIRECTORY
 install(DIRECTORY
         "${PROJECT_SOURCE_DIR}/platform/include/velorin"
         "${PROJECT_SOURCE_DIR}/platform/include/vlrnassetapi"
+        "${PROJECT_SOURCE_DIR}/platform/include/zorinvariants"
         "${PROJECT_SOURCE_DIR}/platform/include/zorsdk"
         "${PROJECT_SOURCE_DIR}/platform/include/zorscene"
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
