@@ -1,8 +1,8 @@
 // Structure-aware fuzz target for the conversions. The bytes choose the steps and build a
 // hostile scene through the scene SDK (HostileSceneBuilder); the target then runs the upgrade
-// (KZorSceneProcessor::Process), the Orrin light and exposure conversion (KZorOrrinConverter)
-// and generic translations of materials made from the library with odd values. After each
-// step the invariants must hold (see InvariantChecker.h), the asset ledger must be as before
+// (KZorSceneProcessor::Process) and the Orrin light and exposure conversion (KZorOrrinConverter),
+// once or twice, and generic translations of materials made from the library with odd values. After
+// each step the invariants must hold (see InvariantChecker.h), the asset ledger must be as before
 // and no query may be left alive; at the end the scene must save, load again and save to the same
 // text.
 //
@@ -40,7 +40,8 @@ constexpr int kMaxBuildSteps = 64;
 class FuzzProcess {
 public:
     FuzzProcess() {
-        vlrnasset_converters::Module_ConvertersInit(&mManager);
+        fuzzcheck::Require(vlrnasset_converters::Module_ConvertersInit(&mManager),
+                           "the plug-in cannot be registered");
         mLibrary = assets::AssetLibrary::LoadDefault(mManager);
         fuzzcheck::Require(mLibrary != nullptr, "the default library does not load");
         for (int i = 0; i < mManager.GetObjectCount(); ++i)
@@ -164,8 +165,10 @@ void RequireSavesAndLoadsAgain(FuzzProcess& process, const KZorScene& scene) {
     } catch (const SceneFileError& e) {
         fuzzcheck::Fail(std::string("the converted scene cannot be saved: ") + e.what());
     }
+    // The plug-in's class lives on the process's manager, so this one reads its objects as
+    // stand-ins; Init says so by returning false, and only a true Init is released.
     KZorSdkManager again;
-    vlrnasset_converters::Module_ConvertersInit(&again);
+    const bool registered = vlrnasset_converters::Module_ConvertersInit(&again);
     try {
         const SceneDocuments reloaded = SceneFile::LoadFromText(again, saved, "converted.zorscene");
         const std::vector<KZorDocument*> others(reloaded.documents.begin() + 1,
@@ -175,7 +178,7 @@ void RequireSavesAndLoadsAgain(FuzzProcess& process, const KZorScene& scene) {
     } catch (const SceneFileError& e) {
         fuzzcheck::Fail(std::string("the converted scene does not load again: ") + e.what());
     }
-    vlrnasset_converters::Module_ConvertersRelease(&again);
+    if (registered) vlrnasset_converters::Module_ConvertersRelease(&again);
 }
 
 }  // namespace
@@ -192,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool replacePhongLambert = (options & 4) != 0;
     const bool connectToScene = (options & 8) != 0;
     const bool withImageProcess = (options & 16) != 0;
+    const bool twice = (options & 32) != 0;
     for (int translations = options >> 6; translations > 0; --translations)
         TranslateOddMaterial(process, bytes);
     process.CheckStep("after the translations");
@@ -200,18 +204,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzscene::BuildHostileScene(manager, bytes, kMaxBuildSteps);
     process.CheckStep("after building the scene");
 
-    if (upgrade) {
-        auto* processor = vlrnasset_converters::KZorSceneProcessor::Create(&manager, "fuzz");
-        fuzzcheck::Require(processor != nullptr, "the scene processor class is not registered");
-        processor->SetAssetLibrary(&process.GetLibrary());
-        processor->Process(built.scene, replacePhongLambert, connectToScene);
-        processor->Destroy();
-        process.CheckStep("after the upgrade");
-    }
-    if (lights) {
-        vlrnasset_converters::KZorOrrinConverter(manager).Convert(
-            built.scene, withImageProcess ? built.imageProcess : nullptr);
-        process.CheckStep("after the light conversion");
+    // A host may run the conversions again on a scene it converted before.
+    for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
+        const std::string suffix = pass == 0 ? "" : " run again";
+        if (upgrade) {
+            auto* processor = vlrnasset_converters::KZorSceneProcessor::Create(&manager, "fuzz");
+            fuzzcheck::Require(processor != nullptr, "the scene processor class is not registered");
+            processor->SetAssetLibrary(&process.GetLibrary());
+            processor->Process(built.scene, replacePhongLambert, connectToScene);
+            processor->Destroy();
+            process.CheckStep("after the upgrade" + suffix);
+        }
+        if (lights) {
+            vlrnasset_converters::KZorOrrinConverter(manager).Convert(
+                built.scene, withImageProcess ? built.imageProcess : nullptr);
+            process.CheckStep("after the light conversion" + suffix);
+        }
     }
     RequireSavesAndLoadsAgain(process, *built.scene);
     process.Reset();

@@ -24,15 +24,22 @@ std::vector<KZorDocument*> OtherDocuments(const SceneDocuments& documents) {
     return std::vector<KZorDocument*>(documents.documents.begin() + 1, documents.documents.end());
 }
 
-/// A manager with the plug-in's classes registered, as the tool reads scenes.
+/// A manager with the plug-in's classes registered, as the tool reads scenes. The plug-in keeps
+/// one registration for the module: while another manager holds it, Init gives false and this
+/// manager reads the plug-in's objects as stand-ins.
 class ReadingManager {
 public:
-    ReadingManager() { vlrnasset_converters::Module_ConvertersInit(&mManager); }
-    ~ReadingManager() { vlrnasset_converters::Module_ConvertersRelease(&mManager); }
+    ReadingManager() : mRegistered(vlrnasset_converters::Module_ConvertersInit(&mManager)) {}
+    ~ReadingManager() {
+        if (mRegistered) vlrnasset_converters::Module_ConvertersRelease(&mManager);
+    }
+    ReadingManager(const ReadingManager&) = delete;
+    ReadingManager& operator=(const ReadingManager&) = delete;
     KZorSdkManager& Get() { return mManager; }
 
 private:
     KZorSdkManager mManager;
+    bool mRegistered;
 };
 
 }  // namespace
