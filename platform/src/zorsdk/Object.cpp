@@ -13,11 +13,6 @@ namespace {
 
 std::atomic<std::uint64_t> gNextUniqueId{1};
 
-void RelocateReferrer(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*,
-                      std::size_t slot) {
-    data->referenceSlot = slot;
-}
-
 void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* manager,
                     const char* name) {
     data.self = self;
@@ -39,6 +34,10 @@ void ClearReference(KZorObjectData& data) {
 }  // namespace
 
 namespace detail {
+
+void ReferrerRelocator::Moved(KZorObjectData* data, const void*, std::size_t slot) {
+    data->referenceSlot = slot;
+}
 
 void ReleaseObject(KZorObjectData& data) {
     if (data.destructed) return;
@@ -167,9 +166,7 @@ bool KZorObject::SetReferenceTo(KZorObject* object) {
     ClearReference(*mData);
     if (object == nullptr) return true;
     KZorObjectData* target = object->mData.get();
-    if (!target->referencedBy)
-        target->referencedBy =
-            std::make_unique<detail::SlotList<KZorObjectData*>>(&RelocateReferrer);
+    if (!target->referencedBy) target->referencedBy = std::make_unique<detail::ReferrerSlots>();
     mData->referenceSlot = target->referencedBy->Append(mData.get());
     mData->referenceTo = object;
     return true;

@@ -115,7 +115,7 @@ KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
     if (!lists) lists = std::make_unique<detail::EdgeListSet>();
     std::unique_ptr<detail::EdgeList>& list = (*lists)[kind];
-    if (!list) list = std::make_unique<detail::EdgeList>(this, kind);
+    if (!list) list = std::make_unique<detail::EdgeList>(kind);
     return *list;
 }
 

@@ -44,15 +44,14 @@ KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent,
 // ---------------------------------------------------------------------------------------------
 // An ordered list of non-null pointers with O(1) append and O(1) removal by slot. Removed slots
 // become tombstones; they are trimmed at the end and compacted away when they outnumber the live
-// entries, and the relocate callback tells each moved item its new slot. A cursor (a physical
-// slot and the number of live entries before it) makes sequential access by logical index, and
-// access near the last position used, O(1) amortised even with tombstones about.
-template <class T>
+// entries, and Relocator::Moved(item, list, slot) tells each moved item its new slot (a type,
+// not a stored callback, so that the many short lists stay small). A cursor (a physical slot and
+// the number of live entries before it) makes sequential access by logical index, and access
+// near the last position used, O(1) amortised even with tombstones about.
+template <class T, class Relocator>
 class SlotList {
 public:
-    using Relocate = void (*)(T item, const SlotList* list, std::size_t slot);
-
-    explicit SlotList(Relocate relocate) : mRelocate(relocate) {}
+    SlotList() = default;
     SlotList(const SlotList&) = delete;
     SlotList& operator=(const SlotList&) = delete;
 
@@ -143,7 +142,7 @@ private:
             if (item == nullptr) continue;
             if (write != read) {
                 mSlots[write] = item;
-                mRelocate(item, this, write);
+                Relocator::Moved(item, this, write);
             }
             ++write;
         }
@@ -156,8 +155,25 @@ private:
     std::size_t mLive = 0;
     mutable std::size_t mCursorSlot = 0;
     mutable std::size_t mCursorIndex = 0;
-    Relocate mRelocate;
 };
+
+// The lists of objects, each telling an object its slot in a field of its own.
+struct ZORSDK_API ReferrerRelocator {
+    static void Moved(KZorObjectData* data, const void* list, std::size_t slot);
+};
+struct ZORSDK_API ManagedRelocator {
+    static void Moved(KZorObjectData* data, const void* list, std::size_t slot);
+};
+struct ZORSDK_API DocumentRelocator {
+    static void Moved(KZorObjectData* data, const void* list, std::size_t slot);
+};
+struct ZORSDK_API MemberRelocator {
+    static void Moved(KZorObjectData* data, const void* list, std::size_t slot);
+};
+using ReferrerSlots = SlotList<KZorObjectData*, ReferrerRelocator>;
+using ManagedSlots = SlotList<KZorObjectData*, ManagedRelocator>;
+using DocumentSlots = SlotList<KZorObjectData*, DocumentRelocator>;
+using MemberSlots = SlotList<KZorObjectData*, MemberRelocator>;
 
 // ---------------------------------------------------------------------------------------------
 // Values
@@ -206,7 +222,11 @@ bool ConvertValue(const Value& in, EZorType from, Value& out, EZorType to, bool 
 
 struct Edge;
 struct EdgeList;
-using EdgeSlots = SlotList<Edge*>;
+/// Tells an edge its new slot in one of its lists (its source's, its destination's or a view).
+struct ZORSDK_API EdgeRelocator {
+    static void Moved(Edge* edge, const void* list, std::size_t slot);
+};
+using EdgeSlots = SlotList<Edge*, EdgeRelocator>;
 
 /// Which list of an endpoint an edge sits in.
 enum EdgeListKind {
@@ -242,13 +262,15 @@ struct FilterView {
 
 /// One of the four connection lists of an endpoint.
 struct EdgeList {
-    EdgeList(KZorPropertyData* endpoint, EdgeListKind kind);
-    KZorPropertyData* owner;
-    EdgeListKind kind;
+    explicit EdgeList(EdgeListKind listKind) : kind(listKind) {}
     EdgeSlots all;
-    std::vector<std::unique_ptr<FilterView>> views;
+    EdgeListKind kind;
+    // Filtered views, made by the first filtered look-up on a long list.
+    std::unique_ptr<std::vector<std::unique_ptr<FilterView>>> views;
     // The edges by their far endpoint; made when a look-up meets a long list, then kept up to date.
     std::unique_ptr<std::unordered_map<const KZorPropertyData*, Edge*>> byFar;
+
+    bool HasViews() const { return views && !views->empty(); }
 
     bool Incoming() const { return kind == kSrcObjectList || kind == kSrcPropertyList; }
     /// The endpoint at the other end of an edge of this list.
@@ -261,42 +283,49 @@ class ViewSlotSet {
 public:
     using Entry = std::pair<const EdgeSlots*, std::size_t>;
     void Add(const EdgeSlots* view, std::size_t slot) {
-        if (mFirst.first == nullptr)
+        if (mFirst.first == nullptr) {
             mFirst = {view, slot};
-        else
-            mMore.emplace_back(view, slot);
+            return;
+        }
+        if (!mMore) mMore = std::make_unique<std::vector<Entry>>();
+        mMore->emplace_back(view, slot);
     }
     /// The slot recorded for the view, or null.
     std::size_t* Find(const EdgeSlots* view) {
         if (mFirst.first == view) return &mFirst.second;
-        for (Entry& entry : mMore)
-            if (entry.first == view) return &entry.second;
+        if (mMore)
+            for (Entry& entry : *mMore)
+                if (entry.first == view) return &entry.second;
         return nullptr;
     }
     template <class F>
     void ForEach(F&& visit) const {
         if (mFirst.first != nullptr) visit(mFirst);
-        for (const Entry& entry : mMore) visit(entry);
+        if (mMore)
+            for (const Entry& entry : *mMore) visit(entry);
     }
     void Clear() {
         mFirst = {nullptr, 0};
-        mMore.clear();
+        mMore.reset();
     }
 
 private:
     Entry mFirst{nullptr, 0};
-    std::vector<Entry> mMore;
+    std::unique_ptr<std::vector<Entry>> mMore;
 };
 
+/// A connection. Its two lists follow from its ends: the source's list of destinations of the
+/// destination's kind, and the destination's list of sources of the source's kind.
 struct Edge {
     KZorPropertyData* src = nullptr;
     KZorPropertyData* dst = nullptr;
+    std::uint32_t srcSlot = 0;
+    std::uint32_t dstSlot = 0;
     EZorConnectionType type = eZorConnectionNone;
-    EdgeList* srcList = nullptr;  // the source's list of destinations
-    std::size_t srcSlot = 0;
-    EdgeList* dstList = nullptr;  // the destination's list of sources
-    std::size_t dstSlot = 0;
     ViewSlotSet viewSlots;
+
+    EdgeList* SrcList() const;  // the source's list of destinations
+    EdgeList* DstList() const;  // the destination's list of sources
 };
 
 inline KZorPropertyData* EdgeList::Far(const Edge* edge) const {
@@ -482,7 +511,7 @@ struct ZORSDK_API KZorObjectData {
 
     KZorObject* referenceTo = nullptr;
     std::size_t referenceSlot = 0;
-    std::unique_ptr<detail::SlotList<KZorObjectData*>> referencedBy;
+    std::unique_ptr<detail::ReferrerSlots> referencedBy;
 
     bool owned = false;  // listed by the manager
     std::size_t managerSlot = 0;
@@ -496,6 +525,19 @@ struct ZORSDK_API KZorObjectData {
 };
 
 namespace detail {
+
+inline EdgeListKind SourceListKind(const KZorPropertyData* src) {
+    return src->isRoot ? kSrcObjectList : kSrcPropertyList;
+}
+inline EdgeListKind DestinationListKind(const KZorPropertyData* dst) {
+    return dst->isRoot ? kDstObjectList : kDstPropertyList;
+}
+inline EdgeList* Edge::SrcList() const {
+    return src->List(DestinationListKind(dst));
+}
+inline EdgeList* Edge::DstList() const {
+    return dst->List(SourceListKind(src));
+}
 
 template <class F>
 KZorPropertyData* PathIndex::Probe(std::uint64_t hash, F&& visit) const {
@@ -515,8 +557,7 @@ namespace detail {
 /// with the objects made since (the manager's lists are in creation order, which is the order
 /// of unique ids); objects that go leave it at once.
 struct ClassIndex {
-    ClassIndex();
-    SlotList<KZorObjectData*> members;
+    MemberSlots members;  // first, so that a moved member finds its index from the list
     std::unordered_map<const KZorObjectData*, std::size_t> slotOf;
     std::uint64_t syncedId = 0;  // every listed object up to this unique id is classified
 };
@@ -528,8 +569,8 @@ struct KZorSdkManagerData {
     std::vector<KZorClassInfo*> classes;  // registration order
     /// The keys view the class infos' own names, which live as long as the process.
     std::unordered_map<std::string_view, KZorClassInfo*> classByName;
-    detail::SlotList<KZorObjectData*> objects;
-    detail::SlotList<KZorObjectData*> documents;
+    detail::ManagedSlots objects;
+    detail::DocumentSlots documents;
     /// See ClassIndex; keyed by the class looked up.
     std::unordered_map<const KZorClassInfo*, std::unique_ptr<detail::ClassIndex>> byClass;
     std::uint64_t maxSyncedId = 0;  // the highest syncedId of any class index
