@@ -114,7 +114,7 @@ KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
 
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
     if (!lists) lists = std::make_unique<detail::EdgeListSet>();
-    std::unique_ptr<detail::EdgeList>& list = (*lists)[kind];
+    std::unique_ptr<detail::EdgeList>& list = lists->lists[kind];
     if (!list) list = std::make_unique<detail::EdgeList>(kind);
     return *list;
 }

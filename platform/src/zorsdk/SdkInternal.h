@@ -42,6 +42,22 @@ KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent,
                                   const char* fileSubType, KZorSdkManager* owner);
 
 // ---------------------------------------------------------------------------------------------
+// Small records (properties, connections and their lists, objects) come from pools of
+// fixed-size blocks (see Pool.cpp).
+
+ZORSDK_API void* PoolAllocate(std::size_t size);
+ZORSDK_API void PoolFree(void* memory, std::size_t size);
+
+/// Gives a record type the pools' allocation.
+#define ZORSDK_POOLED_RECORD                                      \
+    static void* operator new(std::size_t size) {                 \
+        return detail::PoolAllocate(size);                        \
+    }                                                             \
+    static void operator delete(void* memory, std::size_t size) { \
+        detail::PoolFree(memory, size);                           \
+    }
+
+// ---------------------------------------------------------------------------------------------
 // An ordered list of non-null pointers with O(1) append and O(1) removal by slot. Removed slots
 // become tombstones; they are trimmed at the end and compacted away when they outnumber the live
 // entries, and Relocator::Moved(item, list, slot) tells each moved item its new slot (a type,
@@ -262,6 +278,7 @@ struct FilterView {
 
 /// One of the four connection lists of an endpoint.
 struct EdgeList {
+    ZORSDK_POOLED_RECORD
     explicit EdgeList(EdgeListKind listKind) : kind(listKind) {}
     EdgeSlots all;
     EdgeListKind kind;
@@ -317,6 +334,7 @@ private:
 /// A connection. Its two lists follow from its ends: the source's list of destinations of the
 /// destination's kind, and the destination's list of sources of the source's kind.
 struct Edge {
+    ZORSDK_POOLED_RECORD
     KZorPropertyData* src = nullptr;
     KZorPropertyData* dst = nullptr;
     std::uint32_t srcSlot = 0;
@@ -443,13 +461,17 @@ private:
     std::size_t mCount = 0;
 };
 
-using EdgeListSet = std::array<std::unique_ptr<EdgeList>, 4>;
+struct EdgeListSet {
+    ZORSDK_POOLED_RECORD
+    std::array<std::unique_ptr<EdgeList>, 4> lists;
+};
 
 }  // namespace detail
 
 struct KZorObjectData;
 
 struct ZORSDK_API KZorPropertyData {
+    ZORSDK_POOLED_RECORD
     KZorObjectData* object = nullptr;
     KZorPropertyData* parent = nullptr;
     detail::Name name;  // empty for array items, which are named after their array
@@ -472,7 +494,7 @@ struct ZORSDK_API KZorPropertyData {
     /// A record outside its object's tree (KZorObject::CreateDetachedProperty).
     bool IsDetached() const { return !isRoot && parent == nullptr; }
     detail::EdgeList* List(detail::EdgeListKind kind) const {
-        return lists ? (*lists)[kind].get() : nullptr;
+        return lists ? lists->lists[kind].get() : nullptr;
     }
     detail::EdgeList& EnsureList(detail::EdgeListKind kind);
     std::size_t ItemCount() const { return items ? items->size() : 0; }
@@ -487,6 +509,7 @@ struct ZORSDK_API KZorPropertyData {
 };
 
 struct ZORSDK_API KZorObjectData {
+    ZORSDK_POOLED_RECORD
     KZorObject* self = nullptr;
     KZorSdkManager* manager = nullptr;
     KZorClassInfo* runtimeClass = nullptr;
