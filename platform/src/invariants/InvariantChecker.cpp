@@ -268,20 +268,20 @@ private:
             const KZorObjectData* target = DataOf(object.referenceTo);
             if (target == nullptr)
                 Report(owner + " refers to an object that was destroyed");
-            else if (!target->referencedBy ||
-                     target->referencedBy->AtSlot(object.referenceSlot) != &object)
+            else if (!target->ReferencedBy() ||
+                     target->ReferencedBy()->AtSlot(object.referenceSlot) != &object)
                 Report(owner + " refers to " + invariants::Describe(*target) +
                        ", which does not list it");
         }
-        if (object.referencedBy)
-            object.referencedBy->ForEach([&](const KZorObjectData* referrer) {
+        if (object.ReferencedBy())
+            object.ReferencedBy()->ForEach([&](const KZorObjectData* referrer) {
                 if (mLive.count(referrer) == 0)
                     Report(owner + " is referred to by an object that was destroyed");
                 else if (referrer->referenceTo != object.self)
                     Report(owner + " lists " + invariants::Describe(*referrer) +
                            " as referring to it, which it does not");
             });
-        if (object.sceneRootNode != nullptr && DataOf(object.sceneRootNode) == nullptr)
+        if (object.SceneRootNode() != nullptr && DataOf(object.SceneRootNode()) == nullptr)
             Report(owner + " has a root node that was destroyed");
     }
 
@@ -327,7 +327,7 @@ private:
                     }
                 });
                 for (const zorsdk_cm_infra::KZorObject* tied :
-                     {object->referenceTo, object->sceneRootNode}) {
+                     {object->referenceTo, object->SceneRootNode()}) {
                     if (tied == nullptr) continue;
                     if (const KZorObjectData* next = DataOf(tied))
                         follow(next);

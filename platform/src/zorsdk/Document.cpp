@@ -48,13 +48,13 @@ KZorScene::KZorScene(KZorSdkManager& manager, const char* name) : ParentClass(ma
 
 void KZorScene::Construct(const KZorObject* source) {
     ParentClass::Construct(source);
-    if (source == nullptr && GetData()->sceneRootNode == nullptr) {
+    if (source == nullptr && GetData()->SceneRootNode() == nullptr) {
         detail::SetSceneRootNode(*GetData(), KZorNode::Create(this, "RootNode"));
     }
 }
 
 KZorNode* KZorScene::GetRootNode() const {
-    return static_cast<KZorNode*>(GetData()->sceneRootNode);
+    return static_cast<KZorNode*>(GetData()->SceneRootNode());
 }
 
 void KZorScene::SetRootNode(KZorNode* node) {

@@ -264,14 +264,14 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     struct Level {
         KZorPropertyData* dst;
         std::vector<KZorPropertyData*> copied;  // same object only
-        const std::vector<KZorPropertyData*>* children;
+        const ChildList* children;
         std::size_t next;
     };
     std::vector<Level> stack;
     auto push = [&](KZorPropertyData* to, const KZorPropertyData* from) {
         Level level{to, {}, &from->children, 0};
         if (sameObject) {
-            level.copied = from->children;
+            level.copied = from->children.ToVector();
             level.children = nullptr;
         }
         if (!sameObject) to->children.reserve(to->children.size() + from->children.size());
@@ -280,13 +280,13 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     push(dst, src);
     while (!stack.empty()) {
         Level& level = stack.back();
-        const std::vector<KZorPropertyData*>& children =
-            level.children ? *level.children : level.copied;
-        if (level.next == children.size()) {
+        const std::size_t count = level.children ? level.children->size() : level.copied.size();
+        if (level.next == count) {
             stack.pop_back();
             continue;
         }
-        const KZorPropertyData* child = children[level.next++];
+        const std::size_t at = level.next++;
+        const KZorPropertyData* child = level.children ? (*level.children)[at] : level.copied[at];
         KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->type,
                                                 child->label.CStr(), nullptr);
         if (made == nullptr) continue;
@@ -470,13 +470,13 @@ KZorProperty KZorProperty::GetArrayItem(int index) const {
 
 bool KZorProperty::BeginCreateOrFindProperty() {
     if (!mData) return false;
-    ++mData->object->bracketDepth;
+    ++mData->object->EnsureExtras().bracketDepth;
     return true;
 }
 
 bool KZorProperty::EndCreateOrFindProperty() {
-    if (!mData || mData->object->bracketDepth <= 0) return false;
-    --mData->object->bracketDepth;
+    if (!mData || !mData->object->extras || mData->object->extras->bracketDepth <= 0) return false;
+    --mData->object->extras->bracketDepth;
     return true;
 }
 

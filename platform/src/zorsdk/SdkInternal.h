@@ -461,6 +461,37 @@ private:
     std::size_t mCount = 0;
 };
 
+/// A record's children in creation order. Most properties have none, so the list is one pointer
+/// until the first child comes.
+class ChildList {
+public:
+    std::size_t size() const { return mItems ? mItems->size() : 0; }
+    bool empty() const { return size() == 0; }
+    KZorPropertyData* operator[](std::size_t index) const { return (*mItems)[index]; }
+    KZorPropertyData* back() const { return mItems->back(); }
+    KZorPropertyData* const* begin() const { return mItems ? mItems->data() : nullptr; }
+    KZorPropertyData* const* end() const {
+        return mItems ? mItems->data() + mItems->size() : nullptr;
+    }
+    std::size_t capacity() const { return mItems ? mItems->capacity() : 0; }
+    void reserve(std::size_t count) {
+        if (count == 0) return;
+        Make().reserve(count);
+    }
+    void push_back(KZorPropertyData* child) { Make().push_back(child); }
+    void pop_back() { mItems->pop_back(); }
+    std::vector<KZorPropertyData*> ToVector() const {
+        return mItems ? *mItems : std::vector<KZorPropertyData*>();
+    }
+
+private:
+    std::vector<KZorPropertyData*>& Make() {
+        if (!mItems) mItems = std::make_unique<std::vector<KZorPropertyData*>>();
+        return *mItems;
+    }
+    std::unique_ptr<std::vector<KZorPropertyData*>> mItems;
+};
+
 struct EdgeListSet {
     ZORSDK_POOLED_RECORD
     std::array<std::unique_ptr<EdgeList>, 4> lists;
@@ -486,7 +517,7 @@ struct ZORSDK_API KZorPropertyData {
     std::uint32_t order = 0;
     bool isRoot = false;
     bool isItem = false;
-    std::vector<KZorPropertyData*> children;
+    detail::ChildList children;
     std::unique_ptr<std::vector<std::unique_ptr<KZorPropertyData>>> items;  // made with the first
     std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
 
@@ -533,18 +564,31 @@ struct ZORSDK_API KZorObjectData {
     KZorPropertyData* FindChildPath(const KZorPropertyData* parent, std::string_view name) const;
 
     KZorObject* referenceTo = nullptr;
-    std::size_t referenceSlot = 0;
-    std::unique_ptr<detail::ReferrerSlots> referencedBy;
-
+    /// What few objects have: made by the first use.
+    struct Extras {
+        ZORSDK_POOLED_RECORD
+        std::unique_ptr<detail::ReferrerSlots> referencedBy;
+        KZorObject* sceneRootNode = nullptr;        // scenes only
+        std::vector<KZorObjectData*> rootOfScenes;  // the scenes whose root node this object is
+        int bracketDepth = 0;
+    };
+    std::unique_ptr<Extras> extras;
+    std::uint32_t referenceSlot = 0;
+    std::uint32_t managerSlot = 0;
+    std::uint32_t documentSlot = 0;
     bool owned = false;  // listed by the manager
-    std::size_t managerSlot = 0;
     bool listedAsDocument = false;
-    std::size_t documentSlot = 0;
     bool destructed = false;
     bool propertiesDeferred = false;  // see KZorObject::SetPropertiesDeferred
-    int bracketDepth = 0;
-    KZorObject* sceneRootNode = nullptr;        // scenes only
-    std::vector<KZorObjectData*> rootOfScenes;  // the scenes whose root node this object is
+
+    Extras& EnsureExtras() {
+        if (!extras) extras = std::make_unique<Extras>();
+        return *extras;
+    }
+    detail::ReferrerSlots* ReferencedBy() const {
+        return extras ? extras->referencedBy.get() : nullptr;
+    }
+    KZorObject* SceneRootNode() const { return extras ? extras->sceneRootNode : nullptr; }
 };
 
 namespace detail {

@@ -7,11 +7,11 @@ namespace zorsdk_cm_infra {
 namespace detail {
 
 void ManagedRelocator::Moved(KZorObjectData* data, const void*, std::size_t slot) {
-    data->managerSlot = slot;
+    data->managerSlot = static_cast<std::uint32_t>(slot);
 }
 
 void DocumentRelocator::Moved(KZorObjectData* data, const void*, std::size_t slot) {
-    data->documentSlot = slot;
+    data->documentSlot = static_cast<std::uint32_t>(slot);
 }
 
 void MemberRelocator::Moved(KZorObjectData* data, const void* list, std::size_t slot) {
@@ -80,13 +80,14 @@ namespace detail {
 
 void AdoptObject(KZorObjectData& data) {
     if (data.owned || data.manager == nullptr) return;
-    data.managerSlot = data.manager->GetData()->objects.Append(&data);
+    data.managerSlot = static_cast<std::uint32_t>(data.manager->GetData()->objects.Append(&data));
     data.owned = true;
 }
 
 void ListDocument(KZorObjectData& data) {
     if (!data.owned || data.listedAsDocument) return;
-    data.documentSlot = data.manager->GetData()->documents.Append(&data);
+    data.documentSlot =
+        static_cast<std::uint32_t>(data.manager->GetData()->documents.Append(&data));
     data.listedAsDocument = true;
 }
 

@@ -117,7 +117,9 @@ std::function<void()> Unlist(KZorObject* object) {
     KZorObjectData* data = object->GetData();
     KZorSdkManagerData& records = *object->GetZorSdkManager()->GetData();
     records.objects.Remove(data->managerSlot);
-    return [data, &records] { data->managerSlot = records.objects.Append(data); };
+    return [data, &records] {
+        data->managerSlot = static_cast<std::uint32_t>(records.objects.Append(data));
+    };
 }
 
 const FaultRow kFaults[] = {
@@ -164,9 +166,11 @@ const FaultRow kFaults[] = {
     {"ReferenceUnknownToItsTarget",
      [](InvariantTest& test) -> std::function<void()> {
          KZorObjectData* data = test.material->GetData();
-         auto& referrers = *test.libraryMaterial->GetData()->referencedBy;
+         auto& referrers = *test.libraryMaterial->GetData()->ReferencedBy();
          referrers.Remove(data->referenceSlot);
-         return [data, &referrers] { data->referenceSlot = referrers.Append(data); };
+         return [data, &referrers] {
+             data->referenceSlot = static_cast<std::uint32_t>(referrers.Append(data));
+         };
      },
      "object \"material\" refers to object \"libraryMaterial\", which does not list it"},
     {"PathNoLongerFound",
