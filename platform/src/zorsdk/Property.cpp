@@ -16,7 +16,16 @@ namespace {
 
 // Objects with up to this many properties are searched by walking their creation-order list
 // (comparing the records' path hashes first); larger ones get a path index.
-constexpr std::size_t kIndexThreshold = 8;
+constexpr std::size_t kIndexThreshold = 16;
+// New property and child lists start with room for this many, then grow by half.
+constexpr std::size_t kInitialChildren = 4;
+
+template <class List>
+void MakeRoomForOneMore(List& list) {
+    const std::size_t capacity = list.capacity();
+    if (list.size() < capacity) return;
+    list.reserve(capacity == 0 ? kInitialChildren : capacity + capacity / 2);
+}
 
 char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -33,7 +42,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // small objects, until visit returns true.
 template <class F>
 KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint64_t hash, F&& visit) {
-    if (object.index) return object.index->Probe(hash, visit);
+    if (object.index) return object.index->Probe(hash, object.properties, visit);
     for (const auto& record : object.properties)
         if (record->pathHash == hash && visit(record.get())) return record.get();
     return nullptr;
@@ -121,31 +130,30 @@ detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
 
 namespace detail {
 
-void PathIndex::Reserve(std::size_t count) {
-    // At most half full, so that probe sequences, including those of paths that are absent,
-    // stay short.
+void PathIndex::Reserve(std::size_t count, const PropertyRecords& records) {
+    // At most three quarters full; a probe past another path compares tags only.
     std::size_t slotCount = mSlots.empty() ? 32 : mSlots.size();
-    while (count * 2 > slotCount) slotCount *= 2;
-    if (slotCount != mSlots.size()) Rehash(slotCount);
+    while (count * 4 > slotCount * 3) slotCount *= 2;
+    if (slotCount != mSlots.size()) Rehash(slotCount, records);
 }
 
-void PathIndex::Rehash(std::size_t slotCount) {
-    std::vector<KZorPropertyData*> old(slotCount, nullptr);
+void PathIndex::Rehash(std::size_t slotCount, const PropertyRecords& records) {
+    std::vector<Slot> old(slotCount);
     old.swap(mSlots);
-    for (KZorPropertyData* record : old)
-        if (record) Place(record);
+    for (const Slot& slot : old)
+        if (slot.position != 0) Place(records[slot.position - 1]->pathHash, slot.position - 1);
 }
 
-void PathIndex::Place(KZorPropertyData* record) {
+void PathIndex::Place(std::uint64_t hash, std::uint32_t order) {
     const std::size_t mask = mSlots.size() - 1;
-    std::size_t at = Mix(record->pathHash) & mask;
-    while (mSlots[at]) at = (at + 1) & mask;
-    mSlots[at] = record;
+    std::size_t at = Mix(hash) & mask;
+    while (mSlots[at].position != 0) at = (at + 1) & mask;
+    mSlots[at] = {Tag(hash), order + 1};
 }
 
-void PathIndex::Insert(KZorPropertyData* record) {
-    Reserve(mCount + 1);
-    Place(record);
+void PathIndex::Insert(const KZorPropertyData& record, const PropertyRecords& records) {
+    Reserve(mCount + 1, records);
+    Place(record.pathHash, record.order);
     ++mCount;
 }
 
@@ -205,18 +213,18 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorP
     record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name);
     record->order = static_cast<std::uint32_t>(object.properties.size());
     KZorPropertyData* made = record.get();
-    // Objects are mostly given their properties one by one: start with room for several.
-    if (object.properties.capacity() == 0) object.properties.reserve(kIndexThreshold);
-    if (parent->children.capacity() == 0)
-        parent->children.reserve(parent->isRoot ? kIndexThreshold : 2);
+    // Objects are mostly given their properties one by one: grow by half, not double.
+    MakeRoomForOneMore(object.properties);
+    MakeRoomForOneMore(parent->children);
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
     if (object.index) {
-        object.index->Insert(made);
+        object.index->Insert(*made, object.properties);
     } else if (object.properties.size() > kIndexThreshold) {
         object.index = std::make_unique<PathIndex>();
-        object.index->Reserve(object.properties.size());
-        for (const auto& property : object.properties) object.index->Insert(property.get());
+        object.index->Reserve(object.properties.size(), object.properties);
+        for (const auto& property : object.properties)
+            object.index->Insert(*property, object.properties);
     }
     return made;
 }
@@ -251,10 +259,11 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         if (total > kIndexThreshold) {
             if (!target.index) {
                 target.index = std::make_unique<PathIndex>();
-                target.index->Reserve(total);
-                for (const auto& property : target.properties) target.index->Insert(property.get());
+                target.index->Reserve(total, target.properties);
+                for (const auto& property : target.properties)
+                    target.index->Insert(*property, target.properties);
             } else {
-                target.index->Reserve(total);
+                target.index->Reserve(total, target.properties);
             }
         }
     }

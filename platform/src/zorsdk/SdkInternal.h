@@ -437,27 +437,35 @@ struct PathHash {
     }
 };
 
+using PropertyRecords = std::vector<std::unique_ptr<KZorPropertyData>>;
+
 /// An object's properties by path, exactly or regardless of ASCII case: open addressing over
-/// the records' own path hashes, so that either look-up is one probe sequence and a slot is one
-/// pointer. Made only once an object has more properties than a short walk handles well;
-/// properties stay until their object goes, so nothing is ever removed.
+/// the records' own path hashes, so that either look-up is one probe sequence. A slot is eight
+/// bytes, a tag of the hash and the record's position in creation order, so that a probe past
+/// another path touches no record. Made only once an object has more properties than a short
+/// walk handles well; properties stay until their object goes, so nothing is ever removed.
 class PathIndex {
 public:
-    void Reserve(std::size_t count);
-    void Insert(KZorPropertyData* record);
+    void Reserve(std::size_t count, const PropertyRecords& records);
+    void Insert(const KZorPropertyData& record, const PropertyRecords& records);
     /// Calls visit for each record whose path hash is hash, until visit returns true.
     template <class F>
-    KZorPropertyData* Probe(std::uint64_t hash, F&& visit) const;
+    KZorPropertyData* Probe(std::uint64_t hash, const PropertyRecords& records, F&& visit) const;
     std::size_t Count() const { return mCount; }
 
 private:
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t position = 0;  // the record's order plus one; 0: free
+    };
     static std::size_t Mix(std::uint64_t hash) {
         return static_cast<std::size_t>(hash ^ (hash >> 29));
     }
-    void Rehash(std::size_t slotCount);
-    void Place(KZorPropertyData* record);
+    static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+    void Rehash(std::size_t slotCount, const PropertyRecords& records);
+    void Place(std::uint64_t hash, std::uint32_t order);
 
-    std::vector<KZorPropertyData*> mSlots;  // a power of two in size, at most half full; null: free
+    std::vector<Slot> mSlots;  // a power of two in size, at most three quarters full
     std::size_t mCount = 0;
 };
 
@@ -547,7 +555,7 @@ struct ZORSDK_API KZorObjectData {
     KString name;
     std::uint64_t uniqueId = 0;
     KZorPropertyData root;
-    std::vector<std::unique_ptr<KZorPropertyData>> properties;  // creation order
+    detail::PropertyRecords properties;  // creation order
     /// Properties by path, made when the object has more than a few (see PathIndex).
     std::unique_ptr<detail::PathIndex> index;
     /// Records outside the tree (KZorObject::CreateDetachedProperty), made with the first; a
@@ -607,11 +615,16 @@ inline EdgeList* Edge::DstList() const {
 }
 
 template <class F>
-KZorPropertyData* PathIndex::Probe(std::uint64_t hash, F&& visit) const {
+KZorPropertyData* PathIndex::Probe(std::uint64_t hash, const PropertyRecords& records,
+                                   F&& visit) const {
     if (mSlots.empty()) return nullptr;
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t at = Mix(hash) & mask; mSlots[at]; at = (at + 1) & mask)
-        if (mSlots[at]->pathHash == hash && visit(mSlots[at])) return mSlots[at];
+    const std::uint32_t tag = Tag(hash);
+    for (std::size_t at = Mix(hash) & mask; mSlots[at].position != 0; at = (at + 1) & mask) {
+        if (mSlots[at].tag != tag) continue;
+        KZorPropertyData* record = records[mSlots[at].position - 1].get();
+        if (record->pathHash == hash && visit(record)) return record;
+    }
     return nullptr;
 }
 
