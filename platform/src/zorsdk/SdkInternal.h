@@ -194,29 +194,29 @@ using MemberSlots = SlotList<KZorObjectData*, MemberRelocator>;
 // ---------------------------------------------------------------------------------------------
 // Values
 
-/// A 4x4 matrix kept on the heap, so that a value (and every property record) stays small.
-class BoxedMatrix {
+/// A value kept on the heap, for the few kinds larger than the rest (a 4x4 matrix, a distance
+/// with its unit), so that a value (and every property record) stays small.
+template <class T>
+class Boxed {
 public:
-    BoxedMatrix() : mMatrix(std::make_unique<zorDouble44>()) {}
-    explicit BoxedMatrix(const zorDouble44& matrix)
-        : mMatrix(std::make_unique<zorDouble44>(matrix)) {}
-    BoxedMatrix(const BoxedMatrix& other)
-        : mMatrix(std::make_unique<zorDouble44>(*other.mMatrix)) {}
-    BoxedMatrix& operator=(const BoxedMatrix& other) {
-        *mMatrix = *other.mMatrix;
+    Boxed() : mValue(std::make_unique<T>()) {}
+    explicit Boxed(const T& value) : mValue(std::make_unique<T>(value)) {}
+    Boxed(const Boxed& other) : mValue(std::make_unique<T>(*other.mValue)) {}
+    Boxed& operator=(const Boxed& other) {
+        *mValue = *other.mValue;
         return *this;
     }
-    const zorDouble44& Get() const { return *mMatrix; }
-    friend bool operator==(const BoxedMatrix& a, const BoxedMatrix& b) {
-        return *a.mMatrix == *b.mMatrix;
-    }
+    const T& Get() const { return *mValue; }
+    friend bool operator==(const Boxed& a, const Boxed& b) { return *a.mValue == *b.mValue; }
 
 private:
-    std::unique_ptr<zorDouble44> mMatrix;  // never null
+    std::unique_ptr<T> mValue;  // never null
 };
+using BoxedMatrix = Boxed<zorDouble44>;
+using BoxedDistance = Boxed<zorDistance>;
 
 using Value = std::variant<std::monostate, bool, int, float, double, zorDouble2, zorDouble3,
-                           zorDouble4, BoxedMatrix, KString, zorBlob, zorDistance, zorURI,
+                           zorDouble4, BoxedMatrix, KString, zorBlob, BoxedDistance, zorURI,
                            zorStringList, zorColor4List, zorScalarList, zorIntegerList>;
 
 /// The value a new property of that data type starts with (nothing for references and compounds).
