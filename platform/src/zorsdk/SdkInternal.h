@@ -92,7 +92,7 @@ public:
         if (slot < mCursorSlot) --mCursorIndex;
         while (!mSlots.empty() && mSlots.back() == nullptr) mSlots.pop_back();
         if (mCursorSlot > mSlots.size()) {
-            mCursorSlot = mSlots.size();
+            mCursorSlot = static_cast<std::uint32_t>(mSlots.size());
             mCursorIndex = mLive;
         }
         const std::size_t dead = mSlots.size() - mLive;
@@ -110,7 +110,7 @@ public:
             mCursorSlot = 0;
             mCursorIndex = 0;
         } else if (mLive - index < fromCursor) {
-            mCursorSlot = mSlots.size();
+            mCursorSlot = static_cast<std::uint32_t>(mSlots.size());
             mCursorIndex = mLive;
         }
         if (index >= mCursorIndex) {
@@ -167,10 +167,11 @@ private:
         mCursorSlot = mCursorIndex;
     }
 
+    // 32-bit counts keep the many short lists small; no list comes near four billion entries.
     std::vector<T> mSlots;
-    std::size_t mLive = 0;
-    mutable std::size_t mCursorSlot = 0;
-    mutable std::size_t mCursorIndex = 0;
+    std::uint32_t mLive = 0;
+    mutable std::uint32_t mCursorSlot = 0;
+    mutable std::uint32_t mCursorIndex = 0;
 };
 
 // The lists of objects, each telling an object its slot in a field of its own.
