@@ -58,6 +58,54 @@ ZORSDK_API void PoolFree(void* memory, std::size_t size);
     }
 
 // ---------------------------------------------------------------------------------------------
+/// The physical slots of a SlotList: most lists hold one entry (an object's document, a
+/// property's texture), so one slot is kept inline and more go to the heap, growing by half.
+template <class T>
+class InlineSlots {
+public:
+    InlineSlots() = default;
+    InlineSlots(const InlineSlots&) = delete;
+    InlineSlots& operator=(const InlineSlots&) = delete;
+    ~InlineSlots() {
+        if (mCapacity > 1) delete[] mHeap;
+    }
+
+    std::size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    T* data() { return mCapacity > 1 ? mHeap : &mInline; }
+    const T* data() const { return mCapacity > 1 ? mHeap : &mInline; }
+    T& operator[](std::size_t index) { return data()[index]; }
+    const T& operator[](std::size_t index) const { return data()[index]; }
+    T& back() { return data()[mSize - 1]; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + mSize; }
+    void push_back(T item) {
+        if (mSize == mCapacity) Grow();
+        data()[mSize++] = item;
+    }
+    void pop_back() { --mSize; }
+    /// Drops the entries past count (the room stays).
+    void shrink(std::size_t count) { mSize = static_cast<std::uint32_t>(count); }
+
+private:
+    void Grow() {
+        const std::uint32_t capacity = mCapacity < 4 ? 4 : mCapacity + mCapacity / 2;
+        T* heap = new T[capacity];
+        for (std::uint32_t i = 0; i < mSize; ++i) heap[i] = data()[i];
+        if (mCapacity > 1) delete[] mHeap;
+        mHeap = heap;
+        mCapacity = capacity;
+    }
+
+    union {
+        T mInline = nullptr;
+        T* mHeap;
+    };
+    std::uint32_t mSize = 0;
+    std::uint32_t mCapacity = 1;  // 1: the inline slot
+};
+
+// ---------------------------------------------------------------------------------------------
 // An ordered list of non-null pointers with O(1) append and O(1) removal by slot. Removed slots
 // become tombstones; they are trimmed at the end and compacted away when they outnumber the live
 // entries, and Relocator::Moved(item, list, slot) tells each moved item its new slot (a type,
@@ -162,13 +210,13 @@ private:
             }
             ++write;
         }
-        mSlots.resize(write);
+        mSlots.shrink(write);
         // The live entries before the cursor now fill the slots before it.
         mCursorSlot = mCursorIndex;
     }
 
     // 32-bit counts keep the many short lists small; no list comes near four billion entries.
-    std::vector<T> mSlots;
+    InlineSlots<T> mSlots;
     std::uint32_t mLive = 0;
     mutable std::uint32_t mCursorSlot = 0;
     mutable std::uint32_t mCursorIndex = 0;
