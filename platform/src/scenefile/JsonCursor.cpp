@@ -78,6 +78,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
 std::string Printable(char c) {
     static const char* const digits = "0123456789abcdef";
     const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) return "a NUL byte";
     if (byte >= 0x20 && byte < 0x7F) return std::string("'") + c + "'";
     return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 0xF];
 }
@@ -477,7 +478,9 @@ void JsonCursor::Skip() {
 
 void JsonCursor::Finish() {
     SkipSpace();
-    if (mPosition < mText.size()) Fail("malformed JSON: text after the end of the JSON value");
+    if (mPosition < mText.size())
+        Fail(std::string("malformed JSON: text after the end of the JSON value (") +
+             Printable(mText[mPosition]) + ")");
 }
 
 namespace {

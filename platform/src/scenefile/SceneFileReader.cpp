@@ -1,4 +1,5 @@
-// Reading a scene file in one forward pass over its text, making the objects, their
+// Reading a scene file: one pass over the text checks it as JSON, and one forward pass over it
+// makes the objects, their
 // properties, layers and entries as their records are read; references, connections and root
 // nodes follow once every object exists. No document tree and no copy of the records is kept:
 // the memory the reader holds besides the text is one small entry per object. Should anything
@@ -127,6 +128,14 @@ public:
         : mManager(manager), mText(text), mIn(text), mObjectsBefore(manager.GetObjectCount()) {}
 
     SceneDocuments Read() {
+        // The whole text is checked first (syntax, nesting, UTF-8) at little cost beside making
+        // the objects: a text that is not JSON is refused before anything is made, at the place
+        // of its first fault, whatever the records before it hold.
+        {
+            JsonCursor check(mText);
+            check.Skip();
+            check.Finish();
+        }
         if (mIn.Peek() != Kind::Object) Fault("", "expected a JSON object at the top");
         mIn.BeginObject();
         enum : unsigned { kFormat = 1, kVersion = 2, kScene = 4, kObjects = 8, kConnections = 16 };
