@@ -98,8 +98,10 @@ class ListedPaths {
 public:
     void Clear() {
         mViews.clear();
-        mSet.clear();
-        mEscaped.clear();
+        // A set is made only for records with many properties; clearing one costs its bucket
+        // count, so it is dropped instead, and the records after a large one stay cheap.
+        if (!mSet.empty()) std::unordered_set<std::string_view>().swap(mSet);
+        if (!mEscaped.empty()) mEscaped.clear();
     }
 
     /// False when the path was listed before.

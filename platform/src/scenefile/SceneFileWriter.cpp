@@ -188,7 +188,8 @@ public:
     }
     void Clear() {
         mNames.clear();
-        mSet.clear();
+        // Clearing a set costs its bucket count: a large one is dropped instead.
+        if (!mSet.empty()) std::unordered_set<std::string>().swap(mSet);
     }
 
 private:
