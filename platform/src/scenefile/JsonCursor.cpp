@@ -12,6 +12,19 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+/// Bytes that end the plain run of a string: the quote, the backslash, control characters and
+/// the bytes of multi-byte UTF-8 sequences.
+struct StringBytes {
+    bool special[256] = {};
+    constexpr StringBytes() {
+        for (int b = 0; b < 0x20; ++b) special[b] = true;
+        for (int b = 0x80; b < 0x100; ++b) special[b] = true;
+        special[static_cast<unsigned char>('"')] = true;
+        special[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr StringBytes kStringBytes;
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -131,7 +144,10 @@ double JsonNumber::ToDouble() const {
 JsonCursor::JsonCursor(std::string_view text) : mText(text) {}
 
 void JsonCursor::SkipSpace() {
-    while (mPosition < mText.size() && IsSpace(mText[mPosition])) ++mPosition;
+    // Most tokens follow a single space or none.
+    while (mPosition < mText.size() && static_cast<unsigned char>(mText[mPosition]) <= ' ' &&
+           IsSpace(mText[mPosition]))
+        ++mPosition;
 }
 
 std::size_t JsonCursor::Offset() {
@@ -238,6 +254,8 @@ std::string_view JsonCursor::ScanString(std::string& into, bool allowNul) {
     // The common case: no escapes; the view points into the text.
     std::size_t i = start;
     while (i < mText.size()) {
+        while (i < mText.size() && !kStringBytes.special[static_cast<unsigned char>(mText[i])]) ++i;
+        if (i >= mText.size()) break;
         const auto byte = static_cast<unsigned char>(mText[i]);
         if (byte == '"') {
             mPosition = i + 1;
