@@ -130,8 +130,12 @@ double JsonNumber::ToDouble() const {
     }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         long long exponent = 0;
-        std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0),
-                        text.data() + text.size(), exponent);
+        const bool negative = text[i + 1] == '-';
+        const auto read = std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0),
+                                          text.data() + text.size(), exponent);
+        if (read.ec != std::errc())
+            exponent = negative ? std::numeric_limits<long long>::min() / 2
+                                : std::numeric_limits<long long>::max() / 2;
         magnitude = exponent > 0 && magnitude > std::numeric_limits<long long>::max() - exponent
                         ? std::numeric_limits<long long>::max()
                         : magnitude + exponent;

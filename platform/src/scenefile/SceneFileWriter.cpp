@@ -15,6 +15,8 @@
 // before the next entry of the same list", taking the earliest-gathered connection whenever
 // several are free.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -621,6 +623,12 @@ void SceneFile::Save(const KZorScene& scene, const std::string& path,
                      const std::vector<KZorDocument*>& extraDocuments) {
     // The text goes to a temporary file block by block, which replaces path only once the whole
     // scene was written; a scene that cannot be written leaves no trace.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        // A pipe or a terminal cannot be replaced: it gets the text only once all of it is made.
+        WriteFileAtomically(path, ToText(scene, extraDocuments));
+        return;
+    }
     Writing(scene, [&] {
         SceneWriter writer(scene, extraDocuments);
         detail::OutputFile file(path);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "zorscene/SceneFile.h"
@@ -131,6 +132,7 @@ TEST(SceneFileHostileText, NumbersAtTheEdgesOfTheirRangesAreKept) {
 {"path": "small", "type": "Integer", "value": -2147483648},
 {"path": "large", "type": "Integer", "value": 2147483647},
 {"path": "tiny", "type": "Double", "value": 1e-400},
+{"path": "tinier", "type": "Double", "value": -1e-99999999999999999999},
 {"path": "max", "type": "Double", "value": 1.7976931348623157e308},
 {"path": "word", "type": "Double", "flags": 4294967295}]})") +
             "",
@@ -140,6 +142,8 @@ TEST(SceneFileHostileText, NumbersAtTheEdgesOfTheirRangesAreKept) {
     EXPECT_EQ(object->FindProperty("small").Get<int>(), -2147483647 - 1);
     EXPECT_EQ(object->FindProperty("large").Get<int>(), 2147483647);
     EXPECT_EQ(object->FindProperty("tiny").Get<double>(), 0.0);
+    EXPECT_EQ(object->FindProperty("tinier").Get<double>(), 0.0);
+    EXPECT_TRUE(std::signbit(object->FindProperty("tinier").Get<double>()));
     EXPECT_EQ(object->FindProperty("max").Get<double>(), 1.7976931348623157e308);
     EXPECT_EQ(object->FindProperty("word").GetFlags(), 4294967295u);
 }
