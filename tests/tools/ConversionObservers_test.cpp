@@ -230,7 +230,7 @@ TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {
     EXPECT_NE(table.find("Asset ledger: NOT balanced: 2 live instances, 1 open collections"),
               std::string::npos)
         << table;
-    const auto json = FormatReportJson(report);
+    const auto json = FormatReportEntry(report);
     EXPECT_EQ(json["assetLedger"]["balanced"], false);
     EXPECT_EQ(json["assetLedger"]["liveInstances"], 2);
 }
