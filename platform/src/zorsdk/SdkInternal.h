@@ -57,6 +57,8 @@ public:
 
     std::size_t Count() const { return mLive; }
     bool Empty() const { return mLive == 0; }
+    /// The item in a physical slot (null for a tombstone or past the end), for consistency checks.
+    T AtSlot(std::size_t slot) const { return slot < mSlots.size() ? mSlots[slot] : nullptr; }
 
     /// Appends and returns the item's slot.
     std::size_t Append(T item) {
@@ -294,6 +296,10 @@ struct Edge {
     ViewSlotSet viewSlots;
 };
 
+inline KZorPropertyData* EdgeList::Far(const Edge* edge) const {
+    return Incoming() ? edge->src : edge->dst;
+}
+
 /// Connects src to dst; true when connected afterwards (also when already connected).
 bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType type);
 /// Removes the connection from src to dst; false when there was none.
@@ -335,6 +341,7 @@ public:
     KZorPropertyData* Find(std::string_view path) const;
     /// See KZorObjectData::FindPathNoCase.
     KZorPropertyData* FindNoCase(std::string_view path, const KZorPropertyData* parent) const;
+    std::size_t Count() const { return mCount; }
 
 private:
     struct Slot {
