@@ -124,6 +124,7 @@ void ConvertScene(const CommandOptions& options, const std::string& input) {
         }
     });
     report.ledger = Balance(ledgerBefore, library.GetLedger());
+    if (options.check) session.CheckInvariants(input);
 
     const std::string table = FormatReportTable(report);
     OutputSet outputs;
@@ -170,6 +171,7 @@ void TranslateLibrary(const CommandOptions& options, const std::string& input) {
     report.dryRun = options.dryRun;
     Convert(input,
             [&] { report.instances = TranslateSavedInstances(session.GetManager(), library); });
+    if (options.check) session.CheckInvariants(input);
 
     const std::string table = FormatTranslationTable(report);
     OutputSet outputs;

@@ -1,9 +1,12 @@
 #include "ConversionSession.h"
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "ToolError.h"
 #include "vlrnasset_converters/Module.h"
+#include "zorinvariants/InvariantChecker.h"
 
 namespace zorconvert {
 
@@ -30,6 +33,26 @@ void RefuseFolder(const std::string& path) {
         throw ToolError(kExitBadInput, path + ": is a folder, not a file");
 }
 
+/// The "format" member near the start of a file, or "" when there is none: to tell a scene
+/// file given as a library, and the reverse, from a broken file.
+std::string FindFormatName(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    static const std::regex format("\"format\"\\s*:\\s*\"([a-z]+)\"");
+    std::smatch match;
+    return std::regex_search(head, match, format) ? match[1].str() : "";
+}
+
+/// The message for a file of the other format, or the reader's own.
+std::string WordWrongFormat(const std::string& path, const std::string& message,
+                            const char* otherFormat, const char* words) {
+    if (message.find(words) != std::string::npos || FindFormatName(path) != otherFormat)
+        return message;
+    return path + ": " + words;
+}
+
 /// The reader's message names the file; anything else it raised is named with it here.
 std::string NameInMessage(const std::string& path, const std::string& message) {
     return message.compare(0, path.size(), path) == 0 ? message : path + ": " + message;
@@ -50,7 +73,9 @@ AssetLibrary& ConversionSession::LoadLibrary(const std::string& path) {
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        throw ToolError(kExitBadInput, NameInMessage(name, e.what()));
+        throw ToolError(kExitBadInput,
+                        WordWrongFormat(path, NameInMessage(name, e.what()), SceneFile::kFormatName,
+                                        "is a scene file, not an asset library file"));
     }
 }
 
@@ -61,8 +86,20 @@ SceneDocuments ConversionSession::LoadScene(const std::string& path) {
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        throw ToolError(kExitBadInput, NameInMessage(path, e.what()));
+        throw ToolError(kExitBadInput,
+                        WordWrongFormat(path, NameInMessage(path, e.what()), "vlrnassetlib",
+                                        "is an asset library file, not a scene file"));
     }
+}
+
+void ConversionSession::CheckInvariants(const std::string& input) {
+    const std::vector<std::string> broken =
+        velorin::platform::invariants::CheckInvariants(mManager);
+    if (broken.empty()) return;
+    std::string message = input + ": after the conversion " + std::to_string(broken.size()) +
+                          (broken.size() == 1 ? " invariant is" : " invariants are") + " broken: ";
+    for (std::size_t i = 0; i < broken.size(); ++i) message += (i ? "; " : "") + broken[i];
+    throw ToolError(kExitInternal, message);
 }
 
 std::string ConversionSession::GetSceneText(const SceneDocuments& documents,

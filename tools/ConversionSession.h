@@ -29,6 +29,9 @@ public:
     velorin::platform::assets::AssetLibrary& LoadLibrary(const std::string& path);
     /// Loads a scene file. Throws ToolError (bad input) naming the file when it cannot be read.
     velorin::platform::scenefile::SceneDocuments LoadScene(const std::string& path);
+    /// Checks the scene SDK's invariants over everything the manager holds. Throws ToolError
+    /// (internal) naming input and every broken invariant when any is.
+    void CheckInvariants(const std::string& input);
     /// The text of the scene with every document it was loaded with. Throws ToolError
     /// (failure) naming output when the scene cannot be written.
     static std::string GetSceneText(const velorin::platform::scenefile::SceneDocuments& documents,

@@ -325,6 +325,10 @@ int RunMain(int argc, char** argv) {
                             "Write what changed as JSON to FILE (- for standard output)")
                 ->type_name("FILE");
         }
+        if (converts)
+            sub->add_flag("--check", a.options.check,
+                          "Check the scene's invariants after the conversion; a broken one "
+                          "fails the input (exit 70)");
         sub->add_flag("--dry-run", a.options.dryRun, "Run and report, but write no output");
         sub->add_flag("-q,--quiet", a.options.quiet, "Print errors only");
         sub->add_option("-j,--jobs", a.jobsText, "Workers at a time for several inputs (default 1)")

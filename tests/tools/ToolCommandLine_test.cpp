@@ -66,60 +66,95 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusals[] = {
-    {"unknown_subcommand", {"upgrdae", "interior.zorscene"}, 2,
+    {"unknown_subcommand",
+     {"upgrdae", "interior.zorscene"},
+     2,
      "unknown subcommand \"upgrdae\"; did you mean \"upgrade\"?"},
     {"no_subcommand", {}, 2, "subcommand"},
-    {"unknown_option", {"lights", "interior.zorscene", "-o", "o.zorscene", "--replace-phong-lambert"},
-     2, "--replace-phong-lambert (see zorconvert lights --help)"},
+    {"unknown_option",
+     {"lights", "interior.zorscene", "-o", "o.zorscene", "--replace-phong-lambert"},
+     2,
+     "--replace-phong-lambert (see zorconvert lights --help)"},
     {"jobs_zero",
-     {"all", "interior.zorscene", "orrin_lighting.zorscene", "--out-dir", "out", "-j", "0"}, 2,
+     {"all", "interior.zorscene", "orrin_lighting.zorscene", "--out-dir", "out", "-j", "0"},
+     2,
      "-j must be 1 or more"},
     {"jobs_not_a_number",
-     {"all", "interior.zorscene", "orrin_lighting.zorscene", "--out-dir", "out", "-j", "four"}, 2,
+     {"all", "interior.zorscene", "orrin_lighting.zorscene", "--out-dir", "out", "-j", "four"},
+     2,
      "-j must be a whole number, 1 or more"},
     {"no_output", {"upgrade", "interior.zorscene"}, 2, "no output"},
     {"several_inputs_one_output",
-     {"upgrade", "interior.zorscene", "orrin_lighting.zorscene", "-o", "o.zorscene"}, 2,
+     {"upgrade", "interior.zorscene", "orrin_lighting.zorscene", "-o", "o.zorscene"},
+     2,
      "with several inputs give --out-dir DIR"},
-    {"folder_as_input", {"upgrade", "folder", "-o", "o.zorscene"}, 3,
+    {"folder_as_input",
+     {"upgrade", "folder", "-o", "o.zorscene"},
+     3,
      "folder: is a folder, not a file"},
-    {"folder_as_library", {"upgrade", "interior.zorscene", "--library", "folder", "-o", "o"}, 3,
+    {"folder_as_library",
+     {"upgrade", "interior.zorscene", "--library", "folder", "-o", "o"},
+     3,
      "folder: is a folder, not a file"},
-    {"missing_input", {"upgrade", "missing.zorscene", "-o", "o.zorscene"}, 3,
+    {"missing_input",
+     {"upgrade", "missing.zorscene", "-o", "o.zorscene"},
+     3,
      "missing.zorscene: cannot be opened: No such file or directory"},
-    {"library_given_as_scene", {"upgrade", "materials.vlrnlib", "-o", "o.zorscene"}, 3,
+    {"library_given_as_scene",
+     {"upgrade", "materials.vlrnlib", "-o", "o.zorscene"},
+     3,
      "materials.vlrnlib: is an asset library file, not a scene file"},
     {"scene_given_as_library",
-     {"upgrade", "interior.zorscene", "--library", "orrin_lighting.zorscene", "-o", "o"}, 3,
+     {"upgrade", "interior.zorscene", "--library", "orrin_lighting.zorscene", "-o", "o"},
+     3,
      "orrin_lighting.zorscene: is a scene file, not an asset library file"},
-    {"scene_given_to_translate", {"translate", "interior.zorscene", "-o", "o.vlrnlib"}, 3,
+    {"scene_given_to_translate",
+     {"translate", "interior.zorscene", "-o", "o.vlrnlib"},
+     3,
      "interior.zorscene: is a scene file, not an asset library file"},
-    {"output_is_the_input", {"all", "interior.zorscene", "-o", "interior.zorscene"}, 2,
+    {"output_is_the_input",
+     {"all", "interior.zorscene", "-o", "interior.zorscene"},
+     2,
      "-o interior.zorscene is the same file as the input interior.zorscene"},
-    {"output_is_the_input_through_a_link", {"all", "interior.zorscene", "-o", "link.zorscene"}, 2,
+    {"output_is_the_input_through_a_link",
+     {"all", "interior.zorscene", "-o", "link.zorscene"},
+     2,
      "-o link.zorscene is the same file as the input interior.zorscene"},
-    {"output_is_a_hard_link_of_the_input", {"all", "hard.zorscene", "-o", "interior.zorscene"}, 2,
+    {"output_is_a_hard_link_of_the_input",
+     {"all", "hard.zorscene", "-o", "interior.zorscene"},
+     2,
      "-o interior.zorscene is the same file as the input hard.zorscene"},
-    {"graph_is_the_input", {"inspect", "interior.zorscene", "--dot", "interior.zorscene"}, 2,
+    {"graph_is_the_input",
+     {"inspect", "interior.zorscene", "--dot", "interior.zorscene"},
+     2,
      "--dot interior.zorscene is the same file as the input interior.zorscene"},
     {"report_is_the_input",
-     {"all", "interior.zorscene", "-o", "o.zorscene", "--report-json", "link.zorscene"}, 2,
+     {"all", "interior.zorscene", "-o", "o.zorscene", "--report-json", "link.zorscene"},
+     2,
      "--report-json link.zorscene is the same file as the input interior.zorscene"},
     {"report_is_the_library",
      {"lights", "orrin_lighting.zorscene", "--library", "materials.vlrnlib", "-o", "o.zorscene",
       "--report-json", "materials.vlrnlib"},
-     2, "--report-json materials.vlrnlib is the same file as the input materials.vlrnlib"},
+     2,
+     "--report-json materials.vlrnlib is the same file as the input materials.vlrnlib"},
     {"out_dir_onto_the_inputs",
-     {"all", "interior.zorscene", "orrin_lighting.zorscene", "--out-dir", "."}, 2,
+     {"all", "interior.zorscene", "orrin_lighting.zorscene", "--out-dir", "."},
+     2,
      "--out-dir would write ./interior.zorscene, which is the same file as the input "
      "interior.zorscene"},
     {"two_outputs_one_file",
-     {"all", "interior.zorscene", "-o", "x.zorscene", "--report-json", "./x.zorscene"}, 2,
+     {"all", "interior.zorscene", "-o", "x.zorscene", "--report-json", "./x.zorscene"},
+     2,
      "-o x.zorscene and --report-json ./x.zorscene are the same file"},
     {"two_outputs_on_standard_output",
-     {"all", "interior.zorscene", "-o", "-", "--report-json", "-"}, 2,
+     {"all", "interior.zorscene", "-o", "-", "--report-json", "-"},
+     2,
      "-o and --report-json both write to standard output"},
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Refusals : public ToolCommandLine, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -286,6 +321,10 @@ const StatusCase kStatusLines[] = {
      {}},
 };
 
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StatusLines : public ToolCommandLine, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(StatusLines, OneLinePerInputOnStandardError) {
@@ -294,7 +333,8 @@ TEST_P(StatusLines, OneLinePerInputOnStandardError) {
     const ToolRun run = Run(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.err, c.err);
-    for (const std::string& path : c.written) EXPECT_TRUE(fs::is_regular_file(folder / path)) << path;
+    for (const std::string& path : c.written)
+        EXPECT_TRUE(fs::is_regular_file(folder / path)) << path;
     for (const std::string& path : c.notWritten) EXPECT_FALSE(fs::exists(folder / path)) << path;
 }
 
@@ -333,8 +373,7 @@ TEST_F(ToolCommandLine, InPlaceReplacesEachInputWithItsConversion) {
     EXPECT_EQ(ReadFile(folder / "orrin_lighting.zorscene"),
               ReadFile(folder / "expected_orrin.zorscene"));
     EXPECT_TRUE(fs::is_symlink(folder / "link.zorscene"));  // the link now leads to the result
-    EXPECT_NE(run.err.find("OK link.zorscene (replaced in place): 12 replaced"),
-              std::string::npos)
+    EXPECT_NE(run.err.find("OK link.zorscene (replaced in place): 12 replaced"), std::string::npos)
         << run.err;
     // No temporary file is left beside the inputs.
     for (const auto& entry : fs::directory_iterator(folder))
@@ -372,12 +411,12 @@ TEST_F(ToolCommandLine, AnOutputThatFailsLeavesNoneAndShowsTheLedger) {
 
 TEST_F(ToolCommandLine, OneInputAndABatchWriteOneReportShape) {
     WriteFile(folder / "broken.zorscene", "{ not json");
-    const ToolRun one = Run({"all", "interior.zorscene", "-o", "o.zorscene", "--report-json",
-                             "reports/one.json"});
+    const ToolRun one =
+        Run({"all", "interior.zorscene", "-o", "o.zorscene", "--report-json", "reports/one.json"});
     ASSERT_EQ(one.exitCode, 0) << one.err;
-    const ToolRun batch = Run({"all", "interior.zorscene", "broken.zorscene",
-                               "orrin_lighting.zorscene", "--out-dir", "out", "-j", "3",
-                               "--report-json", "reports/batch.json"});
+    const ToolRun batch =
+        Run({"all", "interior.zorscene", "broken.zorscene", "orrin_lighting.zorscene", "--out-dir",
+             "out", "-j", "3", "--report-json", "reports/batch.json"});
     ASSERT_EQ(batch.exitCode, 4) << batch.err;
 
     const std::string oneText = ReadFile(folder / "reports/one.json");
@@ -412,9 +451,12 @@ TEST_F(ToolCommandLine, OneInputAndABatchWriteOneReportShape) {
 
 TEST(ReportSchema, RefusesWhatTheToolMustNotWrite) {
     const Json schema = Json::parse(ReadFile(kSource / "tools" / "report.schema.json"));
-    Json report = {{"reportVersion", 1},   {"tool", "zorconvert"},
-                   {"toolVersion", "1.0"}, {"command", "upgrade"},
-                   {"dryRun", false},      {"inputs", Json::array()},
+    Json report = {{"reportVersion", 1},
+                   {"tool", "zorconvert"},
+                   {"toolVersion", "1.0"},
+                   {"command", "upgrade"},
+                   {"dryRun", false},
+                   {"inputs", Json::array()},
                    {"summary",
                     {{"inputs", 0},
                      {"done", 0},
