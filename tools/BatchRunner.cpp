@@ -166,21 +166,29 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
         }
         showProgress(false);
 
+        // Each descriptor polled with the worker and the stream it belongs to.
         std::vector<pollfd> fds;
-        for (const Worker& w : running) {
-            if (w.stdoutFd >= 0) fds.push_back(pollfd{w.stdoutFd, POLLIN, 0});
-            if (w.stderrFd >= 0) fds.push_back(pollfd{w.stderrFd, POLLIN, 0});
+        std::vector<std::pair<Worker*, bool>> owners;  // (worker, is standard output)
+        for (Worker& w : running) {
+            if (w.stdoutFd >= 0) {
+                fds.push_back(pollfd{w.stdoutFd, POLLIN, 0});
+                owners.emplace_back(&w, true);
+            }
+            if (w.stderrFd >= 0) {
+                fds.push_back(pollfd{w.stderrFd, POLLIN, 0});
+                owners.emplace_back(&w, false);
+            }
         }
         if (!fds.empty() && poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             throw ToolError(kExitFailure, "cannot follow the workers: " + SystemError());
-        for (Worker& w : running)
-            for (const pollfd& p : fds) {
-                if (p.revents == 0) continue;
-                if (p.fd == w.stdoutFd)
-                    Drain(w.stdoutFd, w.out);
-                else if (p.fd == w.stderrFd)
-                    Drain(w.stderrFd, w.err);
-            }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            Worker& w = *owners[i].first;
+            if (owners[i].second)
+                Drain(w.stdoutFd, w.out);
+            else
+                Drain(w.stderrFd, w.err);
+        }
 
         // A worker whose streams have both ended is collected.
         for (auto it = running.begin(); it != running.end();) {

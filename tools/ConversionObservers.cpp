@@ -59,6 +59,14 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
     mReport.libraryDocument = libraryDocument->GetName();
     mReport.libraryFile = GetDocumentFileName(*libraryDocument);
     mReport.baseLibrary = mReport.libraryFile.find(kBaseLibraryMarker) != std::string::npos;
+    // Many legacy objects share a name; the library is asked once per name.
+    std::map<std::string, bool> known;
+    auto hasDefinition = [&](const std::string& name) {
+        const auto found = known.find(name);
+        return found != known.end()
+                   ? found->second
+                   : known.emplace(name, HasDefinition(library, name)).first->second;
+    };
     for (const LegacyObject& legacy : CollectLegacyObjects(scene, replacePhongLambert)) {
         Noted noted;
         noted.id = legacy.object->GetUniqueID();
@@ -69,9 +77,9 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
         noted.lookupName = legacy.lookupName;
         noted.candidate = legacy.candidate;
         const std::string definition = GetDefinitionNameForLegacyName(legacy.lookupName);
-        if (HasDefinition(library, definition))
+        if (hasDefinition(definition))
             noted.definition = definition;
-        else if (replacePhongLambert && legacy.phongOrLambert && HasDefinition(library, "Generic"))
+        else if (replacePhongLambert && legacy.phongOrLambert && hasDefinition("Generic"))
             noted.definition = "Generic";
         mObjects.push_back(std::move(noted));
     }
