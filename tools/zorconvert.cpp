@@ -327,8 +327,7 @@ int RunMain(int argc, char** argv) {
         }
         if (converts)
             sub->add_flag("--check", a.options.check,
-                          "Check the scene's invariants after the conversion; a broken one "
-                          "fails the input (exit 70)");
+                          "Check the scene's invariants after converting (broken: exit 70)");
         sub->add_flag("--dry-run", a.options.dryRun, "Run and report, but write no output");
         sub->add_flag("-q,--quiet", a.options.quiet, "Print errors only");
         sub->add_option("-j,--jobs", a.jobsText, "Workers at a time for several inputs (default 1)")
