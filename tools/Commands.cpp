@@ -100,6 +100,7 @@ void ConvertScene(const CommandOptions& options, const std::string& input) {
     report.input = input;
     report.output = output;
     report.dryRun = options.dryRun;
+    report.libraryFile = options.library;
 
     AssetLedger ledgerBefore = library.GetLedger();
     Convert(input, [&] {

@@ -473,6 +473,20 @@ std::string FormatReportSummary(const ConversionReport& report) {
         if (l.toneMapper.result == ToneMapperOutcome::Result::Made) part += ", tone mapper made";
         parts.push_back(part);
     }
+    // A library file given for nothing to be made from it is worth a word.
+    if (!report.libraryFile.empty()) {
+        const bool upgradeUsed = report.upgrade && !report.upgrade->libraryDocument.empty() &&
+                                 !report.upgrade->baseLibrary;
+        const bool lightsUsed = report.lights && !report.lights->lights.empty();
+        if (!upgradeUsed && !lightsUsed)
+            parts.push_back("--library had no effect: " +
+                            std::string(report.lights && !report.upgrade
+                                            ? "the scene has no Orrin lights or portals"
+                                        : !report.lights
+                                            ? "the scene refers to no legacy library"
+                                            : "the scene refers to no legacy library and has no "
+                                              "Orrin lights or portals"));
+    }
     if (report.ledger && !report.ledger->IsBalanced())
         parts.push_back("the asset ledger is NOT balanced");
     std::string text;

@@ -90,6 +90,7 @@ struct ConversionReport {
     std::string input;
     std::string output;  // "" for a dry run
     bool dryRun = false;
+    std::string libraryFile;  // the --library file, or "" for the embedded library
     std::optional<UpgradeReport> upgrade;
     std::optional<LightReport> lights;
     std::optional<LedgerBalance> ledger;

@@ -289,6 +289,13 @@ const StatusCase kStatusLines[] = {
      "no effect: the scene uses the base asset library, which is left as it is\n",
      {"o.zorscene"},
      {}},
+    {"library_without_effect",
+     {"lights", "interior.zorscene", "--library", "materials.vlrnlib", "-o", "o.zorscene"},
+     0,
+     "OK interior.zorscene -> o.zorscene: 0 photometric lights and 0 portals converted; "
+     "--library had no effect: the scene has no Orrin lights or portals\n",
+     {"o.zorscene"},
+     {}},
     {"translate",
      {"translate", "materials.vlrnlib", "-o", "out/m.vlrnlib"},
      0,
