@@ -170,8 +170,10 @@ void TranslateLibrary(const CommandOptions& options, const std::string& input) {
     report.input = input;
     report.output = output;
     report.dryRun = options.dryRun;
-    Convert(input,
-            [&] { report.instances = TranslateSavedInstances(session.GetManager(), library); });
+    Convert(input, [&] {
+        report.instances =
+            TranslateSavedInstances(session.GetManager(), library, options.includeGeneric);
+    });
     if (options.check) session.CheckInvariants(input);
 
     const std::string table = FormatTranslationTable(report);

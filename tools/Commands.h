@@ -21,13 +21,14 @@ struct CommandOptions {
     std::string output;   // the converted scene or library ("-": standard output)
     std::string library;  // an asset library file; "" for the embedded default library
     bool replacePhongLambert = false;
-    bool report = false;     // print the report as tables
-    std::string reportJson;  // write the report as JSON here ("-": standard output)
-    bool dryRun = false;     // convert and report, but write no scene, library or graph
-    std::string dot;         // inspect: write the scene graph here ("-": standard output)
-    bool quiet = false;      // no status line, no notes; errors only
-    bool inPlace = false;    // the output is the input itself, replaced once all went well
-    bool check = false;      // check the scene SDK's invariants after the conversion
+    bool includeGeneric = false;  // translate: also translate materials that are Generic
+    bool report = false;          // print the report as tables
+    std::string reportJson;       // write the report as JSON here ("-": standard output)
+    bool dryRun = false;          // convert and report, but write no scene, library or graph
+    std::string dot;              // inspect: write the scene graph here ("-": standard output)
+    bool quiet = false;           // no status line, no notes; errors only
+    bool inPlace = false;         // the output is the input itself, replaced once all went well
+    bool check = false;           // check the scene SDK's invariants after the conversion
 };
 
 /// Runs the command on one input. Its outputs are written all or nothing: when one cannot be

@@ -14,7 +14,6 @@ std::string EscapeText(const std::string& text) {
             case '\n': escaped += "\\n"; continue;
             case '\t': escaped += "\\t"; continue;
             case '\r': escaped += "\\r"; continue;
-            case '\\': escaped += "\\\\"; continue;
             default: break;
         }
         if (byte < 0x20 || byte == 0x7f) {

@@ -9,8 +9,8 @@
 namespace zorconvert {
 
 /// The text with every control character written as an escape: "\n", "\t", "\r", and "\xHH"
-/// for the others (escape, NUL, DEL, ...), and a backslash as "\\". Other bytes, UTF-8
-/// included, are kept as they are.
+/// for the others (escape, NUL, DEL, ...). Other bytes, UTF-8 included, are kept as they are;
+/// a backslash too, so that a message the file readers escaped already reads the same.
 std::string EscapeText(const std::string& text);
 
 /// The word of words closest to typed by edit distance, or "" when none is close enough to be

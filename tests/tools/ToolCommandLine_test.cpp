@@ -299,7 +299,7 @@ const StatusCase kStatusLines[] = {
     {"translate",
      {"translate", "materials.vlrnlib", "-o", "out/m.vlrnlib"},
      0,
-     "OK materials.vlrnlib -> out/m.vlrnlib: 9 translated, 1 left\n",
+     "OK materials.vlrnlib -> out/m.vlrnlib: 8 translated, 2 left\n",
      {"out/m.vlrnlib"},
      {}},
     {"batch_with_a_failure",
@@ -404,7 +404,7 @@ TEST_F(ToolCommandLine, AnOutputThatFailsLeavesNoneAndShowsTheLedger) {
         if (args.front() == "all")
             EXPECT_NE(run.err.find("Asset ledger: balanced"), std::string::npos) << run.err;
         else
-            EXPECT_NE(run.err.find("9 translated, 1 left"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("8 translated, 2 left"), std::string::npos) << run.err;
         EXPECT_TRUE(std::regex_search(
             run.err, std::regex("\nzorconvert: error: blocker/r[a-z]*\\.json: cannot be written: "
                                 "[^\n]+\n$")))
