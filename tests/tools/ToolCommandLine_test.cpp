@@ -374,7 +374,10 @@ TEST_F(ToolCommandLine, ProgressIsDrawnInPlaceOnATerminalOnly) {
 TEST_F(ToolCommandLine, InPlaceReplacesEachInputWithItsConversion) {
     ASSERT_EQ(Run({"all", "interior.zorscene", "-o", "expected.zorscene"}).exitCode, 0);
     ASSERT_EQ(Run({"all", "orrin_lighting.zorscene", "-o", "expected_orrin.zorscene"}).exitCode, 0);
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(folder / "interior.zorscene", mode);
     const ToolRun run = Run({"all", "link.zorscene", "orrin_lighting.zorscene", "--in-place"});
+    EXPECT_EQ(fs::status(folder / "interior.zorscene").permissions(), mode);  // kept as it was
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(folder / "interior.zorscene"), ReadFile(folder / "expected.zorscene"));
     EXPECT_EQ(ReadFile(folder / "orrin_lighting.zorscene"),
