@@ -43,6 +43,19 @@ std::string GetOutput(const CommandOptions& options, const std::string& input) {
     return options.inPlace ? GetInPlaceOutput(input) : options.output;
 }
 
+/// Objects of classes this build does not know are kept as they are; the user is told once.
+void WarnAboutUnknownClasses(const CommandOptions& options, const std::string& input,
+                             const velorin::platform::scenefile::SceneDocuments& documents) {
+    if (options.quiet || documents.unknownClasses.empty()) return;
+    std::string names;
+    for (const std::string& name : documents.unknownClasses)
+        names += (names.empty() ? "\"" : ", \"") + EscapeText(name) + "\"";
+    const bool one = documents.unknownClasses.size() == 1;
+    std::cerr << "zorconvert: warning: " << EscapeText(input) << ": "
+              << (one ? "objects of a class" : "objects of classes")
+              << " this build does not know, kept as they are: " << names << "\n";
+}
+
 /// "OK input -> output: what was done", in the form the batch passes on as it is.
 void PrintStatusLine(const CommandOptions& options, const std::string& input,
                      const std::string& output, const std::string& summary) {
@@ -94,6 +107,7 @@ void ConvertScene(const CommandOptions& options, const std::string& input) {
     session.InitModule();
     AssetLibrary& library = session.LoadLibrary(options.library);
     const auto documents = session.LoadScene(input);
+    WarnAboutUnknownClasses(options, input, documents);
 
     ConversionReport report;
     report.command = GetCommandName(options.command);
@@ -203,6 +217,7 @@ void InspectScene(const CommandOptions& options, const std::string& input) {
     ConversionSession session;
     session.InitModule();  // a scene may hold the plug-in's own objects
     const auto documents = session.LoadScene(input);
+    WarnAboutUnknownClasses(options, input, documents);
     const std::string summary = SummarizeScene(session.GetManager(), documents, input);
     OutputSet outputs;
     if (!options.dot.empty() && !options.dryRun)

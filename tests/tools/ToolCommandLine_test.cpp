@@ -252,6 +252,21 @@ const char* const kPlainScene = R"({
 }
 )";
 
+/// A scene with objects of two classes no build knows.
+const char* const kOpaqueScene = R"({
+  "format": "zorscene", "version": 1, "scene": 1,
+  "objects": [
+    {"id": 1, "class": "KZorScene", "name": "Opaque", "rootNode": 2},
+    {"id": 2, "class": "KZorNode", "name": "RootNode"},
+    {"id": 3, "class": "KZorTeapot", "name": "Pot"},
+    {"id": 4, "class": "OtherPluginThing", "name": "Thing"},
+    {"id": 5, "class": "KZorTeapot", "name": "Second Pot"}
+  ],
+  "connections": [{"src": 2, "dst": 1}, {"src": 3, "dst": 1}, {"src": 4, "dst": 1},
+                  {"src": 5, "dst": 1}]
+}
+)";
+
 struct StatusCase {
     const char* name;
     std::vector<std::string> args;
@@ -287,6 +302,15 @@ const StatusCase kStatusLines[] = {
      0,
      "OK base_library.zorscene -> o.zorscene: 0 replaced, 13 left; --replace-phong-lambert had "
      "no effect: the scene uses the base asset library, which is left as it is\n",
+     {"o.zorscene"},
+     {}},
+    {"unknown_classes_named_once",
+     {"all", "opaque.zorscene", "-o", "o.zorscene"},
+     0,
+     "zorconvert: warning: opaque.zorscene: objects of classes this build does not know, kept as "
+     "they are: \"KZorTeapot\", \"OtherPluginThing\"\n"
+     "OK opaque.zorscene -> o.zorscene: 0 replaced, 0 left (the scene refers to no "
+     "\"VLRNLibrary\" document); 0 photometric lights and 0 portals converted\n",
      {"o.zorscene"},
      {}},
     {"library_without_effect",
@@ -337,6 +361,7 @@ class StatusLines : public ToolCommandLine, public ::testing::WithParamInterface
 TEST_P(StatusLines, OneLinePerInputOnStandardError) {
     const StatusCase& c = GetParam();
     WriteFile(folder / "plain.zorscene", kPlainScene);
+    WriteFile(folder / "opaque.zorscene", kOpaqueScene);
     const ToolRun run = Run(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.err, c.err);
