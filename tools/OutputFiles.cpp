@@ -39,8 +39,10 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path) {
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
-    const fs::path absolute = fs::weakly_canonical(fs::absolute(path), error);
-    return error ? fs::absolute(path).lexically_normal().string() : absolute.string();
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) return fs::path(path).lexically_normal().string();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal().string() : resolved.string();
 }
 
 std::string Describe(const PlannedOutput& output) {

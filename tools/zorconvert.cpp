@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -130,9 +132,15 @@ std::vector<std::string> WorkerArguments(const Arguments& a, const std::string& 
 int RunBatchOfInputs(const Arguments& a) {
     fs::path reportFolder;
     if (!a.options.reportJson.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "zorconvert-XXXXXX").string();
+        std::error_code error;
+        const fs::path temporary = fs::temp_directory_path(error);
+        std::string pattern =
+            ((error ? fs::path("/tmp") : temporary) / "zorconvert-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
-            throw ToolError(kExitFailure, "cannot make a folder for the worker reports");
+            throw ToolError(kExitFailure, pattern +
+                                              ": cannot make a folder for the worker "
+                                              "reports: " +
+                                              std::strerror(errno));
         reportFolder = pattern;
     }
 
