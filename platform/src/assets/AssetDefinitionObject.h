@@ -63,6 +63,8 @@ protected:
     void Destruct(bool recursive, bool dependents) override;
 
 private:
+    /// A new instance of this definition alone, without its connected instances.
+    AssetInstanceObject* MakeOwnInstance();
     void LeaveCore();
 
     std::shared_ptr<LibraryCore> mCore;  // null until set up
