@@ -100,6 +100,7 @@ const AssetSchema* LibraryCore::FindSchema(const std::string& name) const {
 void LibraryCore::AddDefinition(AssetDefinitionObject* definition, bool listed) {
     mLiveDefinitions.insert(definition);
     if (!listed) return;
+    definition->SetListPosition(mDefinitions.size());
     mDefinitions.push_back(definition);
     mDefinitionsByName[definition->zor::KZorObject::GetName()].push_back(definition);
 }
@@ -113,13 +114,29 @@ void LibraryCore::RemoveDefinition(AssetDefinitionObject* definition) {
     if (found == sameName.end()) return;
     sameName.erase(found);
     if (sameName.empty()) mDefinitionsByName.erase(named);
-    mDefinitions.erase(std::remove(mDefinitions.begin(), mDefinitions.end(), definition),
-                       mDefinitions.end());
+    const std::size_t position = definition->GetListPosition();
+    if (position < mDefinitions.size() && mDefinitions[position] == definition) {
+        mDefinitions[position] = nullptr;
+        ++mGoneDefinitions;
+    }
+}
+
+const std::vector<AssetDefinitionObject*>& LibraryCore::GetDefinitions() const {
+    if (mGoneDefinitions > 0) {
+        mDefinitions.erase(std::remove(mDefinitions.begin(), mDefinitions.end(), nullptr),
+                           mDefinitions.end());
+        for (std::size_t i = 0; i < mDefinitions.size(); ++i) mDefinitions[i]->SetListPosition(i);
+        mGoneDefinitions = 0;
+    }
+    return mDefinitions;
 }
 
 std::vector<AssetDefinitionObject*> LibraryCore::TakeDefinitions() {
+    GetDefinitions();
     mDefinitionsByName.clear();
-    return std::move(mDefinitions);
+    std::vector<AssetDefinitionObject*> taken;
+    taken.swap(mDefinitions);
+    return taken;
 }
 
 bool LibraryCore::IsLiveDefinition(const AssetDefinitionObject* definition,

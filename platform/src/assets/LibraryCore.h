@@ -141,7 +141,9 @@ public:
     bool IsLiveDefinition(const AssetDefinitionObject* definition) const;
     /// Live, and the definition of that never-reused SDK id (not a later one at its address).
     bool IsLiveDefinition(const AssetDefinitionObject* definition, std::uint64_t id) const;
-    const std::vector<AssetDefinitionObject*>& GetDefinitions() const { return mDefinitions; }
+    /// The listed definitions, in file order. One that goes leaves a gap, closed when the list
+    /// is next read, so that a library's definitions go in linear time in any order.
+    const std::vector<AssetDefinitionObject*>& GetDefinitions() const;
     /// The listed definitions of that name, in file order (empty when there is none).
     const std::vector<AssetDefinitionObject*>& FindDefinitions(const std::string& name) const;
     /// The first listed definition of that name, or null.
@@ -192,7 +194,8 @@ private:
     zorsdk_cm_infra::KZorSdkManager* mManager;
     AssetLibrary* mLibrary = nullptr;
     std::vector<std::unique_ptr<AssetSchema>> mSchemas;
-    std::vector<AssetDefinitionObject*> mDefinitions;
+    mutable std::vector<AssetDefinitionObject*> mDefinitions;  // null where one went
+    mutable std::size_t mGoneDefinitions = 0;
     std::unordered_set<AssetDefinitionObject*>
         mLiveDefinitions;  // listed ones and scene-face clones
     std::unordered_set<AssetInstanceObject*> mLiveInstances;
