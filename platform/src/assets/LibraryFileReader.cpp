@@ -266,7 +266,9 @@ private:
                         FailAt(text, i, "a NUL character, which no library file holds");
                     if (text[i] != '\\' || i + 1 >= size) continue;
                     if (text.compare(i + 1, 5, "u0000") == 0)
-                        FailAt(text, i, "a NUL character (\\u0000) in a string");
+                        FailAt(text, i,
+                               "a text holds a NUL character (\\u0000), which no name or value "
+                               "of a library can hold");
                     ++i;
                 }
             } else if (c == '-' || (c >= '0' && c <= '9')) {

@@ -457,11 +457,15 @@ std::vector<RefusedRow> RefusedRows() {
          At(rawNul, std::string(1, '\0')) + ": a NUL character, which no library file holds"});
     const std::string escapedNul = kHead + R"("name": "Oak \u0000 Floor"})";
     rows.push_back({"EscapedNulInAName", escapedNul,
-                    At(escapedNul, "\\u0000") + ": a NUL character (\\u0000) in a string"});
+                    At(escapedNul, "\\u0000") +
+                        ": a text holds a NUL character (\\u0000), which no name or "
+                        "value of a library can hold"});
     const std::string nulValue =
         kHead + kValueDefinition + R"("type": "string", "value": "a\u0000b"}]}]})";
     rows.push_back({"EscapedNulInAValue", nulValue,
-                    At(nulValue, "\\u0000") + ": a NUL character (\\u0000) in a string"});
+                    At(nulValue, "\\u0000") +
+                        ": a text holds a NUL character (\\u0000), which no name or "
+                        "value of a library can hold"});
     const std::string nulAfter = kHead + std::string("\"name\": \"x\"}\0junk", 17);
     rows.push_back(
         {"NulAfterTheText", nulAfter,
