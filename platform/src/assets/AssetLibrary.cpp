@@ -442,10 +442,10 @@ std::string AssetLibrary::ToText() const {
         InstanceModelBuilder instances(core, model);
         for (const detail::HeldReference& saved : mImpl->core->GetSavedInstances())
             model.saved.push_back(instances.Add(*saved.instance));
+        return detail::WriteLibraryText(model);
     } catch (const AssetLibraryError& failure) {
         throw AssetLibraryError(std::string(GetName()) + ": " + failure.what());
     }
-    return detail::WriteLibraryText(model);
 }
 
 void AssetLibrary::Save(const std::string& path) const {

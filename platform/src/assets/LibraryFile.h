@@ -22,7 +22,13 @@ inline constexpr int kMaxNesting = 512;
 /// faulty member, or "<sourceName>:<line>:<column>: <what is wrong>" for a fault of the text.
 LibraryModel ReadLibraryText(const std::string& text, const std::string& sourceName);
 
-/// The text of a model in the file format; reading it gives an equal model.
+/// The text of a model in the file format; reading it gives an equal model. Throws
+/// AssetLibraryError naming the instance or definition and the member when a text holds a NUL
+/// character, which no library file can hold.
 std::string WriteLibraryText(const LibraryModel& model);
+
+/// Text as a message shows it: control characters escaped ("\n", "\x1b"), so that a name
+/// cannot break or colour the line it is printed on.
+std::string Printable(const std::string& text);
 
 }  // namespace velorin::platform::assets::detail

@@ -43,30 +43,6 @@ const NonFiniteName kNonFiniteNames[] = {
     {"-inf", -std::numeric_limits<double>::infinity()},
 };
 
-// Text from the file as a message shows it: control characters escaped, so that a name with a
-// newline or an escape character cannot break or colour the line it is printed on.
-std::string Printable(const std::string& text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 std::string Quote(const std::string& text) {
     return "\"" + Printable(text) + "\"";
 }
@@ -1078,6 +1054,28 @@ private:
 };
 
 }  // namespace
+
+std::string Printable(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 
 LibraryModel ReadLibraryText(const std::string& text, const std::string& sourceName) {
     Reader reader(sourceName);

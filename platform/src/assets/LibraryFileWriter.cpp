@@ -57,7 +57,15 @@ public:
         String(key);
         mText += ": ";
         mAfterKey = true;
+        mLastKey = &key;
     }
+    void Key(const char* key) {
+        mKeyText = key;
+        Key(mKeyText);
+    }
+
+    /// What is being written, for the message of a text that cannot be written.
+    void SetContext(std::string context) { mContext = std::move(context); }
 
     void Value(const std::string& text) {
         Separate();
@@ -162,6 +170,10 @@ private:
                 }
                 continue;
             }
+            if (byte == 0)
+                throw AssetLibraryError(mContext +
+                                        (mLastKey ? ": \"" + Printable(*mLastKey) + "\"" : "") +
+                                        " holds a NUL character, which a library file cannot hold");
             switch (byte) {
                 case '"': mText += "\\\""; break;
                 case '\\': mText += "\\\\"; break;
@@ -212,6 +224,9 @@ private:
     }
 
     std::string mText;
+    std::string mContext = "the library";
+    std::string mKeyText;                   // a key given as a C string
+    const std::string* mLastKey = nullptr;  // the key of the member being written
     int mDepth = 0;
     bool mFirst = true;      // nothing written yet in the open object or array
     bool mEmpty = true;      // the open object or array has no member yet
@@ -404,6 +419,7 @@ private:
 // instances.
 void WriteInstance(JsonWriter& out, const InstanceModel& instance,
                    const std::vector<std::size_t>& poolPosition, DefinitionLookup& definitions) {
+    out.SetContext("the instance \"" + Printable(instance.name) + "\"");
     out.BeginObject();
     WriteMember(out, "name", instance.name);
     WriteMember(out, "definition", instance.definition);
@@ -471,6 +487,7 @@ std::string WriteLibraryText(const LibraryModel& model) {
     out.Key("definitions");
     out.BeginArray();
     for (const DefinitionModel& definition : model.definitions) {
+        out.SetContext("the definition \"" + Printable(definition.name) + "\"");
         out.BeginObject();
         WriteMember(out, "name", definition.name);
         WriteMember(out, "schema", definition.schema);

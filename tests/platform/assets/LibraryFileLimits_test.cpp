@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -173,6 +175,30 @@ TEST(LibraryFileExtremesTest, EveryValueKindSavesAndLoadsWithItsExtremeValues) {
         reloaded->GetProperty(UTF8String("scalars"))->GetValue());
     EXPECT_TRUE(std::signbit(scalars->GetScalar(4)));
     EXPECT_EQ(again->ToText(), text);
+}
+
+// Only the scene face can put a NUL into a text; a library file cannot hold one, so saving
+// refuses it rather than write a file that cannot be read.
+TEST(LibraryFileExtremesTest, ATextHoldingANulIsNotSaved) {
+    zor::KZorSdkManager manager;
+    assets::AssetLibrary* library = assets::AssetLibrary::LoadFromText(
+        manager,
+        LibraryText(R"([{"name": "S", "assetType": "texture"}])",
+                    R"([{"name": "D", "schema": "S", "properties": [
+                        {"name": "texts", "type": "string", "flags": 4, "value": []}]}])"),
+        "nul");
+    InstanceRef instance = CreateInstance(*library, "D");
+    SceneFace(instance.get())->SetName("Oak\nFloor");
+    SceneFace(instance.get())
+        ->FindProperty("texts", true)
+        .Set(zor::zorStringList{"fine", std::string("Oak \0 Floor", 11)});
+    library->AddSavedInstance(instance.get());
+    const std::string path = ::testing::TempDir() + "nul.vlrnlib.json";
+    std::remove(path.c_str());
+    EXPECT_EQ(Catch([&] { library->Save(path); }),
+              "TestLibrary: the instance \"Oak\\nFloor\": \"texts\" holds a NUL character, which a "
+              "library file cannot hold");
+    EXPECT_FALSE(std::ifstream(path).good());
 }
 
 // ---------------------------------------------------------------------------------------------
