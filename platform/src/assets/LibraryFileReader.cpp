@@ -19,7 +19,9 @@ namespace velorin::platform::assets::detail {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Objects as ordered maps would look a member up by a linear search while parsing, so an object of
+// many members would take quadratic time; members are read in name order.
+using Json = nlohmann::json;
 
 struct TypeName {
     const char* name;
