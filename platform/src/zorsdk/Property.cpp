@@ -633,7 +633,7 @@ KZorProperty KZorProperty::GetDstProperty(int index) const {
 
 EZorConnectionType KZorProperty::GetSrcObjectConnectionType(const KZorObject* object) const {
     const detail::Edge* edge = mData ? detail::FindEdge(RootOf(object), mData) : nullptr;
-    return edge ? edge->type : eZorConnectionNone;
+    return edge ? edge->Type() : eZorConnectionNone;
 }
 
 }  // namespace zorsdk_cm_infra

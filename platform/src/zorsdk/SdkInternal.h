@@ -347,36 +347,50 @@ struct EdgeList {
 /// inline so that building a view allocates nothing per edge.
 class ViewSlotSet {
 public:
-    using Entry = std::pair<const EdgeSlots*, std::size_t>;
+    struct Entry {
+        const EdgeSlots* view = nullptr;
+        std::size_t slot = 0;
+    };
     void Add(const EdgeSlots* view, std::size_t slot) {
-        if (mFirst.first == nullptr) {
-            mFirst = {view, slot};
+        if (mFirstView == nullptr) {
+            mFirstView = view;
+            mFirstSlot = static_cast<std::uint32_t>(slot);
             return;
         }
         if (!mMore) mMore = std::make_unique<std::vector<Entry>>();
-        mMore->emplace_back(view, slot);
+        mMore->push_back({view, slot});
     }
-    /// The slot recorded for the view, or null.
-    std::size_t* Find(const EdgeSlots* view) {
-        if (mFirst.first == view) return &mFirst.second;
+    /// Records the view's new slot; false when the edge is not in that view.
+    bool Move(const EdgeSlots* view, std::size_t slot) {
+        if (mFirstView == view) {
+            mFirstSlot = static_cast<std::uint32_t>(slot);
+            return true;
+        }
         if (mMore)
             for (Entry& entry : *mMore)
-                if (entry.first == view) return &entry.second;
-        return nullptr;
+                if (entry.view == view) {
+                    entry.slot = slot;
+                    return true;
+                }
+        return false;
     }
     template <class F>
     void ForEach(F&& visit) const {
-        if (mFirst.first != nullptr) visit(mFirst);
+        if (mFirstView != nullptr) visit(Entry{mFirstView, mFirstSlot});
         if (mMore)
             for (const Entry& entry : *mMore) visit(entry);
     }
     void Clear() {
-        mFirst = {nullptr, 0};
+        mFirstView = nullptr;
+        mFirstSlot = 0;
         mMore.reset();
     }
+    /// Room for a four-byte field of the owner, which would otherwise be padding.
+    std::uint32_t spare = 0;
 
 private:
-    Entry mFirst{nullptr, 0};
+    std::uint32_t mFirstSlot = 0;
+    const EdgeSlots* mFirstView = nullptr;
     std::unique_ptr<std::vector<Entry>> mMore;
 };
 
@@ -388,9 +402,10 @@ struct Edge {
     KZorPropertyData* dst = nullptr;
     std::uint32_t srcSlot = 0;
     std::uint32_t dstSlot = 0;
-    EZorConnectionType type = eZorConnectionNone;
-    ViewSlotSet viewSlots;
+    ViewSlotSet viewSlots;  // its spare field holds the connection type
 
+    EZorConnectionType Type() const { return static_cast<EZorConnectionType>(viewSlots.spare); }
+    void SetType(EZorConnectionType type) { viewSlots.spare = static_cast<std::uint32_t>(type); }
     EdgeList* SrcList() const;  // the source's list of destinations
     EdgeList* DstList() const;  // the destination's list of sources
 };
