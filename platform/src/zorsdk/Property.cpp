@@ -16,7 +16,7 @@ namespace {
 
 // Objects with up to this many properties are searched by walking their creation-order list
 // (comparing the records' path hashes first); larger ones get a path index.
-constexpr std::size_t kIndexThreshold = 16;
+constexpr std::size_t kIndexThreshold = 8;
 // New property and child lists start with room for this many, then grow by half.
 constexpr std::size_t kInitialChildren = 4;
 
