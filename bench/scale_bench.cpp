@@ -288,7 +288,6 @@ void BM_TranslateBaseline(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["translated"] = translated;
 }
 
 /// The file text of a generated scene, made once per kind and count.

@@ -121,10 +121,12 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
     for (KZorObject* object : MatchingSrcObjects(*libraryDocument, filter))
         libraryCandidates.emplace(object, UTF8String(object->GetName()));
 
+    BeginPreparedObjects();
     for (const auto& [object, name] : libraryCandidates) ReplaceWithTessel2Materials(object, name);
     libraryCandidates.clear();
     for (const auto& [object, name] : sceneCandidates) ReplaceWithTessel2Materials(object, name);
     sceneCandidates.clear();
+    EndPreparedObjects();
     return true;
 }
 

@@ -10,6 +10,7 @@ using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): sourc
 namespace assets = velorin::platform::assets;
 
 const char* const kLegacyLibraryUrl = "file:///opt/velorin/libraries/VLRNLibrary.vlrnlib";
+const char* const kBaseLibraryUrl = "file:///opt/velorin/libraries/assetlibrary_base.vlrnlib";
 
 std::uint64_t SeededRandom::Next() {
     std::uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
@@ -136,12 +137,13 @@ void TextureValues(KZorObject* texture, const std::string& kind, SeededRandom& r
           zorDistance(random.Between(10.0, 200.0), KString("cm")));
 }
 
-LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, SeededRandom& random) {
+LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, SeededRandom& random,
+                                const char* url = kLegacyLibraryUrl) {
     LegacyLibrary l;
     l.document = KZorLibrary::Create(&manager, "VLRNLibrary");
     KZorDocumentInfo* info = KZorDocumentInfo::Create(l.document, "VLRNLibrary Info");
     l.document->SetDocumentInfo(info);
-    info->GetUrlProperty().Set(zorURI(KString(kLegacyLibraryUrl)));
+    info->GetUrlProperty().Set(zorURI(KString(url)));
 
     l.bitmap = KZorTexture::Create(l.document, "Bitmap");
     TextureValues(l.bitmap, "bitmap", random);
@@ -401,12 +403,12 @@ void SetColor(assets::IAssetInstance& instance, const char* name, SeededRandom& 
 }  // namespace
 
 GeneratedScene GenerateLegacyMaterialScene(KZorSdkManager& manager, int materialCount,
-                                           std::uint64_t seed) {
+                                           std::uint64_t seed, const char* libraryUrl) {
     SeededRandom random(seed);
     GeneratedScene generated;
     KZorScene* scene = KZorScene::Create(&manager, "Generated Materials");
     generated.scene = scene;
-    const LegacyLibrary l = FillLegacyLibrary(manager, random);
+    const LegacyLibrary l = FillLegacyLibrary(manager, random, libraryUrl);
     generated.extraDocuments.push_back(l.document);
     GeneratedCounts& counts = generated.counts;
 

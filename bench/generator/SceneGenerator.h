@@ -63,8 +63,11 @@ struct GeneratedLibrary {
     GeneratedCounts counts;
 };
 
-/// The legacy material library URL the generated material scenes point at.
+/// The legacy material library URL the generated material scenes point at, and that of the
+/// base asset library, which the upgrade leaves alone (a scene pointing there is only loaded
+/// and saved by the tool's upgrade).
 extern const char* const kLegacyLibraryUrl;
+extern const char* const kBaseLibraryUrl;
 
 /// A legacy scene: materialCount scene materials that stand for materials of the legacy library
 /// document "VLRNLibrary" (hardwood, ceramic, metallic paint, stone, metal and one the new
@@ -74,7 +77,8 @@ extern const char* const kLegacyLibraryUrl;
 /// Nodes under the root node carry a mesh and use one to three materials each (several
 /// materials map face by face).
 GeneratedScene GenerateLegacyMaterialScene(zorsdk_cm_infra::KZorSdkManager& manager,
-                                           int materialCount, std::uint64_t seed);
+                                           int materialCount, std::uint64_t seed,
+                                           const char* libraryUrl = kLegacyLibraryUrl);
 
 /// An Orrin scene: lightCount lights, each on its own node: photometric lights of all six
 /// kinds (point, linear and area, target and free) with uniform, spot and web distributions,

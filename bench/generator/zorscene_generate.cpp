@@ -1,6 +1,7 @@
 // Writes a generated scene or asset library file, for end-to-end runs of the tool:
 //   zorscene_generate KIND N SEED OUT
-// KIND is one of: materials (a legacy scene of N materials), lights (N Orrin lights),
+// KIND is one of: materials (a legacy scene of N materials), materials-base (the same scene
+// pointing at the base asset library, which the upgrade leaves alone), lights (N Orrin lights),
 // depth (a node chain and a texture chain of N each), library (N saved materials), schemas
 // (a library whose N added schemas derive one from the next, and N saved materials).
 
@@ -19,7 +20,8 @@ namespace generator = velorin::bench::generator;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zorscene_generate materials|lights|depth|library|schemas N SEED OUT\n");
+                 "usage: zorscene_generate materials|materials-base|lights|depth|library|schemas "
+                 "N SEED OUT\n");
     return 2;
 }
 
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
         generator::GeneratedScene generated;
         if (kind == "materials")
             generated = generator::GenerateLegacyMaterialScene(manager, n, seed);
+        else if (kind == "materials-base")
+            generated = generator::GenerateLegacyMaterialScene(manager, n, seed,
+                                                               generator::kBaseLibraryUrl);
         else if (kind == "lights")
             generated = generator::GenerateOrrinLightScene(manager, n, seed);
         else if (kind == "depth")
