@@ -3,7 +3,14 @@
 include(CMakePackageConfigHelpers)
 
 set(VLRN_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/vlrnasset_converters")
-set(VLRN_INSTALLED_LIBRARIES vlrnasset_converters zorsdk vlrnassetapi vlrncorestring zorscenefile)
+set(VLRN_INSTALLED_LIBRARIES vlrnasset_converters zorsdk vlrnassetapi vlrncorestring zorscenefile
+    zorinvariants)
+
+# The headers need C++17 (inline variables among others): a host that asks for an older standard
+# is raised to it by the targets it links, instead of compiling and then failing to link.
+foreach(installed_library IN LISTS VLRN_INSTALLED_LIBRARIES)
+    target_compile_features(${installed_library} PUBLIC cxx_std_17)
+endforeach()
 
 # Installed side by side, the libraries find each other wherever the tree is moved; a host
 # that loads the plug-in by path needs nothing more.
@@ -25,6 +32,7 @@ install(DIRECTORY
 install(DIRECTORY
         "${PROJECT_SOURCE_DIR}/platform/include/velorin"
         "${PROJECT_SOURCE_DIR}/platform/include/vlrnassetapi"
+        "${PROJECT_SOURCE_DIR}/platform/include/zorinvariants"
         "${PROJECT_SOURCE_DIR}/platform/include/zorsdk"
         "${PROJECT_SOURCE_DIR}/platform/include/zorscene"
     DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"

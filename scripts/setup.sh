@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
-# Installs what the project needs to build, test and run on Debian 12.
+# Installs the Debian 12 packages the project needs, with apt-get install -y:
+#   scripts/setup.sh           what building and running the zorconvert tool needs
+#   scripts/setup.sh --tests   that, and what the tests, the benchmarks and the checks need
+# Packages already installed are left alone. Runs as root as it is, and as another user
+# through sudo.
 set -euo pipefail
 
-packages=(build-essential cmake git pkg-config
-          googletest libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libcli11-dev clang-format)
+# Building the plug-in, the platform libraries and the tool.
+tool_packages=(build-essential cmake nlohmann-json3-dev libcli11-dev)
+
+# The test command: unit tests, benchmarks, the format check (clang-format, git ls-files), the
+# fuzz targets (clang), rendering the scene graph (graphviz), generating and checking the manual
+# page (help2man, groff-base).
+test_packages=(git googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format clang
+               graphviz help2man groff-base)
+
+usage() { echo "usage: $0 [--tests]" >&2; exit 2; }
+
+packages=("${tool_packages[@]}")
+case $# in
+    0) ;;
+    1) [ "$1" = --tests ] || usage; packages+=("${test_packages[@]}") ;;
+    *) usage ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -12,10 +30,19 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-if ! "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"; then
-    "${sudo_cmd[@]}" apt-get update
-    "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "setup: installing ${missing[*]} needs root: run this as root, or install sudo" >&2
+        exit 1
+    fi
+    as_root=(sudo)
+fi
+apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+
+echo "setup: installing ${missing[*]}" >&2
+# A fresh machine has no package lists yet, and old lists can name versions that are gone.
+if ! apt_get install -y "${missing[@]}"; then
+    apt_get update
+    apt_get install -y "${missing[@]}"
 fi

@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "SceneGenerator.h"
 #include "SceneProcessorTestAccess.h"
@@ -35,30 +32,6 @@ std::string LibraryWithConnectedDefault() {
                 property["connected"] = {"Checker"};
     }
     return root.dump();
-}
-
-/// Puts every document's members in the order of class and name. Process replaces the objects
-/// it collects in the order of their addresses and each new object joins its document at the
-/// end, so the members' order differs between any two runs; nothing else in the file does.
-void SortMembers(const generator::GeneratedScene& generated) {
-    std::vector<KZorDocument*> documents = generated.extraDocuments;
-    documents.insert(documents.begin(), generated.scene);
-    for (KZorDocument* document : documents) {
-        std::vector<std::pair<KZorObject*, EZorConnectionType>> members;
-        for (int i = 0; i < document->GetSrcObjectCount(); ++i) {
-            KZorObject* member = document->GetSrcObject(i);
-            members.emplace_back(member,
-                                 document->GetRootProperty().GetSrcObjectConnectionType(member));
-        }
-        std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
-            const std::string classA = a.first->GetRuntimeClassId().GetName();
-            const std::string classB = b.first->GetRuntimeClassId().GetName();
-            return classA != classB ? classA < classB
-                                    : std::string(a.first->GetName()) < b.first->GetName();
-        });
-        for (const auto& member : members) document->DisconnectSrcObject(member.first);
-        for (const auto& member : members) document->ConnectSrcObject(member.first, member.second);
-    }
 }
 
 /// A manager with the module registered, released before the manager goes even when an
@@ -100,7 +73,6 @@ ProcessedScene ProcessGenerated(const ProcessCase& c, bool reuse) {
     KZorSceneProcessorTestAccess::SetReusePreparedObjects(*processor, reuse);
     EXPECT_TRUE(processor->Process(generated.scene, c.replacePhongLambert, false));
     processor->Destroy();
-    SortMembers(generated);
     ProcessedScene processed;
     processed.text = SceneFile::ToText(*generated.scene, generated.extraDocuments);
     processed.ledger = library->GetLedger();

@@ -191,10 +191,6 @@ FilterView::FilterView(std::string viewKey) : key(std::move(viewKey)), slots(&Re
 EdgeList::EdgeList(KZorPropertyData* endpoint, EdgeListKind listKind)
     : owner(endpoint), kind(listKind), all(&RelocateEdge) {}
 
-KZorPropertyData* EdgeList::Far(const Edge* edge) const {
-    return Incoming() ? edge->src : edge->dst;
-}
-
 Edge* FindEdge(const KZorPropertyData* src, const KZorPropertyData* dst) {
     if (src == nullptr || dst == nullptr) return nullptr;
     EdgeList* outgoing = ListBetween(src, dst, true);

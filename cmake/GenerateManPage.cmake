@@ -1,0 +1,51 @@
+# cmake -DTOOL=zorconvert -DHELP2MAN=help2man -DOUTPUT=zorconvert.1 -P GenerateManPage.cmake
+#
+# help2man turns the tool's --help and --version into the page; the subcommands, read from the
+# "Subcommands:" list of --help, get a section each with their own --help, verbatim.
+cmake_minimum_required(VERSION 3.25)
+
+function(run_tool output_variable)
+    execute_process(COMMAND "${TOOL}" ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                    ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        string(REPLACE ";" " " arguments "${ARGN}")
+        message(FATAL_ERROR "zorconvert ${arguments} failed (${result}): ${errors}")
+    endif()
+    set(${output_variable} "${output}" PARENT_SCOPE)
+endfunction()
+
+# Text shown as it is in roff: backslashes escaped, and no line read as a request.
+function(to_roff_verbatim text output_variable)
+    string(REPLACE "\\" "\\e" text "${text}")
+    string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+    set(${output_variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+run_tool(help --help)
+string(REGEX MATCH "\nSubcommands:\n(  [^\n]*\n)+" listing "${help}")
+string(REGEX MATCHALL "\n  [a-z][a-z0-9-]*" subcommands "${listing}")
+if(NOT subcommands)
+    message(FATAL_ERROR "zorconvert --help lists no subcommands")
+endif()
+
+set(include_text "[COMMANDS]\n")
+foreach(entry IN LISTS subcommands)
+    string(STRIP "${entry}" subcommand)
+    run_tool(sub_help ${subcommand} --help)
+    to_roff_verbatim("${sub_help}" sub_help)
+    string(APPEND include_text ".SS \"zorconvert ${subcommand}\"\n.nf\n${sub_help}.fi\n")
+endforeach()
+
+get_filename_component(output_folder "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${output_folder}")
+set(include_file "${OUTPUT}.include")
+file(WRITE "${include_file}" "${include_text}")
+
+execute_process(
+    COMMAND "${HELP2MAN}" --no-info --section=1
+        "--name=convert legacy materials and Orrin lights of zor scene files"
+        "--include=${include_file}" "--output=${OUTPUT}" "${TOOL}"
+    RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "help2man failed (${result}): ${errors}")
+endif()
