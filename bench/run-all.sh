@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of bench/scale_bench and the tool end to end on generated files of
 # 100,000 materials and 100,000 Orrin lights, and prints every ratio against its goal.
-# Builds nothing: build first (scripts/build.sh release). Needs /usr/bin/time (package time).
+# Builds nothing: build first (scripts/build.sh release). Needs /usr/bin/time (the package
+# time, which scripts/setup.sh --tests installs).
 #
 #   bench/run-all.sh [BUILD_DIR]          default: build
 # Environment: WORK (generated files and outputs; default /tmp/zorconvert-bench), N (objects of
