@@ -82,9 +82,9 @@ TEST_F(GenericTest, SharesConnectedTexturesInsteadOfCopyingThem) {
     AssetLedger expected = before;
     expected.liveInstances += 1;
     expected.instanceReferences += 2;
-    ExpectLedgerEqual(expected, Ledger());
+    EXPECT_EQ(Ledger(), expected);
     generic.reset();
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
     EXPECT_EQ(GetConnection(*material, "generic_bump_map").instance.get(), texture);
 }
 
@@ -112,9 +112,9 @@ TEST_F(GenericTest, ASameNamedTextureOfTheNewInstanceIsDisconnectedBeforeItIsRel
     AssetLedger expected = before;
     expected.liveInstances += 1;
     expected.instanceReferences += 2;
-    ExpectLedgerEqual(expected, Ledger());
+    EXPECT_EQ(Ledger(), expected);
     generic.reset();
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
 }
 
 TEST_F(GenericTest, NoConnectionOutlivesTheReferenceItGaveBack) {
@@ -142,10 +142,10 @@ TEST_F(GenericTest, NoConnectionOutlivesTheReferenceItGaveBack) {
     AssetLedger expected = before;
     expected.liveInstances += 1;
     expected.instanceReferences += 2;
-    ExpectLedgerEqual(expected, Ledger());
+    EXPECT_EQ(Ledger(), expected);
 
     generic.reset();
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
     EXPECT_EQ(GetConnection(*material, "generic_diffuse").count, 2);
 }
 

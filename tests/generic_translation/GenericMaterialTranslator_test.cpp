@@ -199,7 +199,7 @@ TEST_F(GenericMaterialTranslatorTest, TranslateMaterialGivesNullWhenTheAssetApiH
     const InstanceRef material = Make("Ceramic");
     const AssetLedger before = Ledger();
     EXPECT_EQ(translator.TranslateMaterial(*material), nullptr);
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
 }
 
 }  // namespace

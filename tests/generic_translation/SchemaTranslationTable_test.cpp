@@ -49,7 +49,7 @@ TEST_F(EveryTranslationTest, GivesNullAndTakesNothingWithoutAGenericDefinition) 
         SCOPED_TRACE(row.schemaName);
         const AssetLedger before = Ledger();
         EXPECT_EQ(row.translate(*material, *mLibrary), nullptr);
-        ExpectLedgerEqual(before, Ledger());
+        EXPECT_EQ(Ledger(), before);
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(EveryTranslationTest, HoldsNewReferencesOnlyInTheResultAndItsTextureCopie
 
         // Ending the result ends everything the translation made.
         generic.reset();
-        ExpectLedgerEqual(before, Ledger());
+        EXPECT_EQ(Ledger(), before);
     }
     // "Generic" shares its connected objects instead of copying them; it has tests of its own.
     for (const SchemaTranslation& row : TableRows()) {
@@ -166,9 +166,9 @@ TEST(DefaultLibraryTest, TranslatesAFreshMaterialOfEverySchemaAndGivesEverything
         ASSERT_NE(generic, nullptr);
         EXPECT_EQ(GetDefinitionName(*generic), "Generic");
         generic.reset();
-        ExpectLedgerEqual(before, library->GetLedger());
+        EXPECT_EQ(library->GetLedger(), before);
     }
-    ExpectLedgerEqual(AssetLedger{}, library->GetLedger());
+    EXPECT_EQ(library->GetLedger(), AssetLedger{});
 }
 
 }  // namespace

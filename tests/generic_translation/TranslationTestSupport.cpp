@@ -133,15 +133,11 @@ void ExpectValue(const IAssetInstance& instance, const char* property, const Val
     }
 }
 
-void ExpectLedgerEqual(const AssetLedger& expected, const AssetLedger& actual) {
-    EXPECT_EQ(actual, expected);
-}
-
 void ExpectOnlyNewInstances(const AssetLedger& before, const AssetLedger& after, int newInstances) {
     AssetLedger expected = before;
     expected.liveInstances += newInstances;
     expected.instanceReferences += newInstances;
-    ExpectLedgerEqual(expected, after);
+    EXPECT_EQ(after, expected);
 }
 
 void TranslationTest::SetUp() {
@@ -153,7 +149,7 @@ void TranslationTest::SetUp() {
 void TranslationTest::TearDown() {
     if (!mLibrary) return;
     SCOPED_TRACE("the library's ledger at the end of the test");
-    ExpectLedgerEqual(AssetLedger{}, Ledger());
+    EXPECT_EQ(Ledger(), AssetLedger{});
 }
 
 void TranslationTest::ReloadLibrary(const LibraryEdit& edit) {

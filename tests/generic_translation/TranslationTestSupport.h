@@ -67,9 +67,6 @@ void SetUri(IAssetInstance& instance, const char* property, const wchar_t* uri);
 void ExpectValue(const IAssetInstance& instance, const char* property, const Value& expected);
 void ExpectColor(const IAssetInstance& instance, const char* property, const Color& expected);
 
-/// Expects every count of the two ledgers to agree.
-void ExpectLedgerEqual(const AssetLedger& expected, const AssetLedger& actual);
-
 /// Expects that, from before to after, exactly newInstances instances came to life each holding
 /// exactly one reference, and that no definition, collection or iterator was left open.
 void ExpectOnlyNewInstances(const AssetLedger& before, const AssetLedger& after, int newInstances);
