@@ -5,8 +5,6 @@
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
 
-using vlrnasset_converters::generic_translation::testing::operator<<;
-
 // Fixture values the translations carry over.
 constexpr Color kCeramicColor = {0.5, 0.4, 0.3, 1.0};
 constexpr Color kConcreteColor = {0.6, 0.6, 0.55, 1.0};

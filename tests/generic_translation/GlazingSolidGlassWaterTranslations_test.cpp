@@ -5,8 +5,6 @@
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
 
-using vlrnasset_converters::generic_translation::testing::operator<<;
-
 constexpr Color kGenericDefaultDiffuse = {0.11, 0.22, 0.33, 0.44};
 constexpr Color kBlack = {0.0, 0.0, 0.0, 1.0};
 // The fixture's custom colours; their own alpha is never written.

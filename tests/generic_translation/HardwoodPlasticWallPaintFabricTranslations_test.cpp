@@ -5,8 +5,6 @@
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
 
-using vlrnasset_converters::generic_translation::testing::operator<<;
-
 constexpr Color kGenericDefaultDiffuse = {0.11, 0.22, 0.33, 0.44};
 constexpr Color kPlasticColor = {0.2, 0.5, 0.8, 1.0};
 constexpr Color kWallPaintColor = {0.8, 0.7, 0.6, 0.9};

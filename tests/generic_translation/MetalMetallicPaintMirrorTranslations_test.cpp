@@ -5,8 +5,6 @@
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
 
-using vlrnasset_converters::generic_translation::testing::operator<<;
-
 // Fixture values the translations carry over.
 constexpr Color kMetalColor = {0.3, 0.4, 0.5, 0.6};
 constexpr Color kMetallicPaintColor = {0.7, 0.1, 0.1, 1.0};

@@ -2,8 +2,9 @@
 
 // Shared fixture of the translation tests: the fixture library (one definition per translated
 // schema, see tests/data/generic_translation/README.md), materials made from it with values set
-// through the asset API, bitmaps connected to their texture properties, and readers of the
-// values and connections of a Generic result.
+// through the asset API, bitmaps connected to their texture properties, readers of the values
+// and connections of a Generic result, and the two kinds of translation table (decision tables
+// and bump-versus-pattern tables) with the one test of each that the test files instantiate.
 
 #include <gtest/gtest.h>
 
