@@ -18,7 +18,7 @@ foreach(scene IN LISTS SCENES)
     run_step("zorconvert all ${name}" "${tool}" all "${scene}" -o "${tool_output}")
     # Both files are summarised by the tool; the first line names the file.
     foreach(side IN ITEMS host tool)
-        execute_process(COMMAND "${tool}" inspect "${${side}_output}" RESULT_VARIABLE result
+        execute_process(COMMAND "${tool}" inspect -q "${${side}_output}" RESULT_VARIABLE result
                         OUTPUT_VARIABLE summary ERROR_VARIABLE summary)
         string(FIND "${summary}" "\n" first_line_end)
         math(EXPR first_line_end "${first_line_end} + 1")
