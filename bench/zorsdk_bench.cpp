@@ -8,9 +8,11 @@
 // part), which compares sizes under the same memory conditions.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zorsdk/zorsdk.h"
@@ -148,6 +150,130 @@ BENCHMARK_TEMPLATE(Remove, true, Order::kSnapshot)
 BENCHMARK_TEMPLATE(Remove, true, Order::kFrontFiltered)
     ->Name("DestroyFilteredFrontFirst")
     ->Apply(SizesWarmAndCold);
+
+// ---------------------------------------------------------------------------------------------
+// Memory and property creation, shaped like a loaded material scene: per material a phong
+// material with a dozen properties of the usual kinds (one compound with two children), two
+// textures with a file name each, connected to two of its properties, and a node with a mesh
+// that uses the material; all of them members of one scene.
+
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+struct SceneShape {
+    int objects = 0;
+    int properties = 0;
+    int connections = 0;
+};
+
+const char* const kPropertyNames[] = {"Ambient",   "Emissive",   "Transparency", "Reflection",
+                                      "Bump",      "NormalMap",  "Opacity",      "Roughness",
+                                      "Metalness", "Anisotropy", "Sheen",        "Coat"};
+
+SceneShape BuildMaterialScene(KZorSdkManager& manager, int materials) {
+    SceneShape shape;
+    KZorScene* scene = KZorScene::Create(&manager, "scene");
+    KZorNode* root = scene->GetRootNode();
+    for (int i = 0; i < materials; ++i) {
+        const std::string name = "Material " + std::to_string(i);
+        KZorSurfacePhong* material = KZorSurfacePhong::Create(scene, name.c_str());
+        for (const char* property : kPropertyNames)
+            KZorProperty::Create(material, property, DTDouble3).Set(zorDouble3(0.5, 0.5, 0.5));
+        KZorProperty mapping = KZorProperty::Create(material, "Mapping", DTCompound);
+        KZorProperty::Create(mapping, "Scale", DTDouble2).Set(zorDouble2(1.0, 1.0));
+        KZorProperty::Create(mapping, "Angle", DTDouble).Set(0.0);
+        for (const char* slot : {"Diffuse", "Bump"}) {
+            KZorTexture* texture = KZorTexture::Create(scene, (name + " " + slot).c_str());
+            KZorProperty::Create(texture, "FileName", DTString)
+                .Set(KString("textures/" + name + "_" + slot + ".png"));
+            KZorProperty::Create(texture, "UVSet", DTString).Set(KString("default"));
+            material->FindProperty(slot).ConnectSrcObject(texture);
+        }
+        KZorNode* node = KZorNode::Create(scene, name.c_str());
+        root->AddChild(node);
+        node->SetNodeAttribute(KZorMesh::Create(scene, name.c_str()));
+        node->AddMaterial(material);
+    }
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        KZorObject* object = manager.GetObject(i);
+        shape.properties += object->GetPropertyCount();
+        for (KZorProperty p = object->GetRootProperty(); p.IsValid();
+             p = object->GetNextProperty(p))
+            shape.connections += p.GetSrcObjectCount() + p.GetSrcPropertyCount();
+    }
+    shape.objects = manager.GetObjectCount();
+    return shape;
+}
+
+// The heap the SDK holds for such a scene, per object, property and connection; the time is
+// building it (and is not the point). The counters divide the whole heap by each count, so
+// they are comparable across versions, not additive.
+void MaterialSceneMemory(benchmark::State& state) {
+    const int materials = static_cast<int>(state.range(0));
+    SceneShape shape;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::size_t before = HeapInUse();
+        auto manager = std::make_unique<KZorSdkManager>();
+        state.ResumeTiming();
+        shape = BuildMaterialScene(*manager, materials);
+        state.PauseTiming();
+        bytes = HeapInUse() - before;
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = shape.objects;
+    state.counters["properties"] = shape.properties;
+    state.counters["connections"] = shape.connections;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["B/object"] = static_cast<double>(bytes) / shape.objects;
+    state.counters["B/property"] = static_cast<double>(bytes) / shape.properties;
+}
+
+// Property creation alone: objects of twenty properties of mixed kinds, as a scene reader or
+// the material upgrade makes them; the counter is the time per property.
+void CreateProperties(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    static const KZorDataType* const kTypes[] = {&DTDouble, &DTDouble3, &DTColor4, &DTString,
+                                                 &DTBool,   &DTInteger, &DTXRefUri};
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back("property_name_" + std::to_string(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto manager = std::make_unique<KZorSdkManager>();
+        std::vector<KZorObject*> made;
+        for (int i = 0; i < objects; ++i) made.push_back(KZorObject::Create(manager.get(), "o"));
+        state.ResumeTiming();
+        for (KZorObject* object : made)
+            for (std::size_t i = 0; i < names.size(); ++i)
+                benchmark::DoNotOptimize(
+                    KZorProperty::Create(object, names[i].c_str(), *kTypes[i % 7]));
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per property"] = benchmark::Counter(
+        static_cast<double>(objects) * 20,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Every owned object of one class by index, among objects of other classes, as a host walks
+// them: linear in the manager's objects.
+void EnumerateOwnedByClass(benchmark::State& state) {
+    Hub scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const int count = scene.manager->GetOwnedObjectCount(KZorTexture::ClassId);
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(scene.manager->GetOwnedObject(KZorTexture::ClassId, i));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(EnumerateOwnedByClass)->Apply(Sizes);
+BENCHMARK(MaterialSceneMemory)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CreateProperties)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,20 +8,25 @@ using velorin::platform::assets::IAssetInstance;
 using velorin::platform::assets::IAssetLibrary;
 
 GenericMaterialTranslator::GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
-                                                     const IAssetLibrary& library)
+                                                     const IAssetLibrary& library) noexcept
     : mManager(manager), mLibrary(library) {}
 
-GenericMaterialTranslator::GenericMaterialTranslator(const GenericMaterialTranslator& other)
+GenericMaterialTranslator::GenericMaterialTranslator(
+    const GenericMaterialTranslator& other) noexcept
     : mManager(other.mManager), mLibrary(other.mLibrary) {}
 
-GenericMaterialTranslator::~GenericMaterialTranslator() = default;
+GenericMaterialTranslator::~GenericMaterialTranslator() noexcept = default;
 
-IAssetInstance* GenericMaterialTranslator::TranslateMaterial(IAssetInstance& material) {
+IAssetInstance* GenericMaterialTranslator::TranslateMaterial(IAssetInstance& material) noexcept
+    try {
     return material.TranslateToGeneric();
+} catch (...) {
+    return nullptr;
 }
 
 TranslationFunction GenericMaterialTranslator::GetGenericMaterialTranslationFunction(
-    const char* schemaName) const {
+    const char* schemaName) const noexcept {
+    // The table's translations are guarded themselves (see SchemaTranslationTable.h).
     return generic_translation::FindSchemaTranslation(generic_translation::kSchemaTranslationTable,
                                                       schemaName);
 }

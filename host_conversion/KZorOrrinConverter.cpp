@@ -2,11 +2,13 @@
 
 namespace vlrnasset_converters {
 
-KZorOrrinConverter::KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager)
+KZorOrrinConverter::KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept
     : mManager(&manager), mLightConverter(manager), mExposureControlConverter(manager) {}
 
 void KZorOrrinConverter::Convert(zorsdk_cm_infra::KZorScene* scene,
-                                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const {
+                                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const noexcept {
+    // Neither conversion lets a failure out, so the exposure is converted whatever happened
+    // to the lights.
     mLightConverter.Convert(scene);
     mExposureControlConverter.Convert(scene, imageProcess);
 }

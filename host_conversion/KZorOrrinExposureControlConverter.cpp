@@ -131,11 +131,13 @@ void ConvertMidtones(const KZorObject& control, KZorObject& toneMapper) {
 
 }  // namespace
 
-KZorOrrinExposureControlConverter::KZorOrrinExposureControlConverter(KZorSdkManager& manager)
+KZorOrrinExposureControlConverter::KZorOrrinExposureControlConverter(
+    KZorSdkManager& manager) noexcept
     : mManager(&manager) {}
 
+// A failure inside the SDK ends the conversion where it happened; it never reaches the host.
 void KZorOrrinExposureControlConverter::Convert(KZorScene* scene,
-                                                KZorImageProcess* imageProcess) const {
+                                                KZorImageProcess* imageProcess) const noexcept try {
     if (!scene) return;
     const KZorProperty sceneRoot = scene->GetRootProperty();
     if (sceneRoot.GetSrcObjectCount(KZorExposureControl::ClassId) <= 0) return;
@@ -151,6 +153,8 @@ void KZorOrrinExposureControlConverter::Convert(KZorScene* scene,
     CopyDouble(*control, "Orrin|p|shadows", *toneMapper, "Shadows");
     CopyDouble(*control, "Orrin|p|whitepointKelvin", *toneMapper, "WhitePoint");
     CopyDouble(*control, "Orrin|p|saturation", *toneMapper, "Saturation");
+} catch (...) {
+    return;
 }
 
 }  // namespace vlrnasset_converters

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -60,6 +61,35 @@ bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
     return true;
 }
 
+/// True when the candidate looks like a clone of the implementation: the same class and name,
+/// and every property of the implementation, those with a value holding an equal one.
+bool IsCloneOf(const KZorImplementation& candidate, const KZorImplementation& implementation) {
+    if (candidate.GetRuntimeClassId() != implementation.GetRuntimeClassId() ||
+        std::strcmp(candidate.GetName(), implementation.GetName()) != 0)
+        return false;
+    for (KZorProperty property = implementation.GetFirstProperty(); property.IsValid();
+         property = implementation.GetNextProperty(property)) {
+        const KZorProperty same =
+            candidate.FindPropertyHierarchical(property.GetHierarchicalName().Buffer(), true);
+        if (!same.IsValid()) return false;
+        const bool holdsValue = property.GetPropertyDataType() != zorsdk_cm_infra::DTCompound &&
+                                property.GetPropertyDataType() != zorsdk_cm_infra::DTReference;
+        if (holdsValue && !same.CompareValue(property)) return false;
+    }
+    return true;
+}
+
+/// True when the target already carries a clone of the implementation, from an earlier
+/// conversion: converting again must not attach another one.
+bool HasCloneOf(const KZorObject& target, const KZorImplementation& implementation) {
+    const int count = target.GetImplementationCount(nullptr);
+    for (int index = 0; index < count; ++index) {
+        const KZorImplementation* attached = target.GetImplementation(index, nullptr);
+        if (attached && IsCloneOf(*attached, implementation)) return true;
+    }
+    return false;
+}
+
 /// Gives back the reference FindAssetByName handed out.
 void ReleaseAsset(const KZorObject* asset) {
     // The asset is ours to release even though the lookup hands it out read-only.
@@ -69,60 +99,123 @@ void ReleaseAsset(const KZorObject* asset) {
 
 }  // namespace
 
-/// One walk over a scene. It keeps the objects on the current path so that a connection that
-/// loops back is not followed again; an object reached along another path is still converted.
+/// One walk over a scene, depth first along the source objects, with an explicit stack so that
+/// no hierarchy is too deep for it. It keeps the objects on the current path so that a
+/// connection that loops back is not followed again; an object reached along another path is
+/// still converted.
 class KZorOrrinSceneWalk {
 public:
     KZorOrrinSceneWalk(const KZorOrrinLightConverter& converter, KZorScene& scene)
         : mConverter(converter), mScene(scene) {}
 
-    void Visit(KZorObject* element) {
-        if (dynamic_cast<IAssetInstance*>(element)) return;
-        const std::uint64_t id = element->GetUniqueID();
-        if (std::find(mPath.begin(), mPath.end(), id) != mPath.end()) return;
-
-        const bool isLight = element->Is(KZorLight::ClassId);
-        const bool isDaylightSystem = mConverter.IsOrrinDaylightSystem(*element);
-        if (isLight)
-            ConvertLight(*element);
-        else if (isDaylightSystem)
-            ConvertDaylightSystem();
-        if (isDaylightSystem) {
-            // Whether or not it is removed, nothing below the daylight system is converted.
-            mConverter.DeleteDaylightSystem(element);
-            return;
+    void Run(KZorObject* start) {
+        Enter(start);
+        while (!mFrames.empty()) {
+            // Enter may push a frame, so the top is looked up afresh at every step.
+            Frame& frame = mFrames.back();
+            const KZorProperty root = frame.element->GetRootProperty();
+            if (frame.visiting) {
+                // A visit may destroy the source it visited (or others): the next source then
+                // slides into its index, so the index only moves on while the visited source
+                // is still there; otherwise the sources are looked at again from the start,
+                // skipping those visited.
+                frame.visiting = false;
+                const KZorObject* atIndex = root.GetSrcObject(frame.index);
+                if (atIndex && atIndex->GetUniqueID() == frame.visitedId)
+                    ++frame.index;
+                else
+                    frame.index = 0;
+            }
+            // The count is read again at every step, since conversions add connections.
+            if (frame.index >= root.GetSrcObjectCount()) {
+                Leave();
+                continue;
+            }
+            KZorObject* source = root.GetSrcObject(frame.index);
+            if (!source || !MarkVisited(frame, source->GetUniqueID())) {
+                ++frame.index;
+                continue;
+            }
+            frame.visiting = true;
+            frame.visitedId = source->GetUniqueID();
+            Enter(source);
         }
-
-        mPath.push_back(id);
-        VisitSources(*element);
-        mPath.pop_back();
     }
 
 private:
-    /// Visits the element's source objects in index order. The count is read again at every
-    /// step, since conversions add connections. A visit may also destroy the source it visits
-    /// (or others): the next source then slides into its index, so the index only moves on
-    /// while the visited source is still there, and sources already visited are skipped.
-    void VisitSources(KZorObject& element) {
-        std::unordered_set<std::uint64_t> visited;
-        for (int index = 0; index < element.GetRootProperty().GetSrcObjectCount();) {
-            KZorObject* source = element.GetRootProperty().GetSrcObject(index);
-            if (!source) {
-                ++index;
-                continue;
-            }
-            const std::uint64_t sourceId = source->GetUniqueID();
-            if (!visited.insert(sourceId).second) {
-                ++index;
-                continue;
-            }
-            Visit(source);
-            KZorObject* atIndex = element.GetRootProperty().GetSrcObject(index);
-            if (atIndex && atIndex->GetUniqueID() == sourceId)
-                ++index;
-            else
-                index = 0;  // sources moved: look again from the start, skipping those visited
+    /// An element whose sources are being visited; it is on the current path.
+    struct Frame {
+        KZorObject* element = nullptr;
+        std::uint64_t id = 0;
+        int index = 0;
+        bool visiting = false;  // the source at index is being visited
+        std::uint64_t visitedId = 0;
+        std::size_t visitsBegin = 0;  // the frame's visited sources in mVisits, while few
+        std::unique_ptr<std::unordered_set<std::uint64_t>> manyVisits;
+    };
+
+    // Beyond this many visited sources an element looks them up in a hash set of its own.
+    static constexpr std::size_t kFewVisits = 32;
+
+    /// Converts the element and, unless it ends the walk there, puts it on the path so that
+    /// its sources are visited next.
+    void Enter(KZorObject* element) {
+        if (dynamic_cast<IAssetInstance*>(element)) return;
+        const std::uint64_t id = element->GetUniqueID();
+        if (mOnPath.count(id) != 0) return;
+
+        const bool isLight = element->Is(KZorLight::ClassId);
+        if (mConverter.IsOrrinDaylightSystem(*element)) {
+            // Nothing below the daylight system is converted, whether or not it is removed.
+            if (!isLight && !ConvertDaylightSystem()) return;
+            if (isLight) ConvertLight(*element);
+            if (!SystemTouchesPath(*element)) mConverter.DeleteDaylightSystem(element);
+            return;
         }
+        if (isLight) ConvertLight(*element);
+
+        mOnPath.insert(id);
+        Frame frame;
+        frame.element = element;
+        frame.id = id;
+        frame.visitsBegin = mVisits.size();
+        mFrames.push_back(std::move(frame));
+    }
+
+    void Leave() {
+        mOnPath.erase(mFrames.back().id);
+        mVisits.resize(mFrames.back().visitsBegin);
+        mFrames.pop_back();
+    }
+
+    /// Records that the top frame visits the source; false when it did so before.
+    bool MarkVisited(Frame& frame, std::uint64_t sourceId) {
+        if (frame.manyVisits) return frame.manyVisits->insert(sourceId).second;
+        const auto begin = mVisits.begin() + static_cast<std::ptrdiff_t>(frame.visitsBegin);
+        if (std::find(begin, mVisits.end(), sourceId) != mVisits.end()) return false;
+        mVisits.push_back(sourceId);
+        if (mVisits.size() - frame.visitsBegin > kFewVisits) {
+            frame.manyVisits = std::make_unique<std::unordered_set<std::uint64_t>>(
+                mVisits.begin() + static_cast<std::ptrdiff_t>(frame.visitsBegin), mVisits.end());
+            mVisits.resize(frame.visitsBegin);
+        }
+        return true;
+    }
+
+    /// True when an object that removing the daylight system would destroy is on the current
+    /// path (only a connection that loops back into the system does that): it then stays.
+    bool SystemTouchesPath(const KZorObject& system) const {
+        const auto* node = dynamic_cast<const KZorNode*>(&system);
+        if (!node || node->GetChildCount(false) != 1) return false;
+        const KZorNode* child = node->GetChild(0);
+        if (!child) return false;
+        if (mOnPath.count(child->GetUniqueID()) != 0) return true;
+        if (child->GetChildCount(false) != 2) return false;
+        for (int i = 0; i < 2; ++i) {
+            const KZorNode* grandchild = child->GetChild(i);
+            if (grandchild && mOnPath.count(grandchild->GetUniqueID()) != 0) return true;
+        }
+        return false;
     }
 
     void ConvertLight(KZorObject& light) {
@@ -155,9 +248,12 @@ private:
     /// Gives the scene's environment the "SunAndSky" definition, making the environment when
     /// the scene has none. The new environment becomes a source object of the scene, so that
     /// a second daylight system, or a later conversion, finds it instead of making another.
-    void ConvertDaylightSystem() {
+    /// Without the definition nothing is changed and the result is false: the daylight system
+    /// must then stay, or its settings would be lost.
+    bool ConvertDaylightSystem() {
         const KZorObject* asset =
             mConverter.FindAssetByName(kSunAndSkyDefinition, kEnvironmentType);
+        if (!asset) return false;
 
         KZorObject* environment = nullptr;
         const KZorProperty sceneRoot = mScene.GetRootProperty();
@@ -168,30 +264,37 @@ private:
             if (environment) mScene.ConnectSrcObject(environment);
         }
 
-        if (asset && environment) {
+        if (environment) {
             mConverter.CopyCreateAllProperties(*asset, *environment);
             mConverter.CopyAssetImplementation(*asset, *environment, mScene);
         }
         ReleaseAsset(asset);
+        return environment != nullptr;
     }
 
     const KZorOrrinLightConverter& mConverter;
     KZorScene& mScene;
-    std::vector<std::uint64_t> mPath;
+    std::vector<Frame> mFrames;
+    std::unordered_set<std::uint64_t> mOnPath;
+    std::vector<std::uint64_t> mVisits;
 };
 
-KZorOrrinLightConverter::KZorOrrinLightConverter(KZorSdkManager& manager) : mManager(&manager) {}
+KZorOrrinLightConverter::KZorOrrinLightConverter(KZorSdkManager& manager) noexcept
+    : mManager(&manager) {}
 
-void KZorOrrinLightConverter::Convert(KZorScene* scene) const {
+void KZorOrrinLightConverter::Convert(KZorScene* scene) const noexcept try {
     if (!scene) return;
     KZorNode* root = scene->GetRootNode();
     if (root) ConvertSceneElementRecursive(root, *scene);
+} catch (...) {
+    // A failure inside the SDK or the asset library ends the walk; what was converted stays.
+    return;
 }
 
 void KZorOrrinLightConverter::ConvertSceneElementRecursive(KZorObject* element,
                                                            KZorScene& scene) const {
     if (!element) return;
-    KZorOrrinSceneWalk(*this, scene).Visit(element);
+    KZorOrrinSceneWalk(*this, scene).Run(element);
 }
 
 const KZorObject* KZorOrrinLightConverter::FindAssetByName(const char* name,
@@ -241,7 +344,7 @@ void KZorOrrinLightConverter::CopyAssetImplementation(const KZorObject& asset, K
     const int count = asset.GetImplementationCount(nullptr);
     for (int index = 0; index < count; ++index) {
         const KZorImplementation* implementation = asset.GetImplementation(index, nullptr);
-        if (!implementation) continue;
+        if (!implementation || HasCloneOf(target, *implementation)) continue;
         KZorObject* clone = implementation->Clone(&scene, KZorObject::eReferenceClone);
         if (!clone || !clone->Is(KZorImplementation::ClassId)) continue;
         if (auto* clonedImplementation = dynamic_cast<KZorImplementation*>(clone))

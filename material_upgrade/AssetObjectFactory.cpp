@@ -43,7 +43,6 @@ constexpr std::array<AssetTypeClassName, 9> kAssetTypeClassNames = {{
 }};
 
 constexpr const char* kDefaultClassName = "KZorObject";
-constexpr const char* kRpcGeometryType = "RPCGeometry";
 
 }  // namespace
 
@@ -82,13 +81,13 @@ KZorObject* AssetObjectFactory::CreateObject(IAssetInstance* asset, KZorSdkManag
 
     ConvertProperties(asset, object, manager);
 
-    if (assetType == UTF8String(kRpcGeometryType)) {
-        KZorProperty marker =
-            KZorProperty::Create(object, "assettype", DTString, "", true, nullptr);
-        const KString value(kRpcGeometryType);
-        marker.Set(&value, eZorString, true);
-        marker.ModifyFlag(eZorPropertyAssetType, true);
-    }
+    // Every object made here is marked with its asset type, after its other properties. The
+    // marker tells a Tessel 2 object from a legacy one of the same class, so that a scene
+    // upgraded before is not upgraded again.
+    KZorProperty marker = KZorProperty::Create(object, "assettype", DTString, "", true, nullptr);
+    const KString value(assetType.c_str());
+    marker.Set(&value, eZorString, true);
+    marker.ModifyFlag(eZorPropertyAssetType, true);
     return object;
 }
 

@@ -61,6 +61,9 @@ EZorType GetValueType(const KZorProperty& property) {
 
 // The name the legacy property's setting has on the new object, before any table look-up.
 KString RewriteLegacyName(KString name, const KString& prefix) {
+    // A name that already is a unified bitmap's ("unifiedbitmap_Bitmap" of an object upgraded
+    // before) stays: rewriting the "bitmap_" inside it would give a name no property has.
+    if (name.Find(kUnifiedBitmapPrefix) == 0) return name;
     if (!prefix.IsEmpty()) {
         name.FindAndReplace(prefix + "_", kUnifiedBitmapPrefix);
         return name;
@@ -103,7 +106,7 @@ void CopyValue(const KZorProperty& legacy, KZorProperty& target) {
 
 // A connected object of the legacy property replaces one of the same name on the target (a
 // default texture of the new object, say) and is otherwise added.
-void TransferConnections(const KZorProperty& legacy, KZorProperty& target) {
+void TransferSrcObjects(const KZorProperty& legacy, KZorProperty& target) {
     for (int i = 0; i < legacy.GetSrcObjectCount(); ++i) {
         KZorObject* source = legacy.GetSrcObject(i);
         if (!source) continue;
@@ -112,6 +115,10 @@ void TransferConnections(const KZorProperty& legacy, KZorProperty& target) {
         }
         target.ConnectSrcObject(source);
     }
+}
+
+void TransferConnections(const KZorProperty& legacy, KZorProperty& target) {
+    TransferSrcObjects(legacy, target);
     for (int i = 0; i < legacy.GetDstObjectCount(); ++i) {
         KZorObject* destination = legacy.GetDstObject(i);
         if (!destination) continue;
@@ -130,13 +137,16 @@ void KZorSceneProcessor::CopyProperties(KZorObject* newObject, KZorObject* legac
 
     newObject->SetName(legacyObject->GetName());
 
-    // A standard material replaced by a Generic one keeps only its colour.
+    // A standard material replaced by a Generic one keeps only its colour, with the maps
+    // connected to it.
     if (replacePhongLambert && (legacyObject->Is(KZorSurfacePhong::ClassId) ||
                                 legacyObject->Is(KZorSurfaceLambert::ClassId))) {
         const KZorProperty diffuse = legacyObject->FindProperty(kLegacyDiffuse, true);
         if (!diffuse.IsValid()) return;
         KZorProperty genericDiffuse = newObject->FindProperty(kGenericDiffuse, true);
-        if (genericDiffuse.IsValid()) genericDiffuse.CopyValue(diffuse);
+        if (!genericDiffuse.IsValid()) return;
+        genericDiffuse.CopyValue(diffuse);
+        TransferSrcObjects(diffuse, genericDiffuse);
         return;
     }
 

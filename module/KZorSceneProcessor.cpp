@@ -1,5 +1,7 @@
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 
+#include <memory>
+
 #include "zorsdk/KZorSdkManager.h"
 
 namespace vlrnasset_converters {
@@ -12,33 +14,47 @@ using zorsdk_cm_infra::KZorSdkManager;
 
 kZorClassId KZorSceneProcessor::ClassId;
 
-KZorSceneProcessor* KZorSceneProcessor::Create(KZorSdkManager* manager, const char* name) {
+// Every entry point below turns a failure inside the SDK into its null or false result: no
+// exception reaches the host.
+
+KZorSceneProcessor* KZorSceneProcessor::Create(KZorSdkManager* manager, const char* name) noexcept
+    try {
     if (!manager) return nullptr;
     return dynamic_cast<KZorSceneProcessor*>(manager->CreateClass(ClassId, name, nullptr, nullptr));
+} catch (...) {
+    return nullptr;
 }
 
-KZorSceneProcessor* KZorSceneProcessor::Create(KZorObject* container, const char* name) {
+KZorSceneProcessor* KZorSceneProcessor::Create(KZorObject* container, const char* name) noexcept
+    try {
     if (!container) return nullptr;
     KZorSceneProcessor* processor = Create(container->GetZorSdkManager(), name);
     if (processor) container->ConnectSrcObject(processor);
     return processor;
+} catch (...) {
+    return nullptr;
 }
 
 KZorSceneProcessor* KZorSceneProcessor::CreateForClone(KZorSdkManager* manager, const char* name,
-                                                       const KZorSceneProcessor* source) {
+                                                       const KZorSceneProcessor* source) noexcept
+    try {
     if (!manager) return nullptr;
     return dynamic_cast<KZorSceneProcessor*>(
         manager->CreateClassFrom(ClassId, name, source, nullptr, nullptr));
+} catch (...) {
+    return nullptr;
 }
 
 KZorObject* KZorSceneProcessor::SdkManagerCreate(KZorSdkManager* manager, const char* name,
                                                  const KZorObject* source, const char* /*fileType*/,
-                                                 const char* /*fileSubType*/) {
+                                                 const char* /*fileSubType*/) noexcept try {
     if (!manager) return nullptr;
-    auto* processor = new KZorSceneProcessor(*manager, name);
+    std::unique_ptr<KZorSceneProcessor> processor(new KZorSceneProcessor(*manager, name));
     // Only the SDK-level state comes from the source: a clone starts without an asset library.
     processor->Construct(source);
-    return processor;
+    return processor.release();
+} catch (...) {
+    return nullptr;
 }
 
 KZorSceneProcessor::KZorSceneProcessor(KZorSdkManager& manager, const char* name)
@@ -62,7 +78,7 @@ kZorClassId KZorSceneProcessor::GetClassId() const {
 }
 
 KZorSceneProcessor* KZorSceneProcessor::TypedClone(KZorObject* container,
-                                                   ECloneType cloneType) const {
+                                                   ECloneType cloneType) const noexcept try {
     KZorObject* clone = Clone(container, cloneType);
     if (!clone) return nullptr;
     if (clone->Is(ClassId)) {
@@ -70,14 +86,18 @@ KZorSceneProcessor* KZorSceneProcessor::TypedClone(KZorObject* container,
     }
     clone->Destroy(false, false);
     return nullptr;
+} catch (...) {
+    return nullptr;
 }
 
-void KZorSceneProcessor::Destroy() {
+void KZorSceneProcessor::Destroy() noexcept try {
     // Through the base's virtual operation: KZorPlug::Destroy itself is pure.
     static_cast<KZorPlug*>(this)->Destroy(false, false);
+} catch (...) {
+    return;
 }
 
-void KZorSceneProcessor::SetAssetLibrary(const IAssetLibrary* library) {
+void KZorSceneProcessor::SetAssetLibrary(const IAssetLibrary* library) noexcept {
     assetLibrary = library;
 }
 

@@ -21,23 +21,37 @@ int GetRegistrationCount() {
     return registrationCount;
 }
 
-bool Module_ConvertersInit(KZorSdkManager* manager) {
+bool Module_ConvertersInit(KZorSdkManager* manager) noexcept {
     if (!manager) return true;
-    const int previous = registrationCount++;
-    if (previous == 0) {
-        KZorSceneProcessor::ClassId = manager->Internal_RegisterZorClass(
-            "KZORSceneProcessor", KZorObject::ClassId, &KZorSceneProcessor::SdkManagerCreate,
-            nullptr, nullptr);
+    try {
+        if (registrationCount == 0) {
+            const kZorClassId classId = manager->Internal_RegisterZorClass(
+                "KZORSceneProcessor", KZorObject::ClassId, &KZorSceneProcessor::SdkManagerCreate,
+                nullptr, nullptr);
+            // The name may be taken on this manager already: the host could make no processor.
+            if (!classId.IsValid()) return false;
+            KZorSceneProcessor::ClassId = classId;
+        } else if (manager->FindClass("KZORSceneProcessor") != KZorSceneProcessor::ClassId) {
+            // Registered with another manager; this one cannot make processors.
+            return false;
+        }
+        ++registrationCount;
+        return true;
+    } catch (...) {
+        return false;
     }
-    return true;
 }
 
-bool Module_ConvertersRelease(KZorSdkManager* manager) {
+bool Module_ConvertersRelease(KZorSdkManager* manager) noexcept {
     if (!manager || registrationCount <= 0) return true;
     // The class is unregistered from the manager of the last release, which the host is
     // trusted to be the one that registered it.
     if (--registrationCount == 0) {
-        manager->Internal_UnregisterZorClass(KZorSceneProcessor::ClassId);
+        try {
+            manager->Internal_UnregisterZorClass(KZorSceneProcessor::ClassId);
+        } catch (...) {
+            // The count is down all the same: the module is no longer in use.
+        }
         KZorSceneProcessor::ClassId = kZorClassId();
     }
     return true;

@@ -1,7 +1,8 @@
 // The scene-processing driver: finds the legacy library document of a scene, collects every
 // legacy object to replace and hands each to material replacement.
 
-#include <map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "velorin/platform/core/string/UTF8String.h"
@@ -18,9 +19,34 @@ namespace {
 constexpr const char* kLibraryDocumentName = "VLRNLibrary";
 constexpr const char* kBaseLibraryMarker = "assetlibrary_base.vlrnlib";
 
-// Legacy objects to replace, each with the name its replacement is looked up under. Ordered by
-// address; the first name entered for an object stays.
-using Candidates = std::map<KZorObject*, UTF8String>;
+// Marks the objects that the asset object factory made: a string property "assettype" carrying
+// the asset-type flag. Legacy objects never have one, so an upgraded object is not upgraded again.
+constexpr const char* kAssetTypeMarker = "assettype";
+
+// Legacy objects to replace, each with the name its replacement is looked up under, in the order
+// in which they were collected; the first name entered for an object stays. The order is that
+// of the documents' members, so the result never depends on where objects lie in memory.
+class Candidates {
+public:
+    void Enter(KZorObject* object, UTF8String name) {
+        if (mEntered.insert(object).second) mEntries.emplace_back(object, std::move(name));
+    }
+    bool Contains(const KZorObject* object) const { return mEntered.count(object) != 0; }
+    const std::vector<std::pair<KZorObject*, UTF8String>>& GetEntries() const { return mEntries; }
+    void Clear() {
+        mEntries.clear();
+        mEntered.clear();
+    }
+
+private:
+    std::vector<std::pair<KZorObject*, UTF8String>> mEntries;
+    std::unordered_set<const KZorObject*> mEntered;
+};
+
+bool IsUpgradedObject(const KZorObject& object) {
+    const KZorProperty marker = object.FindProperty(kAssetTypeMarker, true);
+    return marker.IsValid() && marker.GetFlag(eZorPropertyAssetType);
+}
 
 KZorDocument* FindLibraryDocument(const KZorScene& scene) {
     std::vector<KZorDocument*> documents;
@@ -86,7 +112,7 @@ KZorCriteria KZorSceneProcessor::GetTessel1MaterialsFilter() const {
 }
 
 bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMaterials,
-                                 bool connectToScene) {
+                                 bool connectToScene) noexcept try {
     // The connection is made before any check, so it stays also when nothing can be done.
     if (connectToScene && scene) {
         scene->ConnectSrcObject(this);
@@ -105,27 +131,40 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
 
     // Everything is collected before the first replacement: a replacement destroys its legacy
     // object and moves its connections, and the scene entries must keep the names of the
-    // library objects they refer to after those have been replaced.
-    Candidates sceneCandidates;
-    for (KZorObject* object : MatchingSrcObjects(*scene, filter)) {
-        const KZorObject* referenced = object->GetReferenceTo();
-        if (referenced && referenced->GetDocument() == libraryDocument) {
-            sceneCandidates.emplace(object, UTF8String(referenced->GetName()));
-        } else if (replacePhongLambert && (object->Is(KZorSurfacePhong::ClassId) ||
-                                           object->Is(KZorSurfaceLambert::ClassId))) {
-            sceneCandidates.emplace(object, UTF8String(object->GetName()));
-        }
+    // library objects they refer to after those have been replaced. An object the factory
+    // made is never a legacy object, whatever its class.
+    Candidates libraryCandidates;
+    for (KZorObject* object : MatchingSrcObjects(*libraryDocument, filter)) {
+        if (!IsUpgradedObject(*object))
+            libraryCandidates.Enter(object, UTF8String(object->GetName()));
     }
 
-    Candidates libraryCandidates;
-    for (KZorObject* object : MatchingSrcObjects(*libraryDocument, filter))
-        libraryCandidates.emplace(object, UTF8String(object->GetName()));
+    // A member of both documents is replaced once, with the library's objects: a second
+    // replacement would find it destroyed.
+    Candidates sceneCandidates;
+    for (KZorObject* object : MatchingSrcObjects(*scene, filter)) {
+        if (libraryCandidates.Contains(object)) continue;
+        const KZorObject* referenced = object->GetReferenceTo();
+        const bool refersToLibrary = referenced && referenced->GetDocument() == libraryDocument;
+        const bool standardMaterial =
+            replacePhongLambert &&
+            (object->Is(KZorSurfacePhong::ClassId) || object->Is(KZorSurfaceLambert::ClassId));
+        if ((!refersToLibrary && !standardMaterial) || IsUpgradedObject(*object)) continue;
+        sceneCandidates.Enter(
+            object, UTF8String(refersToLibrary ? referenced->GetName() : object->GetName()));
+    }
 
-    for (const auto& [object, name] : libraryCandidates) ReplaceWithTessel2Materials(object, name);
-    libraryCandidates.clear();
-    for (const auto& [object, name] : sceneCandidates) ReplaceWithTessel2Materials(object, name);
-    sceneCandidates.clear();
+    for (const auto& [object, name] : libraryCandidates.GetEntries())
+        ReplaceWithTessel2Materials(object, name);
+    libraryCandidates.Clear();
+    for (const auto& [object, name] : sceneCandidates.GetEntries())
+        ReplaceWithTessel2Materials(object, name);
+    sceneCandidates.Clear();
     return true;
+} catch (...) {
+    // A failure inside the SDK or the asset library ends the upgrade; the objects replaced
+    // before stay replaced.
+    return false;
 }
 
 }  // namespace vlrnasset_converters

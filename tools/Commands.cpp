@@ -81,7 +81,8 @@ void TranslateLibrary(const CommandOptions& options, const std::string& input, s
     report.input = input;
     report.output = options.output;
     report.dryRun = options.dryRun;
-    report.instances = TranslateSavedInstances(session.GetManager(), library);
+    report.instances =
+        TranslateSavedInstances(session.GetManager(), library, options.includeGeneric);
     if (!options.dryRun) {
         std::string text;
         try {

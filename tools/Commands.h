@@ -17,6 +17,7 @@ struct CommandOptions {
     std::string output;   // the converted scene or library; "" with --dry-run
     std::string library;  // an asset library file; "" for the embedded default library
     bool replacePhongLambert = false;
+    bool includeGeneric = false;
     bool report = false;     // print the report as a table
     std::string reportJson;  // write the report as JSON to this file
     bool dryRun = false;     // convert and report, but write no scene, library or graph

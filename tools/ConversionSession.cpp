@@ -17,8 +17,9 @@ ConversionSession::~ConversionSession() {
 
 void ConversionSession::InitModule() {
     if (mModuleRegistered) return;
-    vlrnasset_converters::Module_ConvertersInit(&mManager);
-    mModuleRegistered = true;
+    // A manager the module cannot serve (it serves another one) is not counted, so it must not
+    // be released either.
+    mModuleRegistered = vlrnasset_converters::Module_ConvertersInit(&mManager);
 }
 
 AssetLibrary& ConversionSession::LoadLibrary(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <unordered_set>
 
 #include "vlrnasset_converters/GenericMaterialTranslator.h"
 
@@ -29,32 +31,75 @@ int TranslationReport::CountTranslated() const {
         }));
 }
 
+namespace {
+
+constexpr const char* kGenericSchema = "Generic";
+constexpr const char* kTranslationSuffix = " (Generic)";
+
+std::string GetObjectName(const assets::IAssetInstance& material) {
+    const auto* object = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(&material);
+    return object ? object->GetName() : "";
+}
+
+std::string GetSchemaName(const assets::IAssetInstance& material) {
+    const assets::IAssetSchema* schema = material.GetSchema();
+    if (!schema) return "";
+    assets::UTF8String name;
+    schema->GetName(name);
+    return name.str();
+}
+
+}  // namespace
+
 std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdkManager& manager,
-                                                        assets::AssetLibrary& library) {
+                                                        assets::AssetLibrary& library,
+                                                        bool includeGeneric) {
     const vlrnasset_converters::GenericMaterialTranslator translator(manager, library);
-    std::vector<TranslationOutcome> outcomes;
     const int count = library.GetSavedInstanceCount();
+
+    // The names of the saved instances before this run, and of the Generic ones among them
+    // (the translations an earlier run added are such).
+    std::unordered_set<std::string> names;
+    std::unordered_set<std::string> genericNames;
+    for (int i = 0; i < count; ++i) {
+        const assets::IAssetInstance* material = library.GetSavedInstance(i);
+        if (!material) continue;
+        names.insert(GetObjectName(*material));
+        if (GetSchemaName(*material) == kGenericSchema)
+            genericNames.insert(GetObjectName(*material));
+    }
+    const std::string suffix = kTranslationSuffix;
+    const auto isTranslation = [&](const std::string& name) {
+        return name.size() > suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+               names.count(name.substr(0, name.size() - suffix.size())) != 0;
+    };
+
+    std::vector<TranslationOutcome> outcomes;
     for (int i = 0; i < count; ++i) {
         assets::IAssetInstance* material = library.GetSavedInstance(i);
         if (!material) continue;
         TranslationOutcome outcome;
-        if (const auto* object = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(material))
-            outcome.name = object->GetName();
+        outcome.name = GetObjectName(*material);
         // Translations are looked up by the material's schema, which need not share the name
         // of the definition the material was made from.
-        if (const assets::IAssetSchema* schema = material->GetSchema()) {
-            assets::UTF8String name;
-            schema->GetName(name);
-            outcome.schemaName = name.str();
-        }
+        outcome.schemaName = GetSchemaName(*material);
+        const std::string translatedName = outcome.name + kTranslationSuffix;
         const vlrnasset_converters::TranslationFunction translate =
             vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(
                 translator, outcome.schemaName.c_str());
         if (!translate) {
             outcome.result = TranslationOutcome::Result::NoTranslation;
+        } else if (!includeGeneric && outcome.schemaName == kGenericSchema) {
+            outcome.result = TranslationOutcome::Result::AlreadyGeneric;
+        } else if (outcome.schemaName == kGenericSchema && isTranslation(outcome.name)) {
+            outcome.result = TranslationOutcome::Result::Translation;
+        } else if (genericNames.count(translatedName) != 0) {
+            outcome.result = TranslationOutcome::Result::AlreadyTranslated;
+            outcome.translatedName = translatedName;
         } else if (assets::IAssetInstance* generic = translate(*material, library)) {
             outcome.result = TranslationOutcome::Result::Translated;
-            outcome.translatedName = outcome.name + " (Generic)";
+            outcome.translatedName = translatedName;
             if (auto* object = dynamic_cast<zorsdk_cm_infra::KZorObject*>(generic))
                 object->SetName(outcome.translatedName.c_str());
             library.AddSavedInstance(generic);  // the library takes a reference of its own
@@ -76,6 +121,24 @@ std::string Describe(const TranslationOutcome& o) {
         case TranslationOutcome::Result::NoTranslation:
             return "left: no translation for \"" + o.schemaName + "\"";
         case TranslationOutcome::Result::Failed: return "left: the translation gave no instance";
+        case TranslationOutcome::Result::AlreadyGeneric: return "left: already Generic";
+        case TranslationOutcome::Result::AlreadyTranslated:
+            return "left: already translated as \"" + o.translatedName + "\"";
+        case TranslationOutcome::Result::Translation:
+            return "left: the translation of \"" +
+                   o.name.substr(0, o.name.size() - std::string(kTranslationSuffix).size()) + "\"";
+    }
+    return "";
+}
+
+const char* ResultName(TranslationOutcome::Result result) {
+    switch (result) {
+        case TranslationOutcome::Result::Translated: return "translated";
+        case TranslationOutcome::Result::NoTranslation: return "no-translation";
+        case TranslationOutcome::Result::Failed: return "failed";
+        case TranslationOutcome::Result::AlreadyGeneric: return "already-generic";
+        case TranslationOutcome::Result::AlreadyTranslated: return "already-translated";
+        case TranslationOutcome::Result::Translation: return "translation";
     }
     return "";
 }
@@ -116,9 +179,7 @@ Json FormatTranslationJson(const TranslationReport& report) {
         Json entry = Json::object();
         entry["name"] = o.name;
         entry["schema"] = o.schemaName;
-        entry["result"] = o.result == TranslationOutcome::Result::Translated      ? "translated"
-                          : o.result == TranslationOutcome::Result::NoTranslation ? "no-translation"
-                                                                                  : "failed";
+        entry["result"] = ResultName(o.result);
         entry["translatedName"] = o.translatedName.empty() ? Json(nullptr) : Json(o.translatedName);
         list.push_back(std::move(entry));
     }

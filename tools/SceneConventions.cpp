@@ -72,6 +72,17 @@ std::string GetDefinitionNameForLegacyName(const std::string& name) {
     return name;
 }
 
+namespace {
+
+// An object the upgrade made carries its asset type under the asset-type flag; the upgrade
+// never takes it for a legacy object.
+bool IsUpgradedObject(const KZorObject& object) {
+    const KZorProperty marker = object.FindProperty("assettype", true);
+    return marker.IsValid() && marker.GetFlag(eZorPropertyAssetType);
+}
+
+}  // namespace
+
 std::vector<LegacyObject> CollectLegacyObjects(const KZorScene& scene, bool replacePhongLambert) {
     std::vector<LegacyObject> objects;
     const KZorDocument* library = FindLegacyLibrary(scene);
@@ -79,12 +90,16 @@ std::vector<LegacyObject> CollectLegacyObjects(const KZorScene& scene, bool repl
     std::set<const KZorObject*> seen;
     for (int i = 0; i < library->GetSrcObjectCount(); ++i) {
         KZorObject* object = library->GetSrcObject(i);
-        if (!object || !IsLegacyObjectClass(*object) || !seen.insert(object).second) continue;
+        if (!object || !IsLegacyObjectClass(*object) || IsUpgradedObject(*object) ||
+            !seen.insert(object).second)
+            continue;
         objects.push_back(LegacyObject{object, library, object->GetName(), false, true});
     }
     for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
         KZorObject* object = scene.GetSrcObject(i);
-        if (!object || !IsLegacyObjectClass(*object) || seen.count(object)) continue;
+        if (!object || !IsLegacyObjectClass(*object) || seen.count(object) ||
+            IsUpgradedObject(*object))
+            continue;
         const KZorObject* referred = object->GetReferenceTo();
         if (referred && referred->GetDocument() == library) {
             seen.insert(object);

@@ -61,6 +61,7 @@ std::vector<std::string> WorkerArguments(const Arguments& a, const std::string& 
     }
     if (!o.library.empty()) args.insert(args.end(), {"--library", o.library});
     if (o.replacePhongLambert) args.push_back("--replace-phong-lambert");
+    if (o.includeGeneric) args.push_back("--include-generic");
     if (o.report) args.push_back("--report");
     if (o.dryRun) args.push_back("--dry-run");
     if (!reportJson.empty()) args.insert(args.end(), {"--report-json", reportJson});
@@ -195,6 +196,9 @@ int main(int argc, char** argv) {
         if (info.command == Command::Upgrade || info.command == Command::All)
             sub->add_flag("--replace-phong-lambert", a.options.replacePhongLambert,
                           "Also replace the scene's own Phong and Lambert materials");
+        if (info.command == Command::Translate)
+            sub->add_flag("--include-generic", a.options.includeGeneric,
+                          "Also translate materials that are Generic already");
         if (info.command == Command::Inspect) {
             sub->add_option("--dot", a.options.dot,
                             "Write the scene graph as DOT to FILE (- for standard output)")

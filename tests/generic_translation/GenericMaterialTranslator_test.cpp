@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "SchemaTranslationTable.h"
 #include "TranslationTestSupport.h"
 #include "Translations.h"
@@ -29,23 +32,23 @@ struct SchemaRow {
 // Every schema with the translation it must find, in table order.
 // clang-format off
 const SchemaRow kExpectedRows[] = {
-    {"Ceramic", &TranslateCeramic},
-    {"Concrete", &TranslateConcrete},
-    {"Generic", &TranslateGeneric},
-    {"Glazing", &TranslateGlazing},
-    {"Hardwood", &TranslateHardwood},
-    {"MasonryCMU", &TranslateMasonryCMU},
-    {"Metal", &TranslateMetal},
-    {"MetallicPaint", &TranslateMetallicPaint},
-    {"Mirror", &TranslateMirror},
-    {"PlasticVinyl", &TranslatePlasticVinyl},
-    {"SolidGlass", &TranslateSolidGlass},
-    {"Stone", &TranslateStone},
-    {"WallPaint", &TranslateWallPaint},
-    {"Water", &TranslateWater},
-    {"Decal", &TranslateDecal},
-    {"DecalAppearance", &TranslateDecalAppearance},
-    {"Fabric", &TranslateFabric},
+    {"Ceramic", &Guarded<&TranslateCeramic>},
+    {"Concrete", &Guarded<&TranslateConcrete>},
+    {"Generic", &Guarded<&TranslateGeneric>},
+    {"Glazing", &Guarded<&TranslateGlazing>},
+    {"Hardwood", &Guarded<&TranslateHardwood>},
+    {"MasonryCMU", &Guarded<&TranslateMasonryCMU>},
+    {"Metal", &Guarded<&TranslateMetal>},
+    {"MetallicPaint", &Guarded<&TranslateMetallicPaint>},
+    {"Mirror", &Guarded<&TranslateMirror>},
+    {"PlasticVinyl", &Guarded<&TranslatePlasticVinyl>},
+    {"SolidGlass", &Guarded<&TranslateSolidGlass>},
+    {"Stone", &Guarded<&TranslateStone>},
+    {"WallPaint", &Guarded<&TranslateWallPaint>},
+    {"Water", &Guarded<&TranslateWater>},
+    {"Decal", &Guarded<&TranslateDecal>},
+    {"DecalAppearance", &Guarded<&TranslateDecalAppearance>},
+    {"Fabric", &Guarded<&TranslateFabric>},
 };
 // clang-format on
 
@@ -92,17 +95,17 @@ TEST_F(GenericMaterialTranslatorTest, NamesThatExtendAnEarlierRowFindTheirOwnRow
     // "Decal" precedes "DecalAppearance" and "Metal" precedes "MetallicPaint": a prefix match
     // would give the earlier row.
     const GenericMaterialTranslator translator(mManager, *mLibrary);
-    EXPECT_EQ(Access::Find(translator, "DecalAppearance"), &TranslateDecalAppearance);
-    EXPECT_EQ(Access::Find(translator, "MetallicPaint"), &TranslateMetallicPaint);
-    EXPECT_EQ(Access::Find(translator, "Decal"), &TranslateDecal);
-    EXPECT_EQ(Access::Find(translator, "Metal"), &TranslateMetal);
+    EXPECT_EQ(Access::Find(translator, "DecalAppearance"), &Guarded<&TranslateDecalAppearance>);
+    EXPECT_EQ(Access::Find(translator, "MetallicPaint"), &Guarded<&TranslateMetallicPaint>);
+    EXPECT_EQ(Access::Find(translator, "Decal"), &Guarded<&TranslateDecal>);
+    EXPECT_EQ(Access::Find(translator, "Metal"), &Guarded<&TranslateMetal>);
 }
 
 TEST_F(GenericMaterialTranslatorTest, ACopyFindsTheSameTranslations) {
     const GenericMaterialTranslator original(mManager, *mLibrary);
     const GenericMaterialTranslator copy(
         original);  // NOLINT(performance-unnecessary-copy-initialization)
-    EXPECT_EQ(Access::Find(copy, "Stone"), &TranslateStone);
+    EXPECT_EQ(Access::Find(copy, "Stone"), &Guarded<&TranslateStone>);
     EXPECT_EQ(Access::Find(copy, "stone"), nullptr);
 }
 
@@ -130,6 +133,64 @@ TEST_F(GenericMaterialTranslatorTest, TranslateMaterialHandsBackWhatTheAssetApiG
     const InstanceRef result(translator.TranslateMaterial(*material));
     EXPECT_EQ(seen, material.get());
     EXPECT_EQ(result.get(), given);
+    mLibrary->SetTranslateToGenericHook(nullptr);
+}
+
+// A material whose asset API fails on every question, as a broken asset library might.
+class FailingMaterial : public IAssetInstance {
+public:
+    velorin::platform::assets::IPropertyIterator* CreatePropertyIterator(int) override { Fail(); }
+    void ReleasePropertyIterator(velorin::platform::assets::IPropertyIterator*) override {}
+    velorin::platform::assets::IProperty* GetMutableProperty(const UTF8String&) override { Fail(); }
+    const velorin::platform::assets::IProperty* GetProperty(const UTF8String&) const override {
+        Fail();
+    }
+    void Release() override {}
+    velorin::platform::assets::IAssetDefinition* GetDefinition() const override { Fail(); }
+    void AddRef() override {}
+    IAssetInstance* Clone() const override { Fail(); }
+    IAssetInstance* TranslateToGeneric() override { Fail(); }
+    const velorin::platform::assets::IAssetSchema* GetSchema() const override { Fail(); }
+
+    mutable int failures = 0;
+
+private:
+    [[noreturn]] void Fail() const {
+        ++failures;
+        throw std::runtime_error("the asset API failed");
+    }
+};
+
+TEST_F(GenericMaterialTranslatorTest, EveryTranslationGivesNullForAFailingAssetApi) {
+    // The host calls the translations directly; none lets the failure out, and the Generic
+    // instance each made before reading the material is given back (the fixture's ledger).
+    const GenericMaterialTranslator translator(mManager, *mLibrary);
+    for (const SchemaRow& row : kExpectedRows) {
+        SCOPED_TRACE(row.name);
+        FailingMaterial material;
+        const TranslationFunction translate = Access::Find(translator, row.name);
+        ASSERT_NE(translate, nullptr);
+        const InstanceRef generic(translate(material, *mLibrary));
+        // A decal is not read, and a Generic material is read through its scene object, which
+        // this one lacks: both give a fresh instance. Every other translation asks the asset
+        // API, fails, and gives null.
+        const std::string name = row.name;
+        if (name == "Decal" || name == "Generic") {
+            EXPECT_NE(generic, nullptr);
+        } else {
+            EXPECT_EQ(generic, nullptr);
+            EXPECT_GT(material.failures, 0);
+        }
+    }
+}
+
+TEST_F(GenericMaterialTranslatorTest, TranslateMaterialGivesNullWhenTheAssetApiFails) {
+    mLibrary->SetTranslateToGenericHook([](IAssetInstance&) -> IAssetInstance* {
+        throw std::runtime_error("the asset API failed");
+    });
+    GenericMaterialTranslator translator(mManager, *mLibrary);
+    const InstanceRef material = Make("Ceramic");
+    EXPECT_EQ(translator.TranslateMaterial(*material), nullptr);
     mLibrary->SetTranslateToGenericHook(nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,50 @@ struct KZorOrrinLightConverterTestAccess {
 };
 
 namespace test {
+
+/// An object whose class answers every Is question with an exception while armed: a stand-in
+/// for a host class, or an SDK, that fails in the middle of a conversion. Registered under the
+/// parent class of the caller's choosing, so that it turns up where that class is looked for.
+class HostileObject : public zorsdk_cm_infra::KZorObject {
+public:
+    /// Registers the class with the manager under parent; the id is kept for GetClassId.
+    static zorsdk_cm_infra::kZorClassId Register(zorsdk_cm_infra::KZorSdkManager& manager,
+                                                 const zorsdk_cm_infra::kZorClassId& parent) {
+        sClassId =
+            manager.Internal_RegisterZorClass("HostileObject", parent, &Make, nullptr, nullptr);
+        return sClassId;
+    }
+    static HostileObject* Create(zorsdk_cm_infra::KZorSdkManager& manager, const char* name) {
+        return dynamic_cast<HostileObject*>(manager.CreateClass(sClassId, name));
+    }
+
+    zorsdk_cm_infra::kZorClassId GetClassId() const override { return sClassId; }
+    bool Is(const zorsdk_cm_infra::kZorClassId& classId) const override {
+        if (sArmed) {
+            ++sThrows;
+            throw std::runtime_error("the host's class failed");
+        }
+        return zorsdk_cm_infra::KZorObject::Is(classId);
+    }
+
+    /// While armed, every Is throws; disarm before the manager goes.
+    static inline bool sArmed = false;
+    /// How many exceptions were thrown, to show that the failure did happen.
+    static inline int sThrows = 0;
+
+private:
+    HostileObject(zorsdk_cm_infra::KZorSdkManager& manager, const char* name)
+        : zorsdk_cm_infra::KZorObject(manager, name) {}
+    static zorsdk_cm_infra::KZorObject* Make(zorsdk_cm_infra::KZorSdkManager* manager,
+                                             const char* name,
+                                             const zorsdk_cm_infra::KZorObject* source, const char*,
+                                             const char*) {
+        auto* object = new HostileObject(*manager, name);
+        object->Construct(source);
+        return object;
+    }
+    static inline zorsdk_cm_infra::kZorClassId sClassId;
+};
 
 template <class T>
 struct DataTypeOf;

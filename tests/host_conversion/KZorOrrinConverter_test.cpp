@@ -41,6 +41,50 @@ protected:
     const KZorOrrinConverter converter{manager};
 };
 
+TEST_F(OrrinConverterTest, AFailingHostClassEndsTheLightConversionButNotTheExposure) {
+    ASSERT_TRUE(test::HostileObject::Register(manager, KZorObject::ClassId).IsValid());
+    KZorNode* root = scene->GetRootNode();
+    KZorLight* lamp = AddLightNode(*root, "Lamp");
+    SetProperty(*lamp, "Orrin|FPointParameters|intensity", 1500.0);
+    root->ConnectSrcObject(test::HostileObject::Create(manager, "Hostile"));
+    KZorLight* late = AddLightNode(*root, "Late Lamp");
+    SetProperty(*late, "Orrin|FPointParameters|intensity", 900.0);
+    KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Exposure");
+    SetProperty(*exposure, "Orrin|p|exposure_mode", 0);
+    SetProperty(*exposure, "Orrin|p|exposure_value", 11.0);
+
+    // Convert never throws: a failure in it would end the test binary.
+    test::HostileObject::sThrows = 0;
+    test::HostileObject::sArmed = true;
+    converter.Convert(scene, nullptr);
+    test::HostileObject::sArmed = false;
+    EXPECT_GT(test::HostileObject::sThrows, 0);
+
+    // The walk ended at the hostile object: what came before it is converted, what came after
+    // it is not, and the exposure conversion still ran.
+    EXPECT_EQ(lamp->GetImplementationCount(), 1);
+    EXPECT_EQ(late->GetImplementationCount(), 0);
+    EXPECT_EQ(scene->GetRootProperty().GetSrcObjectCount(toneMapperClass), 1);
+    EXPECT_TRUE(library->GetLedger().IsBalanced());
+}
+
+TEST_F(OrrinConverterTest, AFailingToneMapperClassEndsTheExposureConversionQuietly) {
+    ASSERT_TRUE(test::HostileObject::Register(manager, toneMapperClass).IsValid());
+    scene->ConnectSrcObject(test::HostileObject::Create(manager, "Hostile tone mapper"));
+    KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Exposure");
+    SetProperty(*exposure, "Orrin|p|exposure_mode", 0);
+    SetProperty(*exposure, "Orrin|p|exposure_value", 11.0);
+    const int objectsBefore = manager.GetObjectCount();
+
+    test::HostileObject::sThrows = 0;
+    test::HostileObject::sArmed = true;
+    KZorOrrinExposureControlConverter(manager).Convert(scene, nullptr);
+    test::HostileObject::sArmed = false;
+    EXPECT_GT(test::HostileObject::sThrows, 0);
+
+    EXPECT_EQ(manager.GetObjectCount(), objectsBefore);
+}
+
 TEST_F(OrrinConverterTest, NullSceneChangesNothing) {
     const int objectsBefore = manager.GetObjectCount();
     converter.Convert(nullptr, nullptr);

@@ -311,8 +311,8 @@ TEST_F(LightConverterTest, SecondDaylightSystemAndLaterConversionsReuseTheEnviro
     EXPECT_EQ(root->GetChildCount(false), 0);
     ASSERT_EQ(SceneEnvironmentCount(), 1);
     EXPECT_EQ(scene->GetRootProperty().GetSrcObject(KZorEnvironment::ClassId, 0), environment);
-    // Each daylight system clones the definition's implementation onto it again.
-    EXPECT_EQ(environment->GetImplementationCount(), 3);
+    // The definition's implementation is cloned onto it once, whatever the number of systems.
+    EXPECT_EQ(environment->GetImplementationCount(), 1);
 }
 
 TEST_F(LightConverterTest, ExistingEnvironmentOfTheSceneIsUsed) {
@@ -343,14 +343,76 @@ TEST_F(LightConverterTest, CyclesEndAndSharedObjectsAreConvertedOnEveryPath) {
     converter.Convert(scene);
 
     EXPECT_EQ(lamp->GetImplementationCount(), 1);
-    EXPECT_EQ(shared->GetImplementationCount(), 2);
+    // Converted on both paths, but the second finds the clone the first attached.
+    EXPECT_EQ(shared->GetImplementationCount(), 1);
+    EXPECT_TRUE(IsConvertedPhotometric(*shared));
 }
 
-TEST_F(LightConverterTest, WithoutAssetLibraryLightsStayAndTheDaylightSystemGoes) {
+TEST_F(LightConverterTest, AHierarchyAMillionNodesDeepIsWalkedToTheBottom) {
+    // The walk keeps its path on a stack of its own: neither the depth nor the cycle check
+    // at every step depends on the call stack or on the length of the path.
+    constexpr int kDepth = 1000000;
+    KZorNode* parent = root;
+    for (int i = 0; i < kDepth; ++i) {
+        KZorNode* node = KZorNode::Create(&manager, "Level");
+        parent->AddChild(node);
+        parent = node;
+    }
+    // A connection from the bottom back to the top, which the walk must not follow.
+    parent->ConnectSrcObject(root->GetChild(0));
+    KZorLight* lamp = AddLightNode(*parent, "Lamp");
+    MarkPhotometric(*lamp, 10.0);
+
+    converter.Convert(scene);
+
+    EXPECT_TRUE(IsConvertedPhotometric(*lamp));
+    EXPECT_EQ(lamp->GetImplementationCount(), 1);
+}
+
+TEST_F(LightConverterTest, DaylightSystemReachedFromInsideItselfStays) {
+    // The compass is reached only from inside its own rig, which the walk reaches through
+    // another node: removing the system then would destroy the objects the walk stands on.
+    KZorNode* system = AddDaylightSystem(*root, "Compass01");
+    root->DisconnectSrcObject(system);
+    KZorNode* rig = system->GetChild(0);
+    KZorNode* elsewhere = KZorNode::Create(&manager, "Elsewhere");
+    root->AddChild(elsewhere);
+    elsewhere->ConnectSrcObject(rig);
+    sunLight->GetNode(0)->ConnectSrcObject(system);
+
+    converter.Convert(scene);
+
+    ASSERT_EQ(system->GetChildCount(false), 1);
+    EXPECT_EQ(system->GetChild(0), rig);
+    EXPECT_EQ(rig->GetChildCount(false), 2);
+}
+
+// A light library without the "SunAndSky" environment (and a manager with no library at all):
+// lights are converted as far as their definitions go, and the daylight system, its settings
+// and the scene's environments stay as they were.
+struct MissingDefinitionCase {
+    const char* name;
+    bool withLibrary;
+};
+
+class MissingSunAndSkyTest : public ::testing::TestWithParam<MissingDefinitionCase> {};
+
+TEST_P(MissingSunAndSkyTest, DaylightSystemAndEnvironmentStay) {
     KZorSdkManager bare;
+    AssetLibrary* lightsOnly = nullptr;
+    if (GetParam().withLibrary) {
+        std::string text = test::SmallLightLibraryText();
+        // The environment definition is renamed out of reach.
+        const std::size_t at = text.find("\"SunAndSky\"");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 11, "\"Studio\"");
+        lightsOnly = AssetLibrary::LoadFromText(bare, text, "lights only");
+        ASSERT_NE(lightsOnly, nullptr);
+    } else {
+        KZorLibrary::Create(&bare, "VLRNLibrary");
+    }
     KZorScene* bareScene = KZorScene::Create(&bare, "Scene");
     KZorNode* bareRoot = bareScene->GetRootNode();
-    KZorLibrary::Create(&bare, "VLRNLibrary");
     KZorNode* node = KZorNode::Create(&bare, "Lamp");
     bareRoot->AddChild(node);
     KZorLight* light = KZorLight::Create(&bare, "Lamp light");
@@ -358,24 +420,93 @@ TEST_F(LightConverterTest, WithoutAssetLibraryLightsStayAndTheDaylightSystemGoes
     MarkPhotometric(*light, 10.0);
     KZorNode* system = KZorNode::Create(&bare, "Compass01");
     bareRoot->AddChild(system);
+    SetProperty(*system, "Orrin|SunPosition|latitude", 48.2);
     KZorNode* rig = KZorNode::Create(&bare, "Rig");
     system->AddChild(rig);
+    KZorLight* sun = nullptr;
     for (const char* name : {"Sun", "Sky"}) {
         KZorNode* lightNode = KZorNode::Create(&bare, name);
         rig->AddChild(lightNode);
-        lightNode->SetNodeAttribute(KZorLight::Create(&bare, name));
+        KZorLight* systemLight = KZorLight::Create(&bare, name);
+        lightNode->SetNodeAttribute(systemLight);
+        MarkPhotometric(*systemLight, 100.0);
+        if (!sun) sun = systemLight;
     }
     const KZorOrrinLightConverter bareConverter(bare);
 
     bareConverter.Convert(bareScene);
 
-    EXPECT_FALSE(IsConvertedPhotometric(*light));
-    EXPECT_EQ(light->GetImplementationCount(), 0);
-    ASSERT_EQ(bareRoot->GetChildCount(false), 1);
-    EXPECT_EQ(bareRoot->GetChild(0), node);
-    ASSERT_EQ(bareScene->GetRootProperty().GetSrcObjectCount(KZorEnvironment::ClassId), 1);
-    EXPECT_STREQ(bareScene->GetRootProperty().GetSrcObject(KZorEnvironment::ClassId, 0)->GetName(),
-                 "Default Sun And Sky");
+    EXPECT_EQ(light->FindProperty("intensityValue").IsValid(), GetParam().withLibrary);
+    EXPECT_EQ(light->GetImplementationCount(), GetParam().withLibrary ? 1 : 0);
+    ASSERT_EQ(bareRoot->GetChildCount(false), 2);
+    EXPECT_EQ(bareRoot->GetChild(1), system);
+    EXPECT_DOUBLE_EQ(test::GetProperty<double>(*system, "Orrin|SunPosition|latitude"), 48.2);
+    ASSERT_EQ(rig->GetChildCount(false), 2);
+    // The system is still not entered.
+    EXPECT_FALSE(sun->FindProperty("intensityValue").IsValid());
+    EXPECT_EQ(bareScene->GetRootProperty().GetSrcObjectCount(KZorEnvironment::ClassId), 0);
+    EXPECT_EQ(bare.GetOwnedObjectCount(KZorEnvironment::ClassId), 0);
+    if (lightsOnly) {
+        EXPECT_TRUE(lightsOnly->GetLedger().IsBalanced());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LightConverter, MissingSunAndSkyTest,
+                         ::testing::Values(MissingDefinitionCase{"NoAssetLibrary", false},
+                                           MissingDefinitionCase{"NoSunAndSkyDefinition", true}),
+                         [](const ::testing::TestParamInfo<MissingDefinitionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(LightConverterTest, ConvertingAgainWritesTheValuesButAttachesNoMoreImplementations) {
+    KZorLight* lamp = AddLightNode(*root, "Lamp");
+    MarkPhotometric(*lamp, 10.0);
+    KZorLight* window = AddLightNode(*root, "Window");
+    MarkPortal(*window, 2.0);
+    // An implementation of the host's own is kept beside the clone.
+    auto* own = zorsdk_cm_infra::KZorImplementation::Create(&manager, "Host shader");
+    lamp->AddImplementation(own);
+    AddDaylightSystem(*root, "Compass01");
+
+    converter.Convert(scene);
+    ASSERT_EQ(SceneEnvironmentCount(), 1);
+    KZorObject* environment = scene->GetRootProperty().GetSrcObject(KZorEnvironment::ClassId, 0);
+    const double firstIntensity = lamp->FindProperty("intensityValue").Get<double>();
+    SetProperty(*window, "Orrin|TexSkyParams|multiplier", 5.0);
+    SetProperty(*lamp, "Orrin|TPointParameters|intensity", 40.0);
+
+    converter.Convert(scene);
+
+    ASSERT_EQ(lamp->GetImplementationCount(), 2);
+    EXPECT_EQ(lamp->GetImplementation(0), own);
+    EXPECT_STREQ(lamp->GetImplementation(1)->GetName(), "GenericPhotometricLight_impl");
+    EXPECT_EQ(window->GetImplementationCount(), 1);
+    EXPECT_EQ(environment->GetImplementationCount(), 1);
+    ASSERT_EQ(SceneEnvironmentCount(), 1);
+    // The values come from the Orrin parameters again.
+    EXPECT_DOUBLE_EQ(window->FindProperty("multiplier").Get<double>(), 5.0);
+    EXPECT_NE(lamp->FindProperty("intensityValue").Get<double>(), firstIntensity);
+}
+
+TEST_F(LightConverterTest, AnImplementationThatOnlySharesTheNameIsNoClone) {
+    KZorLight* lamp = AddLightNode(*root, "Lamp");
+    MarkPhotometric(*lamp, 10.0);
+    const KZorObject* asset =
+        Access::FindAssetByName(converter, "GenericPhotometricLight", "lightappearance");
+    ASSERT_NE(asset, nullptr);
+    ASSERT_EQ(asset->GetImplementationCount(), 1);
+    auto* lookalike = dynamic_cast<zorsdk_cm_infra::KZorImplementation*>(
+        asset->GetImplementation(0)->Clone(scene));
+    ASSERT_NE(lookalike, nullptr);
+    KZorProperty language = lookalike->FindProperty("Language");
+    ASSERT_TRUE(language.IsValid());
+    language.Set(KString("another language"));
+    lamp->AddImplementation(lookalike);
+    const_cast<IAssetDefinition*>(dynamic_cast<const IAssetDefinition*>(asset))->Release();
+
+    converter.Convert(scene);
+
+    EXPECT_EQ(lamp->GetImplementationCount(), 2);
 }
 
 struct FindCase {

@@ -265,7 +265,8 @@ TEST_F(AssetObjectFactoryTest, PropertiesFollowTheAssetOrder) {
     for (KZorProperty p = object->GetFirstProperty(); p.IsValid(); p = object->GetNextProperty(p)) {
         names.emplace_back(p.GetName().Buffer());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"zeta", "alpha", "mid"}));
+    // The asset-type marker comes after the asset's own properties.
+    EXPECT_EQ(names, (std::vector<std::string>{"zeta", "alpha", "mid", "assettype"}));
     instance->Release();
 }
 
@@ -387,7 +388,12 @@ TEST_P(AssetTypeClassTest, AssetTypeChoosesTheClassAndTheDefinitionNamesTheObjec
         EXPECT_STREQ(object->GetRuntimeClassId().GetName(), row.className);
         EXPECT_STREQ(object->GetName(), "Made from this");
         EXPECT_TRUE(object->FindProperty("p").IsValid());
-        EXPECT_FALSE(object->FindProperty("assettype").IsValid());
+        // Every made object carries its asset type, as it was read, under the asset-type flag:
+        // the mark by which a later upgrade tells it from a legacy object.
+        const KZorProperty marker = object->FindProperty("assettype");
+        ASSERT_TRUE(marker.IsValid());
+        EXPECT_EQ(marker.Get<KString>(), KString(row.assetType));
+        EXPECT_TRUE(marker.GetFlag(eZorPropertyAssetType));
     }
     instance->Release();
     EXPECT_EQ(library->GetLedger(), AssetLedger{});

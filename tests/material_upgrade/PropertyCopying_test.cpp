@@ -103,6 +103,18 @@ const NameCase kNameCases[] = {
      {"layer_unifiedbitmap_Gamma", "layer_bitmap_Gamma"},
      "layer_unifiedbitmap_Gamma"},
     {"NameWithoutThePrefixIsKept", "bitmap", "Gamma", {"Gamma"}, "Gamma"},
+    // A texture upgraded before already has the unified names; the "bitmap_" inside them is
+    // not the legacy prefix.
+    {"UnifiedBitmapNameIsKeptWithThePrefix",
+     "bitmap",
+     "unifiedbitmap_Bitmap",
+     {"unifiedbitmap_Bitmap", "unifiedunifiedbitmap_Bitmap"},
+     "unifiedbitmap_Bitmap"},
+    {"UnifiedBitmapScaleIsKeptWithThePrefix",
+     "bitmap",
+     "unifiedbitmap_RealWorldScaleX",
+     {"unifiedbitmap_RealWorldScaleX", "unifiedunifiedbitmap_RealWorldScaleX"},
+     "unifiedbitmap_RealWorldScaleX"},
     {"UnifiedBitmapNameIsKept",
      "",
      "unifiedbitmap_Bitmap",
@@ -410,7 +422,7 @@ TEST_F(CopyPropertiesTest, PropertyWithoutCounterpartKeepsItsConnectionsToItself
 class StandardMaterialCopyTest : public ProcessorFixture,
                                  public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(StandardMaterialCopyTest, OnlyTheDiffuseColourGoesToTheGenericMaterial) {
+TEST_P(StandardMaterialCopyTest, OnlyTheDiffuseColourAndItsMapsGoToTheGenericMaterial) {
     KZorObject* material = manager.CreateClass(manager.FindClass(GetParam()), "OldMaterial");
     ASSERT_NE(material, nullptr);
     KZorTexture* checker = KZorTexture::Create(&manager, "Checker");
@@ -429,7 +441,11 @@ TEST_P(StandardMaterialCopyTest, OnlyTheDiffuseColourGoesToTheGenericMaterial) {
     EXPECT_STREQ(generic->GetName(), "OldMaterial");
     EXPECT_EQ(generic->FindProperty("generic_diffuse").Get<KZorColor>(),
               KZorColor(0.1, 0.2, 0.3, 1.0));
-    EXPECT_EQ(generic->FindProperty("generic_diffuse").GetSrcObjectCount(), 0);
+    // The diffuse map follows the colour; the legacy material is only read.
+    EXPECT_EQ(SourceObjects(generic->FindProperty("generic_diffuse")),
+              (std::vector<KZorObject*>{checker}));
+    EXPECT_EQ(SourceObjects(diffuse), (std::vector<KZorObject*>{checker}));
+    EXPECT_EQ(generic->FindProperty("generic_diffuse").GetDstObjectCount(), 0);
     EXPECT_DOUBLE_EQ(generic->FindProperty("generic_glossiness").Get<double>(), 0.5);
 
     // Without the flag the general rule applies to every property.

@@ -20,11 +20,13 @@ using zorsdk_cm_infra::KZorSdkManager;
 constexpr const char* kClassName = "KZORSceneProcessor";
 
 enum class Call { Init, Release };
-enum class Target { A, B, Null };
+// Taken: a manager on which another class already has the processor's class name.
+enum class Target { A, B, Taken, Null };
 
 struct Step {
     Call call;
     Target target;
+    bool result = true;
 };
 
 struct LifeCycleCase {
@@ -52,6 +54,7 @@ protected:
         switch (target) {
             case Target::A: return &managerA;
             case Target::B: return &managerB;
+            case Target::Taken: return &managerTaken;
             case Target::Null: return nullptr;
         }
         return nullptr;
@@ -59,6 +62,9 @@ protected:
 
     KZorSdkManager managerA;
     KZorSdkManager managerB;
+    KZorSdkManager managerTaken;
+    const kZorClassId takenId = managerTaken.Internal_RegisterZorClass(
+        kClassName, KZorObject::ClassId, &KZorObject::SdkManagerCreate, nullptr, nullptr);
 };
 
 TEST_P(RegistrationLifeCycleTest, CountAndRegistrationFollowTheCalls) {
@@ -67,8 +73,10 @@ TEST_P(RegistrationLifeCycleTest, CountAndRegistrationFollowTheCalls) {
         KZorSdkManager* manager = Manager(step.target);
         const bool result = step.call == Call::Init ? Module_ConvertersInit(manager)
                                                     : Module_ConvertersRelease(manager);
-        EXPECT_TRUE(result);
+        EXPECT_EQ(result, step.result);
     }
+    // The other class keeps its name.
+    EXPECT_EQ(managerTaken.FindClass(kClassName), takenId);
 
     EXPECT_EQ(GetRegistrationCount(), row.expectedCount);
     EXPECT_EQ(KZorSceneProcessor::ClassId.IsValid(), row.expectedCount > 0);
@@ -109,14 +117,36 @@ const LifeCycleCase kLifeCycleCases[] = {
      1,
      true,
      false},
-    {"SecondManagerIsNotAsked", {{Call::Init, Target::A}, {Call::Init, Target::B}}, 2, true, false},
+    // One registration serves the whole module: a second manager cannot make processors, so
+    // its call fails and is not counted.
+    {"SecondManagerIsRefused",
+     {{Call::Init, Target::A}, {Call::Init, Target::B, false}},
+     1,
+     true,
+     false},
+    {"RefusedManagerLeavesTheCountToTheFirst",
+     {{Call::Init, Target::A}, {Call::Init, Target::B, false}, {Call::Release, Target::A}},
+     0,
+     false,
+     false},
+    {"SameManagerAgainIsCounted",
+     {{Call::Init, Target::A}, {Call::Init, Target::B, false}, {Call::Init, Target::A}},
+     2,
+     true,
+     false},
     {"LastReleaseUnregistersFromItsManager",
      {{Call::Init, Target::A},
-      {Call::Init, Target::B},
+      {Call::Init, Target::A},
       {Call::Release, Target::B},
       {Call::Release, Target::A}},
      0,
      false,
+     false},
+    {"NameTakenOnTheManager", {{Call::Init, Target::Taken, false}}, 0, false, false},
+    {"NameTakenThenFreeManager",
+     {{Call::Init, Target::Taken, false}, {Call::Init, Target::A}},
+     1,
+     true,
      false},
     {"NullManagerInit", {{Call::Init, Target::Null}}, 0, false, false},
     {"NullManagerInitWhileRegistered",

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -346,6 +349,180 @@ TEST_F(ProcessDriverTest, LibraryObjectsGoFirstAndSceneObjectsKeepTheLibraryName
     EXPECT_LT(newLibraryWood->GetUniqueID(), newSceneBitmap->GetUniqueID());
     EXPECT_LT(newLibraryBitmap->GetUniqueID(), newSceneWood->GetUniqueID());
     EXPECT_LT(newLibraryWood->GetUniqueID(), newSceneWood->GetUniqueID());
+    EXPECT_EQ(library->GetLedger(), Balanced());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Processing a scene again, and the order of the replacements.
+
+TEST_F(ProcessDriverTest, UpgradedObjectsAreNotReplacedAgain) {
+    // "Velvet" has no definition: it stays, and so does the scene's reference into the library
+    // document, which the second pass therefore finds again.
+    KZorSurfaceMaterial* velvet = KZorSurfaceMaterial::Create(libraryDocument, "Velvet");
+    KZorSurfaceMaterial* sofa = KZorSurfaceMaterial::Create(scene, "Sofa");
+    sofa->SetReferenceTo(velvet);
+    KZorSurfaceMaterial* floor = KZorSurfaceMaterial::Create(scene, "Floor");
+    floor->SetReferenceTo(libraryWood);
+    ASSERT_TRUE(processor->Process(scene, false, false));
+
+    KZorObject* upgradedWood = libraryDocument->FindSrcObject("Wood");
+    KZorObject* upgradedFloor = scene->FindSrcObject("Floor");
+    ASSERT_NE(upgradedWood, nullptr);
+    ASSERT_NE(upgradedFloor, nullptr);
+    ASSERT_NE(upgradedWood, libraryWood);
+    const std::uint64_t woodId = upgradedWood->GetUniqueID();
+    const std::uint64_t floorId = upgradedFloor->GetUniqueID();
+
+    // A legacy object of the same class as the upgraded ones, and one that merely has a
+    // property of the marker's name without its flag, are still legacy objects.
+    KZorSurfaceMaterial* lateWood = KZorSurfaceMaterial::Create(libraryDocument, "Wood");
+    AddProperty(lateWood, "assettype", DTString, KString("materialappearance"));
+    const std::uint64_t lateWoodId = lateWood->GetUniqueID();
+
+    ASSERT_TRUE(processor->Process(scene, false, false));
+    EXPECT_TRUE(IsOriginal(*scene, "Floor", floorId));
+    EXPECT_TRUE(IsOriginal(*scene, "Sofa", sofa->GetUniqueID()));
+    EXPECT_TRUE(IsOriginal(*libraryDocument, "Velvet", velvet->GetUniqueID()));
+    std::vector<std::uint64_t> woods;
+    for (int i = 0; i < libraryDocument->GetSrcObjectCount(); ++i) {
+        const KZorObject* member = libraryDocument->GetSrcObject(i);
+        if (std::string(member->GetName()) == "Wood") woods.push_back(member->GetUniqueID());
+    }
+    ASSERT_EQ(woods.size(), 2U);
+    EXPECT_EQ(woods[0], woodId);
+    EXPECT_NE(woods[1], lateWoodId);
+    EXPECT_EQ(SurvivingObjects(manager, {lateWoodId}), std::vector<std::string>{});
+    EXPECT_EQ(library->GetLedger(), Balanced());
+}
+
+TEST_F(ProcessDriverTest, AMemberOfBothDocumentsIsReplacedOnce) {
+    // A legacy material connected to the library document and to the scene, and referring to
+    // a library object as well: it is replaced with the library's members, under its own name.
+    KZorSurfaceMaterial* shared = KZorSurfaceMaterial::Create(libraryDocument, "Wood");
+    scene->ConnectSrcObject(shared);
+    KZorSurfaceMaterial* other = KZorSurfaceMaterial::Create(libraryDocument, "Velvet");
+    shared->SetReferenceTo(other);
+    const std::uint64_t sharedId = shared->GetUniqueID();
+    const int objectsBefore = manager.GetObjectCount();
+
+    ASSERT_TRUE(processor->Process(scene, false, false));
+
+    EXPECT_EQ(SurvivingObjects(manager, {sharedId}), std::vector<std::string>{});
+    // libraryWood and shared each gave way to one new object.
+    EXPECT_EQ(manager.GetObjectCount(), objectsBefore);
+    const KZorObject* inScene = scene->FindSrcObject("Wood");
+    ASSERT_NE(inScene, nullptr);
+    EXPECT_TRUE(libraryDocument->IsConnectedSrcObject(inScene));
+    EXPECT_EQ(library->GetLedger(), Balanced());
+}
+
+// An object whose class answers every Is question with an exception while armed: a host class,
+// or an SDK, that fails in the middle of an upgrade.
+class HostileMaterial : public KZorObject {
+public:
+    static kZorClassId Register(KZorSdkManager& manager) {
+        sClassId = manager.Internal_RegisterZorClass(
+            "HostileMaterial", KZorSurfaceMaterial::ClassId, &Make, nullptr, nullptr);
+        return sClassId;
+    }
+    kZorClassId GetClassId() const override { return sClassId; }
+    bool Is(const kZorClassId& classId) const override {
+        if (sArmed) {
+            ++sThrows;
+            throw std::runtime_error("the host's class failed");
+        }
+        return KZorObject::Is(classId);
+    }
+
+    static inline bool sArmed = false;
+    static inline int sThrows = 0;
+    static inline kZorClassId sClassId;
+
+private:
+    HostileMaterial(KZorSdkManager& manager, const char* name) : KZorObject(manager, name) {}
+    static KZorObject* Make(KZorSdkManager* manager, const char* name, const KZorObject* source,
+                            const char*, const char*) {
+        auto* object = new HostileMaterial(*manager, name);
+        object->Construct(source);
+        return object;
+    }
+};
+
+TEST_F(ProcessDriverTest, AFailureInsideTheSdkGivesFalseAndNoException) {
+    ASSERT_TRUE(HostileMaterial::Register(manager).IsValid());
+    KZorSurfaceMaterial* floor = KZorSurfaceMaterial::Create(scene, "Floor");
+    floor->SetReferenceTo(libraryWood);
+    libraryDocument->ConnectSrcObject(manager.CreateClass(HostileMaterial::sClassId, "Hostile"));
+
+    HostileMaterial::sThrows = 0;
+    HostileMaterial::sArmed = true;
+    // Process never throws: a failure in it would end the test binary.
+    const bool processed = processor->Process(scene, false, true);
+    HostileMaterial::sArmed = false;
+
+    EXPECT_FALSE(processed);
+    EXPECT_GT(HostileMaterial::sThrows, 0);
+    EXPECT_TRUE(Access::IsConnectedToScene(*processor));
+    EXPECT_EQ(library->GetLedger(), Balanced());
+}
+
+// Objects of one document connected in the reverse of their address order, so that an order by
+// address and the document's order disagree wherever the allocator put them.
+std::vector<KZorObject*> InReverseAddressOrder(std::vector<KZorObject*> objects) {
+    std::sort(objects.begin(), objects.end(), [](const KZorObject* a, const KZorObject* b) {
+        return std::less<const KZorObject*>()(b, a);
+    });
+    return objects;
+}
+
+TEST_F(ProcessDriverTest, CandidatesAreReplacedInTheirDocumentsOrder) {
+    libraryWood->Destroy(false, false);
+    std::vector<KZorObject*> libraryObjects;
+    std::vector<KZorObject*> sceneObjects;
+    for (int i = 0; i < 8; ++i) {
+        // Freed objects between the live ones let the allocator reuse their places.
+        KZorObject* spare = KZorSurfaceMaterial::Create(&manager, "Spare");
+        libraryObjects.push_back(KZorSurfaceMaterial::Create(&manager, "Wood"));
+        sceneObjects.push_back(KZorSurfaceMaterial::Create(&manager, "Scene"));
+        spare->Destroy(false, false);
+    }
+    libraryObjects = InReverseAddressOrder(libraryObjects);
+    sceneObjects = InReverseAddressOrder(sceneObjects);
+    for (std::size_t i = 0; i < libraryObjects.size(); ++i) {
+        // The tint tells the library objects apart after replacement, the name the scene's.
+        libraryDocument->ConnectSrcObject(libraryObjects[i]);
+        AddProperty(libraryObjects[i], "wood_tint", DTDouble, static_cast<double>(i));
+        scene->ConnectSrcObject(sceneObjects[i]);
+        sceneObjects[i]->SetName(("Scene" + std::to_string(i)).c_str());
+        sceneObjects[i]->SetReferenceTo(libraryObjects[libraryObjects.size() - 1 - i]);
+    }
+
+    ASSERT_TRUE(processor->Process(scene, false, false));
+
+    // Unique ids are handed out in creation order, so sorting the new objects by id gives the
+    // order of the replacements.
+    std::vector<const KZorObject*> made;
+    for (const KZorDocument* document : {static_cast<const KZorDocument*>(libraryDocument),
+                                         static_cast<const KZorDocument*>(scene)}) {
+        for (int i = 0; i < document->GetSrcObjectCount(); ++i) {
+            const KZorObject* member = document->GetSrcObject(i);
+            if (member->Is(KZorSurfaceMaterial::ClassId)) made.push_back(member);
+        }
+    }
+    std::sort(made.begin(), made.end(), [](const KZorObject* a, const KZorObject* b) {
+        return a->GetUniqueID() < b->GetUniqueID();
+    });
+    std::vector<std::string> order;
+    for (const KZorObject* object : made) {
+        order.push_back(std::string(object->GetName()) == "Wood"
+                            ? "Wood" + std::to_string(static_cast<int>(
+                                           object->FindProperty("wood_tint").Get<double>()))
+                            : object->GetName());
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i) expected.push_back("Wood" + std::to_string(i));
+    for (int i = 0; i < 8; ++i) expected.push_back("Scene" + std::to_string(i));
+    EXPECT_EQ(order, expected);
     EXPECT_EQ(library->GetLedger(), Balanced());
 }
 

@@ -3,6 +3,7 @@ add_executable(zorsdk_tests
     zorsdk/ClassRegistry_test.cpp
     zorsdk/Connections_test.cpp
     zorsdk/DeferredProperties_test.cpp
+    zorsdk/Depth_test.cpp
     zorsdk/Destroy_test.cpp
     zorsdk/Document_test.cpp
     zorsdk/Implementation_test.cpp

@@ -214,7 +214,8 @@ TEST_F(LightOutcomes, ASecondConversionReusesTheToneMapperAndTheEnvironment) {
     EXPECT_TRUE(again.daylightSystems.empty());  // removed the first time
     EXPECT_TRUE(again.environmentsMade.empty());
     ASSERT_EQ(again.lights.size(), 1u);
-    EXPECT_EQ(again.lights[0].result, LightOutcome::Result::Converted);  // converted once more
+    // It already carries the light appearance's implementation: nothing more is attached.
+    EXPECT_EQ(again.lights[0].result, LightOutcome::Result::Unchanged);
 }
 
 TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {

@@ -22,17 +22,18 @@ using TranslationFunction = velorin::platform::assets::
 class VLRN_CONVERTERS_API GenericMaterialTranslator {
 public:
     GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
-                              const velorin::platform::assets::IAssetLibrary& library);
-    GenericMaterialTranslator(const GenericMaterialTranslator& other);
+                              const velorin::platform::assets::IAssetLibrary& library) noexcept;
+    GenericMaterialTranslator(const GenericMaterialTranslator& other) noexcept;
     /// The references are fixed at construction, so a translator cannot be reassigned.
     GenericMaterialTranslator& operator=(const GenericMaterialTranslator&) = delete;
     /// Releases nothing.
-    ~GenericMaterialTranslator();
+    ~GenericMaterialTranslator() noexcept;
 
     /// The asset API's own Generic counterpart of the material
-    /// (IAssetInstance::TranslateToGeneric): a new reference, or null.
+    /// (IAssetInstance::TranslateToGeneric): a new reference, or null, also when the asset API
+    /// fails with an exception (none leaves this call).
     velorin::platform::assets::IAssetInstance* TranslateMaterial(
-        velorin::platform::assets::IAssetInstance& material);
+        velorin::platform::assets::IAssetInstance& material) noexcept;
 
 private:
     friend struct GenericMaterialTranslatorTestAccess;
@@ -41,8 +42,11 @@ private:
 
     /// The translation for a schema name (the material definition's name, such as "Ceramic"),
     /// matched exactly and case-sensitively over the whole name; null for any other name.
-    /// schemaName must not be null.
-    TranslationFunction GetGenericMaterialTranslationFunction(const char* schemaName) const;
+    /// schemaName must not be null. The translations it gives never throw: a failure inside
+    /// the asset API or the SDK gives null, with every reference the translation took given
+    /// back.
+    TranslationFunction GetGenericMaterialTranslationFunction(
+        const char* schemaName) const noexcept;
 
     // Kept for the host's sake; the translations receive the library as an argument.
     [[maybe_unused]] zorsdk_cm_infra::KZorSdkManager& mManager;

@@ -16,12 +16,15 @@ namespace vlrnasset_converters {
 /// (KZorOrrinLightConverter), then its exposure control (KZorOrrinExposureControlConverter).
 class VLRN_CONVERTERS_API KZorOrrinConverter {
 public:
-    explicit KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager);
+    /// Only remembers the manager.
+    explicit KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept;
 
     /// Runs the light conversion on the scene, then the exposure conversion with the same scene
     /// and image process (see the two converters for what a null scene or image process does).
+    /// Never throws: a failure inside the SDK ends the conversion it happened in, and the
+    /// exposure conversion still runs after a failed light conversion.
     void Convert(zorsdk_cm_infra::KZorScene* scene,
-                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const;
+                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const noexcept;
 
 private:
     zorsdk_cm_infra::KZorSdkManager* mManager;

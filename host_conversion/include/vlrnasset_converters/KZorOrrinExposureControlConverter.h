@@ -15,16 +15,17 @@ namespace vlrnasset_converters {
 /// only the manager pointer, which Convert does not need: it works through the scene's manager.
 class VLRN_CONVERTERS_API KZorOrrinExposureControlConverter {
 public:
-    explicit KZorOrrinExposureControlConverter(zorsdk_cm_infra::KZorSdkManager& manager);
+    explicit KZorOrrinExposureControlConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept;
 
     /// Writes the exposure settings to imageProcess, or, when it is null, to the scene's first
     /// "KZorImageProcessSimpleToneMapper" source object, which is created (named "Photographic
     /// Exposure Control") and connected to the scene when there is none. Does nothing, and
     /// creates nothing, for a null scene or a scene without an exposure control. Each value
     /// whose source or destination property is missing is skipped; an exposure value computed
-    /// from camera settings that is not a number is not written.
+    /// from camera settings that is not a number is not written. Never throws: a failure inside
+    /// the SDK ends the conversion there, keeping what was written before.
     void Convert(zorsdk_cm_infra::KZorScene* scene,
-                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const;
+                 zorsdk_cm_infra::KZorImageProcess* imageProcess) const noexcept;
 
 private:
     zorsdk_cm_infra::KZorSdkManager* mManager;

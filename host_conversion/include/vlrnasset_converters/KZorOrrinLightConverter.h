@@ -23,11 +23,12 @@ struct KZorOrrinLightConverterTestAccess;
 /// skipped and the rest of the scene is still converted. Holds only the manager pointer.
 class VLRN_CONVERTERS_API KZorOrrinLightConverter {
 public:
-    explicit KZorOrrinLightConverter(zorsdk_cm_infra::KZorSdkManager& manager);
+    explicit KZorOrrinLightConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept;
 
     /// Walks the scene from its root node and converts it in place. Does nothing for a null
-    /// scene or a scene without a root node.
-    void Convert(zorsdk_cm_infra::KZorScene* scene) const;
+    /// scene or a scene without a root node. Never throws: a failure inside the SDK or the
+    /// asset library ends the walk there, and what was converted before stays converted.
+    void Convert(zorsdk_cm_infra::KZorScene* scene) const noexcept;
 
 private:
     friend class KZorOrrinSceneWalk;

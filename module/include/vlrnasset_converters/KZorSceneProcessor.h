@@ -23,6 +23,9 @@ namespace vlrnasset_converters {
 /// "KZORSceneProcessor"; processors are created, cloned and destroyed through the manager.
 ///
 /// Use: SetAssetLibrary, then Process once per scene.
+///
+/// No operation lets an exception out to the host: a failure inside the SDK or the asset
+/// library gives the operation's null or false result.
 class VLRN_CONVERTERS_API KZorSceneProcessor : public zorsdk_cm_infra::KZorObject {
 public:
     /// The class id handed out at registration; the invalid id while the class is not
@@ -31,23 +34,27 @@ public:
 
     /// A new processor made by the manager, or whatever the manager gives for ClassId (null
     /// when the class is not registered with it).
-    static KZorSceneProcessor* Create(zorsdk_cm_infra::KZorSdkManager* manager, const char* name);
+    static KZorSceneProcessor* Create(zorsdk_cm_infra::KZorSdkManager* manager,
+                                      const char* name) noexcept;
     /// As above with the container's manager; the new processor is connected to the container
     /// as a source object. Null for a null container.
-    static KZorSceneProcessor* Create(zorsdk_cm_infra::KZorObject* container, const char* name);
+    static KZorSceneProcessor* Create(zorsdk_cm_infra::KZorObject* container,
+                                      const char* name) noexcept;
     /// A new processor made by the manager from source (its SDK-level state only), or null.
     static KZorSceneProcessor* CreateForClone(zorsdk_cm_infra::KZorSdkManager* manager,
-                                              const char* name, const KZorSceneProcessor* source);
+                                              const char* name,
+                                              const KZorSceneProcessor* source) noexcept;
     /// The creation callback registered with the manager: allocates a processor and constructs
     /// it from source (which may be null). The file type and sub-type names are ignored.
     static zorsdk_cm_infra::KZorObject* SdkManagerCreate(zorsdk_cm_infra::KZorSdkManager* manager,
                                                          const char* name,
                                                          const zorsdk_cm_infra::KZorObject* source,
                                                          const char* fileType,
-                                                         const char* fileSubType);
+                                                         const char* fileSubType) noexcept;
 
     /// A detached copy (see KZorObject) that carries the other's manager, asset library and
-    /// flags as well.
+    /// flags as well. The one operation that can throw: a constructor has no failure result, so
+    /// a failure of the SDK's copy of the object (an allocation) reaches the caller.
     KZorSceneProcessor(const KZorSceneProcessor& other);
     ~KZorSceneProcessor() override;
 
@@ -57,12 +64,12 @@ public:
     /// its own fields (no asset library, both flags false). Null when the SDK gives no clone or
     /// a clone of another class (which is destroyed).
     KZorSceneProcessor* TypedClone(zorsdk_cm_infra::KZorObject* container = nullptr,
-                                   ECloneType cloneType = eDeepClone) const;
+                                   ECloneType cloneType = eDeepClone) const noexcept;
     /// Destroys the processor through the SDK (not recursive, no dependents).
-    void Destroy();
+    void Destroy() noexcept;
     /// The library Tessel 2 objects are made from; not owned, kept alive by the caller while
     /// the processor works. Null is accepted and makes Process fail.
-    void SetAssetLibrary(const velorin::platform::assets::IAssetLibrary* library);
+    void SetAssetLibrary(const velorin::platform::assets::IAssetLibrary* library) noexcept;
 
     /// Replaces every legacy object that comes from the scene's library document "VLRNLibrary"
     /// (in that document and in the scene) by a Tessel 2 object. With replacePhongLambert the
@@ -70,7 +77,10 @@ public:
     /// processor is connected to the scene as a source object, whatever the outcome.
     /// False when there is no scene, no asset library or no library document; true otherwise,
     /// also when the library document is the base asset library and nothing is replaced.
-    bool Process(zorsdk_cm_infra::KZorScene* scene, bool replacePhongLambert, bool connectToScene);
+    /// False as well when the SDK or the asset library fails with an exception on the way: the
+    /// upgrade ends there, and the objects replaced before stay replaced.
+    bool Process(zorsdk_cm_infra::KZorScene* scene, bool replacePhongLambert,
+                 bool connectToScene) noexcept;
 
 protected:
     KZorSceneProcessor(zorsdk_cm_infra::KZorSdkManager& manager, const char* name);

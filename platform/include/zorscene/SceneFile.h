@@ -43,6 +43,10 @@ public:
 struct SceneDocuments {
     zorsdk_cm_infra::KZorScene* scene = nullptr;
     std::vector<zorsdk_cm_infra::KZorDocument*> documents;
+    /// The class names, in first-seen order, that no one registered with the manager: their
+    /// objects were read as plain objects that keep the class name, their properties and their
+    /// connections, and are written back as they were.
+    std::vector<std::string> unknownClasses;
 };
 
 class ZORSCENEFILE_API SceneFile {

@@ -55,8 +55,7 @@ EdgeListKind FarKind(EdgeListKind kind, bool nearIsRoot) {
 
 class Checker {
 public:
-    explicit Checker(KZorSdkManager& manager)
-        : mManager(manager), mRecords(*manager.GetData()) {}
+    explicit Checker(KZorSdkManager& manager) : mManager(manager), mRecords(*manager.GetData()) {}
 
     std::vector<std::string> Run() {
         GatherObjects();
@@ -77,7 +76,7 @@ private:
         const std::string owner = invariants::Describe(*record->object);
         if (record->isRoot) return owner;
         if (record->IsDetached()) return "a detached property of " + owner;
-        return "property " + Quoted(record->path.Str()) + " of " + owner;
+        return "property " + Quoted(record->Path()) + " of " + owner;
     }
 
     template <class F>
@@ -86,8 +85,8 @@ private:
         for (const auto& property : object.properties) {
             if (!property) continue;
             visit(property.get());
-            for (const auto& item : property->items)
-                if (item) visit(item.get());
+            for (std::size_t i = 0; i < property->ItemCount(); ++i)
+                if (property->Item(i)) visit(property->Item(i));
         }
         if (object.detached)
             for (const auto& record : *object.detached)
@@ -149,29 +148,27 @@ private:
                 Report(owner + " lists an empty property record");
                 continue;
             }
-            const std::string name = "property " + Quoted(property->path.Str()) + " of " + owner;
+            const std::string path = property->Path();
+            const std::string name = "property " + Quoted(path) + " of " + owner;
             if (property->object != &object) Report(name + " belongs to another object");
             if (property->order != at) Report(name + " is out of its place in creation order");
-            if (property->isRoot || property->isItem || property->name.Str().empty())
+            if (property->isRoot || property->isItem || property->name.Empty())
                 Report(name + " is not a named tree property");
             if (property->parent == nullptr || tree.count(property->parent) == 0) {
                 Report(name + " has no parent in its object's tree");
-            } else {
-                const std::string expected =
-                    property->parent->isRoot
-                        ? property->name.Str()
-                        : property->parent->path.Str() + "|" + property->name.Str();
-                if (property->path.Str() != expected)
-                    Report(name + " has a path that does not join its parent's and its name");
+            } else if (property->pathHash != zorsdk_cm_infra::detail::PathHash::Child(
+                                                 property->parent->pathHash,
+                                                 property->parent->isRoot, property->name.View())) {
+                Report(name + " has a path hash that does not follow from its parent and name");
             }
             // Deferred objects keep their tree for later; looking the path up would build it.
             if (!object.propertiesDeferred && object.self &&
-                object.self->FindPropertyHierarchical(property->path.Buffer()).GetData() != property)
+                object.self->FindPropertyHierarchical(path.c_str()).GetData() != property)
                 Report(name + " is not found by its path");
-            for (std::size_t i = 0; i < property->items.size(); ++i) {
-                const KZorPropertyData* item = property->items[i].get();
+            for (std::size_t i = 0; i < property->ItemCount(); ++i) {
+                const KZorPropertyData* item = property->Item(i);
                 if (item == nullptr || item->parent != property || !item->isItem ||
-                    item->object != &object)
+                    item->object != &object || item->order != i)
                     Report("array item " + std::to_string(i) + " of " + name +
                            " does not belong to it");
             }
@@ -188,14 +185,14 @@ private:
                     continue;
                 }
                 if (child->parent != parent || !children.insert(child).second)
-                    Report("property " + Quoted(child->path.Str()) + " of " + owner +
+                    Report("property " + Quoted(child->Path()) + " of " + owner +
                            " is listed as the child of a record that is not its parent");
             }
         }
         if (childCount != object.properties.size())
             Report(owner + " has " + std::to_string(object.properties.size()) +
                    " properties but lists " + std::to_string(childCount) + " as children");
-        if ((object.index ? object.index->Count() : 0) != object.properties.size())
+        if (object.index && object.index->Count() != object.properties.size())
             Report("the path index of " + owner + " does not hold each property once");
 
         if (object.detached) {
@@ -305,8 +302,7 @@ private:
     /// The record of a live object, or null (without touching the object) for any other pointer.
     const KZorObjectData* DataOf(const zorsdk_cm_infra::KZorObject* object) const {
         if (mLiveSelves.empty())
-            for (const KZorObjectData* live : mOrder)
-                mLiveSelves.emplace(live->self, live);
+            for (const KZorObjectData* live : mOrder) mLiveSelves.emplace(live->self, live);
         const auto found = mLiveSelves.find(object);
         return found == mLiveSelves.end() ? nullptr : found->second;
     }

@@ -7,9 +7,11 @@
 //   integer list: an array of integers                       colour list: arrays of 4 numbers
 // Numbers that JSON cannot hold are written as the strings "nan", "inf" and "-inf".
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "SceneFileFormat.h"
 
@@ -19,61 +21,6 @@ using namespace zorsdk_cm_infra;
 
 namespace {
 
-OrderedJson EncodeNumber(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    return value;
-}
-
-double DecodeNumber(const Json& json, const std::string& path) {
-    if (json.is_number()) return json.get<double>();
-    if (json.is_string()) {
-        const std::string& text = json.get_ref<const std::string&>();
-        if (text == "nan") return std::numeric_limits<double>::quiet_NaN();
-        if (text == "inf") return std::numeric_limits<double>::infinity();
-        if (text == "-inf") return -std::numeric_limits<double>::infinity();
-    }
-    throw FormatFault(path, "expected a number");
-}
-
-int DecodeInteger(const Json& json, const std::string& path) {
-    if (json.is_number_integer()) {
-        const auto value = json.get<long long>();
-        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
-            return static_cast<int>(value);
-        throw FormatFault(path, "integer " + json.dump() + " is out of the 32-bit range");
-    }
-    throw FormatFault(path, "expected an integer");
-}
-
-const std::string& DecodeString(const Json& json, const std::string& path) {
-    if (!json.is_string()) throw FormatFault(path, "expected a string");
-    return json.get_ref<const std::string&>();
-}
-
-const Json& DecodeArray(const Json& json, const std::string& path, std::size_t size,
-                        const char* what) {
-    if (!json.is_array() || (size != 0 && json.size() != size))
-        throw FormatFault(path, std::string("expected ") + what);
-    return json;
-}
-
-template <class Vector>
-Vector DecodeVector(const Json& json, const std::string& path, int size, const char* what) {
-    DecodeArray(json, path, static_cast<std::size_t>(size), what);
-    Vector vector;
-    for (int i = 0; i < size; ++i)
-        vector[i] = DecodeNumber(json[static_cast<std::size_t>(i)], path + "/" + std::to_string(i));
-    return vector;
-}
-
-template <class Vector>
-OrderedJson EncodeVector(const Vector& vector, int size) {
-    OrderedJson array = OrderedJson::array();
-    for (int i = 0; i < size; ++i) array.push_back(EncodeNumber(vector[i]));
-    return array;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -81,7 +28,159 @@ int HexDigit(char c) {
     return -1;
 }
 
+[[noreturn]] void Expected(const JsonCursor& in, const std::string& what) {
+    throw FormatFault(in.Path(), "expected " + what);
+}
+
+double DecodeNumber(JsonCursor& in) {
+    const JsonCursor::Kind kind = in.Peek();
+    if (kind == JsonCursor::Kind::Number) return in.Number().ToDouble();
+    if (kind == JsonCursor::Kind::String) {
+        const std::string_view text = in.String();
+        if (text == "nan") return std::numeric_limits<double>::quiet_NaN();
+        if (text == "inf") return std::numeric_limits<double>::infinity();
+        if (text == "-inf") return -std::numeric_limits<double>::infinity();
+    }
+    Expected(in, "a number");
+}
+
+/// Reads an array of exactly size numbers into vector[0..size).
+template <class Vector>
+Vector DecodeVector(JsonCursor& in, int size, const char* what) {
+    if (in.Peek() != JsonCursor::Kind::Array) Expected(in, what);
+    in.BeginArray();
+    Vector vector;
+    for (int i = 0; i < size; ++i) {
+        if (!in.NextItem()) Expected(in, what);
+        vector[i] = DecodeNumber(in);
+    }
+    if (in.NextItem()) Expected(in, what);
+    return vector;
+}
+
+void BeginList(JsonCursor& in, const char* what) {
+    if (in.Peek() != JsonCursor::Kind::Array) Expected(in, what);
+    in.BeginArray();
+}
+
+std::string_view DecodeString(JsonCursor& in) {
+    if (in.Peek() != JsonCursor::Kind::String) Expected(in, "a string");
+    return in.String();
+}
+
+template <class Vector>
+void EncodeVector(const Vector& vector, int size, std::string& out) {
+    out += '[';
+    for (int i = 0; i < size; ++i) {
+        if (i) out += ", ";
+        EncodeNumber(vector[i], out);
+    }
+    out += ']';
+}
+
 }  // namespace
+
+int DecodeInteger(JsonCursor& in) {
+    if (in.Peek() != JsonCursor::Kind::Number) Expected(in, "an integer");
+    const JsonNumber number = in.Number();
+    if (!number.integer) Expected(in, "an integer");
+    long long value = 0;
+    if (!number.ToInt64(value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+        throw FormatFault(in.Path(),
+                          "integer " + std::string(number.text) + " is out of the 32-bit range");
+    return static_cast<int>(value);
+}
+
+void EncodeNumber(double value, std::string& out) {
+    if (std::isnan(value)) {
+        out += "\"nan\"";
+    } else if (std::isinf(value)) {
+        out += value > 0 ? "\"inf\"" : "\"-inf\"";
+    } else {
+        // The JSON library's shortest round-trip form, so files keep their exact bytes.
+        char buffer[64];
+        char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+        out.append(buffer, end);
+    }
+}
+
+void EncodeInteger(long long value, std::string& out) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void EncodeString(std::string_view text, std::string& out) {
+    static const char* const digits = "0123456789abcdef";
+    out += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Runs of plain characters are copied at once.
+        std::size_t run = i;
+        while (run < text.size()) {
+            const auto byte = static_cast<unsigned char>(text[run]);
+            if (byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80) break;
+            ++run;
+        }
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i >= text.size()) break;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            // Well-formed UTF-8 only (no overlong forms, surrogates or code points past
+            // U+10FFFF).
+            const auto at = [&](std::size_t k) {
+                return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+            };
+            const auto within = [&](std::size_t k, unsigned int low, unsigned int high) {
+                return at(k) >= low && at(k) <= high;
+            };
+            std::size_t length = 0;
+            if (byte >= 0xC2 && byte <= 0xDF)
+                length = within(1, 0x80, 0xBF) ? 2 : 0;
+            else if (byte == 0xE0)
+                length = within(1, 0xA0, 0xBF) && within(2, 0x80, 0xBF) ? 3 : 0;
+            else if ((byte >= 0xE1 && byte <= 0xEC) || byte == 0xEE || byte == 0xEF)
+                length = within(1, 0x80, 0xBF) && within(2, 0x80, 0xBF) ? 3 : 0;
+            else if (byte == 0xED)
+                length = within(1, 0x80, 0x9F) && within(2, 0x80, 0xBF) ? 3 : 0;
+            else if (byte == 0xF0)
+                length =
+                    within(1, 0x90, 0xBF) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
+            else if (byte >= 0xF1 && byte <= 0xF3)
+                length =
+                    within(1, 0x80, 0xBF) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
+            else if (byte == 0xF4)
+                length =
+                    within(1, 0x80, 0x8F) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
+            if (length == 0)
+                throw TextFault("the text " + Quote(text) + " is not UTF-8 (byte " +
+                                std::to_string(i) + ")");
+            out.append(text.data() + i, length);
+            i += length;
+            continue;
+        }
+        switch (byte) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            case 0:
+                throw TextFault("the text " + Quote(text) +
+                                " holds a NUL character, which a scene file cannot hold");
+            default:
+                out += "\\u00";
+                out += digits[byte >> 4];
+                out += digits[byte & 0xF];
+        }
+        ++i;
+    }
+    out += '"';
+}
 
 bool HoldsValue(const KZorDataType& type) {
     switch (type.GetType()) {
@@ -156,153 +255,223 @@ bool WriteValue(KZorProperty& property, const PropertyValue& value) {
     return std::visit(Writer{property}, value);
 }
 
-OrderedJson EncodeValue(const PropertyValue& value) {
+void EncodeValue(const PropertyValue& value, std::string& out) {
     struct Encoder {
-        OrderedJson operator()(std::monostate) const { return nullptr; }
-        OrderedJson operator()(bool v) const { return v; }
-        OrderedJson operator()(int v) const { return v; }
-        OrderedJson operator()(float v) const { return EncodeNumber(static_cast<double>(v)); }
-        OrderedJson operator()(double v) const { return EncodeNumber(v); }
-        OrderedJson operator()(const zorDouble2& v) const { return EncodeVector(v, 2); }
-        OrderedJson operator()(const zorDouble3& v) const { return EncodeVector(v, 3); }
-        OrderedJson operator()(const zorDouble4& v) const { return EncodeVector(v, 4); }
-        OrderedJson operator()(const zorDouble44& v) const {
-            OrderedJson rows = OrderedJson::array();
-            for (int row = 0; row < 4; ++row) rows.push_back(EncodeVector(v[row], 4));
-            return rows;
-        }
-        OrderedJson operator()(const KString& v) const { return v.Str(); }
-        OrderedJson operator()(const zorBlob& v) const {
-            static const char* const digits = "0123456789abcdef";
-            std::string hex;
-            hex.reserve(v.Bytes().size() * 2);
-            for (unsigned char byte : v.Bytes()) {
-                hex.push_back(digits[byte >> 4]);
-                hex.push_back(digits[byte & 0xF]);
+        std::string& out;
+        void operator()(std::monostate) const { out += "null"; }
+        void operator()(bool v) const { out += v ? "true" : "false"; }
+        void operator()(int v) const { EncodeInteger(v, out); }
+        void operator()(float v) const { EncodeNumber(static_cast<double>(v), out); }
+        void operator()(double v) const { EncodeNumber(v, out); }
+        void operator()(const zorDouble2& v) const { EncodeVector(v, 2, out); }
+        void operator()(const zorDouble3& v) const { EncodeVector(v, 3, out); }
+        void operator()(const zorDouble4& v) const { EncodeVector(v, 4, out); }
+        void operator()(const zorDouble44& v) const {
+            out += '[';
+            for (int row = 0; row < 4; ++row) {
+                if (row) out += ", ";
+                EncodeVector(v[row], 4, out);
             }
-            return hex;
+            out += ']';
         }
-        OrderedJson operator()(const zorDistance& v) const {
-            OrderedJson distance = OrderedJson::object();
-            distance["value"] = EncodeNumber(v.GetValue());
-            distance["unit"] = v.GetUnitName().Str();
-            return distance;
+        void operator()(const KString& v) const { EncodeString(v.Str(), out); }
+        void operator()(const zorBlob& v) const {
+            static const char* const digits = "0123456789abcdef";
+            out += '"';
+            for (unsigned char byte : v.Bytes()) {
+                out += digits[byte >> 4];
+                out += digits[byte & 0xF];
+            }
+            out += '"';
         }
-        OrderedJson operator()(const zorURI& v) const {
-            OrderedJson uris = OrderedJson::array();
-            for (int i = 0; i < v.GetCount(); ++i) uris.push_back(v.GetURI(i).Str());
-            return uris;
+        void operator()(const zorDistance& v) const {
+            out += "{\"value\": ";
+            EncodeNumber(v.GetValue(), out);
+            out += ", \"unit\": ";
+            EncodeString(v.GetUnitName().Str(), out);
+            out += '}';
         }
-        OrderedJson operator()(const zorStringList& v) const {
-            OrderedJson strings = OrderedJson::array();
-            for (const KString& s : v) strings.push_back(s.Str());
-            return strings;
+        void operator()(const zorURI& v) const {
+            out += '[';
+            for (int i = 0; i < v.GetCount(); ++i) {
+                if (i) out += ", ";
+                EncodeString(v.GetURI(i).Str(), out);
+            }
+            out += ']';
         }
-        OrderedJson operator()(const zorColor4List& v) const {
-            OrderedJson colors = OrderedJson::array();
-            for (const zorDouble4& c : v) colors.push_back(EncodeVector(c, 4));
-            return colors;
+        void operator()(const zorStringList& v) const {
+            out += '[';
+            bool first = true;
+            for (const KString& s : v) {
+                if (!first) out += ", ";
+                first = false;
+                EncodeString(s.Str(), out);
+            }
+            out += ']';
         }
-        OrderedJson operator()(const zorScalarList& v) const {
-            OrderedJson scalars = OrderedJson::array();
-            for (double s : v) scalars.push_back(EncodeNumber(s));
-            return scalars;
+        void operator()(const zorColor4List& v) const {
+            out += '[';
+            bool first = true;
+            for (const zorDouble4& c : v) {
+                if (!first) out += ", ";
+                first = false;
+                EncodeVector(c, 4, out);
+            }
+            out += ']';
         }
-        OrderedJson operator()(const zorIntegerList& v) const { return OrderedJson(v); }
+        void operator()(const zorScalarList& v) const {
+            out += '[';
+            bool first = true;
+            for (double s : v) {
+                if (!first) out += ", ";
+                first = false;
+                EncodeNumber(s, out);
+            }
+            out += ']';
+        }
+        void operator()(const zorIntegerList& v) const {
+            out += '[';
+            bool first = true;
+            for (int s : v) {
+                if (!first) out += ", ";
+                first = false;
+                EncodeInteger(s, out);
+            }
+            out += ']';
+        }
     };
-    return std::visit(Encoder{}, value);
+    std::visit(Encoder{out}, value);
 }
 
-PropertyValue DecodeValue(const Json& json, const KZorDataType& type, const std::string& path) {
+PropertyValue DecodeValue(JsonCursor& in, const KZorDataType& type) {
     switch (type.GetType()) {
         case eZorUndefined:
         case eZorReference:
             throw FormatFault(
-                path, std::string("data type ") + Quote(type.GetName()) + " holds no value");
-        case eZorBool:
-            if (!json.is_boolean()) throw FormatFault(path, "expected true or false");
-            return json.get<bool>();
+                in.Path(), std::string("data type ") + Quote(type.GetName()) + " holds no value");
+        case eZorBool: {
+            const JsonCursor::Kind kind = in.Peek();
+            if (kind != JsonCursor::Kind::True && kind != JsonCursor::Kind::False)
+                Expected(in, "true or false");
+            return in.Bool();
+        }
         case eZorInt:
-        case eZorEnum: return DecodeInteger(json, path);
-        case eZorFloat: return static_cast<float>(DecodeNumber(json, path));
-        case eZorDouble: return DecodeNumber(json, path);
-        case eZorDouble2: return DecodeVector<zorDouble2>(json, path, 2, "an array of 2 numbers");
-        case eZorDouble3: return DecodeVector<zorDouble3>(json, path, 3, "an array of 3 numbers");
-        case eZorDouble4: return DecodeVector<zorDouble4>(json, path, 4, "an array of 4 numbers");
+        case eZorEnum: return DecodeInteger(in);
+        case eZorFloat: return static_cast<float>(DecodeNumber(in));
+        case eZorDouble: return DecodeNumber(in);
+        case eZorDouble2: return DecodeVector<zorDouble2>(in, 2, "an array of 2 numbers");
+        case eZorDouble3: return DecodeVector<zorDouble3>(in, 3, "an array of 3 numbers");
+        case eZorDouble4: return DecodeVector<zorDouble4>(in, 4, "an array of 4 numbers");
         case eZorDouble4x4: {
-            DecodeArray(json, path, 4, "an array of 4 rows of 4 numbers");
+            const char* const what = "an array of 4 rows of 4 numbers";
+            BeginList(in, what);
             zorDouble44 matrix;
-            for (int row = 0; row < 4; ++row)
-                matrix[row] = DecodeVector<zorDouble4>(json[static_cast<std::size_t>(row)],
-                                                       path + "/" + std::to_string(row), 4,
-                                                       "an array of 4 numbers");
+            for (int row = 0; row < 4; ++row) {
+                if (!in.NextItem()) Expected(in, what);
+                matrix[row] = DecodeVector<zorDouble4>(in, 4, "an array of 4 numbers");
+            }
+            if (in.NextItem()) Expected(in, what);
             return matrix;
         }
-        case eZorString: return KString(DecodeString(json, path));
+        case eZorString: return KString(std::string(DecodeString(in)));
         case eZorBlob: {
-            const std::string& hex = DecodeString(json, path);
+            const std::string_view hex = DecodeString(in);
             if (hex.size() % 2 != 0)
-                throw FormatFault(path, "a blob needs an even number of hexadecimal digits");
+                throw FormatFault(in.Path(), "a blob needs an even number of hexadecimal digits");
             std::vector<unsigned char> bytes;
+            bytes.reserve(hex.size() / 2);
             for (std::size_t i = 0; i < hex.size(); i += 2) {
                 const int high = HexDigit(hex[i]);
                 const int low = HexDigit(hex[i + 1]);
                 if (high < 0 || low < 0)
-                    throw FormatFault(path, "a blob is written in hexadecimal digits only");
+                    throw FormatFault(in.Path(), "a blob is written in hexadecimal digits only");
                 bytes.push_back(static_cast<unsigned char>(high * 16 + low));
             }
             return zorBlob(bytes.data(), static_cast<int>(bytes.size()));
         }
         case eZorDistance: {
-            if (!json.is_object() || json.size() != 2 || !json.contains("value") ||
-                !json.contains("unit"))
-                throw FormatFault(path, "expected {\"value\": number, \"unit\": string}");
-            const double value = DecodeNumber(json["value"], path + "/value");
-            return zorDistance(value, KString(DecodeString(json["unit"], path + "/unit")));
+            const char* const what = "{\"value\": number, \"unit\": string}";
+            if (in.Peek() != JsonCursor::Kind::Object) Expected(in, what);
+            in.BeginObject();
+            bool hasValue = false, hasUnit = false;
+            double value = 0.0;
+            KString unit;
+            std::string_view key;
+            while (in.NextMember(key)) {
+                if (key == "value" && !hasValue) {
+                    value = DecodeNumber(in);
+                    hasValue = true;
+                } else if (key == "unit" && !hasUnit) {
+                    unit = KString(std::string(DecodeString(in)));
+                    hasUnit = true;
+                } else {
+                    Expected(in, what);
+                }
+            }
+            if (!hasValue || !hasUnit) Expected(in, what);
+            return zorDistance(value, unit);
         }
         case eZorURI: {
-            DecodeArray(json, path, 0, "an array of strings");
+            BeginList(in, "an array of strings");
             zorURI uri;
-            for (std::size_t i = 0; i < json.size(); ++i)
-                uri.AddURI(KString(DecodeString(json[i], path + "/" + std::to_string(i))));
+            while (in.NextItem()) uri.AddURI(KString(std::string(DecodeString(in))));
             return uri;
         }
         case eZorStringList: {
-            DecodeArray(json, path, 0, "an array of strings");
+            BeginList(in, "an array of strings");
             zorStringList strings;
-            for (std::size_t i = 0; i < json.size(); ++i)
-                strings.emplace_back(DecodeString(json[i], path + "/" + std::to_string(i)));
+            while (in.NextItem()) strings.emplace_back(std::string(DecodeString(in)));
             return strings;
         }
         case eZorColor4List: {
-            DecodeArray(json, path, 0, "an array of colours");
+            BeginList(in, "an array of colours");
             zorColor4List colors;
-            for (std::size_t i = 0; i < json.size(); ++i)
-                colors.push_back(DecodeVector<zorDouble4>(json[i], path + "/" + std::to_string(i),
-                                                          4, "an array of 4 numbers"));
+            while (in.NextItem())
+                colors.push_back(DecodeVector<zorDouble4>(in, 4, "an array of 4 numbers"));
             return colors;
         }
         case eZorScalarList: {
-            DecodeArray(json, path, 0, "an array of numbers");
+            BeginList(in, "an array of numbers");
             zorScalarList scalars;
-            for (std::size_t i = 0; i < json.size(); ++i)
-                scalars.push_back(DecodeNumber(json[i], path + "/" + std::to_string(i)));
+            while (in.NextItem()) scalars.push_back(DecodeNumber(in));
             return scalars;
         }
         case eZorIntegerList: {
-            DecodeArray(json, path, 0, "an array of integers");
+            BeginList(in, "an array of integers");
             zorIntegerList integers;
-            for (std::size_t i = 0; i < json.size(); ++i)
-                integers.push_back(DecodeInteger(json[i], path + "/" + std::to_string(i)));
+            while (in.NextItem()) integers.push_back(DecodeInteger(in));
             return integers;
         }
     }
-    throw FormatFault(path,
+    throw FormatFault(in.Path(),
                       std::string("data type ") + Quote(type.GetName()) + " is not supported");
 }
 
-std::string Quote(const std::string& text) {
-    return "\"" + text + "\"";
+std::string Quote(std::string_view text) {
+    static const char* const digits = "0123456789abcdef";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': quoted += "\\\""; break;
+            case '\\': quoted += "\\\\"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\r': quoted += "\\r"; break;
+            case '\t': quoted += "\\t"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    quoted += "\\x";
+                    quoted += digits[byte >> 4];
+                    quoted += digits[byte & 0xF];
+                } else {
+                    quoted += c;
+                }
+        }
+    }
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace velorin::platform::scenefile::detail

@@ -12,8 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "SceneFileOutput.h"
 
 namespace velorin::platform::scenefile {
 
@@ -29,84 +29,114 @@ std::string SystemError() {
 }  // namespace
 
 SceneDocuments SceneFile::Load(zorsdk_cm_infra::KZorSdkManager& manager, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneFileError(path + ": cannot be opened: " + SystemError());
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw SceneFileError(path + ": cannot be read: " + SystemError());
-    return LoadFromText(manager, text.str(), path);
-}
-
-void SceneFile::Save(const zorsdk_cm_infra::KZorScene& scene, const std::string& path,
-                     const std::vector<zorsdk_cm_infra::KZorDocument*>& extraDocuments) {
-    // The whole text is made before the file is touched, so a scene that cannot be written
-    // leaves no trace.
-    WriteFileAtomically(path, ToText(scene, extraDocuments));
-}
-
-namespace {
-
-/// Writes text straight into a file that is not a regular file (a terminal, a pipe,
-/// /dev/stdout): such a file cannot be replaced by a rename, and must not be.
-void WriteInPlace(const std::string& path, const std::string& text) {
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) throw SceneFileError(path + ": cannot be written: " + SystemError());
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const std::string error = SystemError();
-            close(fd);
-            throw SceneFileError(path + ": cannot be written: " + error);
+    // The text is read straight into one string of the file's size: the reader works on it in
+    // place and keeps no other copy.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw SceneFileError(path + ": cannot be opened: " + SystemError());
+    std::string text;
+    try {
+        struct stat status {};
+        if (fstat(fd, &status) != 0)
+            throw SceneFileError(path + ": cannot be read: " + SystemError());
+        if (S_ISDIR(status.st_mode)) throw SceneFileError(path + ": is a folder, not a file");
+        if (S_ISREG(status.st_mode)) text.reserve(static_cast<std::size_t>(status.st_size));
+        char buffer[1 << 16];
+        for (;;) {
+            // Regular files are read into the reserved text directly; other files (pipes) in
+            // blocks.
+            if (text.capacity() > text.size()) {
+                const std::size_t had = text.size();
+                text.resize(text.capacity());
+                const ssize_t n = read(fd, text.data() + had, text.size() - had);
+                if (n < 0 && errno == EINTR) {
+                    text.resize(had);
+                    continue;
+                }
+                if (n < 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
+                text.resize(had + static_cast<std::size_t>(n));
+                if (n == 0) break;
+                continue;
+            }
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
         }
-        written += static_cast<std::size_t>(n);
+    } catch (...) {
+        close(fd);
+        throw;
     }
     close(fd);
+    return LoadFromText(manager, text, path);
 }
 
-}  // namespace
+void SceneFile::WriteFileAtomically(const std::string& path, const std::string& text) {
+    detail::OutputFile file(path);
+    file.Write(text);
+    file.Commit();
+}
 
-void SceneFile::WriteFileAtomically(const std::string& givenPath, const std::string& text) {
-    std::string path = givenPath;
+namespace detail {
+
+OutputFile::OutputFile(const std::string& path) : mGivenPath(path), mTarget(path) {
     struct stat status {};
-    if (stat(givenPath.c_str(), &status) == 0) {
+    if (stat(path.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode)) {
-            WriteInPlace(givenPath, text);
+            mFd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (mFd < 0) Fail();
             return;
         }
         // A link to a file is kept: the file it leads to is the one replaced.
         char resolved[PATH_MAX];
-        if (realpath(givenPath.c_str(), resolved)) path = resolved;
+        if (realpath(path.c_str(), resolved)) mTarget = resolved;
     }
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) throw SceneFileError(givenPath + ": cannot be written: " + SystemError());
+    mTemporary = mTarget + ".tmp-XXXXXX";
+    mFd = mkstemp(mTemporary.data());
+    if (mFd < 0) {
+        mTemporary.clear();
+        Fail();
+    }
+}
+
+OutputFile::~OutputFile() {
+    if (mFd >= 0) close(mFd);
+    if (!mDone && !mTemporary.empty()) unlink(mTemporary.c_str());
+}
+
+void OutputFile::Fail() {
+    throw SceneFileError(mGivenPath + ": cannot be written: " + SystemError());
+}
+
+void OutputFile::Write(std::string_view text) {
     std::size_t written = 0;
     while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string error = SystemError();
-            close(fd);
-            unlink(temporary.c_str());
-            throw SceneFileError(givenPath + ": cannot be written: " + error);
-        }
+        const ssize_t n = write(mFd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail();
         written += static_cast<std::size_t>(n);
+    }
+}
+
+void OutputFile::Commit() {
+    if (mTemporary.empty()) {
+        const int fd = mFd;
+        mFd = -1;
+        if (close(fd) != 0) Fail();
+        mDone = true;
+        return;
     }
     // mkstemp makes the file readable by its owner only; give it the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0 || fsync(fd) != 0 || close(fd) != 0) {
-        const std::string error = SystemError();
-        unlink(temporary.c_str());
-        throw SceneFileError(givenPath + ": cannot be written: " + error);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string error = SystemError();
-        unlink(temporary.c_str());
-        throw SceneFileError(givenPath + ": cannot be written: " + error);
-    }
+    if (fchmod(mFd, 0666 & ~mask) != 0 || fsync(mFd) != 0) Fail();
+    const int fd = mFd;
+    mFd = -1;
+    if (close(fd) != 0) Fail();
+    if (std::rename(mTemporary.c_str(), mTarget.c_str()) != 0) Fail();
+    mDone = true;
 }
+
+}  // namespace detail
 
 }  // namespace velorin::platform::scenefile

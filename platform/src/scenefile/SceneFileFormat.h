@@ -1,20 +1,18 @@
 #pragma once
 
-// Internals of the scene file format shared by the reader and the writer: the JSON types, the
-// error raised while reading, and the property value codec.
+// Internals of the scene file format shared by the reader and the writer: the error raised
+// while reading, and the property value codec.
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "JsonCursor.h"
 #include "zorsdk/zorsdk.h"
 
 namespace velorin::platform::scenefile::detail {
-
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 /// A fault at one place of a file being read: the JSON path and what is wrong there. The
 /// public entry points turn it into a SceneFileError that names the file.
@@ -26,6 +24,12 @@ public:
 
 private:
     std::string mJsonPath;
+};
+
+/// A text that the writer cannot put into a scene file (not UTF-8, or holding a NUL).
+class TextFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 /// One property value in the C++ type that the SDK reads and writes for its data type.
@@ -47,14 +51,24 @@ bool ReadValue(const zorsdk_cm_infra::KZorProperty& property, PropertyValue& val
 /// Writes a value read by ReadValue or DecodeValue. False when the SDK refuses it.
 bool WriteValue(zorsdk_cm_infra::KZorProperty& property, const PropertyValue& value);
 
-/// The JSON form of a value.
-OrderedJson EncodeValue(const PropertyValue& value);
-/// The value of the data type that the JSON stands for. Throws FormatFault (with jsonPath, or
-/// a path below it) when the JSON has another shape.
-PropertyValue DecodeValue(const Json& json, const zorsdk_cm_infra::KZorDataType& type,
-                          const std::string& jsonPath);
+/// Appends the JSON text of a value. Throws TextFault for a text the format cannot hold.
+void EncodeValue(const PropertyValue& value, std::string& out);
+/// Appends a JSON string, escaped as the format writes it. Throws TextFault for a text that
+/// is not UTF-8 or that holds a NUL character.
+void EncodeString(std::string_view text, std::string& out);
+/// Appends a number in its shortest form that reads back the same ("nan", "inf" and "-inf"
+/// as strings).
+void EncodeNumber(double value, std::string& out);
+void EncodeInteger(long long value, std::string& out);
 
-/// Quotes a text for messages: "name".
-std::string Quote(const std::string& text);
+/// Reads the value of the data type at the cursor. Throws FormatFault (at the cursor's path)
+/// when the JSON has another shape.
+PropertyValue DecodeValue(JsonCursor& in, const zorsdk_cm_infra::KZorDataType& type);
+/// A 32-bit integer at the cursor, refused with its text when out of range.
+int DecodeInteger(JsonCursor& in);
+
+/// Quotes a text for messages, escaping quotes, backslashes and control characters
+/// ("a\nb" stays on one line, an escape character shows as \x1b).
+std::string Quote(std::string_view text);
 
 }  // namespace velorin::platform::scenefile::detail

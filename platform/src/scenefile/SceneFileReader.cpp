@@ -1,11 +1,26 @@
-// Reading a scene file, in two passes. The first checks the whole text against the format and
-// turns it into plain records without touching the manager; the second makes the objects,
-// their properties and their connections. Should the second pass fail (a property that the
-// class already has with another data type, a connection to a property that does not exist),
-// every object made so far is destroyed again, so a failed load leaves the manager as it was.
+// Reading a scene file in one forward pass over its text, making the objects, their
+// properties, layers and entries as their records are read; references, connections and root
+// nodes follow once every object exists. No document tree and no copy of the records is kept:
+// the memory the reader holds besides the text is one small entry per object. Should anything
+// fail, every object made so far is destroyed again, newest first, so a failed load leaves the
+// manager as it was.
+//
+// Members of a JSON object may come in any order. Where a member cannot be read before another
+// one is known (properties before the class, a value before its data type, connections before
+// the objects), the reader notes its place, passes over it, and comes back to it once the
+// record is complete; files written by SceneFile come in the order that needs no second look.
+//
+// Objects of a class that no one registered are kept as plain objects of that class name, with
+// their properties and connections, so that they are written back as they were read.
 
-#include <map>
-#include <set>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "SceneFileFormat.h"
 #include "zorscene/SceneFile.h"
@@ -14,534 +29,853 @@ namespace velorin::platform::scenefile {
 
 using namespace zorsdk_cm_infra;
 using detail::FormatFault;
-using detail::Json;
+using detail::JsonCursor;
+using detail::JsonNumber;
 using detail::PropertyValue;
 using detail::Quote;
+using detail::SyntaxFault;
 
 namespace {
 
-struct PropertyRecord {
-    std::string jsonPath;
-    std::string path;
-    std::string parentPath;  // empty at the top level
-    std::string name;
-    KZorDataType type;
-    std::string label;
-    unsigned int flags = 0;
-    unsigned int assetFlags = 0;
-    bool hasValue = false;
-    PropertyValue value;
-    bool hasArray = false;
-    std::vector<PropertyValue> items;
-};
+using Kind = JsonCursor::Kind;
 
-struct LayerElementRecord {
-    std::string name;
-    int mapping = 0;
-    int reference = 0;
-    std::vector<int> indices;
-};
+/// The format name of asset library files, which are often handed over by mistake.
+constexpr std::string_view kLibraryFormat = "vlrnassetlib";
 
-struct EntryRecord {
-    std::string source, sourceType, destination, destinationType;
-};
+/// Thrown when the text is an asset library file.
+struct LibraryFileGiven {};
 
-struct ObjectRecord {
-    std::string jsonPath;
-    long long id = 0;
-    kZorClassId classId;
-    std::string name;
-    std::vector<PropertyRecord> properties;
-    long long referenceTo = 0;
-    long long rootNode = 0;
-    std::vector<LayerElementRecord> layerElements;
-    std::vector<int> layers;  // element index per layer, -1 for none
-    std::vector<EntryRecord> entries;
-};
-
-struct ConnectionRecord {
-    std::string jsonPath;
-    long long source = 0;
-    std::string sourceProperty;
-    long long destination = 0;
-    std::string destinationProperty;
-    int type = 0;
-};
-
-struct SceneRecord {
-    long long scene = 0;
-    std::vector<ObjectRecord> objects;
-    std::map<long long, std::size_t> objectById;
-    std::vector<ConnectionRecord> connections;
-};
-
-// ---- First pass: the text against the format -------------------------------------------
-
-void CheckKeys(const Json& json, const std::string& path,
-               std::initializer_list<const char*> allowed) {
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        bool known = false;
-        for (const char* key : allowed) known = known || it.key() == key;
-        if (!known) throw FormatFault(path + "/" + it.key(), "unknown key " + Quote(it.key()));
+const char* KindName(Kind kind) {
+    switch (kind) {
+        case Kind::Object: return "an object";
+        case Kind::Array: return "an array";
+        case Kind::String: return "a string";
+        case Kind::Number: return "a number";
+        case Kind::True:
+        case Kind::False: return "a boolean";
+        case Kind::Null: return "null";
     }
+    return "a value";
 }
 
-const Json& Require(const Json& json, const std::string& path, const char* key) {
-    if (!json.contains(key)) throw FormatFault(path, std::string("missing ") + Quote(key));
-    return json[key];
-}
-
-std::string String(const Json& json, const std::string& path) {
-    if (!json.is_string()) throw FormatFault(path, "expected a string");
-    return json.get<std::string>();
-}
-
-long long Id(const Json& json, const std::string& path) {
-    if (!json.is_number_integer() || json.get<long long>() < 1)
-        throw FormatFault(path, "expected an object id (an integer from 1)");
-    return json.get<long long>();
-}
-
-int SmallInteger(const Json& json, const std::string& path, int low, int high) {
-    if (!json.is_number_integer() || json.get<long long>() < low || json.get<long long>() > high)
-        throw FormatFault(path, "expected an integer from " + std::to_string(low) + " to " +
-                                    std::to_string(high));
-    return static_cast<int>(json.get<long long>());
-}
-
-unsigned int Word(const Json& json, const std::string& path) {
-    if (!json.is_number_integer() || json.get<long long>() < 0 ||
-        json.get<long long>() > 0xFFFFFFFFLL)
-        throw FormatFault(path, "expected a flag word (an integer from 0 to 4294967295)");
-    return static_cast<unsigned int>(json.get<long long>());
-}
-
-const Json& Array(const Json& json, const std::string& path) {
-    if (!json.is_array()) throw FormatFault(path, "expected an array");
-    return json;
-}
-
-PropertyRecord ReadProperty(const Json& json, const std::string& path) {
-    if (!json.is_object()) throw FormatFault(path, "expected a property object");
-    CheckKeys(json, path, {"path", "type", "label", "value", "flags", "assetFlags", "array"});
-    PropertyRecord p;
-    p.jsonPath = path;
-    p.path = String(Require(json, path, "path"), path + "/path");
-    if (p.path.empty() || p.path.front() == '|' || p.path.back() == '|' ||
-        p.path.find("||") != std::string::npos)
-        throw FormatFault(path + "/path", "property path " + Quote(p.path) + " has an empty level");
-    const std::size_t bar = p.path.rfind('|');
-    p.parentPath = bar == std::string::npos ? std::string() : p.path.substr(0, bar);
-    p.name = bar == std::string::npos ? p.path : p.path.substr(bar + 1);
-    const std::string typeName = String(Require(json, path, "type"), path + "/type");
-    p.type = KZorDataType::FindByName(typeName.c_str());
-    if (!p.type.IsValid())
-        throw FormatFault(path + "/type", "unknown data type " + Quote(typeName));
-    if (json.contains("label")) p.label = String(json["label"], path + "/label");
-    if (json.contains("flags")) p.flags = Word(json["flags"], path + "/flags");
-    if (json.contains("assetFlags")) p.assetFlags = Word(json["assetFlags"], path + "/assetFlags");
-    if (json.contains("value")) {
-        p.hasValue = true;
-        p.value = detail::DecodeValue(json["value"], p.type, path + "/value");
-    }
-    if (json.contains("array")) {
-        p.hasArray = true;
-        const Json& items = Array(json["array"], path + "/array");
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::string itemPath = path + "/array/" + std::to_string(i);
-            if (!detail::HoldsValue(p.type)) {
-                if (!items[i].is_null())
-                    throw FormatFault(itemPath, "items of this data type hold no value (null)");
-                p.items.emplace_back();
-            } else {
-                p.items.push_back(detail::DecodeValue(items[i], p.type, itemPath));
-            }
-        }
-    }
-    return p;
-}
-
-ObjectRecord ReadObject(const Json& json, const std::string& path, const KZorSdkManager& manager) {
-    if (!json.is_object()) throw FormatFault(path, "expected an object record");
-    CheckKeys(json, path,
-              {"id", "class", "name", "referenceTo", "rootNode", "properties", "layerElements",
-               "layers", "entries"});
-    ObjectRecord o;
-    o.jsonPath = path;
-    o.id = Id(Require(json, path, "id"), path + "/id");
-    const std::string className = String(Require(json, path, "class"), path + "/class");
-    o.classId = manager.FindClass(className.c_str());
-    if (!o.classId.IsValid())
-        throw FormatFault(path + "/class", "unknown class " + Quote(className));
-    if (json.contains("name")) o.name = String(json["name"], path + "/name");
-    if (json.contains("referenceTo"))
-        o.referenceTo = Id(json["referenceTo"], path + "/referenceTo");
-    if (json.contains("rootNode")) {
-        if (!o.classId.Is(KZorScene::ClassId))
-            throw FormatFault(path + "/rootNode",
-                              "only a scene has a root node, not a " + className);
-        o.rootNode = Id(json["rootNode"], path + "/rootNode");
-    }
-    if (json.contains("properties")) {
-        const Json& properties = Array(json["properties"], path + "/properties");
-        std::set<std::string> paths;
-        for (std::size_t i = 0; i < properties.size(); ++i) {
-            PropertyRecord p =
-                ReadProperty(properties[i], path + "/properties/" + std::to_string(i));
-            if (!paths.insert(p.path).second)
-                throw FormatFault(p.jsonPath + "/path",
-                                  "property " + Quote(p.path) + " is listed twice");
-            o.properties.push_back(std::move(p));
-        }
-    }
-    const bool container = o.classId.Is(KZorLayerContainer::ClassId);
-    if (json.contains("layerElements")) {
-        if (!container)
-            throw FormatFault(path + "/layerElements",
-                              "a " + className + " is not a layer container");
-        const Json& elements = Array(json["layerElements"], path + "/layerElements");
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-            const std::string elementPath = path + "/layerElements/" + std::to_string(i);
-            const Json& e = elements[i];
-            if (!e.is_object()) throw FormatFault(elementPath, "expected a layer element object");
-            CheckKeys(e, elementPath, {"name", "mapping", "reference", "indices"});
-            LayerElementRecord element;
-            if (e.contains("name")) element.name = String(e["name"], elementPath + "/name");
-            if (e.contains("mapping"))
-                element.mapping = SmallInteger(e["mapping"], elementPath + "/mapping", 0, 5);
-            if (e.contains("reference"))
-                element.reference = SmallInteger(e["reference"], elementPath + "/reference", 0, 2);
-            if (e.contains("indices")) {
-                const Json& indices = Array(e["indices"], elementPath + "/indices");
-                for (std::size_t k = 0; k < indices.size(); ++k)
-                    element.indices.push_back(std::get<int>(detail::DecodeValue(
-                        indices[k], DTInteger, elementPath + "/indices/" + std::to_string(k))));
-            }
-            o.layerElements.push_back(std::move(element));
-        }
-    }
-    if (json.contains("layers")) {
-        if (!container)
-            throw FormatFault(path + "/layers", "a " + className + " is not a layer container");
-        const Json& layers = Array(json["layers"], path + "/layers");
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-            const std::string layerPath = path + "/layers/" + std::to_string(i);
-            if (!layers[i].is_object()) throw FormatFault(layerPath, "expected a layer object");
-            CheckKeys(layers[i], layerPath, {"materials"});
-            int materials = -1;
-            if (layers[i].contains("materials"))
-                materials = SmallInteger(layers[i]["materials"], layerPath + "/materials", 0,
-                                         static_cast<int>(o.layerElements.size()) - 1);
-            o.layers.push_back(materials);
-        }
-    }
-    if (json.contains("entries")) {
-        if (!o.classId.Is(KZorBindingTableBase::ClassId))
-            throw FormatFault(path + "/entries", "a " + className + " is not a binding table");
-        const Json& entries = Array(json["entries"], path + "/entries");
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::string entryPath = path + "/entries/" + std::to_string(i);
-            const Json& e = entries[i];
-            if (!e.is_object()) throw FormatFault(entryPath, "expected an entry object");
-            CheckKeys(e, entryPath, {"source", "sourceType", "destination", "destinationType"});
-            EntryRecord entry;
-            if (e.contains("source")) entry.source = String(e["source"], entryPath + "/source");
-            if (e.contains("sourceType"))
-                entry.sourceType = String(e["sourceType"], entryPath + "/sourceType");
-            if (e.contains("destination"))
-                entry.destination = String(e["destination"], entryPath + "/destination");
-            if (e.contains("destinationType"))
-                entry.destinationType =
-                    String(e["destinationType"], entryPath + "/destinationType");
-            o.entries.push_back(std::move(entry));
-        }
-    }
-    return o;
-}
-
-const ObjectRecord& Known(const SceneRecord& scene, long long id, const std::string& path) {
-    const auto found = scene.objectById.find(id);
-    if (found == scene.objectById.end())
-        throw FormatFault(path, "no object has the id " + std::to_string(id));
-    return scene.objects[found->second];
-}
-
-SceneRecord ReadScene(const Json& json, const KZorSdkManager& manager) {
-    if (!json.is_object()) throw FormatFault("", "expected a JSON object at the top");
-    CheckKeys(json, "", {"format", "version", "scene", "objects", "connections"});
-    const Json& format = Require(json, "", "format");
-    if (!format.is_string() || format.get<std::string>() != SceneFile::kFormatName)
-        throw FormatFault("/format", std::string("not a scene file (the format must be ") +
-                                         Quote(SceneFile::kFormatName) + ")");
-    const Json& version = Require(json, "", "version");
-    if (!version.is_number_integer() || version.get<long long>() != SceneFile::kFormatVersion)
-        throw FormatFault("/version", "version " + version.dump() +
-                                          " is not supported; this build reads version " +
-                                          std::to_string(SceneFile::kFormatVersion));
-    SceneRecord scene;
-    scene.scene = Id(Require(json, "", "scene"), "/scene");
-
-    const Json& objects = Array(Require(json, "", "objects"), "/objects");
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        ObjectRecord o = ReadObject(objects[i], "/objects/" + std::to_string(i), manager);
-        const auto taken = scene.objectById.find(o.id);
-        if (taken != scene.objectById.end())
-            throw FormatFault(o.jsonPath + "/id", "duplicate id " + std::to_string(o.id) +
-                                                      " (also at " +
-                                                      scene.objects[taken->second].jsonPath + ")");
-        scene.objectById.emplace(o.id, scene.objects.size());
-        scene.objects.push_back(std::move(o));
-    }
-
-    if (!Known(scene, scene.scene, "/scene").classId.Is(KZorScene::ClassId))
-        throw FormatFault("/scene", "object " + std::to_string(scene.scene) + " is not a scene");
-    for (const ObjectRecord& o : scene.objects) {
-        if (o.referenceTo) Known(scene, o.referenceTo, o.jsonPath + "/referenceTo");
-        if (o.rootNode &&
-            !Known(scene, o.rootNode, o.jsonPath + "/rootNode").classId.Is(KZorNode::ClassId))
-            throw FormatFault(o.jsonPath + "/rootNode",
-                              "object " + std::to_string(o.rootNode) + " is not a node");
-    }
-
-    if (json.contains("connections")) {
-        const Json& connections = Array(json["connections"], "/connections");
-        std::set<std::tuple<long long, std::string, long long, std::string>> seen;
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            const std::string path = "/connections/" + std::to_string(i);
-            const Json& c = connections[i];
-            if (!c.is_object()) throw FormatFault(path, "expected a connection object");
-            CheckKeys(c, path, {"src", "srcProperty", "dst", "dstProperty", "type"});
-            ConnectionRecord record;
-            record.jsonPath = path;
-            record.source = Id(Require(c, path, "src"), path + "/src");
-            Known(scene, record.source, path + "/src");
-            record.destination = Id(Require(c, path, "dst"), path + "/dst");
-            Known(scene, record.destination, path + "/dst");
-            if (c.contains("srcProperty"))
-                record.sourceProperty = String(c["srcProperty"], path + "/srcProperty");
-            if (c.contains("dstProperty"))
-                record.destinationProperty = String(c["dstProperty"], path + "/dstProperty");
-            if (c.contains("type")) {
-                record.type = SmallInteger(c["type"], path + "/type", 0, 1);
-                if (!record.sourceProperty.empty() && record.type != 0)
-                    throw FormatFault(path + "/type",
-                                      "only connections from an object have a connection type");
-            }
-            if (!seen.emplace(record.source, record.sourceProperty, record.destination,
-                              record.destinationProperty)
-                     .second)
-                throw FormatFault(path, "the same connection is listed twice");
-            scene.connections.push_back(std::move(record));
-        }
-    }
-    return scene;
-}
-
-// ---- Second pass: the objects ------------------------------------------------------------
-
-class SceneBuilder {
+/// Object ids of the file to record numbers. Files number their objects from 1 without gaps,
+/// so ids are kept in a vector while they stay dense, in a hash map past that.
+class IdTable {
 public:
-    SceneBuilder(KZorSdkManager& manager, const SceneRecord& record)
-        : mManager(manager), mRecord(record) {}
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-    SceneDocuments Build() {
-        const int before = mManager.GetObjectCount();
-        try {
-            return BuildAll();
-        } catch (...) {
-            // Objects are destroyed newest first, so those made as parts of others go before them.
-            while (mManager.GetObjectCount() > before)
-                mManager.GetObject(mManager.GetObjectCount() - 1)->Destroy(false, false);
-            throw;
+    std::size_t Find(long long id) const {
+        if (id >= 0 && static_cast<std::uint64_t>(id) < mDense.size())
+            return mDense[static_cast<std::size_t>(id)];
+        const auto found = mSparse.find(id);
+        return found == mSparse.end() ? kNone : found->second;
+    }
+
+    void Insert(long long id, std::size_t record) {
+        const auto index = static_cast<std::uint64_t>(id);
+        if (index < mDense.size()) {
+            mDense[index] = record;
+            return;
         }
+        // Dense while the vector stays within a small multiple of the records.
+        if (index <= 2 * (record + 1) + 1024) {
+            mDense.resize(std::max<std::size_t>(index + 1, mDense.size() * 2), kNone);
+            mDense[index] = record;
+            return;
+        }
+        mSparse.emplace(id, record);
     }
 
 private:
-    SceneDocuments BuildAll() {
-        for (const ObjectRecord& o : mRecord.objects) Create(o);
-        for (const ObjectRecord& o : mRecord.objects) {
-            KZorObject* object = mObjects.at(o.id);
-            for (const PropertyRecord& p : o.properties) AddProperty(*object, o, p);
-            if (o.referenceTo && !object->SetReferenceTo(mObjects.at(o.referenceTo)))
-                throw FormatFault(o.jsonPath + "/referenceTo", "the reference cannot be set");
-            if (!o.layerElements.empty() || !o.layers.empty()) AddLayers(*object, o);
-            if (!o.entries.empty()) AddEntries(*object, o);
+    std::vector<std::size_t> mDense;
+    std::unordered_map<long long, std::size_t> mSparse;
+};
+
+/// The paths listed by one object record, to refuse a path listed twice. Views point into the
+/// text, or into mEscaped for paths that were written with escapes.
+class ListedPaths {
+public:
+    void Clear() {
+        mViews.clear();
+        mSet.clear();
+        mEscaped.clear();
+    }
+
+    /// False when the path was listed before.
+    bool Add(std::string_view path, bool stable) {
+        if (!stable) path = mEscaped.emplace_back(path);
+        if (mSet.empty()) {
+            for (std::string_view seen : mViews)
+                if (seen == path) return false;
+            mViews.push_back(path);
+            if (mViews.size() > kLinearLimit) mSet.insert(mViews.begin(), mViews.end());
+            return true;
         }
-        for (const ConnectionRecord& c : mRecord.connections) Connect(c);
+        return mSet.insert(path).second;
+    }
+
+private:
+    static constexpr std::size_t kLinearLimit = 16;
+    std::vector<std::string_view> mViews;
+    std::unordered_set<std::string_view> mSet;
+    std::deque<std::string> mEscaped;
+};
+
+class SceneReader {
+public:
+    SceneReader(KZorSdkManager& manager, std::string_view text)
+        : mManager(manager), mText(text), mIn(text), mObjectsBefore(manager.GetObjectCount()) {}
+
+    SceneDocuments Read() {
+        if (mIn.Peek() != Kind::Object) Fault("", "expected a JSON object at the top");
+        mIn.BeginObject();
+        enum : unsigned { kFormat = 1, kVersion = 2, kScene = 4, kObjects = 8, kConnections = 16 };
+        unsigned seen = 0;
+        std::optional<JsonCursor::Place> connections;
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            unsigned member = 0;
+            if (key == "format") {
+                member = kFormat;
+                ReadFormat();
+            } else if (key == "version") {
+                member = kVersion;
+                ReadVersion();
+            } else if (key == "scene") {
+                member = kScene;
+                mSceneId = ReadId();
+            } else if (key == "objects") {
+                member = kObjects;
+                ReadObjects();
+            } else if (key == "connections") {
+                member = kConnections;
+                if (seen & kObjects) {
+                    ReadConnections();
+                } else {
+                    connections = mIn.Here();
+                    mIn.Skip();
+                }
+            } else if (key == "definitions" || key == "schemas" || key == "instances" ||
+                       key == "searchFolders") {
+                throw LibraryFileGiven{};
+            } else {
+                UnknownKey(key);
+            }
+            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            seen |= member;
+        }
+        mIn.Finish();
+        if (!(seen & kFormat)) Fault("", "missing \"format\"");
+        if (!(seen & kVersion)) Fault("", "missing \"version\"");
+        if (!(seen & kScene)) Fault("", "missing \"scene\"");
+        if (!(seen & kObjects)) Fault("", "missing \"objects\"");
+
+        const std::size_t sceneRecord = mIds.Find(mSceneId);
+        if (sceneRecord == IdTable::kNone)
+            Fault("/scene", "no object has the id " + std::to_string(mSceneId));
+        KZorObject* sceneObject = mRecords[sceneRecord];
+        if (!sceneObject->Is(KZorScene::ClassId))
+            Fault("/scene", "object " + std::to_string(mSceneId) + " is not a scene");
+
+        ResolveReferences();
+        if (connections) {
+            mIn.Return(*connections);
+            ReadConnections();
+        }
+        for (const Pending& root : mRootNodes)
+            static_cast<KZorScene*>(mRecords[root.record])
+                ->SetRootNode(static_cast<KZorNode*>(mRecords[mIds.Find(root.target)]));
 
         SceneDocuments documents;
-        for (const ObjectRecord& o : mRecord.objects) {
-            KZorObject* object = mObjects.at(o.id);
-            if (o.rootNode)
-                static_cast<KZorScene*>(object)->SetRootNode(
-                    static_cast<KZorNode*>(mObjects.at(o.rootNode)));
-            if (o.id == mRecord.scene) documents.scene = static_cast<KZorScene*>(object);
-        }
+        documents.scene = static_cast<KZorScene*>(sceneObject);
         documents.documents.push_back(documents.scene);
-        for (const ObjectRecord& o : mRecord.objects)
-            if (o.id != mRecord.scene && o.classId.Is(KZorDocument::ClassId))
-                documents.documents.push_back(static_cast<KZorDocument*>(mObjects.at(o.id)));
+        for (std::size_t record : mDocumentRecords)
+            if (record != sceneRecord)
+                documents.documents.push_back(static_cast<KZorDocument*>(mRecords[record]));
+        documents.unknownClasses = mUnknownClassNames;
+        ForgetUnknownClasses();
         return documents;
     }
 
-    void Create(const ObjectRecord& o) {
+    /// Destroys every object made so far, newest first (so those made as parts of others go
+    /// before them).
+    void Undo() {
+        while (mManager.GetObjectCount() > mObjectsBefore)
+            mManager.GetObject(mManager.GetObjectCount() - 1)->Destroy(false, false);
+        ForgetUnknownClasses();
+    }
+
+    std::size_t Offset() { return mIn.Offset(); }
+
+private:
+    struct Pending {
+        std::size_t record = 0;
+        long long target = 0;
+    };
+
+    [[noreturn]] static void Fault(std::string path, const std::string& what) {
+        throw FormatFault(std::move(path), what);
+    }
+
+    [[noreturn]] void UnknownKey(std::string_view key) const {
+        Fault(mIn.Path(), "unknown key " + Quote(key));
+    }
+
+    void Expect(Kind kind, const char* what) {
+        if (mIn.Peek() != kind) Fault(mIn.Path(), std::string("expected ") + what);
+    }
+
+    std::string_view ReadString() {
+        Expect(Kind::String, "a string");
+        return mIn.String();
+    }
+
+    /// An integer from low to high; anything else (a fraction, a text, a number past 64 bits)
+    /// is refused with the message given.
+    long long ReadInteger(long long low, long long high, const std::string& what) {
+        if (mIn.Peek() != Kind::Number) Fault(mIn.Path(), what);
+        const JsonNumber number = mIn.Number();
+        long long value = 0;
+        if (!number.ToInt64(value) || value < low || value > high) Fault(mIn.Path(), what);
+        return value;
+    }
+
+    long long ReadId() {
+        return ReadInteger(1, std::numeric_limits<long long>::max(),
+                           "expected an object id (an integer from 1)");
+    }
+
+    int ReadSmallInteger(int low, int high) {
+        return static_cast<int>(ReadInteger(
+            low, high,
+            "expected an integer from " + std::to_string(low) + " to " + std::to_string(high)));
+    }
+
+    unsigned int ReadWord() {
+        return static_cast<unsigned int>(
+            ReadInteger(0, 0xFFFFFFFFLL, "expected a flag word (an integer from 0 to 4294967295)"));
+    }
+
+    /// The record of an id met at the cursor; a fault there when no object has it.
+    KZorObject* Known(long long id) const {
+        const std::size_t record = mIds.Find(id);
+        if (record == IdTable::kNone)
+            Fault(mIn.Path(), "no object has the id " + std::to_string(id));
+        return mRecords[record];
+    }
+
+    // ---- The header -------------------------------------------------------------------
+
+    void ReadFormat() {
+        const std::string wanted = std::string("not a scene file (the format must be ") +
+                                   Quote(SceneFile::kFormatName) + ")";
+        if (mIn.Peek() != Kind::String) Fault(mIn.Path(), wanted);
+        const std::string_view format = mIn.String();
+        if (format == kLibraryFormat) throw LibraryFileGiven{};
+        if (format != SceneFile::kFormatName) Fault(mIn.Path(), wanted);
+    }
+
+    void ReadVersion() {
+        const std::string supported = " is not supported; this build reads version " +
+                                      std::to_string(SceneFile::kFormatVersion);
+        const Kind kind = mIn.Peek();
+        if (kind == Kind::Number) {
+            const JsonNumber number = mIn.Number();
+            long long version = 0;
+            if (!number.ToInt64(version) || version != SceneFile::kFormatVersion)
+                Fault(mIn.Path(), "version " + std::string(number.text) + supported);
+            return;
+        }
+        if (kind == Kind::String) Fault(mIn.Path(), "version " + Quote(mIn.String()) + supported);
+        // The value itself is not shown: it may be nested without end.
+        Fault(mIn.Path(), std::string("expected the version number, found ") + KindName(kind));
+    }
+
+    // ---- Objects ----------------------------------------------------------------------
+
+    void ReadObjects() {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        while (mIn.NextItem()) ReadObject();
+    }
+
+    kZorClassId ClassNamed(std::string_view name) {
+        if (mLastClass.IsValid() && name == mLastClassName) return mLastClass;
+        mLastClassName.assign(name);
+        kZorClassId classId = mManager.FindClass(mLastClassName.c_str());
+        if (!classId.IsValid()) {
+            if (name.empty()) Fault(mIn.Path(), "the class name is empty");
+            // Another plug-in's class: its objects are kept as plain objects of that name.
+            classId = mManager.Internal_RegisterZorClass(
+                mLastClassName.c_str(), KZorObject::ClassId, &KZorObject::SdkManagerCreate);
+            if (!classId.IsValid())
+                Fault(mIn.Path(), "unknown class " + Quote(name) + " cannot be kept");
+            mUnknownClasses.push_back(classId);
+            mUnknownClassNames.push_back(mLastClassName);
+        }
+        mLastClass = classId;
+        return classId;
+    }
+
+    KZorObject* Create(kZorClassId classId) {
         const int before = mManager.GetObjectCount();
-        KZorObject* object = mManager.CreateClass(o.classId, o.name.c_str());
+        KZorObject* object = mManager.CreateClass(classId, mName.c_str());
         if (!object)
-            throw FormatFault(
-                o.jsonPath + "/class",
-                std::string("class ") + Quote(o.classId.GetName()) + " made no object");
+            Fault(mIn.Path(), std::string("class ") + Quote(classId.GetName()) + " made no object");
         // A class may make objects of its own at creation (a scene makes a root node). The file
         // lists every object it holds, so those are dropped again.
         for (int i = mManager.GetObjectCount() - 1; i >= before; --i) {
             KZorObject* made = mManager.GetObject(i);
             if (made != object) made->Destroy(false, false);
         }
-        mObjects.emplace(o.id, object);
+        return object;
     }
 
-    void AddProperty(KZorObject& object, const ObjectRecord& o, const PropertyRecord& p) {
-        KZorProperty parent;
-        if (!p.parentPath.empty()) {
-            parent = object.FindPropertyHierarchical(p.parentPath.c_str(), true);
-            if (!parent.IsValid())
-                throw FormatFault(
-                    p.jsonPath + "/path",
-                    "the parent property " + Quote(p.parentPath) + " is not defined before it");
+    enum List { kProperties, kLayerElements, kLayers, kEntries, kListCount };
+
+    void ReadObject() {
+        Expect(Kind::Object, "an object record");
+        mIn.BeginObject();
+        const std::size_t record = mRecords.size();
+        enum : unsigned {
+            kId = 1,
+            kClass = 2,
+            kName = 4,
+            kReference = 8,
+            kRoot = 16,
+            kListBits = 32  // and the next kListCount bits
+        };
+        unsigned seen = 0;
+        long long id = 0, referenceTo = 0, rootNode = 0;
+        kZorClassId classId;
+        std::string className;
+        mName.clear();
+        KZorObject* object = nullptr;
+        std::optional<JsonCursor::Place> deferred[kListCount];
+        mElements.clear();
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            unsigned member = 0;
+            int list = -1;
+            if (key == "id") {
+                member = kId;
+                id = ReadId();
+                const std::size_t taken = mIds.Find(id);
+                if (taken != IdTable::kNone)
+                    Fault(mIn.Path(), "duplicate id " + std::to_string(id) + " (also at /objects/" +
+                                          std::to_string(taken) + ")");
+            } else if (key == "class") {
+                member = kClass;
+                const std::string_view name = ReadString();
+                classId = ClassNamed(name);
+                className.assign(name);
+            } else if (key == "name") {
+                member = kName;
+                mName.assign(ReadString());
+            } else if (key == "referenceTo") {
+                member = kReference;
+                referenceTo = ReadId();
+            } else if (key == "rootNode") {
+                member = kRoot;
+                rootNode = ReadId();
+            } else if (key == "properties") {
+                list = kProperties;
+            } else if (key == "layerElements") {
+                list = kLayerElements;
+            } else if (key == "layers") {
+                list = kLayers;
+            } else if (key == "entries") {
+                list = kEntries;
+            } else {
+                UnknownKey(key);
+            }
+            if (list >= 0) {
+                member = kListBits << list;
+                if (!object && (seen & kClass) && (seen & kName)) object = Create(classId);
+                // Layers name their elements by index, so they wait for the elements.
+                const bool waits = list == kLayers && !(seen & (kListBits << kLayerElements));
+                if (object && !waits && !(seen & member)) {
+                    ReadList(static_cast<List>(list), *object, classId, className);
+                } else {
+                    deferred[list] = mIn.Here();
+                    mIn.Skip();
+                }
+            }
+            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            seen |= member;
         }
-        bool found = false;
-        KZorProperty property = p.parentPath.empty()
-                                    ? KZorProperty::Create(&object, p.name.c_str(), p.type,
-                                                           p.label.c_str(), true, &found)
-                                    : KZorProperty::Create(parent, p.name.c_str(), p.type,
-                                                           p.label.c_str(), true, &found);
-        if (!property.IsValid())
-            throw FormatFault(p.jsonPath, "property " + Quote(p.path) + " cannot be created");
-        if (found && property.GetPropertyDataType() != p.type)
-            throw FormatFault(p.jsonPath + "/type",
-                              std::string("a ") + o.classId.GetName() + " has the property " +
-                                  Quote(p.path) + " with data type " +
-                                  Quote(property.GetPropertyDataType().GetName()));
-        if (p.hasValue && !detail::WriteValue(property, p.value))
-            throw FormatFault(p.jsonPath + "/value",
-                              "the value cannot be written to " + Quote(p.path));
-        for (unsigned int bit = 0; bit < 32; ++bit) {
-            const unsigned int flag = 1u << bit;
-            if (property.GetFlag(flag) != ((p.flags & flag) != 0))
-                property.ModifyFlag(flag, (p.flags & flag) != 0);
+        if (!(seen & kId)) Fault(mIn.Path(), "missing \"id\"");
+        if (!(seen & kClass)) Fault(mIn.Path(), "missing \"class\"");
+        if ((seen & kRoot) && !classId.Is(KZorScene::ClassId))
+            Fault(mIn.PathTo("rootNode"), "only a scene has a root node, not a " + className);
+        if (!object) object = Create(classId);
+        mIds.Insert(id, record);
+        mRecords.push_back(object);
+        if (std::any_of(std::begin(deferred), std::end(deferred),
+                        [](const auto& place) { return place.has_value(); })) {
+            const JsonCursor::Place after = mIn.Here();
+            for (int list = 0; list < kListCount; ++list) {
+                if (!deferred[list]) continue;
+                mIn.Return(*deferred[list]);
+                ReadList(static_cast<List>(list), *object, classId, className);
+            }
+            mIn.Return(after);
         }
-        property.SetTesselPropFlags(p.assetFlags);
-        if (p.hasArray) {
-            property.SetArraySize(static_cast<int>(p.items.size()), false);
-            for (std::size_t i = 0; i < p.items.size(); ++i) {
-                KZorProperty item = property.GetArrayItem(static_cast<int>(i));
-                if (!detail::WriteValue(item, p.items[i]))
-                    throw FormatFault(p.jsonPath + "/array/" + std::to_string(i),
-                                      "the value cannot be written to an item of " + Quote(p.path));
+        if (referenceTo) mReferences.push_back(Pending{record, referenceTo});
+        if (rootNode) mRootNodes.push_back(Pending{record, rootNode});
+        if (classId.Is(KZorDocument::ClassId)) mDocumentRecords.push_back(record);
+    }
+
+    void ReadList(List list, KZorObject& object, kZorClassId classId,
+                  const std::string& className) {
+        switch (list) {
+            case kProperties: ReadProperties(object, className); break;
+            case kLayerElements:
+                if (!classId.Is(KZorLayerContainer::ClassId))
+                    Fault(mIn.Path(), "a " + className + " is not a layer container");
+                ReadLayerElements(static_cast<KZorLayerContainer&>(object));
+                break;
+            case kLayers:
+                if (!classId.Is(KZorLayerContainer::ClassId))
+                    Fault(mIn.Path(), "a " + className + " is not a layer container");
+                ReadLayers(static_cast<KZorLayerContainer&>(object));
+                break;
+            case kEntries:
+                if (!classId.Is(KZorBindingTableBase::ClassId))
+                    Fault(mIn.Path(), "a " + className + " is not a binding table");
+                ReadEntries(static_cast<KZorBindingTableBase&>(object));
+                break;
+            case kListCount: break;
+        }
+    }
+
+    // ---- Properties -------------------------------------------------------------------
+
+    void ReadProperties(KZorObject& object, const std::string& className) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        mListed.Clear();
+        while (mIn.NextItem()) ReadProperty(object, className);
+    }
+
+    KZorDataType TypeNamed(std::string_view name) {
+        if (mLastType.IsValid() && name == mLastTypeName) return mLastType;
+        mLastTypeName.assign(name);
+        mLastType = KZorDataType::FindByName(mLastTypeName.c_str());
+        if (!mLastType.IsValid()) Fault(mIn.Path(), "unknown data type " + Quote(name));
+        return mLastType;
+    }
+
+    void ReadPropertyValue(const KZorDataType& type, PropertyValue& value) {
+        value = detail::DecodeValue(mIn, type);
+    }
+
+    void ReadPropertyItems(const KZorDataType& type) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        const bool holdsValue = detail::HoldsValue(type);
+        while (mIn.NextItem()) {
+            if (!holdsValue) {
+                if (mIn.Peek() != Kind::Null)
+                    Fault(mIn.Path(), "items of this data type hold no value (null)");
+                mIn.Null();
+                mItems.emplace_back();
+            } else {
+                mItems.push_back(detail::DecodeValue(mIn, type));
             }
         }
     }
 
-    void AddLayers(KZorObject& object, const ObjectRecord& o) {
-        auto& container = static_cast<KZorLayerContainer&>(object);
-        std::vector<KZorLayerElementMaterial*> elements;
-        for (const LayerElementRecord& e : o.layerElements) {
-            KZorLayerElementMaterial* element =
-                KZorLayerElementMaterial::Create(&container, e.name.c_str());
-            if (!element)
-                throw FormatFault(o.jsonPath + "/layerElements", "a layer element cannot be made");
-            element->SetMappingMode(static_cast<KZorLayerElement::EMappingMode>(e.mapping));
-            element->SetReferenceMode(static_cast<KZorLayerElement::EReferenceMode>(e.reference));
-            element->GetIndexArray().SetCount(static_cast<int>(e.indices.size()));
-            for (std::size_t i = 0; i < e.indices.size(); ++i)
-                element->GetIndexArray().SetAt(static_cast<int>(i), &e.indices[i], eZorInt);
-            elements.push_back(element);
+    void ReadProperty(KZorObject& object, const std::string& className) {
+        Expect(Kind::Object, "a property object");
+        mIn.BeginObject();
+        enum : unsigned {
+            kPath = 1,
+            kType = 2,
+            kLabel = 4,
+            kValue = 8,
+            kFlags = 16,
+            kAssetFlags = 32,
+            kArray = 64
+        };
+        unsigned seen = 0;
+        std::string_view path;
+        bool pathStable = true;
+        KZorDataType type;
+        mLabel.clear();
+        unsigned int flags = 0, assetFlags = 0;
+        PropertyValue value;
+        mItems.clear();
+        std::optional<JsonCursor::Place> deferredValue, deferredArray;
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            unsigned member = 0;
+            if (key == "path") {
+                member = kPath;
+                path = ReadString();
+                pathStable =
+                    path.data() >= mText.data() && path.data() < mText.data() + mText.size();
+                if (!pathStable) path = mEscapedPath.assign(path);
+                if (path.empty() || path.front() == '|' || path.back() == '|' ||
+                    path.find("||") != std::string_view::npos)
+                    Fault(mIn.Path(), "property path " + Quote(path) + " has an empty level");
+            } else if (key == "type") {
+                member = kType;
+                type = TypeNamed(ReadString());
+            } else if (key == "label") {
+                member = kLabel;
+                mLabel.assign(ReadString());
+            } else if (key == "flags") {
+                member = kFlags;
+                flags = ReadWord();
+            } else if (key == "assetFlags") {
+                member = kAssetFlags;
+                assetFlags = ReadWord();
+            } else if (key == "value" || key == "array") {
+                const bool isValue = key == "value";
+                member = isValue ? kValue : kArray;
+                if (seen & member) {
+                    // Given twice: refused below.
+                } else if (!(seen & kType)) {
+                    (isValue ? deferredValue : deferredArray) = mIn.Here();
+                    mIn.Skip();
+                } else if (isValue) {
+                    ReadPropertyValue(type, value);
+                } else {
+                    ReadPropertyItems(type);
+                }
+            } else {
+                UnknownKey(key);
+            }
+            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            seen |= member;
         }
-        for (int materials : o.layers) {
-            KZorLayer* layer = container.GetLayer(container.CreateLayer());
-            if (!layer) throw FormatFault(o.jsonPath + "/layers", "a layer cannot be made");
-            layer->SetMaterials(materials < 0 ? nullptr
-                                              : elements[static_cast<std::size_t>(materials)]);
+        if (!(seen & kPath)) Fault(mIn.Path(), "missing \"path\"");
+        if (!(seen & kType)) Fault(mIn.Path(), "missing \"type\"");
+        if (deferredValue || deferredArray) {
+            const JsonCursor::Place after = mIn.Here();
+            if (deferredValue) {
+                mIn.Return(*deferredValue);
+                ReadPropertyValue(type, value);
+            }
+            if (deferredArray) {
+                mIn.Return(*deferredArray);
+                ReadPropertyItems(type);
+            }
+            mIn.Return(after);
         }
-    }
+        if (!mListed.Add(path, pathStable))
+            Fault(mIn.PathTo("path"), "property " + Quote(path) + " is listed twice");
 
-    void AddEntries(KZorObject& object, const ObjectRecord& o) {
-        auto& table = static_cast<KZorBindingTableBase&>(object);
-        for (const EntryRecord& e : o.entries) {
-            KZorBindingTableEntry& entry = table.AddNewEntry();
-            entry.SetSource(e.source.c_str());
-            entry.SetEntryType(e.sourceType.c_str(), true);
-            entry.SetDestination(e.destination.c_str());
-            entry.SetEntryType(e.destinationType.c_str(), false);
+        const std::size_t bar = path.rfind('|');
+        KZorProperty parent;
+        if (bar != std::string_view::npos) {
+            mParentPath.assign(path.substr(0, bar));
+            parent = object.FindPropertyHierarchical(mParentPath.c_str(), true);
+            if (!parent.IsValid())
+                Fault(mIn.PathTo("path"),
+                      "the parent property " + Quote(mParentPath) + " is not defined before it");
         }
-    }
-
-    KZorProperty EndOf(long long id, const std::string& path, const std::string& jsonPath) {
-        KZorObject* object = mObjects.at(id);
-        if (path.empty()) return object->GetRootProperty();
-        KZorProperty property = object->FindPropertyHierarchical(path.c_str(), true);
+        mPropertyName.assign(bar == std::string_view::npos ? path : path.substr(bar + 1));
+        bool found = false;
+        KZorProperty property = bar == std::string_view::npos
+                                    ? KZorProperty::Create(&object, mPropertyName.c_str(), type,
+                                                           mLabel.c_str(), true, &found)
+                                    : KZorProperty::Create(parent, mPropertyName.c_str(), type,
+                                                           mLabel.c_str(), true, &found);
         if (!property.IsValid())
-            throw FormatFault(jsonPath, "object " + std::to_string(id) + " (" +
-                                            object->GetRuntimeClassId().GetName() + " " +
-                                            Quote(object->GetName()) + ") has no property " +
-                                            Quote(path));
+            Fault(mIn.Path(), "property " + Quote(path) + " cannot be created");
+        if (found && property.GetPropertyDataType() != type)
+            Fault(mIn.PathTo("type"), "a " + className + " has the property " + Quote(path) +
+                                          " with data type " +
+                                          Quote(property.GetPropertyDataType().GetName()));
+        if ((seen & kValue) && !detail::WriteValue(property, value))
+            Fault(mIn.PathTo("value"), "the value cannot be written to " + Quote(path));
+        // Only the flags that differ are changed: most properties have none.
+        for (unsigned int differ = property.GetFlags() ^ flags; differ != 0; differ &= differ - 1) {
+            const unsigned int flag = differ & (~differ + 1);
+            property.ModifyFlag(flag, (flags & flag) != 0);
+        }
+        if (property.GetTesselPropFlags() != assetFlags) property.SetTesselPropFlags(assetFlags);
+        if (seen & kArray) {
+            property.SetArraySize(static_cast<int>(mItems.size()), false);
+            for (std::size_t i = 0; i < mItems.size(); ++i) {
+                KZorProperty item = property.GetArrayItem(static_cast<int>(i));
+                if (!detail::WriteValue(item, mItems[i]))
+                    Fault(mIn.PathTo("array") + "/" + std::to_string(i),
+                          "the value cannot be written to an item of " + Quote(path));
+            }
+        }
+    }
+
+    // ---- Layers and entries -----------------------------------------------------------
+
+    void ReadLayerElements(KZorLayerContainer& container) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        while (mIn.NextItem()) {
+            Expect(Kind::Object, "a layer element object");
+            mIn.BeginObject();
+            std::string name;
+            int mapping = 0, reference = 0;
+            mIndices.clear();
+            std::string_view key;
+            while (mIn.NextMember(key)) {
+                if (key == "name") {
+                    name.assign(ReadString());
+                } else if (key == "mapping") {
+                    mapping = ReadSmallInteger(0, 5);
+                } else if (key == "reference") {
+                    reference = ReadSmallInteger(0, 2);
+                } else if (key == "indices") {
+                    Expect(Kind::Array, "an array");
+                    mIn.BeginArray();
+                    while (mIn.NextItem()) mIndices.push_back(detail::DecodeInteger(mIn));
+                } else {
+                    UnknownKey(key);
+                }
+            }
+            KZorLayerElementMaterial* element =
+                KZorLayerElementMaterial::Create(&container, name.c_str());
+            if (!element) Fault(mIn.Path(), "a layer element cannot be made");
+            element->SetMappingMode(static_cast<KZorLayerElement::EMappingMode>(mapping));
+            element->SetReferenceMode(static_cast<KZorLayerElement::EReferenceMode>(reference));
+            element->GetIndexArray().SetCount(static_cast<int>(mIndices.size()));
+            for (std::size_t i = 0; i < mIndices.size(); ++i)
+                element->GetIndexArray().SetAt(static_cast<int>(i), &mIndices[i], eZorInt);
+            mElements.push_back(element);
+        }
+    }
+
+    void ReadLayers(KZorLayerContainer& container) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        while (mIn.NextItem()) {
+            Expect(Kind::Object, "a layer object");
+            mIn.BeginObject();
+            int materials = -1;
+            std::string_view key;
+            while (mIn.NextMember(key)) {
+                if (key != "materials") UnknownKey(key);
+                materials = ReadSmallInteger(0, static_cast<int>(mElements.size()) - 1);
+            }
+            KZorLayer* layer = container.GetLayer(container.CreateLayer());
+            if (!layer) Fault(mIn.Path(), "a layer cannot be made");
+            layer->SetMaterials(materials < 0 ? nullptr
+                                              : mElements[static_cast<std::size_t>(materials)]);
+        }
+    }
+
+    void ReadEntries(KZorBindingTableBase& table) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        while (mIn.NextItem()) {
+            Expect(Kind::Object, "an entry object");
+            mIn.BeginObject();
+            std::string source, sourceType, destination, destinationType;
+            std::string_view key;
+            while (mIn.NextMember(key)) {
+                if (key == "source")
+                    source.assign(ReadString());
+                else if (key == "sourceType")
+                    sourceType.assign(ReadString());
+                else if (key == "destination")
+                    destination.assign(ReadString());
+                else if (key == "destinationType")
+                    destinationType.assign(ReadString());
+                else
+                    UnknownKey(key);
+            }
+            KZorBindingTableEntry& entry = table.AddNewEntry();
+            entry.SetSource(source.c_str());
+            entry.SetEntryType(sourceType.c_str(), true);
+            entry.SetDestination(destination.c_str());
+            entry.SetEntryType(destinationType.c_str(), false);
+        }
+    }
+
+    // ---- References and connections --------------------------------------------------
+
+    void ResolveReferences() {
+        for (const Pending& reference : mReferences) {
+            const std::string path = "/objects/" + std::to_string(reference.record);
+            const std::size_t target = mIds.Find(reference.target);
+            if (target == IdTable::kNone)
+                Fault(path + "/referenceTo",
+                      "no object has the id " + std::to_string(reference.target));
+            if (!mRecords[reference.record]->SetReferenceTo(mRecords[target]))
+                Fault(path + "/referenceTo", "the reference cannot be set");
+        }
+        for (const Pending& root : mRootNodes) {
+            const std::size_t target = mIds.Find(root.target);
+            const std::string path = "/objects/" + std::to_string(root.record) + "/rootNode";
+            if (target == IdTable::kNone)
+                Fault(path, "no object has the id " + std::to_string(root.target));
+            if (!mRecords[target]->Is(KZorNode::ClassId))
+                Fault(path, "object " + std::to_string(root.target) + " is not a node");
+        }
+    }
+
+    void ReadConnections() {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        while (mIn.NextItem()) ReadConnection();
+    }
+
+    KZorProperty EndOf(KZorObject& object, long long id, bool hasProperty, const std::string& path,
+                       const char* key) {
+        if (!hasProperty) return object.GetRootProperty();
+        KZorProperty property = object.FindPropertyHierarchical(path.c_str(), true);
+        if (!property.IsValid())
+            Fault(mIn.PathTo(key),
+                  "object " + std::to_string(id) + " (" + object.GetRuntimeClassId().GetName() +
+                      " " + Quote(object.GetName()) + ") has no property " + Quote(path));
         return property;
     }
 
-    void Connect(const ConnectionRecord& c) {
-        KZorProperty source = EndOf(c.source, c.sourceProperty, c.jsonPath + "/srcProperty");
-        KZorProperty destination =
-            EndOf(c.destination, c.destinationProperty, c.jsonPath + "/dstProperty");
-        const bool connected =
-            c.sourceProperty.empty()
-                ? destination.ConnectSrcObject(mObjects.at(c.source),
-                                               static_cast<EZorConnectionType>(c.type))
-                : destination.ConnectSrcProperty(source);
-        if (!connected) throw FormatFault(c.jsonPath, "the connection cannot be made");
+    void ReadConnection() {
+        Expect(Kind::Object, "a connection object");
+        mIn.BeginObject();
+        enum : unsigned { kSrc = 1, kDst = 2, kSrcProperty = 4, kDstProperty = 8, kType = 16 };
+        unsigned seen = 0;
+        long long sourceId = 0, destinationId = 0;
+        KZorObject* source = nullptr;
+        KZorObject* destination = nullptr;
+        int type = 0;
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            unsigned member = 0;
+            if (key == "src") {
+                member = kSrc;
+                sourceId = ReadId();
+                source = Known(sourceId);
+            } else if (key == "dst") {
+                member = kDst;
+                destinationId = ReadId();
+                destination = Known(destinationId);
+            } else if (key == "srcProperty") {
+                member = kSrcProperty;
+                mSourcePath.assign(ReadString());
+            } else if (key == "dstProperty") {
+                member = kDstProperty;
+                mDestinationPath.assign(ReadString());
+            } else if (key == "type") {
+                member = kType;
+                type = ReadSmallInteger(0, 1);
+            } else {
+                UnknownKey(key);
+            }
+            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            seen |= member;
+        }
+        if (!(seen & kSrc)) Fault(mIn.Path(), "missing \"src\"");
+        if (!(seen & kDst)) Fault(mIn.Path(), "missing \"dst\"");
+        const bool fromProperty = (seen & kSrcProperty) && !mSourcePath.empty();
+        if (fromProperty && type != 0)
+            Fault(mIn.PathTo("type"), "only connections from an object have a connection type");
+        const KZorProperty sourceEnd =
+            EndOf(*source, sourceId, fromProperty, mSourcePath, "srcProperty");
+        KZorProperty destinationEnd =
+            EndOf(*destination, destinationId, (seen & kDstProperty) && !mDestinationPath.empty(),
+                  mDestinationPath, "dstProperty");
+        // Connecting a pair again changes nothing; the list not growing shows it.
+        bool connected = false, added = false;
+        if (fromProperty) {
+            const int before = destinationEnd.GetSrcPropertyCount();
+            connected = destinationEnd.ConnectSrcProperty(sourceEnd);
+            added = destinationEnd.GetSrcPropertyCount() > before;
+        } else {
+            const int before = destinationEnd.GetSrcObjectCount();
+            connected =
+                destinationEnd.ConnectSrcObject(source, static_cast<EZorConnectionType>(type));
+            added = destinationEnd.GetSrcObjectCount() > before;
+        }
+        if (!connected) Fault(mIn.Path(), "the connection cannot be made");
+        if (!added) Fault(mIn.Path(), "the same connection is listed twice");
+    }
+
+    void ForgetUnknownClasses() {
+        // The objects keep their class; the name is free again for a plug-in that brings the
+        // class itself, and a later load names the class as unknown again.
+        for (const kZorClassId& classId : mUnknownClasses)
+            mManager.Internal_UnregisterZorClass(classId);
+        mUnknownClasses.clear();
     }
 
     KZorSdkManager& mManager;
-    const SceneRecord& mRecord;
-    std::map<long long, KZorObject*> mObjects;
+    std::string_view mText;
+    JsonCursor mIn;
+    const int mObjectsBefore;
+
+    long long mSceneId = 0;
+    IdTable mIds;
+    std::vector<KZorObject*> mRecords;  // per object record, in file order
+    std::vector<std::size_t> mDocumentRecords;
+    std::vector<Pending> mReferences;
+    std::vector<Pending> mRootNodes;
+    std::vector<kZorClassId> mUnknownClasses;
+    std::vector<std::string> mUnknownClassNames;
+
+    // Reused from record to record, so reading allocates nothing per record in the usual case.
+    kZorClassId mLastClass;
+    std::string mLastClassName;
+    KZorDataType mLastType;
+    std::string mLastTypeName;
+    std::string mName;
+    std::string mLabel;
+    std::string mEscapedPath;
+    std::string mParentPath;
+    std::string mPropertyName;
+    std::string mSourcePath;
+    std::string mDestinationPath;
+    std::vector<PropertyValue> mItems;
+    std::vector<int> mIndices;
+    std::vector<KZorLayerElementMaterial*> mElements;
+    ListedPaths mListed;
 };
 
-/// Line and column (from 1) of a byte position counted from 1.
-std::pair<std::size_t, std::size_t> LineAndColumn(const std::string& text, std::size_t byte) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+/// Line and column (from 1) of a byte offset.
+std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
         if (text[i] == '\n') {
             ++line;
-            column = 1;
-        } else {
-            ++column;
+            lineStart = i + 1;
         }
     }
-    return {line, column};
+    return {line, offset - lineStart + 1};
+}
+
+std::string At(const std::string& sourceName, std::string_view text, std::size_t offset) {
+    const auto [line, column] = LineAndColumn(text, offset);
+    return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
 }
 
 }  // namespace
 
 SceneDocuments SceneFile::LoadFromText(KZorSdkManager& manager, const std::string& text,
                                        const std::string& sourceName) {
-    Json json;
+    SceneReader reader(manager, text);
     try {
-        json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        const auto [line, column] = LineAndColumn(text, e.byte);
-        // The library's message starts with its own error code and position; keep what follows.
-        std::string what = e.what();
-        const std::size_t colon = what.find(": ");
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        throw SceneFileError(sourceName + ":" + std::to_string(line) + ":" +
-                             std::to_string(column) + ": malformed JSON: " + what);
-    }
-    try {
-        const SceneRecord record = ReadScene(json, manager);
-        return SceneBuilder(manager, record).Build();
+        try {
+            return reader.Read();
+        } catch (...) {
+            reader.Undo();
+            throw;
+        }
+    } catch (const SyntaxFault& fault) {
+        throw SceneFileError(At(sourceName, text, fault.GetOffset()) + fault.what());
     } catch (const FormatFault& fault) {
         throw SceneFileError(sourceName + ": " +
                              (fault.GetJsonPath().empty() ? "/" : fault.GetJsonPath()) + ": " +
                              fault.what());
+    } catch (const LibraryFileGiven&) {
+        throw SceneFileError(sourceName + ": is an asset library file, not a scene file");
+    } catch (const std::exception& e) {
+        // Whatever else reading can raise (memory running out, a fault of the SDK) names the
+        // file and the place reached.
+        throw SceneFileError(At(sourceName, text, reader.Offset()) + "cannot be read: " + e.what());
     }
 }
 

@@ -15,19 +15,24 @@
 // before the next entry of the same list", taking the earliest-gathered connection whenever
 // several are free.
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <queue>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "SceneFileFormat.h"
+#include "SceneFileOutput.h"
 #include "vlrnassetapi/AssetInterfaces.h"
 #include "zorscene/SceneFile.h"
 
 namespace velorin::platform::scenefile {
 
 using namespace zorsdk_cm_infra;
-using detail::OrderedJson;
+using detail::EncodeInteger;
+using detail::EncodeString;
 using detail::Quote;
 
 namespace {
@@ -48,93 +53,136 @@ std::string Describe(const KZorObject& object) {
     return std::string(object.GetRuntimeClassId().GetName()) + " " + Quote(object.GetName());
 }
 
-/// One end of a connection: an object's root (property -1) or one of its properties.
-struct End {
-    int object = 0;
-    int property = -1;
-    friend bool operator<(const End& a, const End& b) {
-        return a.object != b.object ? a.object < b.object : a.property < b.property;
-    }
-    friend bool operator==(const End& a, const End& b) {
-        return a.object == b.object && a.property == b.property;
-    }
-};
-
+/// One connection: its two ends (an object's root property stands for the object) and its
+/// place among the constraints of the connection order.
 struct Connection {
-    End source;
-    End destination;
+    const KZorPropertyData* source = nullptr;
+    const KZorPropertyData* destination = nullptr;
+    int sourceObject = 0;  // ids
+    int destinationObject = 0;
     int type = 0;
+    std::uint32_t next[2] = {0, 0};  // connections that must come after this one
+    std::uint8_t nextCount = 0;
+    std::uint8_t sightings = 0;  // from how many ends it was met (2 unless an end is an item)
+    std::uint32_t blockers = 0;
+    bool sourceIsRoot = true;
+    bool destinationIsRoot = true;
+    bool seenFromSource = false;  // first met in a list of the source end
 };
 
-struct SavedObject {
-    const KZorObject* object = nullptr;
-    std::vector<KZorProperty> properties;       // creation order
-    std::map<KZorProperty, int> propertyIndex;  // handle -> index in properties
-    std::vector<std::string> paths;             // hierarchical names, for the file
-};
+/// Connections by their two ends, in an open-addressing table of indices into the list.
+class ConnectionTable {
+public:
+    std::vector<Connection> connections;
 
-/// Compact JSON with a space after ":" and ",", for one line of the file.
-void WriteCompact(const OrderedJson& json, std::string& out) {
-    switch (json.type()) {
-        case OrderedJson::value_t::object: {
-            out += '{';
-            bool first = true;
-            for (auto it = json.begin(); it != json.end(); ++it) {
-                if (!first) out += ", ";
-                first = false;
-                out += OrderedJson(it.key()).dump();
-                out += ": ";
-                WriteCompact(it.value(), out);
+    /// The index of the connection between the ends, and whether it was new.
+    std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
+                                        const KZorPropertyData* destination) {
+        if (2 * (connections.size() + 1) > mSlots.size()) Grow();
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t slot = Hash(source, destination) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t entry = mSlots[slot];
+            if (entry == 0) {
+                connections.emplace_back();
+                connections.back().source = source;
+                connections.back().destination = destination;
+                mSlots[slot] = static_cast<std::uint32_t>(connections.size());
+                return {static_cast<std::uint32_t>(connections.size() - 1), true};
             }
-            out += '}';
-            break;
+            const Connection& c = connections[entry - 1];
+            if (c.source == source && c.destination == destination) return {entry - 1, false};
         }
-        case OrderedJson::value_t::array: {
-            out += '[';
-            for (std::size_t i = 0; i < json.size(); ++i) {
-                if (i) out += ", ";
-                WriteCompact(json[i], out);
-            }
-            out += ']';
-            break;
-        }
-        default: out += json.dump();
     }
-}
+
+    /// The table is only needed while gathering.
+    void Release() { std::vector<std::uint32_t>().swap(mSlots); }
+
+private:
+    static std::size_t Hash(const void* a, const void* b) {
+        auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a));
+        auto y = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
+        std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL + (x << 6));
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
+    }
+
+    void Grow() {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(64, mSlots.size() * 2), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            std::size_t slot = Hash(connections[i].source, connections[i].destination) & mask;
+            while (slots[slot] != 0) slot = (slot + 1) & mask;
+            slots[slot] = static_cast<std::uint32_t>(i + 1);
+        }
+        mSlots.swap(slots);
+    }
+
+    std::vector<std::uint32_t> mSlots;
+};
+
+/// The hierarchical names of one object's properties, to refuse two of one name.
+class NameCheck {
+public:
+    bool Add(const std::string& path) {
+        if (mSet.empty()) {
+            for (const std::string& seen : mNames)
+                if (seen == path) return false;
+            mNames.push_back(path);
+            if (mNames.size() > 16) mSet.insert(mNames.begin(), mNames.end());
+            return true;
+        }
+        return mSet.insert(path).second;
+    }
+    void Clear() {
+        mNames.clear();
+        mSet.clear();
+    }
+
+private:
+    std::vector<std::string> mNames;
+    std::unordered_set<std::string> mSet;
+};
 
 class SceneWriter {
 public:
     SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
         Number(scene, extraDocuments);
-        for (SavedObject& saved : mObjects) IndexProperties(saved);
         GatherConnections();
     }
 
-    std::string Write() const {
-        std::string out;
+    /// Writes the text into out, handing full blocks to flush (when given) as it goes.
+    void Write(std::string& out, const std::function<void(std::string&)>& flush) {
         out += "{\n";
-        out += "  \"format\": " + OrderedJson(SceneFile::kFormatName).dump() + ",\n";
+        out += "  \"format\": ";
+        EncodeString(SceneFile::kFormatName, out);
+        out += ",\n";
         out += "  \"version\": " + std::to_string(SceneFile::kFormatVersion) + ",\n";
         out += "  \"scene\": 1,\n";
         out += "  \"objects\": [";
+        constexpr std::size_t kBlock = 1 << 20;
         for (std::size_t i = 0; i < mObjects.size(); ++i) {
             out += i ? ",\n    " : "\n    ";
-            WriteObject(static_cast<int>(i), out);
+            WriteObject(i, out);
+            if (flush && out.size() >= kBlock) flush(out);
         }
         out += "\n  ],\n";
         out += "  \"connections\": [";
-        const std::vector<std::size_t> order = ConnectionOrder();
+        const std::vector<std::uint32_t> order = ConnectionOrder();
         for (std::size_t i = 0; i < order.size(); ++i) {
             out += i ? ",\n    " : "\n    ";
-            WriteCompact(ConnectionJson(mConnections[order[i]]), out);
+            WriteConnection(mTable.connections[order[i]], out);
+            if (flush && out.size() >= kBlock) flush(out);
         }
         out += order.empty() ? "]\n" : "\n  ]\n";
         out += "}\n";
-        return out;
+        if (flush) flush(out);
     }
 
 private:
     int IdOf(const KZorObject* object) const {
+        if (!object) return 0;
         const auto found = mIds.find(object);
         return found == mIds.end() ? 0 : found->second;
     }
@@ -142,7 +190,7 @@ private:
     bool Admit(const KZorObject* object, std::queue<const KZorObject*>& pending) {
         if (!object || mIds.count(object) || IsAssetObject(*object)) return false;
         mIds.emplace(object, static_cast<int>(mObjects.size()) + 1);
-        mObjects.push_back(SavedObject{object, {}, {}, {}});
+        mObjects.push_back(object);
         pending.push(object);
         return true;
     }
@@ -174,284 +222,374 @@ private:
         }
     }
 
-    void IndexProperties(SavedObject& saved) const {
-        std::set<std::string> seen;
-        for (KZorProperty p = saved.object->GetFirstProperty(); p.IsValid();
-             p = saved.object->GetNextProperty(p)) {
-            const std::string name = p.GetName().Str();
-            const std::string path = p.GetHierarchicalName().Str();
-            if (name.find('|') != std::string::npos)
-                throw SceneFileError(Describe(*saved.object) + ": the property name " +
-                                     Quote(name) +
-                                     " contains \"|\", which scene files use between levels");
-            if (!seen.insert(path).second)
-                throw SceneFileError(Describe(*saved.object) + ": two properties are named " +
-                                     Quote(path) + "; a scene file needs unique property paths");
-            saved.propertyIndex.emplace(p, static_cast<int>(saved.properties.size()));
-            saved.properties.push_back(p);
-            saved.paths.push_back(path);
+    /// Meets a connection from one of its ends, in the gathering order, as the next entry of a
+    /// connection list whose previous entry was previous (or none).
+    template <class TypeOf>
+    void Sight(const KZorProperty& source, int sourceId, const KZorProperty& destination,
+               int destinationId, bool fromSource, const TypeOf& type, std::int64_t& previous) {
+        const auto [index, isNew] = mTable.Find(source.GetData(), destination.GetData());
+        Connection& c = mTable.connections[index];
+        if (isNew) {
+            c.sourceObject = sourceId;
+            c.destinationObject = destinationId;
+            c.sourceIsRoot = source.IsRoot();
+            c.destinationIsRoot = destination.IsRoot();
+            c.seenFromSource = fromSource;
+            c.type = type();
         }
-    }
-
-    /// The end of a property handle met in a connection list; false when its object is not
-    /// written (an asset object).
-    bool EndOf(const KZorProperty& property, End& end) const {
-        const KZorObject* owner = property.GetZorObject();
-        const int id = IdOf(owner);
-        if (id == 0) return false;
-        end.object = id;
-        if (property.IsRoot()) {
-            end.property = -1;
-            return true;
+        if (c.sightings < 2) ++c.sightings;
+        if (previous >= 0) {
+            Connection& before = mTable.connections[static_cast<std::size_t>(previous)];
+            // Each connection is an entry of two lists, one at each end, so it has at most two
+            // successors.
+            if (before.nextCount == 2)
+                throw SceneFileError("the connections of " +
+                                     Describe(*mObjects[static_cast<std::size_t>(sourceId - 1)]) +
+                                     " cannot be ordered");
+            before.next[before.nextCount++] = index;
+            ++c.blockers;
         }
-        const SavedObject& saved = mObjects[static_cast<std::size_t>(id - 1)];
-        const auto found = saved.propertyIndex.find(property);
-        if (found == saved.propertyIndex.end())
-            throw SceneFileError(Describe(*owner) + ": a connection ends at an array item of " +
-                                 Quote(property.GetHierarchicalName().Str()) +
-                                 ", which a scene file cannot name");
-        end.property = found->second;
-        return true;
-    }
-
-    std::size_t NodeOf(const End& source, const End& destination, int type) {
-        const auto key = std::make_pair(source, destination);
-        const auto found = mConnectionIndex.find(key);
-        if (found != mConnectionIndex.end()) return found->second;
-        mConnections.push_back(Connection{source, destination, type});
-        mConnectionIndex.emplace(key, mConnections.size() - 1);
-        return mConnections.size() - 1;
+        previous = index;
     }
 
     void GatherConnections() {
         for (std::size_t o = 0; o < mObjects.size(); ++o) {
-            const SavedObject& saved = mObjects[o];
-            for (int e = -1; e < static_cast<int>(saved.properties.size()); ++e) {
-                const KZorProperty end = e < 0 ? saved.object->GetRootProperty()
-                                               : saved.properties[static_cast<std::size_t>(e)];
-                const End here{static_cast<int>(o) + 1, e};
-                std::vector<std::size_t> list;
+            const KZorObject* object = mObjects[o];
+            const int here = static_cast<int>(o) + 1;
+            auto gather = [&](const KZorProperty& end, bool root) {
+                std::int64_t previous = -1;
                 for (int i = 0; i < end.GetSrcObjectCount(); ++i) {
                     const KZorObject* source = end.GetSrcObject(i);
                     const int id = IdOf(source);
                     if (id == 0) continue;
-                    list.push_back(
-                        NodeOf(End{id, -1}, here,
-                               static_cast<int>(end.GetSrcObjectConnectionType(source))));
+                    Sight(
+                        source->GetRootProperty(), id, end, here, false,
+                        [&] { return static_cast<int>(end.GetSrcObjectConnectionType(source)); },
+                        previous);
                 }
-                mLists.push_back(std::move(list));
-                list = {};
+                previous = -1;
                 for (int i = 0; i < end.GetSrcPropertyCount(); ++i) {
-                    End source;
-                    if (EndOf(end.GetSrcProperty(i), source))
-                        list.push_back(NodeOf(source, here, 0));
+                    const KZorProperty source = end.GetSrcProperty(i);
+                    const int id = IdOf(source.GetZorObject());
+                    if (id == 0) continue;
+                    Sight(
+                        source, id, end, here, false, [] { return 0; }, previous);
                 }
-                mLists.push_back(std::move(list));
-                list = {};
+                previous = -1;
                 for (int i = 0; i < end.GetDstObjectCount(); ++i) {
                     const KZorObject* destination = end.GetDstObject(i);
                     const int id = IdOf(destination);
                     if (id == 0) continue;
+                    const KZorProperty destinationRoot = destination->GetRootProperty();
                     // Connection types belong to connections from an object.
-                    const int type =
-                        e < 0 ? static_cast<int>(
-                                    destination->GetRootProperty().GetSrcObjectConnectionType(
-                                        saved.object))
-                              : 0;
-                    list.push_back(NodeOf(here, End{id, -1}, type));
+                    Sight(
+                        end, here, destinationRoot, id, true,
+                        [&] {
+                            return root ? static_cast<int>(
+                                              destinationRoot.GetSrcObjectConnectionType(object))
+                                        : 0;
+                        },
+                        previous);
                 }
-                mLists.push_back(std::move(list));
-                list = {};
+                previous = -1;
                 for (int i = 0; i < end.GetDstPropertyCount(); ++i) {
-                    const KZorProperty property = end.GetDstProperty(i);
-                    End destination;
-                    if (!EndOf(property, destination)) continue;
-                    const int type =
-                        e < 0 ? static_cast<int>(property.GetSrcObjectConnectionType(saved.object))
-                              : 0;
-                    list.push_back(NodeOf(here, destination, type));
+                    const KZorProperty destination = end.GetDstProperty(i);
+                    const int id = IdOf(destination.GetZorObject());
+                    if (id == 0) continue;
+                    Sight(
+                        end, here, destination, id, true,
+                        [&] {
+                            return root ? static_cast<int>(
+                                              destination.GetSrcObjectConnectionType(object))
+                                        : 0;
+                        },
+                        previous);
                 }
-                mLists.push_back(std::move(list));
-            }
+            };
+            gather(object->GetRootProperty(), true);
+            for (KZorProperty p = object->GetFirstProperty(); p.IsValid();
+                 p = object->GetNextProperty(p))
+                gather(p, false);
+        }
+        mTable.Release();
+        // A connection met from one end only ends, at the other, at an array item: items are
+        // no properties of the object's tree, so nothing can name them.
+        for (const Connection& c : mTable.connections) {
+            if (c.sightings >= 2) continue;
+            const KZorProperty item(
+                const_cast<KZorPropertyData*>(c.seenFromSource ? c.destination : c.source));
+            throw SceneFileError(
+                Describe(*item.GetZorObject()) + ": a connection ends at an array item of " +
+                Quote(item.GetHierarchicalName().Str()) + ", which a scene file cannot name");
         }
     }
 
-    std::vector<std::size_t> ConnectionOrder() const {
-        const std::size_t count = mConnections.size();
-        std::vector<std::vector<std::size_t>> next(count);
-        std::vector<int> blockers(count, 0);
-        for (const std::vector<std::size_t>& list : mLists)
-            for (std::size_t i = 1; i < list.size(); ++i) {
-                next[list[i - 1]].push_back(list[i]);
-                ++blockers[list[i]];
-            }
-        std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
+    std::vector<std::uint32_t> ConnectionOrder() {
+        // A topological order of "comes before the next entry of the same list", taking the
+        // earliest-gathered connection whenever several are free.
+        std::vector<Connection>& connections = mTable.connections;
+        const std::size_t count = connections.size();
+        std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ready;
         for (std::size_t c = 0; c < count; ++c)
-            if (blockers[c] == 0) ready.push(c);
-        std::vector<std::size_t> order;
+            if (connections[c].blockers == 0) ready.push(static_cast<std::uint32_t>(c));
+        std::vector<std::uint32_t> order;
+        order.reserve(count);
         std::vector<bool> placed(count, false);
+        std::size_t earliest = 0;  // every connection before it is placed
         while (order.size() < count) {
-            std::size_t c = 0;
+            std::uint32_t c = 0;
             if (!ready.empty()) {
                 c = ready.top();
                 ready.pop();
             } else {
                 // Only lists that no sequence of appends can give lead here; take the earliest
                 // connection left so the file is still written, in a fixed order.
-                while (placed[c]) ++c;
+                while (placed[earliest]) ++earliest;
+                c = static_cast<std::uint32_t>(earliest);
             }
             if (placed[c]) continue;
             placed[c] = true;
             order.push_back(c);
-            for (std::size_t n : next[c])
-                if (--blockers[n] == 0 && !placed[n]) ready.push(n);
+            const Connection& placedConnection = connections[c];
+            for (std::uint8_t k = 0; k < placedConnection.nextCount; ++k) {
+                const std::uint32_t n = placedConnection.next[k];
+                if (--connections[n].blockers == 0 && !placed[n]) ready.push(n);
+            }
         }
         return order;
     }
 
-    OrderedJson ConnectionJson(const Connection& c) const {
-        OrderedJson json = OrderedJson::object();
-        json["src"] = c.source.object;
-        if (c.source.property >= 0) json["srcProperty"] = PathOf(c.source);
-        json["dst"] = c.destination.object;
-        if (c.destination.property >= 0) json["dstProperty"] = PathOf(c.destination);
-        if (c.type != 0) json["type"] = c.type;
-        return json;
+    static void AppendPath(const KZorPropertyData* end, std::string& out) {
+        EncodeString(KZorProperty(const_cast<KZorPropertyData*>(end)).GetHierarchicalName().Str(),
+                     out);
     }
 
-    const std::string& PathOf(const End& end) const {
-        return mObjects[static_cast<std::size_t>(end.object - 1)]
-            .paths[static_cast<std::size_t>(end.property)];
+    static void WriteConnection(const Connection& c, std::string& out) {
+        out += "{\"src\": ";
+        EncodeInteger(c.sourceObject, out);
+        if (!c.sourceIsRoot) {
+            out += ", \"srcProperty\": ";
+            AppendPath(c.source, out);
+        }
+        out += ", \"dst\": ";
+        EncodeInteger(c.destinationObject, out);
+        if (!c.destinationIsRoot) {
+            out += ", \"dstProperty\": ";
+            AppendPath(c.destination, out);
+        }
+        if (c.type != 0) {
+            out += ", \"type\": ";
+            EncodeInteger(c.type, out);
+        }
+        out += '}';
     }
 
-    OrderedJson PropertyJson(const SavedObject& saved, std::size_t index) const {
-        const KZorProperty& p = saved.properties[index];
+    void WriteValue(const KZorObject& object, const KZorProperty& property, std::string& out) {
+        if (!detail::ReadValue(property, mValue))
+            throw SceneFileError(Describe(object) + ": the value of " +
+                                 Quote(property.GetHierarchicalName().Str()) + " cannot be read");
+        detail::EncodeValue(mValue, out);
+    }
+
+    void WriteProperty(const KZorObject& object, const KZorProperty& p, std::string& out) {
+        const std::string name = p.GetName().Str();
+        const std::string path = p.GetHierarchicalName().Str();
+        if (name.find('|') != std::string::npos)
+            throw SceneFileError(Describe(object) + ": the property name " + Quote(name) +
+                                 " contains \"|\", which scene files use between levels");
+        if (!mNames.Add(path))
+            throw SceneFileError(Describe(object) + ": two properties are named " + Quote(path) +
+                                 "; a scene file needs unique property paths");
         const KZorDataType type = p.GetPropertyDataType();
-        OrderedJson json = OrderedJson::object();
-        json["path"] = saved.paths[index];
-        json["type"] = type.GetName();
-        const std::string label = p.GetLabel().Str();
-        if (!label.empty()) json["label"] = label;
-        if (detail::HoldsValue(type)) json["value"] = ValueJson(saved, p);
-        if (p.GetFlags() != 0) json["flags"] = p.GetFlags();
-        if (p.GetTesselPropFlags() != 0) json["assetFlags"] = p.GetTesselPropFlags();
+        const bool holdsValue = detail::HoldsValue(type);
+        out += "{\"path\": ";
+        EncodeString(path, out);
+        out += ", \"type\": ";
+        EncodeString(type.GetName(), out);
+        const KString label = p.GetLabel();
+        if (!label.IsEmpty()) {
+            out += ", \"label\": ";
+            EncodeString(label.Str(), out);
+        }
+        if (holdsValue) {
+            out += ", \"value\": ";
+            WriteValue(object, p, out);
+        }
+        if (const unsigned int flags = p.GetFlags()) {
+            out += ", \"flags\": ";
+            EncodeInteger(flags, out);
+        }
+        if (const unsigned int flags = p.GetTesselPropFlags()) {
+            out += ", \"assetFlags\": ";
+            EncodeInteger(flags, out);
+        }
         const int items = p.GetArraySize();
         if (items > 0) {
-            OrderedJson array = OrderedJson::array();
+            out += ", \"array\": [";
             for (int i = 0; i < items; ++i) {
-                const KZorProperty item = p.GetArrayItem(i);
-                array.push_back(detail::HoldsValue(type) ? ValueJson(saved, item)
-                                                         : OrderedJson(nullptr));
+                if (i) out += ", ";
+                if (holdsValue)
+                    WriteValue(object, p.GetArrayItem(i), out);
+                else
+                    out += "null";
             }
-            json["array"] = std::move(array);
+            out += ']';
         }
-        return json;
+        out += '}';
     }
 
-    OrderedJson ValueJson(const SavedObject& saved, const KZorProperty& property) const {
-        detail::PropertyValue value;
-        if (!detail::ReadValue(property, value))
-            throw SceneFileError(Describe(*saved.object) + ": the value of " +
-                                 Quote(property.GetHierarchicalName().Str()) + " cannot be read");
-        return detail::EncodeValue(value);
+    /// Opens a list member of an object line; the items follow on lines of their own.
+    static void ListItem(const char* key, bool first, std::string& out) {
+        if (first) {
+            out += ", \"";
+            out += key;
+            out += "\": [";
+        } else {
+            out += ',';
+        }
+        out += "\n      ";
     }
 
-    void WriteObject(int index, std::string& out) const {
-        const SavedObject& saved = mObjects[static_cast<std::size_t>(index)];
-        const KZorObject& object = *saved.object;
-        OrderedJson head = OrderedJson::object();
-        head["id"] = index + 1;
-        head["class"] = object.GetRuntimeClassId().GetName();
-        head["name"] = object.GetName();
-        if (const int reference = IdOf(object.GetReferenceTo())) head["referenceTo"] = reference;
+    static void EndList(bool any, std::string& out) {
+        if (any) out += "\n    ]";
+    }
+
+    void WriteObject(std::size_t index, std::string& out) {
+        const KZorObject& object = *mObjects[index];
+        out += "{\"id\": ";
+        EncodeInteger(static_cast<long long>(index) + 1, out);
+        out += ", \"class\": ";
+        EncodeString(object.GetRuntimeClassId().GetName(), out);
+        out += ", \"name\": ";
+        EncodeString(object.GetName(), out);
+        if (const int reference = IdOf(object.GetReferenceTo())) {
+            out += ", \"referenceTo\": ";
+            EncodeInteger(reference, out);
+        }
         if (const auto* scene = dynamic_cast<const KZorScene*>(&object))
-            if (const int root = IdOf(scene->GetRootNode())) head["rootNode"] = root;
-        std::string line;
-        WriteCompact(head, line);
-        line.pop_back();  // the closing brace; lists follow
-
-        auto writeList = [&](const char* key, const std::vector<OrderedJson>& items) {
-            if (items.empty()) return;
-            line += ", \"";
-            line += key;
-            line += "\": [";
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                line += i ? ",\n      " : "\n      ";
-                WriteCompact(items[i], line);
+            if (const int root = IdOf(scene->GetRootNode())) {
+                out += ", \"rootNode\": ";
+                EncodeInteger(root, out);
             }
-            line += "\n    ]";
-        };
 
-        std::vector<OrderedJson> properties;
-        for (std::size_t i = 0; i < saved.properties.size(); ++i)
-            properties.push_back(PropertyJson(saved, i));
-        writeList("properties", properties);
+        mNames.Clear();
+        bool first = true;
+        for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
+             p = object.GetNextProperty(p)) {
+            ListItem("properties", first, out);
+            first = false;
+            WriteProperty(object, p, out);
+        }
+        EndList(!first, out);
 
         if (const auto* container = dynamic_cast<const KZorLayerContainer*>(&object)) {
-            std::vector<OrderedJson> elements;
-            std::map<const KZorLayerElementMaterial*, int> elementIndex;
+            std::unordered_map<const KZorLayerElementMaterial*, int> elementIndex;
+            first = true;
             for (int i = 0; i < container->GetLayerElementCount(); ++i) {
                 const KZorLayerElementMaterial* element = container->GetLayerElement(i);
                 elementIndex.emplace(element, i);
-                OrderedJson json = OrderedJson::object();
-                json["name"] = element->GetName();
-                json["mapping"] = static_cast<int>(element->GetMappingMode());
-                json["reference"] = static_cast<int>(element->GetReferenceMode());
-                json["indices"] = element->GetIndexArray().Items();
-                elements.push_back(std::move(json));
+                ListItem("layerElements", first, out);
+                first = false;
+                out += "{\"name\": ";
+                EncodeString(element->GetName(), out);
+                out += ", \"mapping\": ";
+                EncodeInteger(static_cast<int>(element->GetMappingMode()), out);
+                out += ", \"reference\": ";
+                EncodeInteger(static_cast<int>(element->GetReferenceMode()), out);
+                out += ", \"indices\": [";
+                bool firstIndex = true;
+                for (int value : element->GetIndexArray().Items()) {
+                    if (!firstIndex) out += ", ";
+                    firstIndex = false;
+                    EncodeInteger(value, out);
+                }
+                out += "]}";
             }
-            std::vector<OrderedJson> layers;
+            EndList(!first, out);
+            first = true;
             for (int i = 0; i < container->GetLayerCount(); ++i) {
                 const KZorLayerElementMaterial* materials = container->GetLayer(i)->GetMaterials();
-                OrderedJson json = OrderedJson::object();
-                if (materials) {
-                    const auto found = elementIndex.find(materials);
-                    if (found == elementIndex.end())
-                        throw SceneFileError(Describe(object) + ": layer " + std::to_string(i) +
-                                             " uses a layer element of another container");
-                    json["materials"] = found->second;
+                ListItem("layers", first, out);
+                first = false;
+                if (!materials) {
+                    out += "{}";
+                    continue;
                 }
-                layers.push_back(std::move(json));
+                const auto found = elementIndex.find(materials);
+                if (found == elementIndex.end())
+                    throw SceneFileError(Describe(object) + ": layer " + std::to_string(i) +
+                                         " uses a layer element of another container");
+                out += "{\"materials\": ";
+                EncodeInteger(found->second, out);
+                out += '}';
             }
-            writeList("layerElements", elements);
-            writeList("layers", layers);
+            EndList(!first, out);
         }
 
         if (const auto* table = dynamic_cast<const KZorBindingTableBase*>(&object)) {
-            std::vector<OrderedJson> entries;
+            first = true;
             for (int i = 0; i < table->GetEntryCount(); ++i) {
                 const KZorBindingTableEntry& entry = table->GetEntry(i);
-                OrderedJson json = OrderedJson::object();
-                json["source"] = entry.GetSource();
-                json["sourceType"] = entry.GetEntryType(true);
-                json["destination"] = entry.GetDestination();
-                json["destinationType"] = entry.GetEntryType(false);
-                entries.push_back(std::move(json));
+                ListItem("entries", first, out);
+                first = false;
+                out += "{\"source\": ";
+                EncodeString(entry.GetSource(), out);
+                out += ", \"sourceType\": ";
+                EncodeString(entry.GetEntryType(true), out);
+                out += ", \"destination\": ";
+                EncodeString(entry.GetDestination(), out);
+                out += ", \"destinationType\": ";
+                EncodeString(entry.GetEntryType(false), out);
+                out += '}';
             }
-            writeList("entries", entries);
+            EndList(!first, out);
         }
-        line += "}";
-        out += line;
+        out += '}';
     }
 
-    std::vector<SavedObject> mObjects;
+    std::vector<const KZorObject*> mObjects;  // by id - 1
     std::unordered_map<const KZorObject*, int> mIds;
-    std::vector<Connection> mConnections;
-    std::map<std::pair<End, End>, std::size_t> mConnectionIndex;
-    std::vector<std::vector<std::size_t>> mLists;
+    ConnectionTable mTable;
+    NameCheck mNames;
+    detail::PropertyValue mValue;
 };
+
+template <class Action>
+auto Writing(const KZorScene& scene, Action action) {
+    try {
+        return action();
+    } catch (const detail::TextFault& e) {
+        throw SceneFileError(std::string("scene ") + Quote(scene.GetName()) +
+                             " cannot be written: " + e.what());
+    }
+}
 
 }  // namespace
 
 std::string SceneFile::ToText(const KZorScene& scene,
                               const std::vector<KZorDocument*>& extraDocuments) {
-    try {
-        return SceneWriter(scene, extraDocuments).Write();
-    } catch (const nlohmann::json::exception& e) {
-        // The JSON library refuses texts that are not UTF-8.
-        throw SceneFileError(std::string("scene ") + Quote(scene.GetName()) +
-                             " cannot be written: " + e.what());
-    }
+    return Writing(scene, [&] {
+        std::string out;
+        SceneWriter(scene, extraDocuments).Write(out, nullptr);
+        return out;
+    });
+}
+
+void SceneFile::Save(const KZorScene& scene, const std::string& path,
+                     const std::vector<KZorDocument*>& extraDocuments) {
+    // The text goes to a temporary file block by block, which replaces path only once the whole
+    // scene was written; a scene that cannot be written leaves no trace.
+    Writing(scene, [&] {
+        SceneWriter writer(scene, extraDocuments);
+        detail::OutputFile file(path);
+        std::string block;
+        writer.Write(block, [&](std::string& text) {
+            file.Write(text);
+            text.clear();
+        });
+        file.Commit();
+        return 0;
+    });
 }
 
 }  // namespace velorin::platform::scenefile

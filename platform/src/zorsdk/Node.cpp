@@ -1,3 +1,6 @@
+#include <unordered_set>
+#include <vector>
+
 #include "SdkInternal.h"
 
 namespace zorsdk_cm_infra {
@@ -22,8 +25,22 @@ bool KZorNode::RemoveChild(KZorNode* child) {
 int KZorNode::GetChildCount(bool recursive) const {
     const int count = GetSrcObjectCount(KZorNode::ClassId);
     if (!recursive) return count;
-    int total = count;
-    for (int i = 0; i < count; ++i) total += GetChild(i)->GetChildCount(true);
+    // A stack of its own, so that a hierarchy of any depth is counted in constant native stack;
+    // a node reached twice (a cycle made through plain connections) is counted once.
+    int total = 0;
+    std::vector<const KZorNode*> pending{this};
+    std::unordered_set<const KZorNode*> seen{this};
+    while (!pending.empty()) {
+        const KZorNode* node = pending.back();
+        pending.pop_back();
+        const int children = node->GetSrcObjectCount(KZorNode::ClassId);
+        for (int i = 0; i < children; ++i) {
+            const KZorNode* child = node->GetChild(i);
+            if (!seen.insert(child).second) continue;
+            ++total;
+            pending.push_back(child);
+        }
+    }
     return total;
 }
 

@@ -51,7 +51,7 @@ void ReleaseObject(KZorObjectData& data) {
     RemoveAllEdges(&data.root);
     for (auto& property : data.properties) {
         RemoveAllEdges(property.get());
-        for (auto& item : property->items) RemoveAllEdges(item.get());
+        for (std::size_t i = 0; i < property->ItemCount(); ++i) RemoveAllEdges(property->Item(i));
     }
     if (data.detached)
         for (auto& record : *data.detached)
@@ -66,6 +66,7 @@ void ReleaseObject(KZorObjectData& data) {
 
     if (data.owned && data.manager) {
         KZorSdkManagerData& records = *data.manager->GetData();
+        LeaveClassIndexes(records, data);
         records.objects.Remove(data.managerSlot);
         if (data.listedAsDocument) records.documents.Remove(data.documentSlot);
     }
@@ -240,7 +241,7 @@ void KZorObject::SetPropertiesDeferred(bool deferred) {
 KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     const KZorPropertyData* source = prototype.GetData();
     if (source == nullptr || source->isRoot || source->isItem || !source->children.empty() ||
-        !source->items.empty())
+        source->ItemCount() != 0)
         return KZorProperty();
     auto record = std::make_unique<KZorPropertyData>();
     record->object = mData.get();
@@ -255,7 +256,7 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
         mData->detached->reserve(8);
     }
     std::vector<std::unique_ptr<KZorPropertyData>>& detached = *mData->detached;
-    record->order = detached.size();
+    record->order = static_cast<std::uint32_t>(detached.size());
     KZorPropertyData* made = record.get();
     detached.push_back(std::move(record));
     return KZorProperty(made);
@@ -270,7 +271,7 @@ bool KZorObject::AttachProperty(const KZorProperty& detached, const char* name) 
     std::unique_ptr<KZorPropertyData> owned = std::move(records[record->order]);
     // Trailing empty slots go, so that attaching every record leaves nothing behind.
     while (!records.empty() && !records.back()) records.pop_back();
-    detail::InsertProperty(&mData->root, std::move(owned), name, std::string(name));
+    detail::InsertProperty(&mData->root, std::move(owned), name);
     return true;
 }
 

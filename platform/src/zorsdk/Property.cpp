@@ -12,25 +12,11 @@ KZorObject* KZorPropertyData::Object() const {
     return object ? object->self : nullptr;
 }
 
-KZorPropertyData* KZorObjectData::FindPath(std::string_view path) const {
-    return index ? index->Find(path) : nullptr;
-}
-
-KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path,
-                                                 const KZorPropertyData* parent) const {
-    return index ? index->FindNoCase(path, parent) : nullptr;
-}
-
-detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
-    if (!lists[kind]) lists[kind] = std::make_unique<detail::EdgeList>(this, kind);
-    return *lists[kind];
-}
-
-namespace detail {
-
 namespace {
 
-constexpr std::size_t kInitialProperties = 8;
+// Objects with up to this many properties are searched by walking their creation-order list
+// (comparing the records' path hashes first); larger ones get a path index.
+constexpr std::size_t kIndexThreshold = 8;
 
 char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -43,82 +29,127 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Calls visit for each property of the object whose path hash is hash, in creation order for
+// small objects, until visit returns true.
+template <class F>
+KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint64_t hash, F&& visit) {
+    if (object.index) return object.index->Probe(hash, visit);
+    for (const auto& record : object.properties)
+        if (record->pathHash == hash && visit(record.get())) return record.get();
+    return nullptr;
+}
+
 }  // namespace
 
-std::size_t PathIndex::FoldedHash(std::string_view text) {
-    // FNV-1a over the case-folded bytes, so that paths differing only in case share a hash.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(FoldAscii(c));
-        hash *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+std::string KZorPropertyData::DisplayName() const {
+    if (!isItem) return std::string(name.View());
+    return parent->DisplayName() + "[" + std::to_string(order) + "]";
 }
+
+std::string KZorPropertyData::Path() const {
+    if (isRoot || IsDetached()) return std::string();
+    const KZorPropertyData* named = isItem ? parent : this;
+    std::vector<std::string_view> names;
+    std::size_t length = 0;
+    for (const KZorPropertyData* at = named; at && !at->isRoot; at = at->parent) {
+        names.push_back(at->name.View());
+        length += at->name.View().size() + 1;
+    }
+    std::string path;
+    path.reserve(length + 16);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty() || it != names.rbegin()) path += '|';
+        path += *it;
+    }
+    if (isItem) path += "[" + std::to_string(order) + "]";
+    return path;
+}
+
+bool KZorPropertyData::PathEquals(std::string_view text, bool caseSensitive) const {
+    if (isRoot || isItem || IsDetached()) return false;
+    std::size_t end = text.size();
+    for (const KZorPropertyData* at = this;; at = at->parent) {
+        const std::string_view part = at->name.View();
+        if (end < part.size()) return false;
+        const std::string_view tail = text.substr(end - part.size(), part.size());
+        if (caseSensitive ? tail != part : !EqualNoCase(tail, part)) return false;
+        end -= part.size();
+        if (at->parent == nullptr) return false;
+        if (at->parent->isRoot) return end == 0;
+        if (end == 0 || text[end - 1] != '|') return false;
+        --end;
+    }
+}
+
+KZorPropertyData* KZorObjectData::FindPath(std::string_view path) const {
+    return ProbeObject(*this, detail::PathHash::Of(path), [&](const KZorPropertyData* record) {
+        return record->PathEquals(path, true);
+    });
+}
+
+KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path,
+                                                 const KZorPropertyData* parent) const {
+    KZorPropertyData* first = nullptr;
+    ProbeObject(*this, detail::PathHash::Of(path), [&](KZorPropertyData* record) {
+        if ((parent && record->parent != parent) || (first && record->order > first->order))
+            return false;
+        if (record->PathEquals(path, false)) first = record;
+        return false;
+    });
+    return first;
+}
+
+KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
+                                                std::string_view name) const {
+    const std::uint64_t hash = detail::PathHash::Child(parent->pathHash, parent->isRoot, name);
+    return ProbeObject(*this, hash, [&](const KZorPropertyData* record) {
+        if (record->parent == parent && record->name.View() == name) return true;
+        // A name holding "|" can spell the same path under another parent: compare the text.
+        std::string path = parent->Path();
+        if (!parent->isRoot) path += '|';
+        path += name;
+        return record->PathEquals(path, true);
+    });
+}
+
+detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
+    if (!lists) lists = std::make_unique<detail::EdgeListSet>();
+    std::unique_ptr<detail::EdgeList>& list = (*lists)[kind];
+    if (!list) list = std::make_unique<detail::EdgeList>(this, kind);
+    return *list;
+}
+
+namespace detail {
 
 void PathIndex::Reserve(std::size_t count) {
     // At most half full, so that probe sequences, including those of paths that are absent,
     // stay short.
-    std::size_t slotCount = mSlots.empty() ? 16 : mSlots.size();
+    std::size_t slotCount = mSlots.empty() ? 32 : mSlots.size();
     while (count * 2 > slotCount) slotCount *= 2;
     if (slotCount != mSlots.size()) Rehash(slotCount);
 }
 
 void PathIndex::Rehash(std::size_t slotCount) {
-    std::vector<Slot> old(slotCount);
+    std::vector<KZorPropertyData*> old(slotCount, nullptr);
     old.swap(mSlots);
-    for (const Slot& slot : old)
-        if (slot.record) Place(slot);
+    for (KZorPropertyData* record : old)
+        if (record) Place(record);
 }
 
-void PathIndex::Place(const Slot& slot) {
+void PathIndex::Place(KZorPropertyData* record) {
     const std::size_t mask = mSlots.size() - 1;
-    std::size_t at = slot.hash & mask;
-    while (mSlots[at].record) at = (at + 1) & mask;
-    mSlots[at] = slot;
+    std::size_t at = Mix(record->pathHash) & mask;
+    while (mSlots[at]) at = (at + 1) & mask;
+    mSlots[at] = record;
 }
 
 void PathIndex::Insert(KZorPropertyData* record) {
     Reserve(mCount + 1);
-    Place({FoldedHash(record->path.Str()), record});
+    Place(record);
     ++mCount;
 }
 
-KZorPropertyData* PathIndex::Find(std::string_view path) const {
-    if (mSlots.empty()) return nullptr;
-    const std::size_t hash = FoldedHash(path);
-    const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t at = hash & mask; mSlots[at].record; at = (at + 1) & mask)
-        if (mSlots[at].hash == hash && mSlots[at].record->path.Str() == path)
-            return mSlots[at].record;
-    return nullptr;
-}
-
-KZorPropertyData* PathIndex::FindNoCase(std::string_view path,
-                                        const KZorPropertyData* parent) const {
-    if (mSlots.empty()) return nullptr;
-    const std::size_t hash = FoldedHash(path);
-    const std::size_t mask = mSlots.size() - 1;
-    KZorPropertyData* first = nullptr;
-    for (std::size_t at = hash & mask; mSlots[at].record; at = (at + 1) & mask) {
-        KZorPropertyData* record = mSlots[at].record;
-        if (mSlots[at].hash != hash || (parent && record->parent != parent)) continue;
-        // Most look-ups name the property in its own case.
-        const std::string& text = record->path.Str();
-        if (text != path && !EqualNoCase(text, path)) continue;
-        if (!first || record->order < first->order) first = record;
-    }
-    return first;
-}
-
 namespace {
-
-std::string ChildPath(const KZorPropertyData* parent, const char* name) {
-    if (parent->isRoot) return std::string(name);
-    std::string path = parent->path.Str();
-    path += '|';
-    path += name;
-    return path;
-}
 
 std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t index) {
     auto item = std::make_unique<KZorPropertyData>();
@@ -127,17 +158,22 @@ std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t 
     item->isItem = true;
     item->type = array->type;
     item->value = DefaultValue(array->type);
-    item->name = KString(array->name.Str() + "[" + std::to_string(index) + "]");
-    item->path = KString(array->path.Str() + "[" + std::to_string(index) + "]");
+    item->order = static_cast<std::uint32_t>(index);
     return item;
 }
 
 void ResizeItems(KZorPropertyData* array, std::size_t size) {
-    while (array->items.size() > size) {
-        RemoveAllEdges(array->items.back().get());
-        array->items.pop_back();
+    if (size == array->ItemCount()) return;
+    if (!array->items)
+        array->items = std::make_unique<std::vector<std::unique_ptr<KZorPropertyData>>>();
+    auto& items = *array->items;
+    while (items.size() > size) {
+        RemoveAllEdges(items.back().get());
+        items.pop_back();
     }
-    while (array->items.size() < size) array->items.push_back(MakeItem(array, array->items.size()));
+    items.reserve(size);
+    while (items.size() < size) items.push_back(MakeItem(array, items.size()));
+    if (items.empty()) array->items.reset();
 }
 
 }  // namespace
@@ -149,35 +185,39 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
         *name == '\0' || !type.IsValid())
         return nullptr;
     KZorObjectData& object = *parent->object;
-    std::string path = ChildPath(parent, name);
-    if (KZorPropertyData* existing = object.FindPath(path)) {
+    if (KZorPropertyData* existing = object.FindChildPath(parent, name)) {
         if (wasFound) *wasFound = true;
         return existing;
     }
     auto record = std::make_unique<KZorPropertyData>();
     record->object = &object;
-    record->label = KString(label ? label : "");
+    if (label && *label) record->label = Name(label);
     record->type = type;
     record->value = DefaultValue(type);
-    return InsertProperty(parent, std::move(record), name, std::move(path));
+    return InsertProperty(parent, std::move(record), name);
 }
 
 KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorPropertyData> record,
-                                 const char* name, std::string path) {
+                                 const char* name) {
     KZorObjectData& object = *parent->object;
     record->parent = parent;
-    record->name = KString(name);
-    record->path = KString(std::move(path));
-    record->order = object.properties.size();
+    record->name = Name(name);
+    record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name);
+    record->order = static_cast<std::uint32_t>(object.properties.size());
     KZorPropertyData* made = record.get();
     // Objects are mostly given their properties one by one: start with room for several.
-    if (object.properties.capacity() == 0) object.properties.reserve(kInitialProperties);
+    if (object.properties.capacity() == 0) object.properties.reserve(kIndexThreshold);
     if (parent->children.capacity() == 0)
-        parent->children.reserve(parent->isRoot ? kInitialProperties : 2);
+        parent->children.reserve(parent->isRoot ? kIndexThreshold : 2);
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
-    if (!object.index) object.index = std::make_unique<PathIndex>();
-    object.index->Insert(made);
+    if (object.index) {
+        object.index->Insert(made);
+    } else if (object.properties.size() > kIndexThreshold) {
+        object.index = std::make_unique<PathIndex>();
+        object.index->Reserve(object.properties.size());
+        for (const auto& property : object.properties) object.index->Insert(property.get());
+    }
     return made;
 }
 
@@ -194,45 +234,65 @@ void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
     }
     dst->flags = src->flags;
     dst->assetFlags = src->assetFlags;
-    ResizeItems(dst, src->items.size());
-    for (std::size_t i = 0; i < src->items.size(); ++i)
-        CopyContents(dst->items[i].get(), src->items[i].get());
+    // Array items hold no items of their own, so this goes one level down at most.
+    ResizeItems(dst, src->ItemCount());
+    for (std::size_t i = 0; i < src->ItemCount(); ++i) CopyContents(dst->Item(i), src->Item(i));
 }
-
-namespace {
-
-void CopyChildList(KZorPropertyData* dst, const std::vector<KZorPropertyData*>& children) {
-    for (const KZorPropertyData* child : children) {
-        KZorPropertyData* made =
-            CreateProperty(dst, child->name.Buffer(), child->type, child->label.Buffer(), nullptr);
-        if (made == nullptr) continue;
-        CopyContents(made, child);
-        CopyChildren(made, child);
-    }
-}
-
-}  // namespace
 
 void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     if (dst == nullptr || src == nullptr || dst == src) return;
-    if (dst->object == src->object) {
-        // Children may be added to src while walking it when dst is below src; walk a copy.
-        CopyChildList(dst, std::vector<KZorPropertyData*>(src->children));
-        return;
-    }
-    // Copying onto another object adds nothing to src.
-    if (src->isRoot) {
+    const bool sameObject = dst->object == src->object;
+    if (!sameObject && src->isRoot) {
         // A whole object's properties: make room for them at once.
         KZorObjectData& target = *dst->object;
         const std::size_t incoming = src->object->properties.size();
-        if (incoming > 0) {
-            target.properties.reserve(target.properties.size() + incoming);
-            if (!target.index) target.index = std::make_unique<PathIndex>();
-            target.index->Reserve(target.properties.size() + incoming);
+        const std::size_t total = target.properties.size() + incoming;
+        target.properties.reserve(total);
+        if (total > kIndexThreshold) {
+            if (!target.index) {
+                target.index = std::make_unique<PathIndex>();
+                target.index->Reserve(total);
+                for (const auto& property : target.properties) target.index->Insert(property.get());
+            } else {
+                target.index->Reserve(total);
+            }
         }
     }
-    dst->children.reserve(dst->children.size() + src->children.size());
-    CopyChildList(dst, src->children);
+    // Depth first with a stack of its own, so that a compound of any depth is copied in
+    // constant native stack. Copying within one object adds children to src's tree while it is
+    // walked (dst may be below src), so each level walks a copy of its child list then.
+    struct Level {
+        KZorPropertyData* dst;
+        std::vector<KZorPropertyData*> copied;  // same object only
+        const std::vector<KZorPropertyData*>* children;
+        std::size_t next;
+    };
+    std::vector<Level> stack;
+    auto push = [&](KZorPropertyData* to, const KZorPropertyData* from) {
+        Level level{to, {}, &from->children, 0};
+        if (sameObject) {
+            level.copied = from->children;
+            level.children = nullptr;
+        }
+        if (!sameObject) to->children.reserve(to->children.size() + from->children.size());
+        stack.push_back(std::move(level));
+    };
+    push(dst, src);
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        const std::vector<KZorPropertyData*>& children =
+            level.children ? *level.children : level.copied;
+        if (level.next == children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const KZorPropertyData* child = children[level.next++];
+        KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->type,
+                                                child->label.CStr(), nullptr);
+        if (made == nullptr) continue;
+        CopyContents(made, child);
+        if (!child->children.empty()) push(made, child);  // invalidates level
+    }
 }
 
 }  // namespace detail
@@ -263,8 +323,10 @@ KZorProperty KZorProperty::Create(KZorObject* object, const KZorProperty& templa
     if (object == nullptr || source == nullptr || source->isRoot) return KZorProperty();
     object->EnsureProperties();
     bool found = false;
-    KZorPropertyData* made = detail::CreateProperty(&object->GetData()->root, source->name.Buffer(),
-                                                    source->type, source->label.Buffer(), &found);
+    KZorPropertyData* made =
+        detail::CreateProperty(&object->GetData()->root,
+                               source->isItem ? source->DisplayName().c_str() : source->name.CStr(),
+                               source->type, source->label.CStr(), &found);
     if (made == nullptr || found) return KZorProperty(made);
     detail::CopyContents(made, source);
     detail::CopyChildren(made, source);
@@ -281,13 +343,13 @@ KZorObject* KZorProperty::GetZorObject() const {
     return mData ? mData->Object() : nullptr;
 }
 KString KZorProperty::GetName() const {
-    return mData ? mData->name : KString();
+    return mData ? KString(mData->DisplayName()) : KString();
 }
 KString KZorProperty::GetHierarchicalName() const {
-    return mData ? mData->path : KString();
+    return mData ? KString(mData->Path()) : KString();
 }
 KString KZorProperty::GetLabel() const {
-    return mData ? mData->label : KString();
+    return mData ? KString(std::string(mData->label.View())) : KString();
 }
 KZorDataType KZorProperty::GetPropertyDataType() const {
     return mData ? mData->type : KZorDataType();
@@ -308,10 +370,13 @@ KZorProperty KZorProperty::GetChild(int index) const {
 KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const {
     if (!mData || mData->isItem || name == nullptr || *name == '\0') return KZorProperty();
     const KZorObjectData& object = *mData->object;
-    const std::string path = mData->isRoot ? std::string(name) : mData->path.Str() + "|" + name;
-    KZorPropertyData* found =
-        caseSensitive ? object.FindPath(path) : object.FindPathNoCase(path, mData);
-    return KZorProperty(found && found->parent == mData ? found : nullptr);
+    if (caseSensitive) {
+        KZorPropertyData* found = object.FindChildPath(mData, name);
+        return KZorProperty(found && found->parent == mData ? found : nullptr);
+    }
+    std::string path = mData->isRoot ? std::string() : mData->Path() + "|";
+    path += name;
+    return KZorProperty(object.FindPathNoCase(path, mData));
 }
 
 bool KZorProperty::Get(void* value, EZorType valueType) const {
@@ -394,13 +459,13 @@ bool KZorProperty::SetArraySize(int size, bool /*variableArray*/) {
 }
 
 int KZorProperty::GetArraySize() const {
-    return mData ? static_cast<int>(mData->items.size()) : 0;
+    return mData ? static_cast<int>(mData->ItemCount()) : 0;
 }
 
 KZorProperty KZorProperty::GetArrayItem(int index) const {
-    if (!mData || index < 0 || static_cast<std::size_t>(index) >= mData->items.size())
+    if (!mData || index < 0 || static_cast<std::size_t>(index) >= mData->ItemCount())
         return KZorProperty();
-    return KZorProperty(mData->items[static_cast<std::size_t>(index)].get());
+    return KZorProperty(mData->Item(static_cast<std::size_t>(index)));
 }
 
 bool KZorProperty::BeginCreateOrFindProperty() {

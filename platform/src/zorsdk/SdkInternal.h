@@ -3,6 +3,7 @@
 // The SDK's own records behind the public handles: class infos, objects, properties and the
 // connection edges between them. Nothing here is part of the public headers.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,8 @@ public:
     bool Empty() const { return mLive == 0; }
     /// The item in a physical slot (null for a tombstone or past the end), for consistency checks.
     T AtSlot(std::size_t slot) const { return slot < mSlots.size() ? mSlots[slot] : nullptr; }
+    /// The number of physical slots, tombstones included.
+    std::size_t SlotCount() const { return mSlots.size(); }
 
     /// Appends and returns the item's slot.
     std::size_t Append(T item) {
@@ -330,61 +333,131 @@ KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
 // ---------------------------------------------------------------------------------------------
 // Records
 
+/// A property's name or label. Records of many objects carry the same few names, so each
+/// distinct text is kept once, shared by every record that holds it and freed with the last;
+/// a name is one pointer, and copying it allocates nothing. The SDK is used from one thread at
+/// a time, so the counts need no lock.
+class ZORSDK_API Name {
+public:
+    struct Entry {
+        std::size_t references;
+        std::size_t length;
+        char text[1];  // length characters and a terminating NUL
+    };
+
+    Name() = default;
+    explicit Name(std::string_view text) : mEntry(Acquire(text)) {}
+    Name(const Name& other) : mEntry(other.mEntry) {
+        if (mEntry) ++mEntry->references;
+    }
+    Name(Name&& other) noexcept : mEntry(other.mEntry) { other.mEntry = nullptr; }
+    Name& operator=(Name other) noexcept {
+        std::swap(mEntry, other.mEntry);
+        return *this;
+    }
+    ~Name() { Drop(mEntry); }
+
+    std::string_view View() const {
+        return mEntry ? std::string_view(mEntry->text, mEntry->length) : std::string_view();
+    }
+    const char* CStr() const { return mEntry ? mEntry->text : ""; }
+    bool Empty() const { return mEntry == nullptr; }
+
+private:
+    static Entry* Acquire(std::string_view text);
+    static void Drop(Entry* entry);
+    Entry* mEntry = nullptr;
+};
+
+/// The hash of property paths: FNV-1a over the ASCII-case-folded bytes. A record keeps the
+/// running state for its own path, so that a child's follows from its parent's and its name
+/// without the path ever being spelt out.
+struct PathHash {
+    static constexpr std::uint64_t kSeed = 14695981039346656037ull;
+    static std::uint64_t Continue(std::uint64_t state, std::string_view text) {
+        for (char c : text) {
+            const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            state ^= static_cast<unsigned char>(folded);
+            state *= 1099511628211ull;
+        }
+        return state;
+    }
+    static std::uint64_t Of(std::string_view path) { return Continue(kSeed, path); }
+    /// The state of a child named name under a parent (the root's state is the seed).
+    static std::uint64_t Child(std::uint64_t parentState, bool parentIsRoot,
+                               std::string_view name) {
+        return Continue(parentIsRoot ? parentState : Continue(parentState, "|"), name);
+    }
+};
+
 /// An object's properties by path, exactly or regardless of ASCII case: open addressing over
-/// the case-folded hash of each path, so that either look-up is one probe sequence and adding a
-/// property allocates nothing of its own. The entries view the records' own path texts, which
-/// never change or move; properties stay until their object goes, so nothing is ever removed.
+/// the records' own path hashes, so that either look-up is one probe sequence and a slot is one
+/// pointer. Made only once an object has more properties than a short walk handles well;
+/// properties stay until their object goes, so nothing is ever removed.
 class PathIndex {
 public:
     void Reserve(std::size_t count);
     void Insert(KZorPropertyData* record);
-    KZorPropertyData* Find(std::string_view path) const;
-    /// See KZorObjectData::FindPathNoCase.
-    KZorPropertyData* FindNoCase(std::string_view path, const KZorPropertyData* parent) const;
+    /// Calls visit for each record whose path hash is hash, until visit returns true.
+    template <class F>
+    KZorPropertyData* Probe(std::uint64_t hash, F&& visit) const;
     std::size_t Count() const { return mCount; }
 
 private:
-    struct Slot {
-        std::size_t hash = 0;
-        KZorPropertyData* record = nullptr;  // null: free
-    };
-    static std::size_t FoldedHash(std::string_view text);
+    static std::size_t Mix(std::uint64_t hash) {
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
     void Rehash(std::size_t slotCount);
-    void Place(const Slot& slot);
+    void Place(KZorPropertyData* record);
 
-    std::vector<Slot> mSlots;  // a power of two in size, at most half full
+    std::vector<KZorPropertyData*> mSlots;  // a power of two in size, at most half full; null: free
     std::size_t mCount = 0;
 };
+
+using EdgeListSet = std::array<std::unique_ptr<EdgeList>, 4>;
 
 }  // namespace detail
 
 struct KZorObjectData;
 
-struct KZorPropertyData {
+struct ZORSDK_API KZorPropertyData {
     KZorObjectData* object = nullptr;
     KZorPropertyData* parent = nullptr;
-    KString name;
-    KString label;
-    KString path;  // "|"-joined names below the root
+    detail::Name name;  // empty for array items, which are named after their array
+    detail::Name label;
+    std::uint64_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
     KZorDataType type;
     detail::Value value;
     unsigned int flags = 0;
     unsigned int assetFlags = 0;
+    /// The position in the object's creation-order list; an array item's index; a detached
+    /// record's slot among the object's detached records.
+    std::uint32_t order = 0;
     bool isRoot = false;
     bool isItem = false;
-    std::size_t order = 0;  // position in the object's creation-order list
     std::vector<KZorPropertyData*> children;
-    std::vector<std::unique_ptr<KZorPropertyData>> items;
-    std::unique_ptr<detail::EdgeList> lists[4];
+    std::unique_ptr<std::vector<std::unique_ptr<KZorPropertyData>>> items;  // made with the first
+    std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
 
     KZorObject* Object() const;
     /// A record outside its object's tree (KZorObject::CreateDetachedProperty).
     bool IsDetached() const { return !isRoot && parent == nullptr; }
-    detail::EdgeList* List(detail::EdgeListKind kind) const { return lists[kind].get(); }
+    detail::EdgeList* List(detail::EdgeListKind kind) const {
+        return lists ? (*lists)[kind].get() : nullptr;
+    }
     detail::EdgeList& EnsureList(detail::EdgeListKind kind);
+    std::size_t ItemCount() const { return items ? items->size() : 0; }
+    KZorPropertyData* Item(std::size_t index) const { return (*items)[index].get(); }
+    /// The name as shown: an array item's is its array's with "[index]".
+    std::string DisplayName() const;
+    /// The "|"-joined names below the root, built on request (walking up, not recursing).
+    std::string Path() const;
+    /// Whether the path equals text exactly (or regardless of ASCII case), compared name by
+    /// name from the end without building it.
+    bool PathEquals(std::string_view text, bool caseSensitive) const;
 };
 
-struct KZorObjectData {
+struct ZORSDK_API KZorObjectData {
     KZorObject* self = nullptr;
     KZorSdkManager* manager = nullptr;
     KZorClassInfo* runtimeClass = nullptr;
@@ -392,7 +465,7 @@ struct KZorObjectData {
     std::uint64_t uniqueId = 0;
     KZorPropertyData root;
     std::vector<std::unique_ptr<KZorPropertyData>> properties;  // creation order
-    /// Properties by path; made with the first property, so that bare objects stay small.
+    /// Properties by path, made when the object has more than a few (see PathIndex).
     std::unique_ptr<detail::PathIndex> index;
     /// Records outside the tree (KZorObject::CreateDetachedProperty), made with the first; a
     /// record's order is its slot here until it is attached, and an attached record leaves its
@@ -404,6 +477,8 @@ struct KZorObjectData {
     /// whose parent is parent, when one is given).
     KZorPropertyData* FindPathNoCase(std::string_view path,
                                      const KZorPropertyData* parent = nullptr) const;
+    /// The property whose path is parent's path joined with name, or null.
+    KZorPropertyData* FindChildPath(const KZorPropertyData* parent, std::string_view name) const;
 
     KZorObject* referenceTo = nullptr;
     std::size_t referenceSlot = 0;
@@ -420,6 +495,34 @@ struct KZorObjectData {
     std::vector<KZorObjectData*> rootOfScenes;  // the scenes whose root node this object is
 };
 
+namespace detail {
+
+template <class F>
+KZorPropertyData* PathIndex::Probe(std::uint64_t hash, F&& visit) const {
+    if (mSlots.empty()) return nullptr;
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t at = Mix(hash) & mask; mSlots[at]; at = (at + 1) & mask)
+        if (mSlots[at]->pathHash == hash && visit(mSlots[at])) return mSlots[at];
+    return nullptr;
+}
+
+}  // namespace detail
+
+namespace detail {
+
+/// The owned objects of one class (derived classes included), in creation order, for
+/// GetOwnedObject. Made on the first look-up of the class and then caught up on each look-up
+/// with the objects made since (the manager's lists are in creation order, which is the order
+/// of unique ids); objects that go leave it at once.
+struct ClassIndex {
+    ClassIndex();
+    SlotList<KZorObjectData*> members;
+    std::unordered_map<const KZorObjectData*, std::size_t> slotOf;
+    std::uint64_t syncedId = 0;  // every listed object up to this unique id is classified
+};
+
+}  // namespace detail
+
 struct KZorSdkManagerData {
     KZorSdkManagerData();
     std::vector<KZorClassInfo*> classes;  // registration order
@@ -427,6 +530,9 @@ struct KZorSdkManagerData {
     std::unordered_map<std::string_view, KZorClassInfo*> classByName;
     detail::SlotList<KZorObjectData*> objects;
     detail::SlotList<KZorObjectData*> documents;
+    /// See ClassIndex; keyed by the class looked up.
+    std::unordered_map<const KZorClassInfo*, std::unique_ptr<detail::ClassIndex>> byClass;
+    std::uint64_t maxSyncedId = 0;  // the highest syncedId of any class index
 };
 
 namespace detail {
@@ -437,7 +543,7 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
 /// Puts a nameless record (made for parent's object) into the tree as parent's last child,
 /// named name: no look-up, the caller knows the name is free.
 KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorPropertyData> record,
-                                 const char* name, std::string path);
+                                 const char* name);
 /// Copies value, flags, asset flags and array items of src onto dst, converting the value
 /// when the data types differ.
 void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src);
@@ -448,6 +554,8 @@ void AdoptObject(KZorObjectData& data);
 /// Everything Destruct does: connections, references, the manager's lists.
 void ReleaseObject(KZorObjectData& data);
 bool IsRegisteredWith(const KZorSdkManager* manager, const KZorClassInfo* info);
+/// Takes an object that leaves its manager out of the class indexes (see ClassIndex).
+void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data);
 /// Lists a document with its manager (called by KZorDocument's constructor).
 void ListDocument(KZorObjectData& data);
 /// Makes node (or nothing) the scene's root node; the node knows the scenes it is root of, so

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "SdkInternal.h"
 
 namespace zorsdk_cm_infra {
@@ -14,7 +16,65 @@ void RelocateDocument(KZorObjectData* data, const detail::SlotList<KZorObjectDat
     data->documentSlot = slot;
 }
 
+void RelocateMember(KZorObjectData* data, const detail::SlotList<KZorObjectData*>* list,
+                    std::size_t slot) {
+    // The list is the first member of its index.
+    const auto* index = reinterpret_cast<const detail::ClassIndex*>(list);
+    const_cast<detail::ClassIndex*>(index)->slotOf[data] = slot;
+}
+
+detail::SlotList<KZorObjectData*>& ListFor(KZorSdkManagerData& records,
+                                           const kZorClassId& classId) {
+    return classId.Is(KZorDocument::ClassId) ? records.documents : records.objects;
+}
+
+// Classifies the objects listed since the index was last used: they are at the end of the
+// list, newest last, so walking back to the first one already seen finds them all.
+void CatchUp(KZorSdkManagerData& records, const kZorClassId& classId, detail::ClassIndex& index) {
+    const detail::SlotList<KZorObjectData*>& list = ListFor(records, classId);
+    std::vector<KZorObjectData*> fresh;
+    for (std::size_t slot = list.SlotCount(); slot-- > 0;) {
+        KZorObjectData* data = list.AtSlot(slot);
+        if (data == nullptr) continue;
+        if (data->uniqueId <= index.syncedId) break;
+        fresh.push_back(data);
+    }
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+        KZorObjectData* data = *it;
+        index.syncedId = data->uniqueId;
+        if (!data->self->Is(classId)) continue;
+        index.slotOf[data] = index.members.Append(data);
+    }
+    if (index.syncedId > records.maxSyncedId) records.maxSyncedId = index.syncedId;
+}
+
+detail::ClassIndex& IndexFor(const KZorSdkManager& manager, const kZorClassId& classId) {
+    KZorSdkManagerData& records = *manager.GetData();
+    std::unique_ptr<detail::ClassIndex>& index = records.byClass[classId.GetInfo()];
+    if (!index) index = std::make_unique<detail::ClassIndex>();
+    CatchUp(records, classId, *index);
+    return *index;
+}
+
 }  // namespace
+
+namespace detail {
+
+ClassIndex::ClassIndex() : members(&RelocateMember) {}
+
+void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data) {
+    if (data.uniqueId > records.maxSyncedId) return;
+    for (auto& entry : records.byClass) {
+        ClassIndex& index = *entry.second;
+        const auto found = index.slotOf.find(&data);
+        if (found == index.slotOf.end()) continue;
+        const std::size_t slot = found->second;
+        index.slotOf.erase(found);
+        index.members.Remove(slot);
+    }
+}
+
+}  // namespace detail
 
 KZorSdkManagerData::KZorSdkManagerData()
     : objects(&RelocateManaged), documents(&RelocateDocument) {}
@@ -58,6 +118,7 @@ KZorSdkManager::~KZorSdkManager() {
         last->self->Destroy(false, false);
         // A class whose Destroy does not destroy must not make this loop spin: drop it.
         if (mData->objects.Count() == before) {
+            detail::LeaveClassIndexes(*mData, *last);
             mData->objects.Remove(last->managerSlot);
             if (last->listedAsDocument) mData->documents.Remove(last->documentSlot);
             last->owned = false;
@@ -136,6 +197,11 @@ KZorObject* KZorSdkManager::CreateClassFrom(const kZorClassId& classId, const ch
     if (object == nullptr) return nullptr;
     KZorObjectData* data = object->GetData();
     data->runtimeClass = info;
+    // Classified before its class was known (a look-up while it was being made): start afresh.
+    if (data->uniqueId <= mData->maxSyncedId) {
+        mData->byClass.clear();
+        mData->maxSyncedId = 0;
+    }
     detail::AdoptObject(*data);
     return object;
 }
@@ -161,23 +227,14 @@ KZorDocument* KZorSdkManager::GetDocument(int index) const {
 }
 
 int KZorSdkManager::GetOwnedObjectCount(const kZorClassId& classId) const {
-    const auto& list = classId.Is(KZorDocument::ClassId) ? mData->documents : mData->objects;
-    int count = 0;
-    list.ForEach([&](KZorObjectData* data) {
-        if (data->self->Is(classId)) ++count;
-    });
-    return count;
+    if (!classId.IsValid()) return 0;
+    return static_cast<int>(IndexFor(*this, classId).members.Count());
 }
 
 KZorObject* KZorSdkManager::GetOwnedObject(const kZorClassId& classId, int index) const {
-    if (index < 0) return nullptr;
-    const auto& list = classId.Is(KZorDocument::ClassId) ? mData->documents : mData->objects;
-    int seen = 0;
-    KZorObject* found = nullptr;
-    list.ForEach([&](KZorObjectData* data) {
-        if (found == nullptr && data->self->Is(classId) && seen++ == index) found = data->self;
-    });
-    return found;
+    if (index < 0 || !classId.IsValid()) return nullptr;
+    KZorObjectData* data = IndexFor(*this, classId).members.At(static_cast<std::size_t>(index));
+    return data ? data->self : nullptr;
 }
 
 }  // namespace zorsdk_cm_infra

@@ -2,6 +2,8 @@
 // through the private records, the way a faulty operation would leave them, and undone before
 // the manager goes.
 
+#include "zorinvariants/InvariantChecker.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +13,6 @@
 
 #include "SdkInternal.h"
 #include "vlrnassetapi/AssetLibrary.h"
-#include "zorinvariants/InvariantChecker.h"
 #include "zorsdk/zorsdk.h"
 
 namespace zorsdk_cm_infra {
@@ -142,8 +143,7 @@ const FaultRow kFaults[] = {
          return [edge] { edge->srcSlot -= 5; };
      },
      "a connection listed by object \"texture\" does not lead from it"},
-    {"ConnectedObjectFreedWithoutLeaving",
-     [](InvariantTest& test) { return Unlist(test.texture); },
+    {"ConnectedObjectFreedWithoutLeaving", [](InvariantTest& test) { return Unlist(test.texture); },
      "an object reachable from document \"scene\" through a connection of property \"Diffuse\" "
      "of object \"material\" was destroyed"},
     {"ReferredObjectFreedWithoutLeaving",
@@ -167,9 +167,9 @@ const FaultRow kFaults[] = {
     {"PathNoLongerFound",
      [](InvariantTest& test) -> std::function<void()> {
          KZorPropertyData* record = test.leaf.GetData();
-         const KString path = record->path;
-         record->path = KString("group|other");
-         return [record, path] { record->path = path; };
+         const detail::Name name = record->name;
+         record->name = detail::Name("other");
+         return [record, name] { record->name = name; };
      },
      "property \"group|other\" of object \"holder\" is not found by its path"},
     {"ChildMissingFromItsParent",
@@ -186,8 +186,8 @@ const FaultRow kFaults[] = {
          leaf->parent = test.value.GetData();
          return [leaf, group = test.group.GetData()] { leaf->parent = group; };
      },
-     "property \"group|leaf\" of object \"holder\" has a path that does not join its parent's "
-     "and its name"},
+     "property \"value|leaf\" of object \"holder\" has a path hash that does not follow from "
+     "its parent and name"},
     {"CreationOrderOutOfStep",
      [](InvariantTest& test) -> std::function<void()> {
          KZorPropertyData* record = test.value.GetData();
@@ -242,6 +242,25 @@ INSTANTIATE_TEST_SUITE_P(Faults, InvariantFaultTest, ::testing::ValuesIn(kFaults
                          [](const ::testing::TestParamInfo<FaultRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// The walk from the documents keeps its own stack: a scene a million nodes deep is checked in
+// constant native stack, and a fault at the bottom is still found.
+TEST(InvariantDepthTest, AMillionNodesDeepIsWalked) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "deep");
+    KZorNode* parent = scene->GetRootNode();
+    for (int i = 0; i < 1000000; ++i) {
+        KZorNode* node = KZorNode::Create(&manager, "n");
+        parent->AddChild(node);
+        parent = node;
+    }
+    EXPECT_EQ(Joined(CheckInvariants(manager)), "");
+    KZorObjectData* bottom = parent->GetData();
+    bottom->destructed = true;
+    EXPECT_NE(Joined(CheckInvariants(manager)).find("reachable from document \"deep\""),
+              std::string::npos);
+    bottom->destructed = false;
+}
 
 }  // namespace
 }  // namespace zorsdk_cm_infra

@@ -23,9 +23,8 @@ struct BadFile {
 
 const BadFile kBadFiles[] = {
     {"malformed_json", ":15:1:", "malformed JSON"},
-    {"wrong_format", ": /format:", "not a scene file"},
+    {"wrong_format", ": is an asset library file, not a scene file", "asset library"},
     {"unsupported_version", ": /version:", "version 2 is not supported"},
-    {"unknown_class", ": /objects/3/class:", "unknown class \"KZorTeapot\""},
     {"unknown_data_type", ": /objects/2/properties/0/type:", "unknown data type \"Quaternion\""},
     {"wrong_value_shape", ": /objects/2/properties/0/value:", "expected an array of 3 numbers"},
     {"string_for_number", ": /objects/2/properties/0/value/1:", "expected a number"},

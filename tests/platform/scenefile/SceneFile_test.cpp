@@ -440,4 +440,94 @@ TEST(SceneFileWriteErrors, WhatTheFormatCannotHoldIsRefusedByName) {
     }
 }
 
+std::string ReadTestFile(const std::string& name) {
+    std::ifstream in(std::string(SCENEFILE_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SceneFileUnknownClasses, ObjectsOfUnknownClassesAreKeptAndWrittenBackByteForByte) {
+    const std::string text = ReadTestFile("unknown_classes.zorscene");
+    KZorSdkManager manager;
+    const SceneDocuments loaded = SceneFile::LoadFromText(manager, text, "unknown");
+    EXPECT_EQ(loaded.unknownClasses,
+              (std::vector<std::string>{"KZORSceneProcessor", "AcmeNoiseTexture"}));
+    KZorObject* processor = loaded.scene->FindSrcObject("Processor");
+    ASSERT_NE(processor, nullptr);
+    EXPECT_STREQ(processor->GetRuntimeClassId().GetName(), "KZORSceneProcessor");
+    EXPECT_EQ(processor->FindPropertyHierarchical("Settings|Quality").Get<int>(), 3);
+    EXPECT_EQ(SceneFile::ToText(*loaded.scene, loaded.documents), text);
+
+    // The names stay free for a plug-in that brings the class, and a second load names them
+    // again.
+    EXPECT_FALSE(manager.FindClass("KZORSceneProcessor").IsValid());
+    KZorSdkManager other;
+    EXPECT_EQ(SceneFile::LoadFromText(other, text, "unknown").unknownClasses.size(), 2u);
+    EXPECT_EQ(SceneFile::LoadFromText(other, text, "unknown").unknownClasses.size(), 2u);
+}
+
+TEST(SceneFileMemberOrder, MembersInAnyOrderLoadAsTheWrittenOrder) {
+    // Each record lists what the reader needs first (class, data type, objects, layer
+    // elements) after what depends on it.
+    const std::string shuffled = R"({"connections": [
+    {"dst": 1, "src": 2}, {"src": 3, "dst": 1}, {"type": 0, "src": 4, "dst": 3, "dstProperty": "Diffuse"},
+    {"src": 5, "dst": 1}, {"src": 5, "dst": 2}],
+  "objects": [
+    {"rootNode": 2, "name": "Minimal", "class": "KZorScene", "id": 1},
+    {"name": "RootNode", "id": 2, "class": "KZorNode"},
+    {"properties": [{"value": [0.5, 0.25, 0.125], "path": "Diffuse", "type": "Double3"},
+                    {"array": [1, 2], "label": "L", "path": "Items", "type": "Integer", "value": 7}],
+     "id": 3, "class": "KZorSurfaceLambert", "name": "Wall"},
+    {"class": "KZorTexture", "id": 4, "name": "Bitmap"},
+    {"layers": [{"materials": 1}, {}], "id": 5,
+     "layerElements": [{"indices": [0, 1], "name": "a", "mapping": 3, "reference": 2},
+                       {"name": "b"}], "class": "KZorMesh"}],
+  "scene": 1, "version": 1, "format": "zorscene"})";
+    KZorSdkManager first;
+    const SceneDocuments loaded = SceneFile::LoadFromText(first, shuffled, "shuffled");
+    const std::string written = SceneFile::ToText(*loaded.scene, loaded.documents);
+    KZorSdkManager second;
+    const SceneDocuments again = SceneFile::LoadFromText(second, written, "written");
+    EXPECT_EQ(scenefile_test::CompareScenes(*loaded.scene, *again.scene),
+              std::vector<std::string>{});
+    EXPECT_EQ(SceneFile::ToText(*again.scene, again.documents), written);
+    EXPECT_NE(
+        written.find(
+            R"({"path": "Items", "type": "Integer", "label": "L", "value": 7, "array": [1, 2]})"),
+        std::string::npos)
+        << written;
+    EXPECT_NE(written.find(R"("layers": [
+      {"materials": 1},
+      {}
+    ])"),
+              std::string::npos)
+        << written;
+}
+
+TEST(SceneFileDepth, AHierarchyAMillionNodesDeepLoadsSavesAndLoadsAgain) {
+    constexpr int kDepth = 1000000;
+    std::string text;
+    {
+        KZorSdkManager manager;
+        KZorScene* scene = KZorScene::Create(&manager, "Deep");
+        KZorNode* parent = scene->GetRootNode();
+        for (int i = 0; i < kDepth; ++i) {
+            KZorNode* child = KZorNode::Create(scene, "n");
+            parent->AddChild(child);
+            parent = child;
+        }
+        text = SceneFile::ToText(*scene);
+    }
+    KZorSdkManager manager;
+    const SceneDocuments loaded = SceneFile::LoadFromText(manager, text, "deep");
+    EXPECT_EQ(manager.GetObjectCount(), kDepth + 2);
+    int depth = 0;
+    for (KZorNode* node = loaded.scene->GetRootNode(); node->GetChildCount() == 1;
+         node = node->GetChild(0))
+        ++depth;
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "zorsdk/zorsdk.h"
@@ -43,6 +44,60 @@ TEST(DocumentTest, TheManagerListsDocumentsInCreationOrder) {
     EXPECT_EQ(manager.GetSrcObject<KZorLibrary>(nullptr, 0), library);
     EXPECT_EQ(manager.GetSrcObjectCount<KZorNode>(nullptr), 1);  // the scene's root node
     EXPECT_EQ(manager.GetOwnedObjectCount(KZorObject::ClassId), manager.GetObjectCount());
+}
+
+// The manager's objects of a class, as a full walk finds them.
+std::vector<KZorObject*> OwnedByWalk(const KZorSdkManager& manager, const kZorClassId& classId) {
+    std::vector<KZorObject*> found;
+    for (int i = 0; i < manager.GetObjectCount(); ++i)
+        if (manager.GetObject(i)->Is(classId)) found.push_back(manager.GetObject(i));
+    return found;
+}
+
+std::vector<KZorObject*> OwnedByClass(const KZorSdkManager& manager, const kZorClassId& classId) {
+    std::vector<KZorObject*> found;
+    for (int i = 0; i < manager.GetOwnedObjectCount(classId); ++i)
+        found.push_back(manager.GetOwnedObject(classId, i));
+    return found;
+}
+
+// Look-ups by class keep up with objects made and destroyed in between, in any order, for
+// classes with and without derived classes, documents included.
+TEST(DocumentTest, OwnedObjectsOfAClassFollowCreationAndDestruction) {
+    KZorSdkManager manager;
+    const kZorClassId classes[] = {KZorNode::ClassId,         KZorSurfaceMaterial::ClassId,
+                                   KZorSurfacePhong::ClassId, KZorTexture::ClassId,
+                                   KZorDocument::ClassId,     KZorLibrary::ClassId,
+                                   KZorObject::ClassId};
+    using Make = KZorObject* (*)(KZorSdkManager*);
+    const Make makers[] = {
+        [](KZorSdkManager* m) -> KZorObject* { return KZorNode::Create(m, "node"); },
+        [](KZorSdkManager* m) -> KZorObject* { return KZorSurfacePhong::Create(m, "phong"); },
+        [](KZorSdkManager* m) -> KZorObject* { return KZorSurfaceLambert::Create(m, "lambert"); },
+        [](KZorSdkManager* m) -> KZorObject* { return KZorTexture::Create(m, "texture"); },
+        [](KZorSdkManager* m) -> KZorObject* { return KZorLibrary::Create(m, "library"); },
+        [](KZorSdkManager* m) -> KZorObject* { return KZorScene::Create(m, "scene"); },
+    };
+    unsigned state = 12345;
+    auto next = [&state](unsigned bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % bound;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned action = next(10);
+        if (action < 6 || manager.GetObjectCount() == 0) {
+            makers[next(6)](&manager);
+        } else {
+            // Destroy an object from anywhere, often near the end where look-ups catch up.
+            const int count = manager.GetObjectCount();
+            const int at = action < 8 ? count - 1 - static_cast<int>(next(3) % count)
+                                      : static_cast<int>(next(static_cast<unsigned>(count)));
+            manager.GetObject(at)->Destroy();
+        }
+        const kZorClassId& classId = classes[next(7)];
+        SCOPED_TRACE("step " + std::to_string(step) + ", class " + classId.GetName());
+        ASSERT_EQ(OwnedByClass(manager, classId), OwnedByWalk(manager, classId));
+    }
 }
 
 TEST(DocumentTest, ReferencedDocumentsComeOnceInMemberOrder) {

@@ -1,0 +1,543 @@
+#include "JsonCursor.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace velorin::platform::scenefile::detail {
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned int code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+/// Length of the UTF-8 sequence starting at text[at] (a byte from 0x80), or 0 when it is not
+/// a well-formed one (overlong forms, surrogates and code points beyond U+10FFFF included).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const unsigned int lead = byte(0);
+    const auto continuation = [&](std::size_t i, unsigned int low, unsigned int high) {
+        const unsigned int b = byte(i);
+        return b >= low && b <= high;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead == 0xE0) return continuation(1, 0xA0, 0xBF) && continuation(2, 0x80, 0xBF) ? 3 : 0;
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
+        return continuation(1, 0x80, 0xBF) && continuation(2, 0x80, 0xBF) ? 3 : 0;
+    if (lead == 0xED) return continuation(1, 0x80, 0x9F) && continuation(2, 0x80, 0xBF) ? 3 : 0;
+    if (lead == 0xF0)
+        return continuation(1, 0x90, 0xBF) && continuation(2, 0x80, 0xBF) &&
+                       continuation(3, 0x80, 0xBF)
+                   ? 4
+                   : 0;
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return continuation(1, 0x80, 0xBF) && continuation(2, 0x80, 0xBF) &&
+                       continuation(3, 0x80, 0xBF)
+                   ? 4
+                   : 0;
+    if (lead == 0xF4)
+        return continuation(1, 0x80, 0x8F) && continuation(2, 0x80, 0xBF) &&
+                       continuation(3, 0x80, 0xBF)
+                   ? 4
+                   : 0;
+    return 0;
+}
+
+std::string Printable(char c) {
+    static const char* const digits = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) return std::string("'") + c + "'";
+    return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 0xF];
+}
+
+}  // namespace
+
+bool JsonNumber::ToInt64(long long& value) const {
+    if (!integer) return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+double JsonNumber::ToDouble() const {
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc()) return value;
+    // Out of range: too large, or so small that it is zero. The magnitude is the count of
+    // integer digits (less the leading zeros of a fraction) plus the exponent.
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    long long magnitude = 0;
+    bool nonZero = false;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        if (text[i] != '0' || nonZero) {
+            nonZero = true;
+            ++magnitude;
+        }
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && IsDigit(text[i]); ++i) {
+            if (nonZero) continue;
+            if (text[i] != '0')
+                nonZero = true;
+            else
+                --magnitude;
+        }
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        long long exponent = 0;
+        std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0),
+                        text.data() + text.size(), exponent);
+        magnitude = exponent > 0 && magnitude > std::numeric_limits<long long>::max() - exponent
+                        ? std::numeric_limits<long long>::max()
+                        : magnitude + exponent;
+    }
+    if (magnitude > 0)
+        throw SyntaxFault(offset, "the number " + std::string(text) + " is too large for a double");
+    return text[0] == '-' ? -0.0 : 0.0;
+}
+
+JsonCursor::JsonCursor(std::string_view text) : mText(text) {}
+
+void JsonCursor::SkipSpace() {
+    while (mPosition < mText.size() && IsSpace(mText[mPosition])) ++mPosition;
+}
+
+std::size_t JsonCursor::Offset() {
+    SkipSpace();
+    return mPosition;
+}
+
+char JsonCursor::Next() {
+    SkipSpace();
+    if (mPosition >= mText.size()) Fail("malformed JSON: the text ends too early");
+    return mText[mPosition];
+}
+
+void JsonCursor::Unexpected(const char* expected) {
+    Fail(std::string("malformed JSON: expected ") + expected + ", found " +
+         Printable(mText[mPosition]));
+}
+
+JsonCursor::Kind JsonCursor::Peek() {
+    switch (Next()) {
+        case '{': return Kind::Object;
+        case '[': return Kind::Array;
+        case '"': return Kind::String;
+        case 't': return Kind::True;
+        case 'f': return Kind::False;
+        case 'n': return Kind::Null;
+        default:
+            if (mText[mPosition] == '-' || IsDigit(mText[mPosition])) return Kind::Number;
+            Unexpected("a value");
+    }
+}
+
+void JsonCursor::Enter(bool array) {
+    if (mFrames.size() >= static_cast<std::size_t>(kMaxDepth))
+        Fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+    ++mPosition;
+    Frame& frame = mFrames.emplace_back();
+    frame.array = array;
+    mFirst = true;
+}
+
+void JsonCursor::BeginObject() {
+    if (Next() != '{') Unexpected("'{'");
+    Enter(false);
+}
+
+void JsonCursor::BeginArray() {
+    if (Next() != '[') Unexpected("'['");
+    Enter(true);
+}
+
+bool JsonCursor::NextMember(std::string_view& key) {
+    char c = Next();
+    if (c == '}') {
+        ++mPosition;
+        mFrames.pop_back();
+        mFirst = false;
+        return false;
+    }
+    if (!mFirst) {
+        if (c != ',') Unexpected("',' or '}'");
+        ++mPosition;
+        c = Next();
+    }
+    if (c != '"') Unexpected("a member name");
+    Frame& frame = mFrames.back();
+    key = ScanString(mKeyScratch, true);
+    frame.escaped = key.data() == mKeyScratch.data();
+    if (frame.escaped) frame.keyText = mKeyScratch;
+    frame.key = key;
+    frame.started = true;
+    if (Next() != ':') Unexpected("':'");
+    ++mPosition;
+    mFirst = false;
+    return true;
+}
+
+bool JsonCursor::NextItem() {
+    const char c = Next();
+    Frame& frame = mFrames.back();
+    if (c == ']') {
+        ++mPosition;
+        mFrames.pop_back();
+        mFirst = false;
+        return false;
+    }
+    if (!mFirst) {
+        if (c != ',') Unexpected("',' or ']'");
+        ++mPosition;
+        ++frame.index;
+    }
+    frame.started = true;
+    mFirst = false;
+    return true;
+}
+
+std::string_view JsonCursor::String() {
+    if (Next() != '"') Unexpected("a string");
+    return ScanString(mScratch, false);
+}
+
+std::string_view JsonCursor::ScanString(std::string& into, bool allowNul) {
+    const std::size_t start = ++mPosition;
+    // The common case: no escapes; the view points into the text.
+    std::size_t i = start;
+    while (i < mText.size()) {
+        const auto byte = static_cast<unsigned char>(mText[i]);
+        if (byte == '"') {
+            mPosition = i + 1;
+            return mText.substr(start, i - start);
+        }
+        if (byte == '\\') break;
+        if (byte < 0x20) {
+            mPosition = i;
+            Fail("malformed JSON: a control character (" + Printable(mText[i]) +
+                 ") inside a string; write it as an escape");
+        }
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(mText, i);
+        if (length == 0) {
+            mPosition = i;
+            Fail("malformed JSON: a string that is not UTF-8");
+        }
+        i += length;
+    }
+    into.assign(mText.data() + start, i - start);
+    while (i < mText.size()) {
+        const auto byte = static_cast<unsigned char>(mText[i]);
+        if (byte == '"') {
+            mPosition = i + 1;
+            return into;
+        }
+        if (byte < 0x20) {
+            mPosition = i;
+            Fail("malformed JSON: a control character (" + Printable(mText[i]) +
+                 ") inside a string; write it as an escape");
+        }
+        if (byte >= 0x80) {
+            const std::size_t length = Utf8SequenceLength(mText, i);
+            if (length == 0) {
+                mPosition = i;
+                Fail("malformed JSON: a string that is not UTF-8");
+            }
+            into.append(mText.data() + i, length);
+            i += length;
+            continue;
+        }
+        if (byte != '\\') {
+            into.push_back(static_cast<char>(byte));
+            ++i;
+            continue;
+        }
+        mPosition = i;
+        if (i + 1 >= mText.size()) break;
+        const char escape = mText[i + 1];
+        i += 2;
+        switch (escape) {
+            case '"': into.push_back('"'); break;
+            case '\\': into.push_back('\\'); break;
+            case '/': into.push_back('/'); break;
+            case 'b': into.push_back('\b'); break;
+            case 'f': into.push_back('\f'); break;
+            case 'n': into.push_back('\n'); break;
+            case 'r': into.push_back('\r'); break;
+            case 't': into.push_back('\t'); break;
+            case 'u': {
+                const auto hex4 = [&](std::size_t at, unsigned int& code) {
+                    if (at + 4 > mText.size()) return false;
+                    code = 0;
+                    for (std::size_t k = at; k < at + 4; ++k) {
+                        const int digit = HexValue(mText[k]);
+                        if (digit < 0) return false;
+                        code = code * 16 + static_cast<unsigned int>(digit);
+                    }
+                    return true;
+                };
+                unsigned int code = 0;
+                if (!hex4(i, code)) Fail("malformed JSON: \\u must be followed by 4 hex digits");
+                i += 4;
+                if (code >= 0xDC00 && code <= 0xDFFF)
+                    Fail("malformed JSON: a \\u escape of a lone low surrogate");
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    unsigned int low = 0;
+                    if (i + 1 >= mText.size() || mText[i] != '\\' || mText[i + 1] != 'u' ||
+                        !hex4(i + 2, low) || low < 0xDC00 || low > 0xDFFF)
+                        Fail("malformed JSON: a \\u escape of a high surrogate without its pair");
+                    i += 6;
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+                if (code == 0 && !allowNul)
+                    Fail(
+                        "a text holds a NUL character (\\u0000), which no name or value of a "
+                        "scene can hold");
+                AppendUtf8(into, code);
+                break;
+            }
+            default: Fail("malformed JSON: unknown escape in a string");
+        }
+    }
+    mPosition = mText.size();
+    Fail("malformed JSON: the text ends inside a string");
+}
+
+void JsonCursor::ScanNumber(JsonNumber& number) {
+    const std::size_t start = mPosition;
+    std::size_t i = start;
+    const auto digits = [&]() {
+        const std::size_t from = i;
+        while (i < mText.size() && IsDigit(mText[i])) ++i;
+        return i - from;
+    };
+    if (i < mText.size() && mText[i] == '-') ++i;
+    if (i < mText.size() && mText[i] == '0') {
+        ++i;
+    } else if (digits() == 0) {
+        mPosition = i;
+        Fail("malformed JSON: a number needs digits");
+    }
+    number.integer = true;
+    if (i < mText.size() && mText[i] == '.') {
+        ++i;
+        number.integer = false;
+        if (digits() == 0) {
+            mPosition = i;
+            Fail("malformed JSON: a number needs digits after '.'");
+        }
+    }
+    if (i < mText.size() && (mText[i] == 'e' || mText[i] == 'E')) {
+        ++i;
+        number.integer = false;
+        if (i < mText.size() && (mText[i] == '+' || mText[i] == '-')) ++i;
+        if (digits() == 0) {
+            mPosition = i;
+            Fail("malformed JSON: a number needs digits in its exponent");
+        }
+    }
+    number.text = mText.substr(start, i - start);
+    number.offset = start;
+    mPosition = i;
+}
+
+JsonNumber JsonCursor::Number() {
+    const char c = Next();
+    if (c != '-' && !IsDigit(c)) Unexpected("a number");
+    JsonNumber number;
+    ScanNumber(number);
+    return number;
+}
+
+void JsonCursor::ScanWord(const char* word) {
+    const std::size_t length = std::strlen(word);
+    if (mText.compare(mPosition, length, word) != 0) Unexpected("a value");
+    mPosition += length;
+}
+
+bool JsonCursor::Bool() {
+    const char c = Next();
+    if (c == 't') {
+        ScanWord("true");
+        return true;
+    }
+    if (c != 'f') Unexpected("true or false");
+    ScanWord("false");
+    return false;
+}
+
+void JsonCursor::Null() {
+    if (Next() != 'n') Unexpected("null");
+    ScanWord("null");
+}
+
+void JsonCursor::Skip() {
+    // Counts the open objects and arrays instead of recursing; commas and colons are checked
+    // as the grammar wants them.
+    const std::size_t base = mFrames.size();
+    std::vector<bool> arrays;  // per level opened here: true for an array
+    std::string scratch;
+    bool expectValue = true;
+    for (;;) {
+        if (expectValue) {
+            const char c = Next();
+            if (c == '{' || c == '[') {
+                if (base + arrays.size() >= static_cast<std::size_t>(kMaxDepth))
+                    Fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+                ++mPosition;
+                arrays.push_back(c == '[');
+                const char inside = Next();
+                if (inside == (c == '[' ? ']' : '}')) {
+                    ++mPosition;
+                    arrays.pop_back();
+                    expectValue = false;
+                } else if (c == '{') {
+                    if (inside != '"') Unexpected("a member name");
+                    ScanString(scratch, true);
+                    if (Next() != ':') Unexpected("':'");
+                    ++mPosition;
+                } else {
+                    continue;
+                }
+                if (expectValue) continue;
+            } else if (c == '"') {
+                ScanString(scratch, true);
+                expectValue = false;
+            } else if (c == '-' || IsDigit(c)) {
+                JsonNumber number;
+                ScanNumber(number);
+                expectValue = false;
+            } else if (c == 't') {
+                ScanWord("true");
+                expectValue = false;
+            } else if (c == 'f') {
+                ScanWord("false");
+                expectValue = false;
+            } else if (c == 'n') {
+                ScanWord("null");
+                expectValue = false;
+            } else {
+                Unexpected("a value");
+            }
+        }
+        if (arrays.empty()) return;
+        // After a value inside an open level: a comma and the next element, or its end.
+        const char c = Next();
+        const bool array = arrays.back();
+        if (c == (array ? ']' : '}')) {
+            ++mPosition;
+            arrays.pop_back();
+            continue;
+        }
+        if (c != ',') Unexpected(array ? "',' or ']'" : "',' or '}'");
+        ++mPosition;
+        if (!array) {
+            if (Next() != '"') Unexpected("a member name");
+            ScanString(scratch, true);
+            if (Next() != ':') Unexpected("':'");
+            ++mPosition;
+        }
+        expectValue = true;
+    }
+}
+
+void JsonCursor::Finish() {
+    SkipSpace();
+    if (mPosition < mText.size()) Fail("malformed JSON: text after the end of the JSON value");
+}
+
+namespace {
+
+/// Keys are shown as written, except control characters, which are escaped so that the path
+/// stays on one line.
+void AppendKey(std::string_view key, std::string& path) {
+    static const char* const digits = "0123456789abcdef";
+    for (char c : key) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            path += "\\n";
+        } else if (c == '\t') {
+            path += "\\t";
+        } else if (c == '\r') {
+            path += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            path += "\\x";
+            path += digits[byte >> 4];
+            path += digits[byte & 0xF];
+        } else {
+            path += c;
+        }
+    }
+}
+
+}  // namespace
+
+std::string JsonCursor::Path() const {
+    std::string path;
+    for (const Frame& frame : mFrames) {
+        if (!frame.started) break;
+        path += '/';
+        if (frame.array)
+            path += std::to_string(frame.index);
+        else
+            AppendKey(frame.escaped ? std::string_view(frame.keyText) : frame.key, path);
+    }
+    return path;
+}
+
+std::string JsonCursor::PathTo(std::string_view key) const {
+    std::string path = Path();
+    path += '/';
+    AppendKey(key, path);
+    return path;
+}
+
+JsonCursor::Place JsonCursor::Here() const {
+    Place place;
+    place.position = mPosition;
+    place.first = mFirst;
+    place.frames = mFrames;
+    return place;
+}
+
+void JsonCursor::Return(const Place& place) {
+    mPosition = place.position;
+    mFirst = place.first;
+    mFrames = place.frames;
+}
+
+}  // namespace velorin::platform::scenefile::detail
