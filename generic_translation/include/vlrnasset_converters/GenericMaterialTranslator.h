@@ -21,8 +21,11 @@ using TranslationFunction = velorin::platform::assets::
 /// for: it owns nothing, takes no asset references and may be copied freely.
 class VLRN_CONVERTERS_API GenericMaterialTranslator {
 public:
+    /// A translator for materials of that manager, whose translation functions make their
+    /// Generic instances from library; both must outlive it.
     GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
                               const velorin::platform::assets::IAssetLibrary& library) noexcept;
+    /// A translator for the same manager and library.
     GenericMaterialTranslator(const GenericMaterialTranslator& other) noexcept;
     /// The references are fixed at construction, so a translator cannot be reassigned.
     GenericMaterialTranslator& operator=(const GenericMaterialTranslator&) = delete;
