@@ -160,6 +160,8 @@ public:
     /// Adds an instance to the library's saved instances (written by Save and made again by
     /// Load; the library holds a reference). Tools use this to write translated materials.
     /// An instance already saved, or one not made by an asset library, is not added again.
+    /// Adding, counting and reading saved instances take constant time; an instance destroyed
+    /// through its scene face leaves the list.
     void AddSavedInstance(IAssetInstance* instance);
     /// The saved instances in the order added; borrowed, null out of range.
     int GetSavedInstanceCount() const;

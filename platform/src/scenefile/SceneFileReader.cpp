@@ -1,4 +1,5 @@
-// Reading a scene file in one forward pass over its text, making the objects, their
+// Reading a scene file: one pass over the text checks it as JSON, and one forward pass over it
+// makes the objects, their
 // properties, layers and entries as their records are read; references, connections and root
 // nodes follow once every object exists. No document tree and no copy of the records is kept:
 // the memory the reader holds besides the text is one small entry per object. Should anything
@@ -97,8 +98,10 @@ class ListedPaths {
 public:
     void Clear() {
         mViews.clear();
-        mSet.clear();
-        mEscaped.clear();
+        // A set is made only for records with many properties; clearing one costs its bucket
+        // count, so it is dropped instead, and the records after a large one stay cheap.
+        if (!mSet.empty()) std::unordered_set<std::string_view>().swap(mSet);
+        if (!mEscaped.empty()) mEscaped.clear();
     }
 
     /// False when the path was listed before.
@@ -127,6 +130,14 @@ public:
         : mManager(manager), mText(text), mIn(text), mObjectsBefore(manager.GetObjectCount()) {}
 
     SceneDocuments Read() {
+        // The whole text is checked first (syntax, nesting, UTF-8) at little cost beside making
+        // the objects: a text that is not JSON is refused before anything is made, at the place
+        // of its first fault, whatever the records before it hold.
+        {
+            JsonCursor check(mText);
+            check.Skip();
+            check.Finish();
+        }
         if (mIn.Peek() != Kind::Object) Fault("", "expected a JSON object at the top");
         mIn.BeginObject();
         enum : unsigned { kFormat = 1, kVersion = 2, kScene = 4, kObjects = 8, kConnections = 16 };

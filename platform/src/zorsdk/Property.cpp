@@ -16,7 +16,16 @@ namespace {
 
 // Objects with up to this many properties are searched by walking their creation-order list
 // (comparing the records' path hashes first); larger ones get a path index.
-constexpr std::size_t kIndexThreshold = 8;
+constexpr std::size_t kIndexThreshold = 16;
+// New property and child lists start with room for this many, then grow by half.
+constexpr std::size_t kInitialChildren = 4;
+
+template <class List>
+void MakeRoomForOneMore(List& list) {
+    const std::size_t capacity = list.capacity();
+    if (list.size() < capacity) return;
+    list.reserve(capacity == 0 ? kInitialChildren : capacity + capacity / 2);
+}
 
 char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -33,7 +42,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // small objects, until visit returns true.
 template <class F>
 KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint64_t hash, F&& visit) {
-    if (object.index) return object.index->Probe(hash, visit);
+    if (object.index) return object.index->Probe(hash, object.properties, visit);
     for (const auto& record : object.properties)
         if (record->pathHash == hash && visit(record.get())) return record.get();
     return nullptr;
@@ -114,38 +123,37 @@ KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
 
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
     if (!lists) lists = std::make_unique<detail::EdgeListSet>();
-    std::unique_ptr<detail::EdgeList>& list = (*lists)[kind];
-    if (!list) list = std::make_unique<detail::EdgeList>(this, kind);
+    std::unique_ptr<detail::EdgeList>& list = lists->lists[kind];
+    if (!list) list = std::make_unique<detail::EdgeList>(kind);
     return *list;
 }
 
 namespace detail {
 
-void PathIndex::Reserve(std::size_t count) {
-    // At most half full, so that probe sequences, including those of paths that are absent,
-    // stay short.
+void PathIndex::Reserve(std::size_t count, const PropertyRecords& records) {
+    // At most three quarters full; a probe past another path compares tags only.
     std::size_t slotCount = mSlots.empty() ? 32 : mSlots.size();
-    while (count * 2 > slotCount) slotCount *= 2;
-    if (slotCount != mSlots.size()) Rehash(slotCount);
+    while (count * 4 > slotCount * 3) slotCount *= 2;
+    if (slotCount != mSlots.size()) Rehash(slotCount, records);
 }
 
-void PathIndex::Rehash(std::size_t slotCount) {
-    std::vector<KZorPropertyData*> old(slotCount, nullptr);
+void PathIndex::Rehash(std::size_t slotCount, const PropertyRecords& records) {
+    std::vector<Slot> old(slotCount);
     old.swap(mSlots);
-    for (KZorPropertyData* record : old)
-        if (record) Place(record);
+    for (const Slot& slot : old)
+        if (slot.position != 0) Place(records[slot.position - 1]->pathHash, slot.position - 1);
 }
 
-void PathIndex::Place(KZorPropertyData* record) {
+void PathIndex::Place(std::uint64_t hash, std::uint32_t order) {
     const std::size_t mask = mSlots.size() - 1;
-    std::size_t at = Mix(record->pathHash) & mask;
-    while (mSlots[at]) at = (at + 1) & mask;
-    mSlots[at] = record;
+    std::size_t at = Mix(hash) & mask;
+    while (mSlots[at].position != 0) at = (at + 1) & mask;
+    mSlots[at] = {Tag(hash), order + 1};
 }
 
-void PathIndex::Insert(KZorPropertyData* record) {
-    Reserve(mCount + 1);
-    Place(record);
+void PathIndex::Insert(const KZorPropertyData& record, const PropertyRecords& records) {
+    Reserve(mCount + 1, records);
+    Place(record.pathHash, record.order);
     ++mCount;
 }
 
@@ -205,18 +213,18 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorP
     record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name);
     record->order = static_cast<std::uint32_t>(object.properties.size());
     KZorPropertyData* made = record.get();
-    // Objects are mostly given their properties one by one: start with room for several.
-    if (object.properties.capacity() == 0) object.properties.reserve(kIndexThreshold);
-    if (parent->children.capacity() == 0)
-        parent->children.reserve(parent->isRoot ? kIndexThreshold : 2);
+    // Objects are mostly given their properties one by one: grow by half, not double.
+    MakeRoomForOneMore(object.properties);
+    MakeRoomForOneMore(parent->children);
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
     if (object.index) {
-        object.index->Insert(made);
+        object.index->Insert(*made, object.properties);
     } else if (object.properties.size() > kIndexThreshold) {
         object.index = std::make_unique<PathIndex>();
-        object.index->Reserve(object.properties.size());
-        for (const auto& property : object.properties) object.index->Insert(property.get());
+        object.index->Reserve(object.properties.size(), object.properties);
+        for (const auto& property : object.properties)
+            object.index->Insert(*property, object.properties);
     }
     return made;
 }
@@ -251,10 +259,11 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         if (total > kIndexThreshold) {
             if (!target.index) {
                 target.index = std::make_unique<PathIndex>();
-                target.index->Reserve(total);
-                for (const auto& property : target.properties) target.index->Insert(property.get());
+                target.index->Reserve(total, target.properties);
+                for (const auto& property : target.properties)
+                    target.index->Insert(*property, target.properties);
             } else {
-                target.index->Reserve(total);
+                target.index->Reserve(total, target.properties);
             }
         }
     }
@@ -264,14 +273,14 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     struct Level {
         KZorPropertyData* dst;
         std::vector<KZorPropertyData*> copied;  // same object only
-        const std::vector<KZorPropertyData*>* children;
+        const ChildList* children;
         std::size_t next;
     };
     std::vector<Level> stack;
     auto push = [&](KZorPropertyData* to, const KZorPropertyData* from) {
         Level level{to, {}, &from->children, 0};
         if (sameObject) {
-            level.copied = from->children;
+            level.copied = from->children.ToVector();
             level.children = nullptr;
         }
         if (!sameObject) to->children.reserve(to->children.size() + from->children.size());
@@ -280,13 +289,13 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     push(dst, src);
     while (!stack.empty()) {
         Level& level = stack.back();
-        const std::vector<KZorPropertyData*>& children =
-            level.children ? *level.children : level.copied;
-        if (level.next == children.size()) {
+        const std::size_t count = level.children ? level.children->size() : level.copied.size();
+        if (level.next == count) {
             stack.pop_back();
             continue;
         }
-        const KZorPropertyData* child = children[level.next++];
+        const std::size_t at = level.next++;
+        const KZorPropertyData* child = level.children ? (*level.children)[at] : level.copied[at];
         KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->type,
                                                 child->label.CStr(), nullptr);
         if (made == nullptr) continue;
@@ -470,13 +479,13 @@ KZorProperty KZorProperty::GetArrayItem(int index) const {
 
 bool KZorProperty::BeginCreateOrFindProperty() {
     if (!mData) return false;
-    ++mData->object->bracketDepth;
+    ++mData->object->EnsureExtras().bracketDepth;
     return true;
 }
 
 bool KZorProperty::EndCreateOrFindProperty() {
-    if (!mData || mData->object->bracketDepth <= 0) return false;
-    --mData->object->bracketDepth;
+    if (!mData || !mData->object->extras || mData->object->extras->bracketDepth <= 0) return false;
+    --mData->object->extras->bracketDepth;
     return true;
 }
 

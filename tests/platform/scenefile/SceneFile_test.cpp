@@ -424,6 +424,11 @@ TEST(SceneFileWriteErrors, WhatTheFormatCannotHoldIsRefusedByName) {
         {"NotUtf8",
          [](KZorObject& o) { KZorProperty::Create(&o, "text", DTString).Set(KString("\xc3(")); },
          "cannot be written"},
+        {"NulInText",
+         [](KZorObject& o) {
+             KZorProperty::Create(&o, "text", DTString).Set(KString(std::string("a\0b", 3)));
+         },
+         "NUL character"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,6 +533,64 @@ TEST(SceneFileDepth, AHierarchyAMillionNodesDeepLoadsSavesAndLoadsAgain) {
         ++depth;
     EXPECT_EQ(depth, kDepth);
     EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
+}
+
+TEST(SceneFileText, StringsAndNumbersAreWrittenAsTheJsonLibraryWritesThem) {
+    // The files written before the writer streamed its text came from the JSON library's
+    // serializer; the same values must give the same bytes.
+    const std::string texts[] = {"plain", "quote \" backslash \\ slash /", "\b\f\n\r\t",
+                                 std::string("\x01\x1f\x7f", 3),
+                                 "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8"};
+    const double numbers[] = {0.0,
+                              -0.0,
+                              1.0,
+                              0.1,
+                              0.42,
+                              1e-5,
+                              1e-4,
+                              123456789012345.0,
+                              1234567890123456.0,
+                              1e16,
+                              1e21,
+                              1e100,
+                              -2.5e-300,
+                              4.9e-324,
+                              1.7976931348623157e308,
+                              3.141592653589793};
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorObject* holder = KZorObject::Create(scene, "Holder");
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        KZorProperty::Create(holder, ("s" + std::to_string(i)).c_str(), DTString)
+            .Set(KString(texts[i]));
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        KZorProperty::Create(holder, ("d" + std::to_string(i)).c_str(), DTDouble).Set(numbers[i]);
+    const std::string written = SceneFile::ToText(*scene);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const std::string expected = R"({"path": "s)" + std::to_string(i) +
+                                     R"(", "type": "String", "value": )" +
+                                     nlohmann::json(texts[i]).dump() + "}";
+        EXPECT_NE(written.find(expected), std::string::npos) << expected;
+    }
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const std::string expected = R"({"path": "d)" + std::to_string(i) +
+                                     R"(", "type": "Double", "value": )" +
+                                     nlohmann::json(numbers[i]).dump() + "}";
+        EXPECT_NE(written.find(expected), std::string::npos) << expected;
+    }
+    // And they read back as they were.
+    KZorSdkManager other;
+    const SceneDocuments loaded = SceneFile::LoadFromText(other, written, "text");
+    const KZorObject* copy = loaded.scene->FindSrcObject("Holder");
+    ASSERT_NE(copy, nullptr);
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(copy->FindProperty(("s" + std::to_string(i)).c_str()).Get<KString>().Str(),
+                  texts[i]);
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const double value = copy->FindProperty(("d" + std::to_string(i)).c_str()).Get<double>();
+        EXPECT_EQ(value, numbers[i]);
+        EXPECT_EQ(std::signbit(value), std::signbit(numbers[i])) << i;
+    }
 }
 
 }  // namespace
