@@ -22,8 +22,11 @@ using TranslationFunction = velorin::platform::assets::
 /// references and may be copied freely.
 class VLRN_CONVERTERS_API GenericMaterialTranslator {
 public:
+    /// A translator for materials of that manager, whose translation functions make their
+    /// Generic instances from library; both must outlive it.
     GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
                               const velorin::platform::assets::IAssetLibrary& library) noexcept;
+    /// A translator for the same manager and library.
     GenericMaterialTranslator(const GenericMaterialTranslator& other) noexcept;
     /// A host keeps the translator it made for a library; it is not reassigned to another.
     GenericMaterialTranslator& operator=(const GenericMaterialTranslator&) = delete;
