@@ -404,7 +404,8 @@ void BM_LibrarySaveBaseline(benchmark::State& state) {
 }
 
 std::string DumpReport(const zorconvert::ConversionReport& report) {
-    return zorconvert::FormatReportTable(report) + zorconvert::FormatReportJson(report).dump(2);
+    return zorconvert::FormatReportTable(report) +
+           zorconvert::DumpReportJson(zorconvert::FormatReportEntry(report));
 }
 
 void BM_UpgradeReport(benchmark::State& state) {
