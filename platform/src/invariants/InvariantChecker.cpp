@@ -38,21 +38,6 @@ std::string Describe(const KZorObjectData& object) {
     return "object " + Quoted(object.name.Str());
 }
 
-/// What the list of the other end of an edge is, seen from a list of this end.
-EdgeListKind FarKind(EdgeListKind kind, bool nearIsRoot) {
-    switch (kind) {
-        case zorsdk_cm_infra::detail::kSrcObjectList:
-        case zorsdk_cm_infra::detail::kSrcPropertyList:
-            return nearIsRoot ? zorsdk_cm_infra::detail::kDstObjectList
-                              : zorsdk_cm_infra::detail::kDstPropertyList;
-        case zorsdk_cm_infra::detail::kDstObjectList:
-        case zorsdk_cm_infra::detail::kDstPropertyList:
-            return nearIsRoot ? zorsdk_cm_infra::detail::kSrcObjectList
-                              : zorsdk_cm_infra::detail::kSrcPropertyList;
-    }
-    return kind;
-}
-
 class Checker {
 public:
     explicit Checker(KZorSdkManager& manager) : mManager(manager), mRecords(*manager.GetData()) {}
@@ -218,8 +203,10 @@ private:
     }
 
     void CheckList(const KZorPropertyData* near, EdgeListKind kind, const EdgeList& list) {
-        if (list.owner != near || list.kind != kind)
-            Report("a connection list of " + Describe(near) + " belongs elsewhere");
+        using zorsdk_cm_infra::detail::DestinationListKind;
+        using zorsdk_cm_infra::detail::SourceListKind;
+        if (list.kind != kind)
+            Report("a connection list of " + Describe(near) + " is filed as another kind");
         const bool incoming = list.Incoming();
         std::size_t slot = 0;
         std::size_t seen = 0;
@@ -229,9 +216,8 @@ private:
             if (edge == nullptr) continue;
             ++seen;
             const KZorPropertyData* nearEnd = incoming ? edge->dst : edge->src;
-            const EdgeList* nearList = incoming ? edge->dstList : edge->srcList;
             const std::size_t nearSlot = incoming ? edge->dstSlot : edge->srcSlot;
-            if (nearEnd != near || nearList != &list || nearSlot != at) {
+            if (nearEnd != near || nearSlot != at) {
                 Report("a connection listed by " + Describe(near) + " does not lead from it");
                 continue;
             }
@@ -241,14 +227,13 @@ private:
                        " leads to a property of no live object");
                 continue;
             }
-            // The far end's kind of list depends on what this end is, this end's on the far end.
-            const bool kindFits = (kind == zorsdk_cm_infra::detail::kSrcObjectList ||
-                                   kind == zorsdk_cm_infra::detail::kDstObjectList) == far->isRoot;
-            const EdgeList* farList = far->List(FarKind(kind, near->isRoot));
-            const EdgeList* recorded = incoming ? edge->srcList : edge->dstList;
+            // This end files the edge by what the far end is, and the far end by what this is.
+            const bool kindFits =
+                kind == (incoming ? SourceListKind(far) : DestinationListKind(far));
+            const EdgeList* farList =
+                far->List(incoming ? DestinationListKind(near) : SourceListKind(near));
             const std::size_t farSlot = incoming ? edge->srcSlot : edge->dstSlot;
-            if (!kindFits || farList == nullptr || recorded != farList ||
-                farList->all.AtSlot(farSlot) != edge) {
+            if (!kindFits || farList == nullptr || farList->all.AtSlot(farSlot) != edge) {
                 const std::string from = Describe(incoming ? far : near);
                 const std::string to = Describe(incoming ? near : far);
                 Report("the connection from " + from + " to " + to + " is not seen from " +
@@ -263,9 +248,10 @@ private:
         if (list.byFar && list.byFar->size() != list.all.Count())
             Report("the look-up of connections of " + Describe(near) +
                    " holds connections that are gone");
-        for (const auto& view : list.views) {
+        if (!list.views) return;
+        for (const auto& view : *list.views) {
             view->slots.ForEach([&](const Edge* edge) {
-                if ((incoming ? edge->dstList : edge->srcList) != &list)
+                if ((incoming ? edge->dst : edge->src) != near)
                     Report("a filtered view of the connections of " + Describe(near) +
                            " holds a connection that is not in the list");
             });
@@ -282,20 +268,20 @@ private:
             const KZorObjectData* target = DataOf(object.referenceTo);
             if (target == nullptr)
                 Report(owner + " refers to an object that was destroyed");
-            else if (!target->referencedBy ||
-                     target->referencedBy->AtSlot(object.referenceSlot) != &object)
+            else if (!target->ReferencedBy() ||
+                     target->ReferencedBy()->AtSlot(object.referenceSlot) != &object)
                 Report(owner + " refers to " + invariants::Describe(*target) +
                        ", which does not list it");
         }
-        if (object.referencedBy)
-            object.referencedBy->ForEach([&](const KZorObjectData* referrer) {
+        if (object.ReferencedBy())
+            object.ReferencedBy()->ForEach([&](const KZorObjectData* referrer) {
                 if (mLive.count(referrer) == 0)
                     Report(owner + " is referred to by an object that was destroyed");
                 else if (referrer->referenceTo != object.self)
                     Report(owner + " lists " + invariants::Describe(*referrer) +
                            " as referring to it, which it does not");
             });
-        if (object.sceneRootNode != nullptr && DataOf(object.sceneRootNode) == nullptr)
+        if (object.SceneRootNode() != nullptr && DataOf(object.SceneRootNode()) == nullptr)
             Report(owner + " has a root node that was destroyed");
     }
 
@@ -341,7 +327,7 @@ private:
                     }
                 });
                 for (const zorsdk_cm_infra::KZorObject* tied :
-                     {object->referenceTo, object->sceneRootNode}) {
+                     {object->referenceTo, object->SceneRootNode()}) {
                     if (tied == nullptr) continue;
                     if (const KZorObjectData* next = DataOf(tied))
                         follow(next);

@@ -6,17 +6,17 @@
 
 namespace zorsdk_cm_infra::detail {
 
-namespace {
-
-void RelocateEdge(Edge* edge, const EdgeSlots* list, std::size_t slot) {
-    if (list == &edge->srcList->all) {
-        edge->srcSlot = slot;
-    } else if (list == &edge->dstList->all) {
-        edge->dstSlot = slot;
+void EdgeRelocator::Moved(Edge* edge, const void* list, std::size_t slot) {
+    if (list == &edge->SrcList()->all) {
+        edge->srcSlot = static_cast<std::uint32_t>(slot);
+    } else if (list == &edge->DstList()->all) {
+        edge->dstSlot = static_cast<std::uint32_t>(slot);
     } else {
-        if (std::size_t* viewSlot = edge->viewSlots.Find(list)) *viewSlot = slot;
+        edge->viewSlots.Move(static_cast<const EdgeSlots*>(list), slot);
     }
 }
+
+namespace {
 
 // Lists shorter than this are filtered and searched by walking them; longer ones get a
 // filtered view or a map by far endpoint.
@@ -48,8 +48,8 @@ Edge* FindInList(EdgeList& list, const KZorPropertyData* far) {
     return match;
 }
 
-void AddToList(EdgeList& list, Edge* edge, std::size_t& slot) {
-    slot = list.all.Append(edge);
+void AddToList(EdgeList& list, Edge* edge, std::uint32_t& slot) {
+    slot = static_cast<std::uint32_t>(list.all.Append(edge));
     if (list.byFar) list.byFar->emplace(list.Far(edge), edge);
 }
 
@@ -58,7 +58,7 @@ void RemoveFromList(EdgeList& list, const Edge* edge, std::size_t slot) {
     if (list.byFar) list.byFar->erase(list.Far(edge));
     // An empty list drops its views (and the query references they hold) and its map.
     if (list.all.Empty()) {
-        list.views.clear();
+        list.views.reset();
         list.byFar.reset();
     }
 }
@@ -146,21 +146,22 @@ bool FilterMatches(const ObjectFilter& filter, const KZorObject* object) {
 }
 
 void AddToViews(EdgeList& list, Edge* edge) {
-    if (list.views.empty()) return;
+    if (!list.HasViews()) return;
     const KZorObject* far = list.Far(edge)->Object();
-    for (auto& view : list.views)
+    for (auto& view : *list.views)
         if (view->matcher->Matches(far))
             edge->viewSlots.Add(&view->slots, view->slots.Append(edge));
 }
 
 FilterView* FindOrMakeView(EdgeList& list, const ObjectFilter& filter) {
     std::string key = FilterKey(filter);
-    for (auto& view : list.views)
+    if (!list.views) list.views = std::make_unique<std::vector<std::unique_ptr<FilterView>>>();
+    for (auto& view : *list.views)
         if (view->key == key) return view.get();
     auto view = std::make_unique<FilterView>(std::move(key));
     view->matcher = CompileFilter(filter);
     FilterView* made = view.get();
-    list.views.push_back(std::move(view));
+    list.views->push_back(std::move(view));
     list.all.ForEach([&](Edge* edge) {
         if (made->matcher->Matches(list.Far(edge)->Object()))
             edge->viewSlots.Add(&made->slots, made->slots.Append(edge));
@@ -186,10 +187,7 @@ bool Matcher::Matches(const KZorObject* object) const {
     return false;
 }
 
-FilterView::FilterView(std::string viewKey) : key(std::move(viewKey)), slots(&RelocateEdge) {}
-
-EdgeList::EdgeList(KZorPropertyData* endpoint, EdgeListKind listKind)
-    : owner(endpoint), kind(listKind), all(&RelocateEdge) {}
+FilterView::FilterView(std::string viewKey) : key(std::move(viewKey)) {}
 
 Edge* FindEdge(const KZorPropertyData* src, const KZorPropertyData* dst) {
     if (src == nullptr || dst == nullptr) return nullptr;
@@ -206,24 +204,24 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
     auto* edge = new Edge();
     edge->src = src;
     edge->dst = dst;
-    edge->type = type;
-    edge->srcList = &src->EnsureList(dst->isRoot ? kDstObjectList : kDstPropertyList);
-    edge->dstList = &dst->EnsureList(src->isRoot ? kSrcObjectList : kSrcPropertyList);
-    AddToList(*edge->srcList, edge, edge->srcSlot);
-    AddToList(*edge->dstList, edge, edge->dstSlot);
-    AddToViews(*edge->srcList, edge);
-    AddToViews(*edge->dstList, edge);
+    edge->SetType(type);
+    EdgeList& srcList = src->EnsureList(DestinationListKind(dst));
+    EdgeList& dstList = dst->EnsureList(SourceListKind(src));
+    AddToList(srcList, edge, edge->srcSlot);
+    AddToList(dstList, edge, edge->dstSlot);
+    AddToViews(srcList, edge);
+    AddToViews(dstList, edge);
     return true;
 }
 
 void RemoveEdge(Edge* edge) {
     if (edge == nullptr) return;
     edge->viewSlots.ForEach([](const ViewSlotSet::Entry& entry) {
-        const_cast<EdgeSlots*>(entry.first)->Remove(entry.second);
+        const_cast<EdgeSlots*>(entry.view)->Remove(entry.slot);
     });
     edge->viewSlots.Clear();
-    RemoveFromList(*edge->srcList, edge, edge->srcSlot);
-    RemoveFromList(*edge->dstList, edge, edge->dstSlot);
+    RemoveFromList(*edge->SrcList(), edge, edge->srcSlot);
+    RemoveFromList(*edge->DstList(), edge, edge->dstSlot);
     delete edge;
 }
 
@@ -264,7 +262,7 @@ std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind,
     EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr) return 0;
     if (filter.kind == ObjectFilter::kAll) return list->all.Count();
-    if (list->all.Count() < kViewThreshold && list->views.empty()) {
+    if (list->all.Count() < kViewThreshold && !list->HasViews()) {
         std::size_t count = 0;
         list->all.ForEach([&](Edge* edge) {
             if (FilterMatches(filter, list->Far(edge)->Object())) ++count;
@@ -281,7 +279,7 @@ KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
     Edge* edge = nullptr;
     if (filter.kind == ObjectFilter::kAll) {
         edge = list->all.At(index);
-    } else if (list->all.Count() < kViewThreshold && list->views.empty()) {
+    } else if (list->all.Count() < kViewThreshold && !list->HasViews()) {
         std::size_t seen = 0;
         for (std::size_t i = 0, n = list->all.Count(); i < n; ++i) {
             Edge* candidate = list->all.At(i);

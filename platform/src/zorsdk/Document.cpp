@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <unordered_set>
 
 #include "SdkInternal.h"
 
@@ -13,14 +13,14 @@ KZorDocument::KZorDocument(KZorSdkManager& manager, const char* name) : ParentCl
 
 int KZorDocument::GetReferencedDocuments(std::vector<KZorDocument*>& documents) const {
     documents.clear();
+    std::unordered_set<const KZorDocument*> seen;
     const int members = GetSrcObjectCount();
     for (int i = 0; i < members; ++i) {
         const KZorObject* member = GetSrcObject(i);
         const KZorObject* referred = member ? member->GetReferenceTo() : nullptr;
         KZorDocument* holder = referred ? referred->GetDocument() : nullptr;
         if (holder == nullptr || holder == this) continue;
-        if (std::find(documents.begin(), documents.end(), holder) == documents.end())
-            documents.push_back(holder);
+        if (seen.insert(holder).second) documents.push_back(holder);
     }
     return static_cast<int>(documents.size());
 }
@@ -48,13 +48,13 @@ KZorScene::KZorScene(KZorSdkManager& manager, const char* name) : ParentClass(ma
 
 void KZorScene::Construct(const KZorObject* source) {
     ParentClass::Construct(source);
-    if (source == nullptr && GetData()->sceneRootNode == nullptr) {
+    if (source == nullptr && GetData()->SceneRootNode() == nullptr) {
         detail::SetSceneRootNode(*GetData(), KZorNode::Create(this, "RootNode"));
     }
 }
 
 KZorNode* KZorScene::GetRootNode() const {
-    return static_cast<KZorNode*>(GetData()->sceneRootNode);
+    return static_cast<KZorNode*>(GetData()->SceneRootNode());
 }
 
 void KZorScene::SetRootNode(KZorNode* node) {

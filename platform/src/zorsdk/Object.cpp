@@ -13,11 +13,6 @@ namespace {
 
 std::atomic<std::uint64_t> gNextUniqueId{1};
 
-void RelocateReferrer(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*,
-                      std::size_t slot) {
-    data->referenceSlot = slot;
-}
-
 void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* manager,
                     const char* name) {
     data.self = self;
@@ -26,13 +21,14 @@ void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* mana
     data.uniqueId = gNextUniqueId++;
     data.root.object = &data;
     data.root.isRoot = true;
-    data.root.type = DTCompound;
+    data.root.SetType(DTCompound);
 }
 
 void ClearReference(KZorObjectData& data) {
     if (data.referenceTo == nullptr) return;
     KZorObjectData* target = data.referenceTo->GetData();
-    if (target->referencedBy) target->referencedBy->Remove(data.referenceSlot);
+    if (detail::ReferrerSlots* referrers = target->ReferencedBy())
+        referrers->Remove(data.referenceSlot);
     data.referenceTo = nullptr;
 }
 
@@ -40,12 +36,17 @@ void ClearReference(KZorObjectData& data) {
 
 namespace detail {
 
+void ReferrerRelocator::Moved(KZorObjectData* data, const void*, std::size_t slot) {
+    data->referenceSlot = static_cast<std::uint32_t>(slot);
+}
+
 void ReleaseObject(KZorObjectData& data) {
     if (data.destructed) return;
     data.destructed = true;
 
     // A scene whose root node goes away keeps no pointer to it, and a node keeps none to a scene.
-    while (!data.rootOfScenes.empty()) SetSceneRootNode(*data.rootOfScenes.back(), nullptr);
+    while (data.extras && !data.extras->rootOfScenes.empty())
+        SetSceneRootNode(*data.extras->rootOfScenes.back(), nullptr);
     SetSceneRootNode(data, nullptr);
 
     RemoveAllEdges(&data.root);
@@ -57,10 +58,9 @@ void ReleaseObject(KZorObjectData& data) {
         for (auto& record : *data.detached)
             if (record) RemoveAllEdges(record.get());
 
-    if (data.referencedBy) {
-        data.referencedBy->ForEach(
-            [](KZorObjectData* referrer) { referrer->referenceTo = nullptr; });
-        data.referencedBy.reset();
+    if (detail::ReferrerSlots* referrers = data.ReferencedBy()) {
+        referrers->ForEach([](KZorObjectData* referrer) { referrer->referenceTo = nullptr; });
+        data.extras->referencedBy.reset();
     }
     ClearReference(data);
 
@@ -75,13 +75,14 @@ void ReleaseObject(KZorObjectData& data) {
 }
 
 void SetSceneRootNode(KZorObjectData& scene, KZorObject* node) {
-    if (scene.sceneRootNode == node) return;
-    if (scene.sceneRootNode) {
-        auto& scenes = scene.sceneRootNode->GetData()->rootOfScenes;
+    KZorObject* previous = scene.SceneRootNode();
+    if (previous == node) return;
+    if (previous) {
+        auto& scenes = previous->GetData()->extras->rootOfScenes;
         scenes.erase(std::remove(scenes.begin(), scenes.end(), &scene), scenes.end());
     }
-    scene.sceneRootNode = node;
-    if (node) node->GetData()->rootOfScenes.push_back(&scene);
+    scene.EnsureExtras().sceneRootNode = node;
+    if (node) node->GetData()->EnsureExtras().rootOfScenes.push_back(&scene);
 }
 
 }  // namespace detail
@@ -167,21 +168,22 @@ bool KZorObject::SetReferenceTo(KZorObject* object) {
     ClearReference(*mData);
     if (object == nullptr) return true;
     KZorObjectData* target = object->mData.get();
-    if (!target->referencedBy)
-        target->referencedBy =
-            std::make_unique<detail::SlotList<KZorObjectData*>>(&RelocateReferrer);
-    mData->referenceSlot = target->referencedBy->Append(mData.get());
+    std::unique_ptr<detail::ReferrerSlots>& referrers = target->EnsureExtras().referencedBy;
+    if (!referrers) referrers = std::make_unique<detail::ReferrerSlots>();
+    mData->referenceSlot = static_cast<std::uint32_t>(referrers->Append(mData.get()));
     mData->referenceTo = object;
     return true;
 }
 
 int KZorObject::GetReferencedByCount() const {
-    return mData->referencedBy ? static_cast<int>(mData->referencedBy->Count()) : 0;
+    const detail::ReferrerSlots* referrers = mData->ReferencedBy();
+    return referrers ? static_cast<int>(referrers->Count()) : 0;
 }
 
 KZorObject* KZorObject::GetReferencedBy(int index) const {
-    if (!mData->referencedBy || index < 0) return nullptr;
-    KZorObjectData* referrer = mData->referencedBy->At(static_cast<std::size_t>(index));
+    const detail::ReferrerSlots* referrers = mData->ReferencedBy();
+    if (!referrers || index < 0) return nullptr;
+    KZorObjectData* referrer = referrers->At(static_cast<std::size_t>(index));
     return referrer ? referrer->self : nullptr;
 }
 
@@ -245,8 +247,9 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
         return KZorProperty();
     auto record = std::make_unique<KZorPropertyData>();
     record->object = mData.get();
-    record->label = source->label;
-    record->type = source->type;
+    record->SetLabel(source->rare ? source->rare->label : detail::Name());
+    record->typeName = source->typeName;
+    record->typeCode = source->typeCode;
     record->value = source->value;
     record->flags = source->flags;
     record->assetFlags = source->assetFlags;

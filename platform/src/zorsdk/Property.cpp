@@ -17,6 +17,15 @@ namespace {
 // Objects with up to this many properties are searched by walking their creation-order list
 // (comparing the records' path hashes first); larger ones get a path index.
 constexpr std::size_t kIndexThreshold = 8;
+// New property and child lists start with room for this many, then grow by half.
+constexpr std::size_t kInitialChildren = 4;
+
+template <class List>
+void MakeRoomForOneMore(List& list) {
+    const std::size_t capacity = list.capacity();
+    if (list.size() < capacity) return;
+    list.reserve(capacity == 0 ? kInitialChildren : capacity + capacity / 2);
+}
 
 char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -32,8 +41,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // Calls visit for each property of the object whose path hash is hash, in creation order for
 // small objects, until visit returns true.
 template <class F>
-KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint64_t hash, F&& visit) {
-    if (object.index) return object.index->Probe(hash, visit);
+KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint32_t hash, F&& visit) {
+    if (object.index) return object.index->Probe(hash, object.properties, visit);
     for (const auto& record : object.properties)
         if (record->pathHash == hash && visit(record.get())) return record.get();
     return nullptr;
@@ -101,7 +110,7 @@ KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path,
 
 KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
                                                 std::string_view name) const {
-    const std::uint64_t hash = detail::PathHash::Child(parent->pathHash, parent->isRoot, name);
+    const std::uint32_t hash = detail::PathHash::Child(parent->pathHash, parent->isRoot, name);
     return ProbeObject(*this, hash, [&](const KZorPropertyData* record) {
         if (record->parent == parent && record->name.View() == name) return true;
         // A name holding "|" can spell the same path under another parent: compare the text.
@@ -114,38 +123,37 @@ KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
 
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
     if (!lists) lists = std::make_unique<detail::EdgeListSet>();
-    std::unique_ptr<detail::EdgeList>& list = (*lists)[kind];
-    if (!list) list = std::make_unique<detail::EdgeList>(this, kind);
+    std::unique_ptr<detail::EdgeList>& list = lists->lists[kind];
+    if (!list) list = std::make_unique<detail::EdgeList>(kind);
     return *list;
 }
 
 namespace detail {
 
-void PathIndex::Reserve(std::size_t count) {
-    // At most half full, so that probe sequences, including those of paths that are absent,
-    // stay short.
+void PathIndex::Reserve(std::size_t count, const PropertyRecords& records) {
+    // At most three quarters full; a probe past another path compares tags only.
     std::size_t slotCount = mSlots.empty() ? 32 : mSlots.size();
-    while (count * 2 > slotCount) slotCount *= 2;
-    if (slotCount != mSlots.size()) Rehash(slotCount);
+    while (count * 4 > slotCount * 3) slotCount *= 2;
+    if (slotCount != mSlots.size()) Rehash(slotCount, records);
 }
 
-void PathIndex::Rehash(std::size_t slotCount) {
-    std::vector<KZorPropertyData*> old(slotCount, nullptr);
+void PathIndex::Rehash(std::size_t slotCount, const PropertyRecords& records) {
+    std::vector<Slot> old(slotCount);
     old.swap(mSlots);
-    for (KZorPropertyData* record : old)
-        if (record) Place(record);
+    for (const Slot& slot : old)
+        if (slot.position != 0) Place(records[slot.position - 1]->pathHash, slot.position - 1);
 }
 
-void PathIndex::Place(KZorPropertyData* record) {
+void PathIndex::Place(std::uint32_t hash, std::uint32_t order) {
     const std::size_t mask = mSlots.size() - 1;
-    std::size_t at = Mix(record->pathHash) & mask;
-    while (mSlots[at]) at = (at + 1) & mask;
-    mSlots[at] = record;
+    std::size_t at = Mix(hash) & mask;
+    while (mSlots[at].position != 0) at = (at + 1) & mask;
+    mSlots[at] = {hash, order + 1};
 }
 
-void PathIndex::Insert(KZorPropertyData* record) {
-    Reserve(mCount + 1);
-    Place(record);
+void PathIndex::Insert(const KZorPropertyData& record, const PropertyRecords& records) {
+    Reserve(mCount + 1, records);
+    Place(record.pathHash, record.order);
     ++mCount;
 }
 
@@ -156,24 +164,23 @@ std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t 
     item->object = array->object;
     item->parent = array;
     item->isItem = true;
-    item->type = array->type;
-    item->value = DefaultValue(array->type);
+    item->typeName = array->typeName;
+    item->typeCode = array->typeCode;
+    item->value = DefaultValue(array->Type());
     item->order = static_cast<std::uint32_t>(index);
     return item;
 }
 
 void ResizeItems(KZorPropertyData* array, std::size_t size) {
     if (size == array->ItemCount()) return;
-    if (!array->items)
-        array->items = std::make_unique<std::vector<std::unique_ptr<KZorPropertyData>>>();
-    auto& items = *array->items;
+    auto& items = array->EnsureRare().items;
     while (items.size() > size) {
         RemoveAllEdges(items.back().get());
         items.pop_back();
     }
     items.reserve(size);
     while (items.size() < size) items.push_back(MakeItem(array, items.size()));
-    if (items.empty()) array->items.reset();
+    if (items.empty()) items.shrink_to_fit();
 }
 
 }  // namespace
@@ -191,8 +198,8 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
     }
     auto record = std::make_unique<KZorPropertyData>();
     record->object = &object;
-    if (label && *label) record->label = Name(label);
-    record->type = type;
+    if (label && *label) record->SetLabel(Name(label));
+    record->SetType(type);
     record->value = DefaultValue(type);
     return InsertProperty(parent, std::move(record), name);
 }
@@ -205,30 +212,30 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorP
     record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name);
     record->order = static_cast<std::uint32_t>(object.properties.size());
     KZorPropertyData* made = record.get();
-    // Objects are mostly given their properties one by one: start with room for several.
-    if (object.properties.capacity() == 0) object.properties.reserve(kIndexThreshold);
-    if (parent->children.capacity() == 0)
-        parent->children.reserve(parent->isRoot ? kIndexThreshold : 2);
+    // Objects are mostly given their properties one by one: grow by half, not double.
+    MakeRoomForOneMore(object.properties);
+    MakeRoomForOneMore(parent->children);
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
     if (object.index) {
-        object.index->Insert(made);
+        object.index->Insert(*made, object.properties);
     } else if (object.properties.size() > kIndexThreshold) {
         object.index = std::make_unique<PathIndex>();
-        object.index->Reserve(object.properties.size());
-        for (const auto& property : object.properties) object.index->Insert(property.get());
+        object.index->Reserve(object.properties.size(), object.properties);
+        for (const auto& property : object.properties)
+            object.index->Insert(*property, object.properties);
     }
     return made;
 }
 
 void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
     if (dst == nullptr || src == nullptr || dst == src) return;
-    const EZorType to = dst->type.GetType();
-    if (dst->type.Is(src->type)) {
+    const EZorType to = dst->Type().GetType();
+    if (dst->Type().Is(src->Type())) {
         dst->value = src->value;
     } else {
         Value converted;
-        if (ConvertValue(src->value, src->type.GetType(), converted, to, dst->type.Is(DTColor4),
+        if (ConvertValue(src->value, src->Type().GetType(), converted, to, dst->Type().Is(DTColor4),
                          &dst->value))
             dst->value = std::move(converted);
     }
@@ -251,10 +258,11 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         if (total > kIndexThreshold) {
             if (!target.index) {
                 target.index = std::make_unique<PathIndex>();
-                target.index->Reserve(total);
-                for (const auto& property : target.properties) target.index->Insert(property.get());
+                target.index->Reserve(total, target.properties);
+                for (const auto& property : target.properties)
+                    target.index->Insert(*property, target.properties);
             } else {
-                target.index->Reserve(total);
+                target.index->Reserve(total, target.properties);
             }
         }
     }
@@ -264,14 +272,14 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     struct Level {
         KZorPropertyData* dst;
         std::vector<KZorPropertyData*> copied;  // same object only
-        const std::vector<KZorPropertyData*>* children;
+        const ChildList* children;
         std::size_t next;
     };
     std::vector<Level> stack;
     auto push = [&](KZorPropertyData* to, const KZorPropertyData* from) {
         Level level{to, {}, &from->children, 0};
         if (sameObject) {
-            level.copied = from->children;
+            level.copied = from->children.ToVector();
             level.children = nullptr;
         }
         if (!sameObject) to->children.reserve(to->children.size() + from->children.size());
@@ -280,15 +288,15 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     push(dst, src);
     while (!stack.empty()) {
         Level& level = stack.back();
-        const std::vector<KZorPropertyData*>& children =
-            level.children ? *level.children : level.copied;
-        if (level.next == children.size()) {
+        const std::size_t count = level.children ? level.children->size() : level.copied.size();
+        if (level.next == count) {
             stack.pop_back();
             continue;
         }
-        const KZorPropertyData* child = children[level.next++];
-        KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->type,
-                                                child->label.CStr(), nullptr);
+        const std::size_t at = level.next++;
+        const KZorPropertyData* child = level.children ? (*level.children)[at] : level.copied[at];
+        KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->Type(),
+                                                child->LabelText(), nullptr);
         if (made == nullptr) continue;
         CopyContents(made, child);
         if (!child->children.empty()) push(made, child);  // invalidates level
@@ -326,7 +334,7 @@ KZorProperty KZorProperty::Create(KZorObject* object, const KZorProperty& templa
     KZorPropertyData* made =
         detail::CreateProperty(&object->GetData()->root,
                                source->isItem ? source->DisplayName().c_str() : source->name.CStr(),
-                               source->type, source->label.CStr(), &found);
+                               source->Type(), source->LabelText(), &found);
     if (made == nullptr || found) return KZorProperty(made);
     detail::CopyContents(made, source);
     detail::CopyChildren(made, source);
@@ -349,10 +357,10 @@ KString KZorProperty::GetHierarchicalName() const {
     return mData ? KString(mData->Path()) : KString();
 }
 KString KZorProperty::GetLabel() const {
-    return mData ? KString(std::string(mData->label.View())) : KString();
+    return mData ? KString(std::string(mData->Label())) : KString();
 }
 KZorDataType KZorProperty::GetPropertyDataType() const {
-    return mData ? mData->type : KZorDataType();
+    return mData ? mData->Type() : KZorDataType();
 }
 KZorProperty KZorProperty::GetParent() const {
     return KZorProperty(mData ? mData->parent : nullptr);
@@ -382,9 +390,10 @@ KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const
 bool KZorProperty::Get(void* value, EZorType valueType) const {
     if (!mData || value == nullptr) return false;
     // Read as the type it is held for, the value needs no converted copy.
-    if (valueType == mData->type.GetType()) return detail::WriteRaw(mData->value, valueType, value);
+    if (valueType == mData->Type().GetType())
+        return detail::WriteRaw(mData->value, valueType, value);
     detail::Value converted;
-    if (!detail::ConvertValue(mData->value, mData->type.GetType(), converted, valueType, false))
+    if (!detail::ConvertValue(mData->value, mData->Type().GetType(), converted, valueType, false))
         return false;
     return detail::WriteRaw(converted, valueType, value);
 }
@@ -394,13 +403,13 @@ bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForVal
     detail::Value given;
     if (!detail::ReadRaw(value, valueType, given)) return false;
     // Given as the type the property holds, the value is taken as it is.
-    if (valueType == mData->type.GetType()) {
+    if (valueType == mData->Type().GetType()) {
         mData->value = std::move(given);
         return true;
     }
     detail::Value converted;
-    if (!detail::ConvertValue(given, valueType, converted, mData->type.GetType(),
-                              mData->type.Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(given, valueType, converted, mData->Type().GetType(),
+                              mData->Type().Is(DTColor4), &mData->value))
         return false;
     mData->value = std::move(converted);
     return true;
@@ -408,14 +417,14 @@ bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForVal
 
 bool KZorProperty::CompareValue(const KZorProperty& other) const {
     if (!mData || !other.mData) return false;
-    const EZorType from = other.mData->type.GetType();
+    const EZorType from = other.mData->Type().GetType();
     // Values held for the same type code compare as they are.
-    if (from == mData->type.GetType())
+    if (from == mData->Type().GetType())
         return detail::HoldsValueFor(other.mData->value, from) &&
                other.mData->value == mData->value;
     detail::Value converted;
-    if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted,
-                              mData->type.GetType(), mData->type.Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(other.mData->value, other.mData->Type().GetType(), converted,
+                              mData->Type().GetType(), mData->Type().Is(DTColor4), &mData->value))
         return false;
     return converted == mData->value;
 }
@@ -424,8 +433,8 @@ bool KZorProperty::CopyValue(const KZorProperty& other) {
     if (!mData || !other.mData) return false;
     if (mData == other.mData) return !std::holds_alternative<std::monostate>(mData->value);
     detail::Value converted;
-    if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted,
-                              mData->type.GetType(), mData->type.Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(other.mData->value, other.mData->Type().GetType(), converted,
+                              mData->Type().GetType(), mData->Type().Is(DTColor4), &mData->value))
         return false;
     mData->value = std::move(converted);
     return true;
@@ -470,13 +479,13 @@ KZorProperty KZorProperty::GetArrayItem(int index) const {
 
 bool KZorProperty::BeginCreateOrFindProperty() {
     if (!mData) return false;
-    ++mData->object->bracketDepth;
+    ++mData->object->EnsureExtras().bracketDepth;
     return true;
 }
 
 bool KZorProperty::EndCreateOrFindProperty() {
-    if (!mData || mData->object->bracketDepth <= 0) return false;
-    --mData->object->bracketDepth;
+    if (!mData || !mData->object->extras || mData->object->extras->bracketDepth <= 0) return false;
+    --mData->object->extras->bracketDepth;
     return true;
 }
 
@@ -624,7 +633,7 @@ KZorProperty KZorProperty::GetDstProperty(int index) const {
 
 EZorConnectionType KZorProperty::GetSrcObjectConnectionType(const KZorObject* object) const {
     const detail::Edge* edge = mData ? detail::FindEdge(RootOf(object), mData) : nullptr;
-    return edge ? edge->type : eZorConnectionNone;
+    return edge ? edge->Type() : eZorConnectionNone;
 }
 
 }  // namespace zorsdk_cm_infra

@@ -42,17 +42,80 @@ KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent,
                                   const char* fileSubType, KZorSdkManager* owner);
 
 // ---------------------------------------------------------------------------------------------
+// Small records (properties, connections and their lists, objects) come from pools of
+// fixed-size blocks (see Pool.cpp).
+
+ZORSDK_API void* PoolAllocate(std::size_t size);
+ZORSDK_API void PoolFree(void* memory, std::size_t size);
+
+/// Gives a record type the pools' allocation.
+#define ZORSDK_POOLED_RECORD                                      \
+    static void* operator new(std::size_t size) {                 \
+        return detail::PoolAllocate(size);                        \
+    }                                                             \
+    static void operator delete(void* memory, std::size_t size) { \
+        detail::PoolFree(memory, size);                           \
+    }
+
+// ---------------------------------------------------------------------------------------------
+/// The physical slots of a SlotList: most lists hold one entry (an object's document, a
+/// property's texture), so one slot is kept inline and more go to the heap, growing by half.
+template <class T>
+class InlineSlots {
+public:
+    InlineSlots() = default;
+    InlineSlots(const InlineSlots&) = delete;
+    InlineSlots& operator=(const InlineSlots&) = delete;
+    ~InlineSlots() {
+        if (mCapacity > 1) delete[] mHeap;
+    }
+
+    std::size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    T* data() { return mCapacity > 1 ? mHeap : &mInline; }
+    const T* data() const { return mCapacity > 1 ? mHeap : &mInline; }
+    T& operator[](std::size_t index) { return data()[index]; }
+    const T& operator[](std::size_t index) const { return data()[index]; }
+    T& back() { return data()[mSize - 1]; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + mSize; }
+    void push_back(T item) {
+        if (mSize == mCapacity) Grow();
+        data()[mSize++] = item;
+    }
+    void pop_back() { --mSize; }
+    /// Drops the entries past count (the room stays).
+    void shrink(std::size_t count) { mSize = static_cast<std::uint32_t>(count); }
+
+private:
+    void Grow() {
+        const std::uint32_t capacity = mCapacity < 4 ? 4 : mCapacity + mCapacity / 2;
+        T* heap = new T[capacity];
+        for (std::uint32_t i = 0; i < mSize; ++i) heap[i] = data()[i];
+        if (mCapacity > 1) delete[] mHeap;
+        mHeap = heap;
+        mCapacity = capacity;
+    }
+
+    union {
+        T mInline = nullptr;
+        T* mHeap;
+    };
+    std::uint32_t mSize = 0;
+    std::uint32_t mCapacity = 1;  // 1: the inline slot
+};
+
+// ---------------------------------------------------------------------------------------------
 // An ordered list of non-null pointers with O(1) append and O(1) removal by slot. Removed slots
 // become tombstones; they are trimmed at the end and compacted away when they outnumber the live
-// entries, and the relocate callback tells each moved item its new slot. A cursor (a physical
-// slot and the number of live entries before it) makes sequential access by logical index, and
-// access near the last position used, O(1) amortised even with tombstones about.
-template <class T>
+// entries, and Relocator::Moved(item, list, slot) tells each moved item its new slot (a type,
+// not a stored callback, so that the many short lists stay small). A cursor (a physical slot and
+// the number of live entries before it) makes sequential access by logical index, and access
+// near the last position used, O(1) amortised even with tombstones about.
+template <class T, class Relocator>
 class SlotList {
 public:
-    using Relocate = void (*)(T item, const SlotList* list, std::size_t slot);
-
-    explicit SlotList(Relocate relocate) : mRelocate(relocate) {}
+    SlotList() = default;
     SlotList(const SlotList&) = delete;
     SlotList& operator=(const SlotList&) = delete;
 
@@ -77,7 +140,7 @@ public:
         if (slot < mCursorSlot) --mCursorIndex;
         while (!mSlots.empty() && mSlots.back() == nullptr) mSlots.pop_back();
         if (mCursorSlot > mSlots.size()) {
-            mCursorSlot = mSlots.size();
+            mCursorSlot = static_cast<std::uint32_t>(mSlots.size());
             mCursorIndex = mLive;
         }
         const std::size_t dead = mSlots.size() - mLive;
@@ -95,7 +158,7 @@ public:
             mCursorSlot = 0;
             mCursorIndex = 0;
         } else if (mLive - index < fromCursor) {
-            mCursorSlot = mSlots.size();
+            mCursorSlot = static_cast<std::uint32_t>(mSlots.size());
             mCursorIndex = mLive;
         }
         if (index >= mCursorIndex) {
@@ -143,48 +206,66 @@ private:
             if (item == nullptr) continue;
             if (write != read) {
                 mSlots[write] = item;
-                mRelocate(item, this, write);
+                Relocator::Moved(item, this, write);
             }
             ++write;
         }
-        mSlots.resize(write);
+        mSlots.shrink(write);
         // The live entries before the cursor now fill the slots before it.
         mCursorSlot = mCursorIndex;
     }
 
-    std::vector<T> mSlots;
-    std::size_t mLive = 0;
-    mutable std::size_t mCursorSlot = 0;
-    mutable std::size_t mCursorIndex = 0;
-    Relocate mRelocate;
+    // 32-bit counts keep the many short lists small; no list comes near four billion entries.
+    InlineSlots<T> mSlots;
+    std::uint32_t mLive = 0;
+    mutable std::uint32_t mCursorSlot = 0;
+    mutable std::uint32_t mCursorIndex = 0;
 };
+
+// The lists of objects, each telling an object its slot in a field of its own.
+struct ZORSDK_API ReferrerRelocator {
+    static void Moved(KZorObjectData* data, const void* list, std::size_t slot);
+};
+struct ZORSDK_API ManagedRelocator {
+    static void Moved(KZorObjectData* data, const void* list, std::size_t slot);
+};
+struct ZORSDK_API DocumentRelocator {
+    static void Moved(KZorObjectData* data, const void* list, std::size_t slot);
+};
+struct ZORSDK_API MemberRelocator {
+    static void Moved(KZorObjectData* data, const void* list, std::size_t slot);
+};
+using ReferrerSlots = SlotList<KZorObjectData*, ReferrerRelocator>;
+using ManagedSlots = SlotList<KZorObjectData*, ManagedRelocator>;
+using DocumentSlots = SlotList<KZorObjectData*, DocumentRelocator>;
+using MemberSlots = SlotList<KZorObjectData*, MemberRelocator>;
 
 // ---------------------------------------------------------------------------------------------
 // Values
 
-/// A 4x4 matrix kept on the heap, so that a value (and every property record) stays small.
-class BoxedMatrix {
+/// A value kept on the heap, for the few kinds larger than the rest (a 4x4 matrix, a distance
+/// with its unit), so that a value (and every property record) stays small.
+template <class T>
+class Boxed {
 public:
-    BoxedMatrix() : mMatrix(std::make_unique<zorDouble44>()) {}
-    explicit BoxedMatrix(const zorDouble44& matrix)
-        : mMatrix(std::make_unique<zorDouble44>(matrix)) {}
-    BoxedMatrix(const BoxedMatrix& other)
-        : mMatrix(std::make_unique<zorDouble44>(*other.mMatrix)) {}
-    BoxedMatrix& operator=(const BoxedMatrix& other) {
-        *mMatrix = *other.mMatrix;
+    Boxed() : mValue(std::make_unique<T>()) {}
+    explicit Boxed(const T& value) : mValue(std::make_unique<T>(value)) {}
+    Boxed(const Boxed& other) : mValue(std::make_unique<T>(*other.mValue)) {}
+    Boxed& operator=(const Boxed& other) {
+        *mValue = *other.mValue;
         return *this;
     }
-    const zorDouble44& Get() const { return *mMatrix; }
-    friend bool operator==(const BoxedMatrix& a, const BoxedMatrix& b) {
-        return *a.mMatrix == *b.mMatrix;
-    }
+    const T& Get() const { return *mValue; }
+    friend bool operator==(const Boxed& a, const Boxed& b) { return *a.mValue == *b.mValue; }
 
 private:
-    std::unique_ptr<zorDouble44> mMatrix;  // never null
+    std::unique_ptr<T> mValue;  // never null
 };
+using BoxedMatrix = Boxed<zorDouble44>;
+using BoxedDistance = Boxed<zorDistance>;
 
 using Value = std::variant<std::monostate, bool, int, float, double, zorDouble2, zorDouble3,
-                           zorDouble4, BoxedMatrix, KString, zorBlob, zorDistance, zorURI,
+                           zorDouble4, BoxedMatrix, KString, zorBlob, BoxedDistance, zorURI,
                            zorStringList, zorColor4List, zorScalarList, zorIntegerList>;
 
 /// The value a new property of that data type starts with (nothing for references and compounds).
@@ -206,7 +287,11 @@ bool ConvertValue(const Value& in, EZorType from, Value& out, EZorType to, bool 
 
 struct Edge;
 struct EdgeList;
-using EdgeSlots = SlotList<Edge*>;
+/// Tells an edge its new slot in one of its lists (its source's, its destination's or a view).
+struct ZORSDK_API EdgeRelocator {
+    static void Moved(Edge* edge, const void* list, std::size_t slot);
+};
+using EdgeSlots = SlotList<Edge*, EdgeRelocator>;
 
 /// Which list of an endpoint an edge sits in.
 enum EdgeListKind {
@@ -242,13 +327,16 @@ struct FilterView {
 
 /// One of the four connection lists of an endpoint.
 struct EdgeList {
-    EdgeList(KZorPropertyData* endpoint, EdgeListKind kind);
-    KZorPropertyData* owner;
-    EdgeListKind kind;
+    ZORSDK_POOLED_RECORD
+    explicit EdgeList(EdgeListKind listKind) : kind(listKind) {}
     EdgeSlots all;
-    std::vector<std::unique_ptr<FilterView>> views;
+    EdgeListKind kind;
+    // Filtered views, made by the first filtered look-up on a long list.
+    std::unique_ptr<std::vector<std::unique_ptr<FilterView>>> views;
     // The edges by their far endpoint; made when a look-up meets a long list, then kept up to date.
     std::unique_ptr<std::unordered_map<const KZorPropertyData*, Edge*>> byFar;
+
+    bool HasViews() const { return views && !views->empty(); }
 
     bool Incoming() const { return kind == kSrcObjectList || kind == kSrcPropertyList; }
     /// The endpoint at the other end of an edge of this list.
@@ -259,44 +347,67 @@ struct EdgeList {
 /// inline so that building a view allocates nothing per edge.
 class ViewSlotSet {
 public:
-    using Entry = std::pair<const EdgeSlots*, std::size_t>;
+    struct Entry {
+        const EdgeSlots* view = nullptr;
+        std::size_t slot = 0;
+    };
     void Add(const EdgeSlots* view, std::size_t slot) {
-        if (mFirst.first == nullptr)
-            mFirst = {view, slot};
-        else
-            mMore.emplace_back(view, slot);
+        if (mFirstView == nullptr) {
+            mFirstView = view;
+            mFirstSlot = static_cast<std::uint32_t>(slot);
+            return;
+        }
+        if (!mMore) mMore = std::make_unique<std::vector<Entry>>();
+        mMore->push_back({view, slot});
     }
-    /// The slot recorded for the view, or null.
-    std::size_t* Find(const EdgeSlots* view) {
-        if (mFirst.first == view) return &mFirst.second;
-        for (Entry& entry : mMore)
-            if (entry.first == view) return &entry.second;
-        return nullptr;
+    /// Records the view's new slot; false when the edge is not in that view.
+    bool Move(const EdgeSlots* view, std::size_t slot) {
+        if (mFirstView == view) {
+            mFirstSlot = static_cast<std::uint32_t>(slot);
+            return true;
+        }
+        if (mMore)
+            for (Entry& entry : *mMore)
+                if (entry.view == view) {
+                    entry.slot = slot;
+                    return true;
+                }
+        return false;
     }
     template <class F>
     void ForEach(F&& visit) const {
-        if (mFirst.first != nullptr) visit(mFirst);
-        for (const Entry& entry : mMore) visit(entry);
+        if (mFirstView != nullptr) visit(Entry{mFirstView, mFirstSlot});
+        if (mMore)
+            for (const Entry& entry : *mMore) visit(entry);
     }
     void Clear() {
-        mFirst = {nullptr, 0};
-        mMore.clear();
+        mFirstView = nullptr;
+        mFirstSlot = 0;
+        mMore.reset();
     }
+    /// Room for a four-byte field of the owner, which would otherwise be padding.
+    std::uint32_t spare = 0;
 
 private:
-    Entry mFirst{nullptr, 0};
-    std::vector<Entry> mMore;
+    std::uint32_t mFirstSlot = 0;
+    const EdgeSlots* mFirstView = nullptr;
+    std::unique_ptr<std::vector<Entry>> mMore;
 };
 
+/// A connection. Its two lists follow from its ends: the source's list of destinations of the
+/// destination's kind, and the destination's list of sources of the source's kind.
 struct Edge {
+    ZORSDK_POOLED_RECORD
     KZorPropertyData* src = nullptr;
     KZorPropertyData* dst = nullptr;
-    EZorConnectionType type = eZorConnectionNone;
-    EdgeList* srcList = nullptr;  // the source's list of destinations
-    std::size_t srcSlot = 0;
-    EdgeList* dstList = nullptr;  // the destination's list of sources
-    std::size_t dstSlot = 0;
-    ViewSlotSet viewSlots;
+    std::uint32_t srcSlot = 0;
+    std::uint32_t dstSlot = 0;
+    ViewSlotSet viewSlots;  // its spare field holds the connection type
+
+    EZorConnectionType Type() const { return static_cast<EZorConnectionType>(viewSlots.spare); }
+    void SetType(EZorConnectionType type) { viewSlots.spare = static_cast<std::uint32_t>(type); }
+    EdgeList* SrcList() const;  // the source's list of destinations
+    EdgeList* DstList() const;  // the destination's list of sources
 };
 
 inline KZorPropertyData* EdgeList::Far(const Edge* edge) const {
@@ -373,81 +484,146 @@ private:
 /// running state for its own path, so that a child's follows from its parent's and its name
 /// without the path ever being spelt out.
 struct PathHash {
-    static constexpr std::uint64_t kSeed = 14695981039346656037ull;
-    static std::uint64_t Continue(std::uint64_t state, std::string_view text) {
+    static constexpr std::uint32_t kSeed = 2166136261u;
+    static std::uint32_t Continue(std::uint32_t state, std::string_view text) {
         for (char c : text) {
             const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
             state ^= static_cast<unsigned char>(folded);
-            state *= 1099511628211ull;
+            state *= 16777619u;
         }
         return state;
     }
-    static std::uint64_t Of(std::string_view path) { return Continue(kSeed, path); }
+    static std::uint32_t Of(std::string_view path) { return Continue(kSeed, path); }
     /// The state of a child named name under a parent (the root's state is the seed).
-    static std::uint64_t Child(std::uint64_t parentState, bool parentIsRoot,
+    static std::uint32_t Child(std::uint32_t parentState, bool parentIsRoot,
                                std::string_view name) {
         return Continue(parentIsRoot ? parentState : Continue(parentState, "|"), name);
     }
 };
 
+using PropertyRecords = std::vector<std::unique_ptr<KZorPropertyData>>;
+
 /// An object's properties by path, exactly or regardless of ASCII case: open addressing over
-/// the records' own path hashes, so that either look-up is one probe sequence and a slot is one
-/// pointer. Made only once an object has more properties than a short walk handles well;
-/// properties stay until their object goes, so nothing is ever removed.
+/// the records' own path hashes, so that either look-up is one probe sequence. A slot is eight
+/// bytes, the hash and the record's position in creation order, so that a probe past another
+/// path touches no record. Made only once an object has more properties than a short
+/// walk handles well; properties stay until their object goes, so nothing is ever removed.
 class PathIndex {
 public:
-    void Reserve(std::size_t count);
-    void Insert(KZorPropertyData* record);
+    void Reserve(std::size_t count, const PropertyRecords& records);
+    void Insert(const KZorPropertyData& record, const PropertyRecords& records);
     /// Calls visit for each record whose path hash is hash, until visit returns true.
     template <class F>
-    KZorPropertyData* Probe(std::uint64_t hash, F&& visit) const;
+    KZorPropertyData* Probe(std::uint32_t hash, const PropertyRecords& records, F&& visit) const;
     std::size_t Count() const { return mCount; }
 
 private:
-    static std::size_t Mix(std::uint64_t hash) {
-        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t position = 0;  // the record's order plus one; 0: free
+    };
+    /// Spreads the hash's bits over the low ones that pick the slot.
+    static std::size_t Mix(std::uint32_t hash) {
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32);
     }
-    void Rehash(std::size_t slotCount);
-    void Place(KZorPropertyData* record);
+    void Rehash(std::size_t slotCount, const PropertyRecords& records);
+    void Place(std::uint32_t hash, std::uint32_t order);
 
-    std::vector<KZorPropertyData*> mSlots;  // a power of two in size, at most half full; null: free
+    std::vector<Slot> mSlots;  // a power of two in size, at most three quarters full
     std::size_t mCount = 0;
 };
 
-using EdgeListSet = std::array<std::unique_ptr<EdgeList>, 4>;
+/// A record's children in creation order. Most properties have none, so the list is one pointer
+/// until the first child comes.
+class ChildList {
+public:
+    std::size_t size() const { return mItems ? mItems->size() : 0; }
+    bool empty() const { return size() == 0; }
+    KZorPropertyData* operator[](std::size_t index) const { return (*mItems)[index]; }
+    KZorPropertyData* back() const { return mItems->back(); }
+    KZorPropertyData* const* begin() const { return mItems ? mItems->data() : nullptr; }
+    KZorPropertyData* const* end() const {
+        return mItems ? mItems->data() + mItems->size() : nullptr;
+    }
+    std::size_t capacity() const { return mItems ? mItems->capacity() : 0; }
+    void reserve(std::size_t count) {
+        if (count == 0) return;
+        Make().reserve(count);
+    }
+    void push_back(KZorPropertyData* child) { Make().push_back(child); }
+    void pop_back() { mItems->pop_back(); }
+    std::vector<KZorPropertyData*> ToVector() const {
+        return mItems ? *mItems : std::vector<KZorPropertyData*>();
+    }
+
+private:
+    std::vector<KZorPropertyData*>& Make() {
+        if (!mItems) mItems = std::make_unique<std::vector<KZorPropertyData*>>();
+        return *mItems;
+    }
+    std::unique_ptr<std::vector<KZorPropertyData*>> mItems;
+};
+
+struct EdgeListSet {
+    ZORSDK_POOLED_RECORD
+    std::array<std::unique_ptr<EdgeList>, 4> lists;
+};
 
 }  // namespace detail
 
 struct KZorObjectData;
 
 struct ZORSDK_API KZorPropertyData {
+    ZORSDK_POOLED_RECORD
+    /// What few properties have: a label, array items.
+    struct Rare {
+        ZORSDK_POOLED_RECORD
+        detail::Name label;
+        std::vector<std::unique_ptr<KZorPropertyData>> items;
+    };
+
     KZorObjectData* object = nullptr;
     KZorPropertyData* parent = nullptr;
-    detail::Name name;  // empty for array items, which are named after their array
-    detail::Name label;
-    std::uint64_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
-    KZorDataType type;
+    detail::Name name;               // empty for array items, which are named after their array
+    const char* typeName = nullptr;  // the data type's name, as the data type holds it
+    detail::ChildList children;
+    std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
+    std::unique_ptr<Rare> rare;                  // made with the label or the first item
     detail::Value value;
-    unsigned int flags = 0;
-    unsigned int assetFlags = 0;
+    std::uint32_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
     /// The position in the object's creation-order list; an array item's index; a detached
     /// record's slot among the object's detached records.
     std::uint32_t order = 0;
+    unsigned int flags = 0;
+    unsigned int assetFlags = 0;
+    EZorType typeCode = eZorUndefined;
     bool isRoot = false;
     bool isItem = false;
-    std::vector<KZorPropertyData*> children;
-    std::unique_ptr<std::vector<std::unique_ptr<KZorPropertyData>>> items;  // made with the first
-    std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
 
+    KZorDataType Type() const { return KZorDataType(typeName, typeCode); }
+    void SetType(const KZorDataType& type) {
+        typeName = type.GetName();
+        typeCode = type.GetType();
+    }
+    std::string_view Label() const { return rare ? rare->label.View() : std::string_view(); }
+    const char* LabelText() const { return rare ? rare->label.CStr() : ""; }
+    void SetLabel(const detail::Name& label) {
+        if (!label.Empty() || rare) EnsureRare().label = label;
+    }
+    Rare& EnsureRare() {
+        if (!rare) rare = std::make_unique<Rare>();
+        return *rare;
+    }
     KZorObject* Object() const;
     /// A record outside its object's tree (KZorObject::CreateDetachedProperty).
     bool IsDetached() const { return !isRoot && parent == nullptr; }
     detail::EdgeList* List(detail::EdgeListKind kind) const {
-        return lists ? (*lists)[kind].get() : nullptr;
+        return lists ? lists->lists[kind].get() : nullptr;
     }
     detail::EdgeList& EnsureList(detail::EdgeListKind kind);
-    std::size_t ItemCount() const { return items ? items->size() : 0; }
-    KZorPropertyData* Item(std::size_t index) const { return (*items)[index].get(); }
+    std::size_t ItemCount() const { return rare ? rare->items.size() : 0; }
+    KZorPropertyData* Item(std::size_t index) const { return rare->items[index].get(); }
     /// The name as shown: an array item's is its array's with "[index]".
     std::string DisplayName() const;
     /// The "|"-joined names below the root, built on request (walking up, not recursing).
@@ -458,13 +634,14 @@ struct ZORSDK_API KZorPropertyData {
 };
 
 struct ZORSDK_API KZorObjectData {
+    ZORSDK_POOLED_RECORD
     KZorObject* self = nullptr;
     KZorSdkManager* manager = nullptr;
     KZorClassInfo* runtimeClass = nullptr;
     KString name;
     std::uint64_t uniqueId = 0;
     KZorPropertyData root;
-    std::vector<std::unique_ptr<KZorPropertyData>> properties;  // creation order
+    detail::PropertyRecords properties;  // creation order
     /// Properties by path, made when the object has more than a few (see PathIndex).
     std::unique_ptr<detail::PathIndex> index;
     /// Records outside the tree (KZorObject::CreateDetachedProperty), made with the first; a
@@ -481,28 +658,58 @@ struct ZORSDK_API KZorObjectData {
     KZorPropertyData* FindChildPath(const KZorPropertyData* parent, std::string_view name) const;
 
     KZorObject* referenceTo = nullptr;
-    std::size_t referenceSlot = 0;
-    std::unique_ptr<detail::SlotList<KZorObjectData*>> referencedBy;
-
+    /// What few objects have: made by the first use.
+    struct Extras {
+        ZORSDK_POOLED_RECORD
+        std::unique_ptr<detail::ReferrerSlots> referencedBy;
+        KZorObject* sceneRootNode = nullptr;        // scenes only
+        std::vector<KZorObjectData*> rootOfScenes;  // the scenes whose root node this object is
+        int bracketDepth = 0;
+    };
+    std::unique_ptr<Extras> extras;
+    std::uint32_t referenceSlot = 0;
+    std::uint32_t managerSlot = 0;
+    std::uint32_t documentSlot = 0;
     bool owned = false;  // listed by the manager
-    std::size_t managerSlot = 0;
     bool listedAsDocument = false;
-    std::size_t documentSlot = 0;
     bool destructed = false;
     bool propertiesDeferred = false;  // see KZorObject::SetPropertiesDeferred
-    int bracketDepth = 0;
-    KZorObject* sceneRootNode = nullptr;        // scenes only
-    std::vector<KZorObjectData*> rootOfScenes;  // the scenes whose root node this object is
+
+    Extras& EnsureExtras() {
+        if (!extras) extras = std::make_unique<Extras>();
+        return *extras;
+    }
+    detail::ReferrerSlots* ReferencedBy() const {
+        return extras ? extras->referencedBy.get() : nullptr;
+    }
+    KZorObject* SceneRootNode() const { return extras ? extras->sceneRootNode : nullptr; }
 };
 
 namespace detail {
 
+inline EdgeListKind SourceListKind(const KZorPropertyData* src) {
+    return src->isRoot ? kSrcObjectList : kSrcPropertyList;
+}
+inline EdgeListKind DestinationListKind(const KZorPropertyData* dst) {
+    return dst->isRoot ? kDstObjectList : kDstPropertyList;
+}
+inline EdgeList* Edge::SrcList() const {
+    return src->List(DestinationListKind(dst));
+}
+inline EdgeList* Edge::DstList() const {
+    return dst->List(SourceListKind(src));
+}
+
 template <class F>
-KZorPropertyData* PathIndex::Probe(std::uint64_t hash, F&& visit) const {
+KZorPropertyData* PathIndex::Probe(std::uint32_t hash, const PropertyRecords& records,
+                                   F&& visit) const {
     if (mSlots.empty()) return nullptr;
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t at = Mix(hash) & mask; mSlots[at]; at = (at + 1) & mask)
-        if (mSlots[at]->pathHash == hash && visit(mSlots[at])) return mSlots[at];
+    for (std::size_t at = Mix(hash) & mask; mSlots[at].position != 0; at = (at + 1) & mask) {
+        if (mSlots[at].hash != hash) continue;
+        KZorPropertyData* record = records[mSlots[at].position - 1].get();
+        if (visit(record)) return record;
+    }
     return nullptr;
 }
 
@@ -515,8 +722,7 @@ namespace detail {
 /// with the objects made since (the manager's lists are in creation order, which is the order
 /// of unique ids); objects that go leave it at once.
 struct ClassIndex {
-    ClassIndex();
-    SlotList<KZorObjectData*> members;
+    MemberSlots members;  // first, so that a moved member finds its index from the list
     std::unordered_map<const KZorObjectData*, std::size_t> slotOf;
     std::uint64_t syncedId = 0;  // every listed object up to this unique id is classified
 };
@@ -528,8 +734,8 @@ struct KZorSdkManagerData {
     std::vector<KZorClassInfo*> classes;  // registration order
     /// The keys view the class infos' own names, which live as long as the process.
     std::unordered_map<std::string_view, KZorClassInfo*> classByName;
-    detail::SlotList<KZorObjectData*> objects;
-    detail::SlotList<KZorObjectData*> documents;
+    detail::ManagedSlots objects;
+    detail::DocumentSlots documents;
     /// See ClassIndex; keyed by the class looked up.
     std::unordered_map<const KZorClassInfo*, std::unique_ptr<detail::ClassIndex>> byClass;
     std::uint64_t maxSyncedId = 0;  // the highest syncedId of any class index

@@ -4,34 +4,31 @@
 
 namespace zorsdk_cm_infra {
 
-namespace {
+namespace detail {
 
-void RelocateManaged(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*,
-                     std::size_t slot) {
-    data->managerSlot = slot;
+void ManagedRelocator::Moved(KZorObjectData* data, const void*, std::size_t slot) {
+    data->managerSlot = static_cast<std::uint32_t>(slot);
 }
 
-void RelocateDocument(KZorObjectData* data, const detail::SlotList<KZorObjectData*>*,
-                      std::size_t slot) {
-    data->documentSlot = slot;
+void DocumentRelocator::Moved(KZorObjectData* data, const void*, std::size_t slot) {
+    data->documentSlot = static_cast<std::uint32_t>(slot);
 }
 
-void RelocateMember(KZorObjectData* data, const detail::SlotList<KZorObjectData*>* list,
-                    std::size_t slot) {
+void MemberRelocator::Moved(KZorObjectData* data, const void* list, std::size_t slot) {
     // The list is the first member of its index.
-    const auto* index = reinterpret_cast<const detail::ClassIndex*>(list);
-    const_cast<detail::ClassIndex*>(index)->slotOf[data] = slot;
+    auto* index = const_cast<ClassIndex*>(static_cast<const ClassIndex*>(list));
+    index->slotOf[data] = slot;
 }
 
-detail::SlotList<KZorObjectData*>& ListFor(KZorSdkManagerData& records,
-                                           const kZorClassId& classId) {
-    return classId.Is(KZorDocument::ClassId) ? records.documents : records.objects;
-}
+}  // namespace detail
+
+namespace {
 
 // Classifies the objects listed since the index was last used: they are at the end of the
 // list, newest last, so walking back to the first one already seen finds them all.
-void CatchUp(KZorSdkManagerData& records, const kZorClassId& classId, detail::ClassIndex& index) {
-    const detail::SlotList<KZorObjectData*>& list = ListFor(records, classId);
+template <class List>
+void CatchUp(KZorSdkManagerData& records, const List& list, const kZorClassId& classId,
+             detail::ClassIndex& index) {
     std::vector<KZorObjectData*> fresh;
     for (std::size_t slot = list.SlotCount(); slot-- > 0;) {
         KZorObjectData* data = list.AtSlot(slot);
@@ -52,15 +49,16 @@ detail::ClassIndex& IndexFor(const KZorSdkManager& manager, const kZorClassId& c
     KZorSdkManagerData& records = *manager.GetData();
     std::unique_ptr<detail::ClassIndex>& index = records.byClass[classId.GetInfo()];
     if (!index) index = std::make_unique<detail::ClassIndex>();
-    CatchUp(records, classId, *index);
+    if (classId.Is(KZorDocument::ClassId))
+        CatchUp(records, records.documents, classId, *index);
+    else
+        CatchUp(records, records.objects, classId, *index);
     return *index;
 }
 
 }  // namespace
 
 namespace detail {
-
-ClassIndex::ClassIndex() : members(&RelocateMember) {}
 
 void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data) {
     if (data.uniqueId > records.maxSyncedId) return;
@@ -76,20 +74,20 @@ void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data) 
 
 }  // namespace detail
 
-KZorSdkManagerData::KZorSdkManagerData()
-    : objects(&RelocateManaged), documents(&RelocateDocument) {}
+KZorSdkManagerData::KZorSdkManagerData() = default;
 
 namespace detail {
 
 void AdoptObject(KZorObjectData& data) {
     if (data.owned || data.manager == nullptr) return;
-    data.managerSlot = data.manager->GetData()->objects.Append(&data);
+    data.managerSlot = static_cast<std::uint32_t>(data.manager->GetData()->objects.Append(&data));
     data.owned = true;
 }
 
 void ListDocument(KZorObjectData& data) {
     if (!data.owned || data.listedAsDocument) return;
-    data.documentSlot = data.manager->GetData()->documents.Append(&data);
+    data.documentSlot =
+        static_cast<std::uint32_t>(data.manager->GetData()->documents.Append(&data));
     data.listedAsDocument = true;
 }
 

@@ -66,7 +66,7 @@ bool HoldsFor(const Value& value, EZorType code) {
         case eZorDouble4x4: return std::holds_alternative<BoxedMatrix>(value);
         case eZorString: return std::holds_alternative<KString>(value);
         case eZorBlob: return std::holds_alternative<zorBlob>(value);
-        case eZorDistance: return std::holds_alternative<zorDistance>(value);
+        case eZorDistance: return std::holds_alternative<BoxedDistance>(value);
         case eZorURI: return std::holds_alternative<zorURI>(value);
         case eZorStringList: return std::holds_alternative<zorStringList>(value);
         case eZorColor4List: return std::holds_alternative<zorColor4List>(value);
@@ -97,7 +97,7 @@ Value DefaultValue(const KZorDataType& type) {
         }
         case eZorString: return Value(KString());
         case eZorBlob: return Value(zorBlob());
-        case eZorDistance: return Value(zorDistance());
+        case eZorDistance: return Value(BoxedDistance());
         case eZorURI: return Value(zorURI());
         case eZorStringList: return Value(zorStringList());
         case eZorColor4List: return Value(zorColor4List());
@@ -127,7 +127,7 @@ bool ReadRaw(const void* data, EZorType code, Value& out) {
         case eZorDouble4x4: out = BoxedMatrix(*static_cast<const zorDouble44*>(data)); return true;
         case eZorString: out = *static_cast<const KString*>(data); return true;
         case eZorBlob: out = *static_cast<const zorBlob*>(data); return true;
-        case eZorDistance: out = *static_cast<const zorDistance*>(data); return true;
+        case eZorDistance: out = BoxedDistance(*static_cast<const zorDistance*>(data)); return true;
         case eZorURI: out = *static_cast<const zorURI*>(data); return true;
         case eZorStringList: out = *static_cast<const zorStringList*>(data); return true;
         case eZorColor4List: out = *static_cast<const zorColor4List*>(data); return true;
@@ -166,7 +166,7 @@ bool WriteRaw(const Value& value, EZorType code, void* data) {
         case eZorString: *static_cast<KString*>(data) = std::get<KString>(value); return true;
         case eZorBlob: *static_cast<zorBlob*>(data) = std::get<zorBlob>(value); return true;
         case eZorDistance:
-            *static_cast<zorDistance*>(data) = std::get<zorDistance>(value);
+            *static_cast<zorDistance*>(data) = std::get<BoxedDistance>(value).Get();
             return true;
         case eZorURI: *static_cast<zorURI*>(data) = std::get<zorURI>(value); return true;
         case eZorStringList:
@@ -197,14 +197,14 @@ bool ConvertValue(const Value& in, EZorType from, Value& out, EZorType to, bool 
         return true;
     }
     if (from == eZorDistance && to == eZorDouble) {
-        out = std::get<zorDistance>(in).GetValue();
+        out = std::get<BoxedDistance>(in).Get().GetValue();
         return true;
     }
     if (from == eZorDouble && to == eZorDistance) {
         KString unit;
-        if (previous && std::holds_alternative<zorDistance>(*previous))
-            unit = std::get<zorDistance>(*previous).GetUnitName();
-        out = zorDistance(std::get<double>(in), unit);
+        if (previous && std::holds_alternative<BoxedDistance>(*previous))
+            unit = std::get<BoxedDistance>(*previous).Get().GetUnitName();
+        out = BoxedDistance(zorDistance(std::get<double>(in), unit));
         return true;
     }
     if (from == eZorDouble3 && to == eZorDouble4) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -116,23 +117,29 @@ std::function<void()> Unlist(KZorObject* object) {
     KZorObjectData* data = object->GetData();
     KZorSdkManagerData& records = *object->GetZorSdkManager()->GetData();
     records.objects.Remove(data->managerSlot);
-    return [data, &records] { data->managerSlot = records.objects.Append(data); };
+    return [data, &records] {
+        data->managerSlot = static_cast<std::uint32_t>(records.objects.Append(data));
+    };
 }
 
 const FaultRow kFaults[] = {
     {"EdgeUnknownToItsDestination",
      [](InvariantTest& test) -> std::function<void()> {
          detail::Edge* edge = FirstEdge(test.diffuse, detail::kSrcObjectList);
-         edge->dstList->all.Remove(edge->dstSlot);
-         return [edge] { edge->dstSlot = edge->dstList->all.Append(edge); };
+         edge->DstList()->all.Remove(edge->dstSlot);
+         return [edge] {
+             edge->dstSlot = static_cast<std::uint32_t>(edge->DstList()->all.Append(edge));
+         };
      },
      "the connection from object \"texture\" to property \"Diffuse\" of object \"material\" is "
      "not seen from its destination"},
     {"EdgeUnknownToItsSource",
      [](InvariantTest& test) -> std::function<void()> {
          detail::Edge* edge = FirstEdge(test.value, detail::kSrcPropertyList);
-         edge->srcList->all.Remove(edge->srcSlot);
-         return [edge] { edge->srcSlot = edge->srcList->all.Append(edge); };
+         edge->SrcList()->all.Remove(edge->srcSlot);
+         return [edge] {
+             edge->srcSlot = static_cast<std::uint32_t>(edge->SrcList()->all.Append(edge));
+         };
      },
      "the connection from property \"Shininess\" of object \"material\" to property \"value\" "
      "of object \"holder\" is not seen from its source"},
@@ -159,9 +166,11 @@ const FaultRow kFaults[] = {
     {"ReferenceUnknownToItsTarget",
      [](InvariantTest& test) -> std::function<void()> {
          KZorObjectData* data = test.material->GetData();
-         auto& referrers = *test.libraryMaterial->GetData()->referencedBy;
+         auto& referrers = *test.libraryMaterial->GetData()->ReferencedBy();
          referrers.Remove(data->referenceSlot);
-         return [data, &referrers] { data->referenceSlot = referrers.Append(data); };
+         return [data, &referrers] {
+             data->referenceSlot = static_cast<std::uint32_t>(referrers.Append(data));
+         };
      },
      "object \"material\" refers to object \"libraryMaterial\", which does not list it"},
     {"PathNoLongerFound",
