@@ -62,14 +62,18 @@ KZorSceneProcessor::KZorSceneProcessor(KZorSdkManager& manager, const char* name
       sdkManager(&manager),
       assetLibrary(nullptr),
       connectedToScene(false),
-      replacePhongLambert(false) {}
+      replacePhongLambert(false),
+      preparedObjects(nullptr),
+      reusePreparedObjects(true) {}
 
 KZorSceneProcessor::KZorSceneProcessor(const KZorSceneProcessor& other)
     : KZorObject(other),
       sdkManager(other.sdkManager),
       assetLibrary(other.assetLibrary),
       connectedToScene(other.connectedToScene),
-      replacePhongLambert(other.replacePhongLambert) {}
+      replacePhongLambert(other.replacePhongLambert),
+      preparedObjects(nullptr),
+      reusePreparedObjects(other.reusePreparedObjects) {}
 
 KZorSceneProcessor::~KZorSceneProcessor() = default;
 

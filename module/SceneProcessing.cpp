@@ -154,16 +154,22 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
             object, UTF8String(refersToLibrary ? referenced->GetName() : object->GetName()));
     }
 
+    BeginPreparedObjects();
     for (const auto& [object, name] : libraryCandidates.GetEntries())
         ReplaceWithTessel2Materials(object, name);
     libraryCandidates.Clear();
     for (const auto& [object, name] : sceneCandidates.GetEntries())
         ReplaceWithTessel2Materials(object, name);
     sceneCandidates.Clear();
+    EndPreparedObjects();
     return true;
 } catch (...) {
     // A failure inside the SDK or the asset library ends the upgrade; the objects replaced
-    // before stay replaced.
+    // before stay replaced, and the objects kept for cloning go.
+    try {
+        EndPreparedObjects();
+    } catch (...) {
+    }
     return false;
 }
 

@@ -11,10 +11,14 @@
 #include <sstream>
 
 #include "ToolError.h"
+#include "ToolText.h"
 
 namespace zorconvert {
 
 namespace {
+
+constexpr char kErrorPrefix[] = "zorconvert: error: ";
+constexpr std::size_t kErrorPrefixLength = sizeof kErrorPrefix - 1;
 
 struct Worker {
     std::size_t job = 0;
@@ -93,6 +97,27 @@ std::string LastLine(const std::string& text) {
                        end - (start == std::string::npos ? 0 : start + 1));
 }
 
+/// Why a worker failed, from its last line without the tool's prefix and the input's name.
+std::string GetFailureReason(const std::string& lastLine, const std::string& input, int exitCode,
+                             int signal) {
+    if (signal != 0) return "the worker was killed by signal " + std::to_string(signal);
+    std::string reason = lastLine;
+    if (reason.compare(0, kErrorPrefixLength, kErrorPrefix) != 0)
+        return "the worker ended with exit code " + std::to_string(exitCode);
+    reason.erase(0, kErrorPrefixLength);
+    const std::string named = EscapeText(input) + ": ";
+    if (reason.compare(0, named.size(), named) == 0) reason.erase(0, named.size());
+    return reason;
+}
+
+/// The worker's standard error without its last line, the error made into the status line.
+std::string WithoutLastLine(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\n') --end;
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return start == std::string::npos || end == 0 ? "" : text.substr(0, start + 1);
+}
+
 std::string ReadFileIfAny(const std::string& path) {
     if (path.empty()) return "";
     std::ifstream in(path, std::ios::binary);
@@ -113,10 +138,9 @@ std::string GetSelfExecutable() {
     return path;
 }
 
-std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel,
+std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel, bool progress,
                                   std::ostream& out, std::ostream& err) {
     const std::string program = GetSelfExecutable();
-    const bool progress = isatty(STDERR_FILENO) == 1;
     if (parallel < 1) parallel = 1;
 
     std::vector<BatchResult> results(jobs.size());
@@ -128,9 +152,10 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
     auto showProgress = [&](bool clear) {
         if (!progress) return;
         err << "\r\033[K";
-        if (!clear)
-            err << "[" << done << "/" << jobs.size() << "] " << running.size() << " running, "
-                << failed << " failed";
+        if (!clear) {
+            err << "[" << done << "/" << jobs.size() << "]";
+            if (failed > 0) err << " " << failed << " failed";
+        }
         err.flush();
     };
 
@@ -141,21 +166,29 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
         }
         showProgress(false);
 
+        // Each descriptor polled with the worker and the stream it belongs to.
         std::vector<pollfd> fds;
-        for (const Worker& w : running) {
-            if (w.stdoutFd >= 0) fds.push_back(pollfd{w.stdoutFd, POLLIN, 0});
-            if (w.stderrFd >= 0) fds.push_back(pollfd{w.stderrFd, POLLIN, 0});
+        std::vector<std::pair<Worker*, bool>> owners;  // (worker, is standard output)
+        for (Worker& w : running) {
+            if (w.stdoutFd >= 0) {
+                fds.push_back(pollfd{w.stdoutFd, POLLIN, 0});
+                owners.emplace_back(&w, true);
+            }
+            if (w.stderrFd >= 0) {
+                fds.push_back(pollfd{w.stderrFd, POLLIN, 0});
+                owners.emplace_back(&w, false);
+            }
         }
         if (!fds.empty() && poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             throw ToolError(kExitFailure, "cannot follow the workers: " + SystemError());
-        for (Worker& w : running)
-            for (const pollfd& p : fds) {
-                if (p.revents == 0) continue;
-                if (p.fd == w.stdoutFd)
-                    Drain(w.stdoutFd, w.out);
-                else if (p.fd == w.stderrFd)
-                    Drain(w.stderrFd, w.err);
-            }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            Worker& w = *owners[i].first;
+            if (owners[i].second)
+                Drain(w.stdoutFd, w.out);
+            else
+                Drain(w.stderrFd, w.err);
+        }
 
         // A worker whose streams have both ended is collected.
         for (auto it = running.begin(); it != running.end();) {
@@ -170,9 +203,16 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
             BatchResult& r = results[it->job];
             r.input = job.input;
             r.output = job.output;
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
-                                           : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-            r.error = LastLine(it->err);
+            const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + signal;
+            if (r.exitCode != 0) {
+                // The worker's error becomes the input's status line.
+                const std::string last = LastLine(it->err);
+                r.error = GetFailureReason(last, job.input, r.exitCode, signal);
+                if (signal == 0 && last.compare(0, kErrorPrefixLength, kErrorPrefix) == 0)
+                    it->err = WithoutLastLine(it->err);
+                it->err += "ERR " + EscapeText(job.input) + ": " + r.error + "\n";
+            }
             r.reportJson = ReadFileIfAny(job.reportJson);
             jobOut[it->job].swap(it->out);
             jobErr[it->job].swap(it->err);
@@ -193,11 +233,6 @@ std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int paralle
         }
     }
     showProgress(true);
-
-    out << "\nbatch: " << jobs.size() << (jobs.size() == 1 ? " input, " : " inputs, ")
-        << (done - failed) << " done, " << failed << " failed\n";
-    for (const BatchResult& r : results)
-        if (r.exitCode != 0) out << "  failed: " << r.input << " (exit " << r.exitCode << ")\n";
     return results;
 }
 

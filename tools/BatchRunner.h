@@ -2,9 +2,10 @@
 
 // Several inputs in one call: each input runs in a worker process of its own (this program run
 // again with one input), because the plug-in's class registration is process-wide. Up to N
-// workers run at a time. Their output is passed on in the order of the inputs, a progress line
-// is kept on standard error when it is a terminal, and a summary closes the run. A failed
-// input does not stop the others.
+// workers run at a time. Their output is passed on in the order of the inputs, each input's
+// status line included ("OK ..." from the worker, or "ERR input: reason" made here from the
+// worker's error), and a progress line "[37/300]" is kept in place on standard error when
+// asked for. A failed input does not stop the others.
 
 #include <ostream>
 #include <string>
@@ -23,13 +24,14 @@ struct BatchResult {
     std::string input;
     std::string output;
     int exitCode = 0;
-    std::string error;       // the last line the worker wrote to standard error
+    std::string error;       // why the worker failed: its error message, or how it ended
     std::string reportJson;  // the worker's JSON report, or "" when it wrote none
 };
 
-/// Runs the jobs with at most jobs workers at a time. Worker output goes to out and err in input
-/// order; the summary goes to out. Throws ToolError when a worker cannot be started.
-std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel,
+/// Runs the jobs with at most parallel workers at a time. Worker output goes to out and err in
+/// input order; progress (for a terminal) is drawn on err. Throws ToolError when a worker
+/// cannot be started.
+std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel, bool progress,
                                   std::ostream& out, std::ostream& err);
 
 /// The path of the running program, for starting workers.

@@ -1,10 +1,15 @@
 #include "Commands.h"
 
+#include <filesystem>
+#include <iostream>
+
 #include "ConversionObservers.h"
 #include "ConversionSession.h"
 #include "LibraryTranslation.h"
+#include "OutputFiles.h"
 #include "SceneInspector.h"
 #include "ToolError.h"
+#include "ToolText.h"
 #include "vlrnasset_converters/KZorOrrinConverter.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 
@@ -13,6 +18,7 @@ namespace zorconvert {
 using namespace zorsdk_cm_infra;
 using velorin::platform::assets::AssetLedger;
 using velorin::platform::assets::AssetLibrary;
+using Json = nlohmann::ordered_json;
 
 const char* GetCommandName(Command command) {
     switch (command) {
@@ -25,100 +31,208 @@ const char* GetCommandName(Command command) {
     return "";
 }
 
-namespace {
-
-std::string DumpJson(const nlohmann::ordered_json& json) {
-    // Names from a scene need not be UTF-8; a report must be written all the same.
-    return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+std::string GetInPlaceOutput(const std::string& input) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(input, error);
+    return error ? input : resolved.string();
 }
 
-void ConvertScene(const CommandOptions& options, const std::string& input, std::ostream& out) {
+namespace {
+
+std::string GetOutput(const CommandOptions& options, const std::string& input) {
+    return options.inPlace ? GetInPlaceOutput(input) : options.output;
+}
+
+/// Objects of classes this build does not know are kept as they are; the user is told once.
+void WarnAboutUnknownClasses(const CommandOptions& options, const std::string& input,
+                             const velorin::platform::scenefile::SceneDocuments& documents) {
+    if (options.quiet || documents.unknownClasses.empty()) return;
+    std::string names;
+    for (const std::string& name : documents.unknownClasses)
+        names += (names.empty() ? "\"" : ", \"") + EscapeText(name) + "\"";
+    const bool one = documents.unknownClasses.size() == 1;
+    std::cerr << "zorconvert: warning: " << EscapeText(input) << ": "
+              << (one ? "objects of a class" : "objects of classes")
+              << " this build does not know, kept as they are: " << names << "\n";
+}
+
+/// "OK input -> output: what was done", in the form the batch passes on as it is.
+void PrintStatusLine(const CommandOptions& options, const std::string& input,
+                     const std::string& output, const std::string& summary) {
+    if (options.quiet) return;
+    std::string line = "OK " + EscapeText(input);
+    if (options.dryRun)
+        line += " (dry run: nothing written)";
+    else if (options.inPlace)
+        line += " (replaced in place)";
+    else if (!output.empty())
+        line += " -> " + (output == "-" ? std::string(kStandardOutputName) : EscapeText(output));
+    if (!summary.empty()) line += ": " + summary;
+    std::cerr << line << "\n";
+}
+
+/// Writes what add puts into an output set, all or nothing: when one output cannot be written,
+/// none is, and the report table (which holds the asset ledger) is shown before the error goes
+/// on, so that what the conversion did is not lost with its outputs.
+template <typename AddOutputs>
+void WriteAllOrNothing(const CommandOptions& options, const std::string& table, AddOutputs add) {
+    OutputSet outputs;
+    try {
+        add(outputs);
+        outputs.Commit();
+    } catch (const ToolError&) {
+        outputs.Abandon();
+        if (!options.quiet) std::cerr << table;
+        throw;
+    }
+}
+
+/// Runs a step of the conversion: whatever it raises is the input's fault as far as the tool
+/// can tell, and is named with it.
+template <typename Step>
+void Convert(const std::string& input, Step step) {
+    try {
+        step();
+    } catch (const ToolError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ToolError(kExitBadInput, input + ": cannot be converted: " + e.what());
+    }
+}
+
+void ConvertScene(const CommandOptions& options, const std::string& input) {
     const bool upgrade = options.command == Command::Upgrade || options.command == Command::All;
     const bool lights = options.command == Command::Lights || options.command == Command::All;
+    const std::string output = GetOutput(options, input);
 
     ConversionSession session;
     KZorSdkManager& manager = session.GetManager();
     session.InitModule();
     AssetLibrary& library = session.LoadLibrary(options.library);
     const auto documents = session.LoadScene(input);
+    WarnAboutUnknownClasses(options, input, documents);
 
     ConversionReport report;
     report.command = GetCommandName(options.command);
     report.input = input;
-    report.output = options.output;
+    report.output = output;
     report.dryRun = options.dryRun;
+    report.libraryFile = options.library;
 
     AssetLedger ledgerBefore = library.GetLedger();
-    if (upgrade) {
-        const UpgradeObserver observer(*documents.scene, library, options.replacePhongLambert);
-        ledgerBefore = library.GetLedger();
-        auto* processor = vlrnasset_converters::KZorSceneProcessor::Create(&manager, "zorconvert");
-        if (!processor)
-            throw ToolError(kExitFailure, "the plug-in's scene processor class is not registered");
-        processor->SetAssetLibrary(&library);
-        const bool processed =
-            processor->Process(documents.scene, options.replacePhongLambert, false);
-        processor->Destroy();
-        report.upgrade = observer.Finish(manager, processed);
-    }
-    if (lights) {
-        const LightObserver observer(*documents.scene);
-        vlrnasset_converters::KZorOrrinConverter(manager).Convert(documents.scene, nullptr);
-        report.lights = observer.Finish(*documents.scene);
-    }
+    Convert(input, [&] {
+        if (upgrade) {
+            const UpgradeObserver observer(*documents.scene, library, options.replacePhongLambert);
+            ledgerBefore = library.GetLedger();
+            auto* processor =
+                vlrnasset_converters::KZorSceneProcessor::Create(&manager, "zorconvert");
+            if (!processor)
+                throw ToolError(kExitInternal,
+                                "the plug-in's scene processor class is not registered");
+            processor->SetAssetLibrary(&library);
+            const bool processed =
+                processor->Process(documents.scene, options.replacePhongLambert, false);
+            processor->Destroy();
+            report.upgrade = observer.Finish(manager, processed);
+        }
+        if (lights) {
+            const LightObserver observer(*documents.scene);
+            vlrnasset_converters::KZorOrrinConverter(manager).Convert(documents.scene, nullptr);
+            report.lights = observer.Finish(*documents.scene);
+        }
+    });
     report.ledger = Balance(ledgerBefore, library.GetLedger());
+    if (options.check) session.CheckInvariants(input);
 
-    if (!options.dryRun) ConversionSession::SaveScene(documents, options.output);
-    if (options.report) out << FormatReportTable(report);
-    if (!options.reportJson.empty())
-        ConversionSession::WriteOutput(options.reportJson, DumpJson(FormatReportJson(report)));
+    const std::string table = FormatReportTable(report);
+    WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
+        if (!options.dryRun)
+            outputs.Add(output, ConversionSession::GetSceneText(documents, output));
+        if (!options.reportJson.empty())
+            outputs.Add(options.reportJson,
+                        DumpReportJson(MakeReportDocument(report.command, options.dryRun,
+                                                          {FormatReportEntry(report)})));
+    });
+    if (options.report) std::cerr << table;
+    PrintStatusLine(options, input, output, FormatReportSummary(report));
 }
 
-void TranslateLibrary(const CommandOptions& options, const std::string& input, std::ostream& out) {
+Json FormatTranslationEntry(const TranslationReport& report) {
+    const Json translation = FormatTranslationJson(report);
+    Json entry = Json::object();
+    entry["input"] = report.input;
+    entry["output"] = report.dryRun ? Json(nullptr) : Json(report.output);
+    entry["status"] = "done";
+    entry["exitCode"] = 0;
+    entry["error"] = nullptr;
+    Json section = Json::object();
+    section["instances"] = translation["instances"];
+    section["translated"] = report.CountTranslated();
+    section["left"] = static_cast<int>(report.instances.size()) - report.CountTranslated();
+    entry["translation"] = std::move(section);
+    return entry;
+}
+
+void TranslateLibrary(const CommandOptions& options, const std::string& input) {
+    const std::string output = GetOutput(options, input);
     ConversionSession session;
     AssetLibrary& library = session.LoadLibrary(input);
     TranslationReport report;
     report.input = input;
-    report.output = options.output;
+    report.output = output;
     report.dryRun = options.dryRun;
-    report.instances =
-        TranslateSavedInstances(session.GetManager(), library, options.includeGeneric);
-    if (!options.dryRun) {
-        std::string text;
-        try {
-            text = library.ToText();
-        } catch (const velorin::platform::assets::AssetLibraryError& e) {
-            throw ToolError(kExitFailure, e.what());
-        }
-        ConversionSession::WriteOutput(options.output, text);
-    }
-    if (options.report) out << FormatTranslationTable(report);
-    if (!options.reportJson.empty())
-        ConversionSession::WriteOutput(options.reportJson, DumpJson(FormatTranslationJson(report)));
+    Convert(input, [&] {
+        report.instances =
+            TranslateSavedInstances(session.GetManager(), library, options.includeGeneric);
+    });
+    if (options.check) session.CheckInvariants(input);
+
+    const std::string table = FormatTranslationTable(report);
+    WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
+        if (!options.dryRun)
+            outputs.Add(output, ConversionSession::GetLibraryText(library, output));
+        if (!options.reportJson.empty())
+            outputs.Add(options.reportJson,
+                        DumpReportJson(MakeReportDocument("translate", options.dryRun,
+                                                          {FormatTranslationEntry(report)})));
+    });
+    if (options.report) std::cerr << table;
+    const int translated = report.CountTranslated();
+    PrintStatusLine(options, input, output,
+                    std::to_string(translated) + " translated, " +
+                        std::to_string(static_cast<int>(report.instances.size()) - translated) +
+                        " left");
 }
 
-void InspectScene(const CommandOptions& options, const std::string& input, std::ostream& out) {
+void InspectScene(const CommandOptions& options, const std::string& input) {
     ConversionSession session;
     session.InitModule();  // a scene may hold the plug-in's own objects
     const auto documents = session.LoadScene(input);
-    out << SummarizeScene(session.GetManager(), documents, input);
-    if (options.dot.empty()) return;
-    const std::string dot = WriteSceneGraphDot(session.GetManager(), documents);
-    if (options.dot == "-")
-        out << dot;
-    else if (!options.dryRun)
-        ConversionSession::WriteOutput(options.dot, dot);
+    WarnAboutUnknownClasses(options, input, documents);
+    const std::string summary = SummarizeScene(session.GetManager(), documents, input);
+    OutputSet outputs;
+    if (!options.dot.empty() && !options.dryRun)
+        outputs.Add(options.dot, WriteSceneGraphDot(session.GetManager(), documents));
+    // The summary is what inspect is asked for, unless the graph takes standard output.
+    if (options.dot != "-")
+        std::cout << summary;
+    else if (!options.quiet)
+        std::cerr << summary;
+    outputs.Commit();
+    const int objects = session.GetManager().GetObjectCount();
+    PrintStatusLine(options, input, options.dot,
+                    std::to_string(objects) + (objects == 1 ? " object" : " objects"));
 }
 
 }  // namespace
 
-void RunCommand(const CommandOptions& options, const std::string& input, std::ostream& out) {
+void RunCommand(const CommandOptions& options, const std::string& input) {
     switch (options.command) {
         case Command::Upgrade:
         case Command::Lights:
-        case Command::All: ConvertScene(options, input, out); break;
-        case Command::Translate: TranslateLibrary(options, input, out); break;
-        case Command::Inspect: InspectScene(options, input, out); break;
+        case Command::All: ConvertScene(options, input); break;
+        case Command::Translate: TranslateLibrary(options, input); break;
+        case Command::Inspect: InspectScene(options, input); break;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ConversionObservers.h"
 
 #include <algorithm>
+#include <map>
 
 namespace zorconvert {
 
@@ -35,10 +36,37 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
     mReport.replacePhongLambert = replacePhongLambert;
     mIdsBefore = GetLiveObjectIds(*scene.GetZorSdkManager());
     const KZorDocument* libraryDocument = FindLegacyLibrary(scene);
-    if (!libraryDocument) return;
+    if (!libraryDocument) {
+        // The module replaces nothing then; with the request to replace the scene's own Phong
+        // and Lambert materials the report names those it leaves, so that the user sees that
+        // the request had no effect.
+        if (!replacePhongLambert) return;
+        for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
+            const KZorObject* object = scene.GetSrcObject(i);
+            if (!object || !IsPhongOrLambert(*object)) continue;
+            Noted noted;
+            noted.id = object->GetUniqueID();
+            noted.document = &scene;
+            noted.documentName = scene.GetName();
+            noted.className = ClassName(*object);
+            noted.name = object->GetName();
+            noted.lookupName = noted.name;
+            noted.withoutLibrary = true;
+            mObjects.push_back(std::move(noted));
+        }
+        return;
+    }
     mReport.libraryDocument = libraryDocument->GetName();
     mReport.libraryFile = GetDocumentFileName(*libraryDocument);
     mReport.baseLibrary = mReport.libraryFile.find(kBaseLibraryMarker) != std::string::npos;
+    // Many legacy objects share a name; the library is asked once per name.
+    std::map<std::string, bool> known;
+    auto hasDefinition = [&](const std::string& name) {
+        const auto found = known.find(name);
+        return found != known.end()
+                   ? found->second
+                   : known.emplace(name, HasDefinition(library, name)).first->second;
+    };
     for (const LegacyObject& legacy : CollectLegacyObjects(scene, replacePhongLambert)) {
         Noted noted;
         noted.id = legacy.object->GetUniqueID();
@@ -49,9 +77,9 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
         noted.lookupName = legacy.lookupName;
         noted.candidate = legacy.candidate;
         const std::string definition = GetDefinitionNameForLegacyName(legacy.lookupName);
-        if (HasDefinition(library, definition))
+        if (hasDefinition(definition))
             noted.definition = definition;
-        else if (replacePhongLambert && legacy.phongOrLambert && HasDefinition(library, "Generic"))
+        else if (replacePhongLambert && legacy.phongOrLambert && hasDefinition("Generic"))
             noted.definition = "Generic";
         mObjects.push_back(std::move(noted));
     }
@@ -61,6 +89,15 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
     UpgradeReport report = mReport;
     report.processed = processed;
     const std::set<std::uint64_t> idsAfter = GetLiveObjectIds(manager);
+    // The replacement takes the legacy object's name and its place in the document: the new
+    // objects are indexed once by both, the first made of each pair kept.
+    std::map<std::pair<const KZorDocument*, std::string>, std::string> madeClasses;
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        const KZorObject* object = manager.GetObject(i);
+        if (mIdsBefore.count(object->GetUniqueID()) == 0)
+            madeClasses.emplace(std::make_pair(object->GetDocument(), object->GetName()),
+                                ClassName(*object));
+    }
     for (const Noted& noted : mObjects) {
         LegacyObjectOutcome outcome;
         outcome.document = noted.documentName;
@@ -71,15 +108,10 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
         using Result = LegacyObjectOutcome::Result;
         if (idsAfter.count(noted.id) == 0) {
             outcome.result = Result::Replaced;
-            // The replacement takes the legacy object's name and its place in the document.
-            for (int i = 0; i < manager.GetObjectCount(); ++i) {
-                const KZorObject* object = manager.GetObject(i);
-                if (mIdsBefore.count(object->GetUniqueID()) == 0 &&
-                    noted.name == object->GetName() && object->GetDocument() == noted.document) {
-                    outcome.newClass = ClassName(*object);
-                    break;
-                }
-            }
+            const auto made = madeClasses.find(std::make_pair(noted.document, noted.name));
+            if (made != madeClasses.end()) outcome.newClass = made->second;
+        } else if (noted.withoutLibrary) {
+            outcome.result = Result::NoLegacyLibrary;
         } else if (report.baseLibrary) {
             outcome.result = Result::BaseLibrary;
         } else if (!noted.candidate) {

@@ -32,6 +32,7 @@ private:
         const zorsdk_cm_infra::KZorDocument* document = nullptr;
         std::string documentName, className, name, lookupName, definition;
         bool candidate = true;
+        bool withoutLibrary = false;  // a Phong or Lambert material of a scene with no library
     };
     UpgradeReport mReport;
     std::vector<Noted> mObjects;

@@ -4,6 +4,12 @@
 #include <cstdio>
 #include <sstream>
 
+#include "ToolText.h"
+
+#ifndef ZORCONVERT_VERSION
+#error "ZORCONVERT_VERSION names the tool's version; the build defines it"
+#endif
+
 namespace zorconvert {
 
 using velorin::platform::assets::AssetLedger;
@@ -56,12 +62,13 @@ const char* ReasonCode(LegacyObjectOutcome::Result result) {
         case LegacyObjectOutcome::Result::CreationFailed: return "creation-failed";
         case LegacyObjectOutcome::Result::BaseLibrary: return "base-library";
         case LegacyObjectOutcome::Result::NotRequested: return "not-requested";
+        case LegacyObjectOutcome::Result::NoLegacyLibrary: return "no-legacy-library";
     }
     return "";
 }
 
 std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + EscapeText(text) + "\"";
 }
 
 std::string Describe(const LegacyObjectOutcome& o) {
@@ -76,6 +83,7 @@ std::string Describe(const LegacyObjectOutcome& o) {
         case Result::BaseLibrary: return "left: base asset library";
         case Result::NotRequested:
             return "left: own Phong/Lambert material (--replace-phong-lambert not given)";
+        case Result::NoLegacyLibrary: return "left: the scene refers to no legacy library";
     }
     return "";
 }
@@ -95,8 +103,10 @@ std::string ExposureModeWords(int mode) {
     }
 }
 
-/// Rows of cells as aligned columns, two spaces in from the left.
-void WriteTable(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows) {
+/// Rows of cells as aligned columns, two spaces in from the left; every cell escaped.
+void WriteTable(std::ostringstream& out, std::vector<std::vector<std::string>> rows) {
+    for (auto& row : rows)
+        for (std::string& cell : row) cell = EscapeText(cell);
     std::vector<std::size_t> widths;
     for (const auto& row : rows)
         for (std::size_t c = 0; c < row.size(); ++c) {
@@ -152,8 +162,8 @@ std::string GetDefinitionName(const LegacyObjectOutcome& outcome) {
 
 std::string FormatReportTable(const ConversionReport& report) {
     std::ostringstream out;
-    out << "zorconvert " << report.command << ": " << report.input << " -> "
-        << (report.dryRun ? "(dry run, nothing written)" : report.output) << "\n";
+    out << "zorconvert " << report.command << ": " << EscapeText(report.input) << " -> "
+        << (report.dryRun ? "(dry run, nothing written)" : EscapeText(report.output)) << "\n";
 
     if (report.upgrade) {
         const UpgradeReport& u = *report.upgrade;
@@ -161,9 +171,17 @@ std::string FormatReportTable(const ConversionReport& report) {
         if (u.libraryDocument.empty()) {
             out << ": no library document named " << Quoted(kLegacyLibraryName)
                 << "; nothing to upgrade\n";
+            if (!u.objects.empty()) {
+                std::vector<std::vector<std::string>> rows{
+                    {"Document", "Class", "Name", "Outcome"}};
+                for (const LegacyObjectOutcome& o : u.objects)
+                    rows.push_back({o.document, o.className, o.name, Describe(o)});
+                WriteTable(out, rows);
+                out << "  0 replaced, " << u.CountLeft() << " left\n";
+            }
         } else {
             out << ": library document " << Quoted(u.libraryDocument);
-            if (!u.libraryFile.empty()) out << " (" << u.libraryFile << ")";
+            if (!u.libraryFile.empty()) out << " (" << EscapeText(u.libraryFile) << ")";
             out << "\n";
             if (u.baseLibrary)
                 out << "  the document is the base asset library: the scene stays as it is\n";
@@ -174,9 +192,7 @@ std::string FormatReportTable(const ConversionReport& report) {
                     rows.push_back({o.document, o.className, o.name, Describe(o)});
                 WriteTable(out, rows);
             }
-            const int replaced = u.CountReplaced();
-            out << "  " << replaced << " replaced, "
-                << (static_cast<int>(u.objects.size()) - replaced) << " left\n";
+            out << "  " << u.CountReplaced() << " replaced, " << u.CountLeft() << " left\n";
         }
     }
 
@@ -243,12 +259,13 @@ std::string FormatReportTable(const ConversionReport& report) {
     return out.str();
 }
 
-Json FormatReportJson(const ConversionReport& report) {
+Json FormatReportEntry(const ConversionReport& report) {
     Json json = Json::object();
-    json["command"] = report.command;
     json["input"] = report.input;
     json["output"] = report.dryRun ? Json(nullptr) : Json(report.output);
-    json["dryRun"] = report.dryRun;
+    json["status"] = "done";
+    json["exitCode"] = 0;
+    json["error"] = nullptr;
     if (report.upgrade) {
         const UpgradeReport& u = *report.upgrade;
         Json upgrade = Json::object();
@@ -278,7 +295,7 @@ Json FormatReportJson(const ConversionReport& report) {
         }
         upgrade["objects"] = std::move(objects);
         upgrade["replaced"] = u.CountReplaced();
-        upgrade["left"] = static_cast<int>(u.objects.size()) - u.CountReplaced();
+        upgrade["left"] = u.CountLeft();
         json["upgrade"] = std::move(upgrade);
     }
     if (report.lights) {
@@ -336,6 +353,145 @@ Json FormatReportJson(const ConversionReport& report) {
         json["assetLedger"] = std::move(ledger);
     }
     return json;
+}
+
+Json FormatFailedEntry(const std::string& input, const std::string& output, int exitCode,
+                       const std::string& error) {
+    Json json = Json::object();
+    json["input"] = input;
+    json["output"] = output.empty() ? Json(nullptr) : Json(output);
+    json["status"] = "failed";
+    json["exitCode"] = exitCode;
+    json["error"] = error;
+    return json;
+}
+
+namespace {
+
+/// A count of the summary, and where it is found in an entry.
+struct SummaryCount {
+    const char* key;
+    const char* section;
+    const char* count;
+};
+constexpr SummaryCount kSummaryCounts[] = {
+    {"replaced", "upgrade", "replaced"},
+    {"left", "upgrade", "left"},
+    {"photometricLightsConverted", "lights", "photometricLightsConverted"},
+    {"portalsConverted", "lights", "portalsConverted"},
+    {"daylightSystemsRemoved", "lights", "daylightSystemsRemoved"},
+    {"translated", "translation", "translated"},
+    {"untranslated", "translation", "left"},
+};
+
+}  // namespace
+
+Json MakeReportDocument(const std::string& command, bool dryRun, const std::vector<Json>& entries) {
+    Json json = Json::object();
+    json["reportVersion"] = kReportVersion;
+    json["tool"] = "zorconvert";
+    json["toolVersion"] = ZORCONVERT_VERSION;
+    json["command"] = command;
+    json["dryRun"] = dryRun;
+    json["inputs"] = Json::array();
+    Json summary = Json::object();
+    int done = 0;
+    for (const Json& entry : entries) {
+        if (entry.value("status", "") == "done") ++done;
+        json["inputs"].push_back(entry);
+    }
+    summary["inputs"] = static_cast<int>(entries.size());
+    summary["done"] = done;
+    summary["failed"] = static_cast<int>(entries.size()) - done;
+    for (const SummaryCount& c : kSummaryCounts) {
+        long long total = 0;
+        for (const Json& entry : entries) {
+            const auto section = entry.find(c.section);
+            if (section == entry.end() || !section->is_object()) continue;
+            const auto count = section->find(c.count);
+            if (count != section->end() && count->is_number_integer())
+                total += count->get<long long>();
+        }
+        summary[c.key] = total;
+    }
+    json["summary"] = std::move(summary);
+    return json;
+}
+
+std::string DumpReportJson(const Json& json) {
+    // Names from a scene need not be UTF-8; a report must be written all the same.
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string FormatReportSummary(const ConversionReport& report) {
+    std::vector<std::string> parts;
+    if (report.upgrade) {
+        const UpgradeReport& u = *report.upgrade;
+        std::string part = std::to_string(u.CountReplaced()) + " replaced, " +
+                           std::to_string(u.CountLeft()) + " left";
+        const int phongLambert = static_cast<int>(
+            std::count_if(u.objects.begin(), u.objects.end(), [](const LegacyObjectOutcome& o) {
+                return o.result == LegacyObjectOutcome::Result::NoLegacyLibrary;
+            }));
+        if (u.libraryDocument.empty() && phongLambert == 0)
+            part +=
+                " (the scene refers to no \"" + std::string(kLegacyLibraryName) + "\" document)";
+        if (u.replacePhongLambert) {
+            if (phongLambert > 0)
+                part += "; " +
+                        Plural(phongLambert, "Phong/Lambert material", "Phong/Lambert materials") +
+                        " left: the scene refers to no legacy library, so "
+                        "--replace-phong-lambert had no effect";
+            else if (u.libraryDocument.empty())
+                part +=
+                    "; --replace-phong-lambert had no effect: the scene has no Phong or "
+                    "Lambert materials";
+            else if (u.baseLibrary)
+                part +=
+                    "; --replace-phong-lambert had no effect: the scene uses the base asset "
+                    "library, which is left as it is";
+        } else if (u.baseLibrary) {
+            part += " (the scene uses the base asset library, which is left as it is)";
+        }
+        parts.push_back(part);
+    }
+    if (report.lights) {
+        const LightReport& l = *report.lights;
+        std::string part =
+            Plural(l.CountConverted(LightOutcome::Kind::PhotometricLight), "photometric light",
+                   "photometric lights") +
+            " and " +
+            Plural(l.CountConverted(LightOutcome::Kind::DaylightPortal), "portal", "portals") +
+            " converted";
+        const auto removed =
+            std::count_if(l.daylightSystems.begin(), l.daylightSystems.end(),
+                          [](const DaylightSystemOutcome& d) { return d.removed; });
+        if (removed > 0)
+            part += ", " +
+                    Plural(static_cast<int>(removed), "daylight system", "daylight systems") +
+                    " removed";
+        if (l.toneMapper.result == ToneMapperOutcome::Result::Made) part += ", tone mapper made";
+        parts.push_back(part);
+    }
+    // A library file given for nothing to be made from it is worth a word.
+    if (!report.libraryFile.empty()) {
+        const bool upgradeUsed = report.upgrade && !report.upgrade->libraryDocument.empty() &&
+                                 !report.upgrade->baseLibrary;
+        const bool lightsUsed = report.lights && !report.lights->lights.empty();
+        if (!upgradeUsed && !lightsUsed)
+            parts.push_back("--library had no effect: " +
+                            std::string(report.lights && !report.upgrade
+                                            ? "the scene has no Orrin lights or portals"
+                                        : !report.lights
+                                            ? "the scene refers to no legacy library"
+                                            : "the scene refers to no legacy library and has no "
+                                              "Orrin lights or portals"));
+    }
+    if (report.ledger && !report.ledger->IsBalanced())
+        parts.push_back("the asset ledger is NOT balanced");
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
 }
 
 }  // namespace zorconvert

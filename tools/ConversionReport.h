@@ -18,10 +18,11 @@ namespace zorconvert {
 struct LegacyObjectOutcome {
     enum class Result {
         Replaced,
-        NoDefinition,    // the library has no definition of the name looked up
-        CreationFailed,  // a definition was found, yet the object is still there
-        BaseLibrary,     // the scene uses the base asset library, which is left alone
-        NotRequested,    // a Phong or Lambert material of the scene, without the request
+        NoDefinition,     // the library has no definition of the name looked up
+        CreationFailed,   // a definition was found, yet the object is still there
+        BaseLibrary,      // the scene uses the base asset library, which is left alone
+        NotRequested,     // a Phong or Lambert material of the scene, without the request
+        NoLegacyLibrary,  // a Phong or Lambert material of a scene that refers to no library
     };
     std::string document;
     std::string className;
@@ -40,6 +41,7 @@ struct UpgradeReport {
     bool processed = false;  // what KZorSceneProcessor::Process returned
     std::vector<LegacyObjectOutcome> objects;
     int CountReplaced() const;
+    int CountLeft() const { return static_cast<int>(objects.size()) - CountReplaced(); }
 };
 
 struct LightOutcome {
@@ -88,6 +90,7 @@ struct ConversionReport {
     std::string input;
     std::string output;  // "" for a dry run
     bool dryRun = false;
+    std::string libraryFile;  // the --library file, or "" for the embedded library
     std::optional<UpgradeReport> upgrade;
     std::optional<LightReport> lights;
     std::optional<LedgerBalance> ledger;
@@ -100,9 +103,28 @@ std::string GetDefinitionName(const LegacyObjectOutcome& outcome);
 LedgerBalance Balance(const velorin::platform::assets::AssetLedger& before,
                       const velorin::platform::assets::AssetLedger& after);
 
-/// The report as text tables, for people.
+/// The report as text tables, for people. Names are shown escaped (see EscapeText).
 std::string FormatReportTable(const ConversionReport& report);
-/// The report as JSON, for programs.
-nlohmann::ordered_json FormatReportJson(const ConversionReport& report);
+/// What the conversion of one input did, in a few words for its status line: "12 replaced,
+/// 7 left", the lights converted; and, where an option had no effect, why.
+std::string FormatReportSummary(const ConversionReport& report);
+
+/// The version of the JSON report's shape, written as its "reportVersion". It changes when a
+/// member changes meaning or goes; members may be added without it.
+constexpr int kReportVersion = 1;
+
+/// One input's entry of the JSON report: input, output, status, exitCode, error, and what the
+/// conversion did ("upgrade", "lights", "assetLedger").
+nlohmann::ordered_json FormatReportEntry(const ConversionReport& report);
+/// The entry of an input that failed: exitCode and error say why.
+nlohmann::ordered_json FormatFailedEntry(const std::string& input, const std::string& output,
+                                         int exitCode, const std::string& error);
+/// The whole JSON report, the same for one input and for a batch: the version of its shape,
+/// the tool and its version, the command, every input's entry (in input order) and the
+/// summary counts added up over the entries.
+nlohmann::ordered_json MakeReportDocument(const std::string& command, bool dryRun,
+                                          const std::vector<nlohmann::ordered_json>& entries);
+/// The report as JSON text, two spaces per level, with a line end.
+std::string DumpReportJson(const nlohmann::ordered_json& json);
 
 }  // namespace zorconvert

@@ -24,15 +24,21 @@ public:
     /// Registers the plug-in's classes with the manager (Module_ConvertersInit).
     void InitModule();
     /// Loads the library file at path, or the embedded default library when path is empty, as
-    /// a document of the manager. Throws ToolError (bad input) when the file cannot be read.
+    /// a document of the manager. Throws ToolError (bad input) naming the file when it cannot
+    /// be read, whatever the reader raised.
     velorin::platform::assets::AssetLibrary& LoadLibrary(const std::string& path);
-    /// Loads a scene file. Throws ToolError (bad input) when it cannot be read.
+    /// Loads a scene file. Throws ToolError (bad input) naming the file when it cannot be read.
     velorin::platform::scenefile::SceneDocuments LoadScene(const std::string& path);
-    /// Writes the scene with every document it was loaded with. Throws ToolError (failure).
-    static void SaveScene(const velorin::platform::scenefile::SceneDocuments& documents,
-                          const std::string& path);
-    /// Replaces the file at path with text, through a temporary file. Throws ToolError (failure).
-    static void WriteOutput(const std::string& path, const std::string& text);
+    /// Checks the scene SDK's invariants over everything the manager holds. Throws ToolError
+    /// (internal) naming input and every broken invariant when any is.
+    void CheckInvariants(const std::string& input);
+    /// The text of the scene with every document it was loaded with. Throws ToolError
+    /// (failure) naming output when the scene cannot be written.
+    static std::string GetSceneText(const velorin::platform::scenefile::SceneDocuments& documents,
+                                    const std::string& output);
+    /// The text of the library. Throws ToolError (failure) naming output.
+    static std::string GetLibraryText(const velorin::platform::assets::AssetLibrary& library,
+                                      const std::string& output);
 
 private:
     zorsdk_cm_infra::KZorSdkManager mManager;

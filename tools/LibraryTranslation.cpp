@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "ToolText.h"
 #include "vlrnasset_converters/GenericMaterialTranslator.h"
 
 namespace vlrnasset_converters {
@@ -147,11 +148,13 @@ const char* ResultName(TranslationOutcome::Result result) {
 
 std::string FormatTranslationTable(const TranslationReport& report) {
     std::ostringstream out;
-    out << "zorconvert translate: " << report.input << " -> "
-        << (report.dryRun ? "(dry run, nothing written)" : report.output) << "\n\n";
+    out << "zorconvert translate: " << EscapeText(report.input) << " -> "
+        << (report.dryRun ? "(dry run, nothing written)" : EscapeText(report.output)) << "\n\n";
     std::vector<std::vector<std::string>> rows{{"Material", "Schema", "Outcome"}};
     for (const TranslationOutcome& o : report.instances)
         rows.push_back({o.name, o.schemaName, Describe(o)});
+    for (auto& row : rows)
+        for (std::string& cell : row) cell = EscapeText(cell);  // names come from the file
     std::vector<std::size_t> widths(3, 0);
     for (const auto& row : rows)
         for (std::size_t c = 0; c < 3; ++c) widths[c] = std::max(widths[c], row[c].size());

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "SceneConventions.h"
+#include "ToolText.h"
 
 namespace zorconvert {
 
@@ -14,10 +15,13 @@ using velorin::platform::scenefile::SceneDocuments;
 namespace {
 
 std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return "\"" + EscapeText(text) + "\"";
 }
 
-void WriteRows(std::ostringstream& out, const std::vector<std::vector<std::string>>& rows) {
+/// Rows of cells as aligned columns; every cell escaped, since names come from the file.
+void WriteRows(std::ostringstream& out, std::vector<std::vector<std::string>> rows) {
+    for (auto& row : rows)
+        for (std::string& cell : row) cell = EscapeText(cell);
     std::vector<std::size_t> widths;
     for (const auto& row : rows)
         for (std::size_t c = 0; c < row.size(); ++c) {
@@ -44,16 +48,22 @@ std::string ExposureMode(const KZorObject& control) {
     return "mode " + std::to_string(value);
 }
 
-/// Escapes a text for a DOT string.
+/// Escapes a text for a DOT string: quotes and backslashes for DOT, and control characters
+/// shown as their escapes (a line end as DOT's own "\n"), so that the graph stays one valid
+/// statement per line.
 std::string DotText(const std::string& text) {
     std::string escaped;
     for (char c : text) {
-        if (c == '"' || c == '\\') escaped += '\\';
-        if (c == '\n') {
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += c;
+        } else if (c == '\n') {
             escaped += "\\n";
-            continue;
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            escaped += "\\" + EscapeText(std::string(1, c));  // DOT shows "\x1b"
+        } else {
+            escaped += c;
         }
-        escaped += c;
     }
     return escaped;
 }
@@ -74,7 +84,7 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
                            const std::string& path) {
     const KZorScene& scene = *documents.scene;
     std::ostringstream out;
-    out << "Scene " << Quoted(scene.GetName()) << " in " << path << "\n";
+    out << "Scene " << Quoted(scene.GetName()) << " in " << EscapeText(path) << "\n";
 
     out << "\nDocuments\n";
     std::vector<std::vector<std::string>> rows;

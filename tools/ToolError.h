@@ -12,6 +12,7 @@ enum ExitCode : int {
     kExitUsage = 2,        // the command line is wrong
     kExitBadInput = 3,     // an input file cannot be read
     kExitBatchFailed = 4,  // some inputs of a batch failed
+    kExitInternal = 70,    // the tool itself went wrong (EX_SOFTWARE of sysexits.h)
 };
 
 /// The one error type of the tool. Thrown wherever the tool cannot go on and caught once, at

@@ -39,6 +39,9 @@ public:
     static void SetReplacePhongLambert(KZorSceneProcessor& processor, bool value) {
         processor.replacePhongLambert = value;
     }
+    static void SetReusePreparedObjects(KZorSceneProcessor& processor, bool value) {
+        processor.reusePreparedObjects = value;
+    }
 
     static zorsdk_cm_infra::KZorCriteria GetTessel1MaterialsFilter(
         const KZorSceneProcessor& processor) {

@@ -5,7 +5,8 @@ add_executable(vlrnassetapi_tests
     assets/AssetPathResolver_test.cpp
     assets/AssetValues_test.cpp
     assets/DefaultLibrary_test.cpp
-    assets/LibraryFile_test.cpp)
+    assets/LibraryFile_test.cpp
+    assets/LibraryFileLimits_test.cpp)
 target_link_libraries(vlrnassetapi_tests PRIVATE
     vlrnassetapi nlohmann_json::nlohmann_json GTest::gtest_main vlrn_build_settings)
 target_compile_definitions(vlrnassetapi_tests PRIVATE

@@ -148,10 +148,17 @@ TEST_F(ConvertedScene, TheBaseLibraryLeavesEveryObjectAndSaysWhy) {
 
 TEST_F(ConvertedScene, WithoutALibraryDocumentThereIsNothingToUpgrade) {
     KZorSurfacePhong::Create(scene, "Chrome");
+    EXPECT_TRUE(Upgrade(false).objects.empty());
+
+    // Asked to replace the scene's own Phong and Lambert materials, the report names the ones
+    // left, so that the user learns the request had no effect and why.
     const UpgradeReport report = Upgrade(true);
     EXPECT_FALSE(report.processed);
     EXPECT_EQ(report.libraryDocument, "");
-    EXPECT_TRUE(report.objects.empty());
+    ASSERT_EQ(report.objects.size(), 1u);
+    EXPECT_EQ(report.objects[0].name, "Chrome");
+    EXPECT_EQ(report.objects[0].result, Result::NoLegacyLibrary);
+    EXPECT_EQ(report.CountLeft(), 1);
 }
 
 /// An Orrin scene: a spotlight, a compass daylight system and an exposure control in camera
@@ -231,7 +238,7 @@ TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {
     EXPECT_NE(table.find("Asset ledger: NOT balanced: 2 live instances, 1 open collections"),
               std::string::npos)
         << table;
-    const auto json = FormatReportJson(report);
+    const auto json = FormatReportEntry(report);
     EXPECT_EQ(json["assetLedger"]["balanced"], false);
     EXPECT_EQ(json["assetLedger"]["liveInstances"], 2);
 }

@@ -1,7 +1,8 @@
 # Runs one golden scenario of zorconvert and compares what it did with the scenario's ref/ folder.
 #
-#   cmake -DTOOL=zorconvert -DCANONICAL=zorscene_canonical -DSCENARIO=<folder> -DSOURCE_DIR=<project>
-#         -DWORK_DIR=<scratch> -P RunGoldenScenario.cmake
+#   cmake -DTOOL=zorconvert -DCANONICAL=zorscene_canonical -DVALIDATOR=zorreport_validate
+#         -DSCHEMA=<report schema> -DSCENARIO=<folder> -DSOURCE_DIR=<project> -DWORK_DIR=<scratch>
+#         -P RunGoldenScenario.cmake
 #
 # <folder>/scenario.txt holds one directive per line:
 #   inputs <path>...   files (relative to the project) copied into the scratch folder first
@@ -12,8 +13,9 @@
 # <folder>/ref/ holds what is expected: "stdout" and "stderr" (when present) of the run,
 # "then.stdout" of the second command, and every file the run must write, at its path. The
 # scratch folder must hold nothing else afterwards: no file that was not expected, no temporary
-# file. Scene files (*.zorscene) are compared in the fixed member order of zorscene_canonical,
-# since the upgrade's order of replacement follows object addresses; other files byte for byte.
+# file. Every *.json file written is checked against the report's schema. Scene files
+# (*.zorscene) are compared in the fixed member order of zorscene_canonical, since the
+# upgrade's order of replacement follows object addresses; other files byte for byte.
 # With the environment variable ZORCONVERT_UPDATE_GOLDEN set, ref/ is rewritten from the
 # run instead.
 cmake_minimum_required(VERSION 3.25)
@@ -136,6 +138,16 @@ foreach(pair IN LISTS identical)
         RESULT_VARIABLE different)
     if(different)
         message(SEND_ERROR "${a} and ${b} differ")
+    endif()
+endforeach()
+# Every report the run wrote holds to the report's schema.
+foreach(path IN LISTS written)
+    if(path MATCHES "\\.json$")
+        execute_process(COMMAND "${VALIDATOR}" "${SCHEMA}" "${WORK_DIR}/${path}"
+            ERROR_VARIABLE invalid RESULT_VARIABLE failed)
+        if(failed)
+            message(SEND_ERROR "${path} does not hold to the report's schema:\n${invalid}")
+        endif()
     endif()
 endforeach()
 foreach(path IN LISTS written)

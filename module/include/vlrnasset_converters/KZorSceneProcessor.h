@@ -56,8 +56,10 @@ public:
     /// flags as well. The one operation that can throw: a constructor has no failure result, so
     /// a failure of the SDK's copy of the object (an allocation) reaches the caller.
     KZorSceneProcessor(const KZorSceneProcessor& other);
+    /// Frees the processor; the asset library is not the processor's and stays.
     ~KZorSceneProcessor() override;
 
+    /// ClassId, the id the class was registered under.
     zorsdk_cm_infra::kZorClassId GetClassId() const override;
 
     /// A clone made through the SDK. It has the SDK-level state of this processor and none of
@@ -116,10 +118,20 @@ private:
                             zorsdk_cm_infra::KZorObject* node,
                             zorsdk_cm_infra::KZorObject* legacyObject);
 
+    /// The objects made from definitions during one Process, each cloned for the further
+    /// legacy objects of its definition instead of converting a new asset instance again.
+    class PreparedObjects;
+    /// Starts and ends the prepared objects of one Process; outside them every replacement
+    /// makes its object afresh from a new asset instance.
+    void BeginPreparedObjects();
+    void EndPreparedObjects();
+
     zorsdk_cm_infra::KZorSdkManager* sdkManager;
     const velorin::platform::assets::IAssetLibrary* assetLibrary;
     bool connectedToScene;
     bool replacePhongLambert;
+    PreparedObjects* preparedObjects;  // owned; null outside Process
+    bool reusePreparedObjects;         // false makes every replacement afresh (for comparisons)
 };
 
 }  // namespace vlrnasset_converters

@@ -18,8 +18,14 @@
 // Writing is deterministic: objects are numbered in the order of a walk that follows the SDK's
 // enumeration orders only, so the same scene gives the same bytes.
 //
+// Reading makes one forward pass over the text and builds no JSON document; writing streams the
+// text. Neither recurses on anything the input controls: JSON nested deeper than 512 levels is
+// refused, and scenes of any depth load and save.
+//
 // Errors: loading and saving throw SceneFileError; its message names the file, the place in it
-// (line and column for syntax errors, the JSON path otherwise) and what is wrong. A load that
+// (line and column for faults of the text itself, such as syntax, nesting, a number too large
+// for a double or a NUL character; the JSON path otherwise) and what is wrong. Names quoted in
+// messages have their control characters escaped. A load that
 // fails leaves no object of the file in the manager; a save that fails leaves the target file
 // as it was.
 
@@ -56,7 +62,9 @@ public:
     static const int kFormatVersion;       // 1
 
     /// Reads a scene file into the manager. Classes are found by name in the manager's class
-    /// registry, so classes registered by plug-ins must be registered before the load.
+    /// registry, so classes registered by plug-ins must be registered before the load; objects
+    /// of a class no one registered are read as plain objects that keep the class name, their
+    /// properties and connections (see SceneDocuments::unknownClasses).
     static SceneDocuments Load(zorsdk_cm_infra::KZorSdkManager& manager, const std::string& path);
     /// The same from text; sourceName names the text in messages.
     static SceneDocuments LoadFromText(zorsdk_cm_infra::KZorSdkManager& manager,
@@ -64,7 +72,9 @@ public:
 
     /// The text of the scene. Besides the documents reached from the scene, the documents of
     /// extraDocuments are written too (in that order, after the scene), so that a library
-    /// document stays in the file after its objects no longer are referred to. Throws
+    /// document stays in the file after its objects no longer are referred to. A host that
+    /// loaded the scene passes back SceneDocuments::documents without the scene, which keeps
+    /// the file's documents in their places. Throws
     /// SceneFileError for what the format cannot hold (a text that is not UTF-8, a property
     /// name with "|", two sibling properties of one name, a connection to an array item).
     static std::string ToText(

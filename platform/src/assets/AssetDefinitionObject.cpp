@@ -1,5 +1,7 @@
 #include "AssetDefinitionObject.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "AssetInstanceObject.h"
@@ -115,26 +117,48 @@ void AssetDefinitionObject::Setup(const std::shared_ptr<LibraryCore>& core,
     mCore->AddDefinition(this, true);
 }
 
-AssetInstanceObject* AssetDefinitionObject::MakeInstance() {
+AssetInstanceObject* AssetDefinitionObject::MakeOwnInstance() {
     zor::KZorSdkManager* manager = GetZorSdkManager();
     if (!mCore || mDestroying || !manager) return nullptr;
     zor::KZorObject* object = manager->CreateClassFrom(manager->FindClass(kInstanceClassName),
                                                        zor::KZorObject::GetName(), this);
     auto* instance = dynamic_cast<AssetInstanceObject*>(object);
-    if (!instance) {
-        if (object) object->Destroy();
-        return nullptr;
-    }
-    // The file forbids connection cycles between definitions, so this recursion ends.
-    for (std::size_t i = 0; i < mProperties.Size(); ++i) {
-        AssetProperty* target = instance->GetProperties().At(i);
-        for (const std::string& name : mProperties.At(i)->GetLayout().connectedDefinitions) {
-            AssetDefinitionObject* connected = mCore->FindFirstDefinition(name);
-            AssetInstanceObject* fresh = connected ? connected->MakeInstance() : nullptr;
-            if (fresh && target) target->AdoptConnectedInstance(fresh);
-        }
-    }
+    if (!instance && object) object->Destroy();
     return instance;
+}
+
+AssetInstanceObject* AssetDefinitionObject::MakeInstance() {
+    AssetInstanceObject* root = MakeOwnInstance();
+    if (!root) return nullptr;
+    // The connected definitions' instances, made depth first with an explicit stack (a chain
+    // of connected definitions may be as long as the file makes it): each item is one
+    // connected definition name of one property, the next to make on top. The file forbids
+    // connection cycles between definitions, so this ends.
+    struct Pending {
+        AssetProperty* target;
+        const std::string* name;
+    };
+    std::vector<Pending> pending;
+    auto pushConnections = [&](AssetInstanceObject& instance, const AssetDefinitionObject& made) {
+        const std::size_t first = pending.size();
+        for (std::size_t i = 0; i < made.mProperties.Size(); ++i) {
+            AssetProperty* target = instance.GetProperties().At(i);
+            if (!target) continue;
+            for (const std::string& name : made.mProperties.At(i)->GetLayout().connectedDefinitions)
+                pending.push_back({target, &name});
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    };
+    pushConnections(*root, *this);
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        AssetDefinitionObject* connected = mCore->FindFirstDefinition(*next.name);
+        AssetInstanceObject* fresh = connected ? connected->MakeOwnInstance() : nullptr;
+        if (!fresh) continue;
+        if (next.target->AdoptConnectedInstance(fresh)) pushConnections(*fresh, *connected);
+    }
+    return root;
 }
 
 void AssetDefinitionObject::LeaveCore() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,9 @@ public:
     const AssetSchema* GetSchema() const { return mSchema; }
     const PropertyTable& GetProperties() const { return mProperties; }
     const std::shared_ptr<LibraryCore>& GetCoreHandle() const { return mCore; }
+    /// Where the library lists it (kept by the library's core).
+    std::size_t GetListPosition() const { return mListPosition; }
+    void SetListPosition(std::size_t position) { mListPosition = position; }
 
 protected:
     AssetDefinitionObject(zorsdk_cm_infra::KZorSdkManager& manager, const char* name);
@@ -63,12 +67,15 @@ protected:
     void Destruct(bool recursive, bool dependents) override;
 
 private:
+    /// A new instance of this definition alone, without its connected instances.
+    AssetInstanceObject* MakeOwnInstance();
     void LeaveCore();
 
     std::shared_ptr<LibraryCore> mCore;  // null until set up
     const AssetSchema* mSchema = nullptr;
     PropertyTable mProperties;
     int mReferences = 0;
+    std::size_t mListPosition = static_cast<std::size_t>(-1);
     bool mDestroying = false;
     zorsdk_cm_infra::kZorClassId mClassId;
 };

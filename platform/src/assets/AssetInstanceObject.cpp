@@ -115,6 +115,12 @@ void AssetInstanceObject::LeaveCore() {
     mOpenIterators.clear();
     mCore->RemoveInstance(this);
     mReferences = 0;
+    for (const auto& library : mSavedIn) library->SavedInstanceGone(this);
+    mSavedIn.clear();
+}
+
+void AssetInstanceObject::NoteSavedIn(const std::shared_ptr<LibraryCore>& library) {
+    mSavedIn.push_back(library);
 }
 
 void AssetInstanceObject::Destruct(bool recursive, bool dependents) {

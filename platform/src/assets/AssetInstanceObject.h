@@ -69,6 +69,8 @@ public:
     int GetReferenceCount() const { return mReferences; }
     int GetOpenIteratorCount() const { return static_cast<int>(mOpenIterators.size()); }
     const std::shared_ptr<LibraryCore>& GetCoreHandle() const { return mCore; }
+    /// Remembers a library that saved this instance, to be told when the instance goes.
+    void NoteSavedIn(const std::shared_ptr<LibraryCore>& library);
 
 protected:
     AssetInstanceObject(zorsdk_cm_infra::KZorSdkManager& manager, const char* name);
@@ -95,6 +97,7 @@ private:
     const AssetSchema* mSchema = nullptr;
     PropertyTable mProperties;
     std::vector<const IPropertyIterator*> mOpenIterators;  // rarely more than one
+    std::vector<std::shared_ptr<LibraryCore>> mSavedIn;    // libraries that saved it
     int mReferences = 0;
     bool mDestroying = false;
     zorsdk_cm_infra::kZorClassId mClassId;

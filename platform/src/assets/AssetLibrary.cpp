@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 
 #include "AssetDefinitionObject.h"
 #include "AssetInstanceObject.h"
@@ -88,7 +89,9 @@ std::string ReadStringProperty(const zor::KZorObject& object, const char* name) 
     return object.FindProperty(name, true).Get<zor::KString>().Str();
 }
 
-AssetInstanceObject* MakeSavedInstance(LibraryCore& core, const detail::InstanceModel& model) {
+// One instance of a checked model; those it connects are made already (made, by model position).
+AssetInstanceObject* MakeModelInstance(LibraryCore& core, const detail::InstanceModel& model,
+                                       const std::vector<detail::HeldReference>& made) {
     AssetDefinitionObject* definition = core.FindFirstDefinition(model.definition);
     AssetInstanceObject* instance = definition ? definition->MakeInstance() : nullptr;
     if (!instance) return nullptr;
@@ -103,10 +106,35 @@ AssetInstanceObject* MakeSavedInstance(LibraryCore& core, const detail::Instance
         AssetProperty* property = instance->GetProperties().Find(list.first);
         if (!property) continue;
         property->ClearConnectedInstances();
-        for (const detail::InstanceModel& child : list.second)
-            property->AdoptConnectedInstance(MakeSavedInstance(core, child));
+        for (std::size_t position : list.second) {
+            AssetInstanceObject* connected = made[position].instance;
+            if (!connected) continue;
+            connected->AddRef();
+            property->AdoptConnectedInstance(connected);
+        }
     }
     return instance;
+}
+
+// Makes the model's instances in model order and saves the saved ones. The reference each
+// instance is made with is given up at the end, when the properties that connect it and the
+// saved list hold their own.
+void MakeInstances(LibraryCore& core, const std::shared_ptr<LibraryCore>& handle,
+                   const detail::LibraryModel& model) {
+    std::vector<detail::HeldReference> made;
+    struct GiveUp {
+        ~GiveUp() { detail::ReleaseHeld(*made); }
+        std::vector<detail::HeldReference>* made;
+    } giveUp{&made};
+    made.reserve(model.instances.size());
+    for (const detail::InstanceModel& instanceModel : model.instances) {
+        AssetInstanceObject* instance = MakeModelInstance(core, instanceModel, made);
+        made.push_back(instance ? detail::HeldReference::Of(instance) : detail::HeldReference());
+    }
+    for (std::size_t position : model.saved) {
+        AssetInstanceObject* instance = made[position].instance;
+        if (instance && core.AddSavedInstance(instance, handle)) instance->AddRef();
+    }
 }
 
 // Makes the library's objects from a checked model. Nothing here can fail on the file's
@@ -140,9 +168,7 @@ void Populate(AssetLibrary& library, const detail::LibraryModel& model,
     for (const std::string& folder : model.searchFolders) library.AddSearchFolder(folder);
     detail::RegisterLibraryFolders(&library, impl.searchFolders);
 
-    for (const detail::InstanceModel& instanceModel : model.instances)
-        if (AssetInstanceObject* instance = MakeSavedInstance(core, instanceModel))
-            core.GetSavedInstances().push_back(detail::HeldReference::Of(instance));
+    MakeInstances(core, impl.core, model);
 }
 
 AssetLibrary* BuildLibrary(zor::KZorSdkManager& manager, const detail::LibraryModel& model,
@@ -224,46 +250,110 @@ detail::DefinitionModel DefinitionModelOf(const AssetDefinitionObject& definitio
     return model;
 }
 
-detail::InstanceModel InstanceModelOf(const AssetInstanceObject& instance, const LibraryCore& core,
-                                      std::vector<const AssetInstanceObject*>& path) {
-    const std::string name = instance.zor::KZorObject::GetName();
-    if (std::find(path.begin(), path.end(), &instance) != path.end())
-        throw AssetLibraryError("the saved instance \"" + name +
-                                "\" leads back to itself through its connected instances");
-    const AssetDefinitionObject* definition = instance.GetLiveDefinition();
-    if (!definition)
-        throw AssetLibraryError("the saved instance \"" + name + "\" has lost its definition");
-    detail::InstanceModel model;
-    model.name = name;
-    model.definition = definition->zor::KZorObject::GetName();
-    // A file names definitions, and a name stands for the library's first definition of it.
-    const AssetDefinitionObject* named = core.FindFirstDefinition(model.definition);
-    if (!named)
-        throw AssetLibraryError("the saved instance \"" + name + "\" is of definition \"" +
-                                model.definition + "\", which the library does not hold");
-    path.push_back(&instance);
-    for (const auto& property : instance.GetProperties().All()) {
-        const detail::PropertyLayout& layout = property->GetLayout();
-        const AssetProperty* declared = named->GetProperties().Find(layout.name);
-        if (!declared)
-            throw AssetLibraryError("the saved instance \"" + name + "\" has a property \"" +
-                                    layout.name + "\" that definition \"" + model.definition +
-                                    "\" lacks");
-        if (layout.shape != detail::SceneShape::Reference)
-            model.values.emplace_back(layout.name, property->LoadValue());
-        if (declared->IsConnectionEnabled() != property->IsConnectionEnabled())
-            model.connectionEnabled.emplace_back(layout.name, property->IsConnectionEnabled());
-        const std::vector<AssetInstanceObject*> connected = property->GetConnectedInstances();
-        if (!connected.empty() || !declared->GetLayout().connectedDefinitions.empty()) {
-            std::vector<detail::InstanceModel> nested;
-            for (const AssetInstanceObject* child : connected)
-                nested.push_back(InstanceModelOf(*child, core, path));
-            model.connected.emplace_back(layout.name, std::move(nested));
+// Adds the saved instances and every instance they connect to the model, each once and after
+// those it connects. The walk goes depth first with an explicit stack (instances may connect as
+// deep as a file made them); an instance on the current path is marked as such, so a loop is
+// seen at once.
+class InstanceModelBuilder {
+public:
+    InstanceModelBuilder(const LibraryCore& core, detail::LibraryModel& model)
+        : mCore(core), mModel(model) {}
+
+    /// The model position of the instance, added with those it connects unless already there.
+    std::size_t Add(const AssetInstanceObject& root) {
+        const auto known = mPositions.find(&root);
+        if (known != mPositions.end()) return known->second;
+        Begin(root);
+        std::size_t position = 0;
+        while (!mStack.empty()) {
+            Frame& frame = mStack.back();
+            if (frame.list < frame.lists.size()) {
+                const auto& children = frame.lists[frame.list];
+                if (frame.child == children.size()) {
+                    ++frame.list;
+                    frame.child = 0;
+                    continue;
+                }
+                const AssetInstanceObject* child = children[frame.child++];
+                const auto found = mPositions.find(child);
+                if (found == mPositions.end()) {
+                    Begin(*child);  // frame may move; it is not used again this round
+                } else if (found->second == kOnPath) {
+                    throw AssetLibraryError("the saved instance \"" +
+                                            std::string(child->zor::KZorObject::GetName()) +
+                                            "\" leads back to itself through its connected "
+                                            "instances");
+                } else {
+                    frame.entry.connected[frame.list].second.push_back(found->second);
+                }
+                continue;
+            }
+            position = mModel.instances.size();
+            mPositions[frame.instance] = position;
+            mModel.instances.push_back(std::move(frame.entry));
+            mStack.pop_back();
+            if (!mStack.empty()) {
+                Frame& parent = mStack.back();
+                parent.entry.connected[parent.list].second.push_back(position);
+            }
         }
+        return position;
     }
-    path.pop_back();
-    return model;
-}
+
+private:
+    static constexpr std::size_t kOnPath = static_cast<std::size_t>(-1);
+
+    // One instance being added: its values are read at once, its connected lists walked one by
+    // one.
+    struct Frame {
+        const AssetInstanceObject* instance;
+        detail::InstanceModel entry;
+        std::vector<std::vector<AssetInstanceObject*>> lists;  // by entry.connected
+        std::size_t list = 0;
+        std::size_t child = 0;
+    };
+
+    void Begin(const AssetInstanceObject& instance) {
+        const std::string name = instance.zor::KZorObject::GetName();
+        const AssetDefinitionObject* definition = instance.GetLiveDefinition();
+        if (!definition)
+            throw AssetLibraryError("the saved instance \"" + name + "\" has lost its definition");
+        Frame frame{&instance, {}, {}, 0, 0};
+        detail::InstanceModel& model = frame.entry;
+        model.name = name;
+        model.definition = definition->zor::KZorObject::GetName();
+        // A file names definitions, and a name stands for the library's first definition of it.
+        const AssetDefinitionObject* named = mCore.FindFirstDefinition(model.definition);
+        if (!named)
+            throw AssetLibraryError("the saved instance \"" + name + "\" is of definition \"" +
+                                    model.definition + "\", which the library does not hold");
+        for (const auto& property : instance.GetProperties().All()) {
+            const detail::PropertyLayout& layout = property->GetLayout();
+            const AssetProperty* declared = named->GetProperties().Find(layout.name);
+            if (!declared)
+                throw AssetLibraryError("the saved instance \"" + name + "\" has a property \"" +
+                                        layout.name + "\" that definition \"" + model.definition +
+                                        "\" lacks");
+            if (layout.shape != detail::SceneShape::Reference)
+                model.values.emplace_back(layout.name, property->LoadValue());
+            if (declared->IsConnectionEnabled() != property->IsConnectionEnabled())
+                model.connectionEnabled.emplace_back(layout.name, property->IsConnectionEnabled());
+            std::vector<AssetInstanceObject*> connected = property->GetConnectedInstances();
+            if (!connected.empty() || !declared->GetLayout().connectedDefinitions.empty()) {
+                model.connected.emplace_back(layout.name, std::vector<std::size_t>());
+                model.connected.back().second.reserve(connected.size());
+                frame.lists.push_back(std::move(connected));
+            }
+        }
+        mPositions[&instance] = kOnPath;
+        mStack.push_back(std::move(frame));
+    }
+
+    const LibraryCore& mCore;
+    detail::LibraryModel& mModel;
+    std::unordered_map<const AssetInstanceObject*, std::size_t> mPositions;  // or kOnPath
+    std::vector<Frame> mStack;
+};
 
 }  // namespace
 
@@ -292,10 +382,9 @@ void AssetLibrary::Destruct(bool recursive, bool dependents) {
         mImpl->destructed = true;
         detail::UnregisterLibrary(this);
         LibraryCore& core = *mImpl->core;
-        std::vector<detail::HeldReference> saved;
-        saved.swap(core.GetSavedInstances());
-        detail::ReleaseHeld(saved);
-        const std::vector<AssetDefinitionObject*> definitions = core.GetDefinitions();
+        detail::ReleaseHeld(core.TakeSavedInstances());
+        // Taken first, so that each definition destroyed leaves nothing to search.
+        const std::vector<AssetDefinitionObject*> definitions = core.TakeDefinitions();
         for (AssetDefinitionObject* definition : definitions)
             if (core.IsLiveDefinition(definition)) definition->Destroy();
         core.SetLibrary(nullptr);
@@ -305,11 +394,9 @@ void AssetLibrary::Destruct(bool recursive, bool dependents) {
 
 AssetLibrary* AssetLibrary::Load(zor::KZorSdkManager& manager, const std::string& path) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        throw AssetLibraryError(path + ": cannot be read: " +
-                                (fs::exists(path, error) ? "not a file" : "no such file"));
+    if (fs::is_directory(path, error)) throw AssetLibraryError(path + ": is a folder, not a file");
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw AssetLibraryError(path + ": cannot be read: " + std::strerror(errno));
+    if (!file) throw AssetLibraryError(path + ": cannot be opened: " + std::strerror(errno));
     std::stringstream text;
     text << file.rdbuf();
     if (file.bad()) throw AssetLibraryError(path + ": cannot be read: " + std::strerror(errno));
@@ -320,8 +407,15 @@ AssetLibrary* AssetLibrary::Load(zor::KZorSdkManager& manager, const std::string
 AssetLibrary* AssetLibrary::LoadFromText(zor::KZorSdkManager& manager, const std::string& text,
                                          const std::string& sourceName,
                                          const std::string& baseFolder) {
-    const detail::LibraryModel model = detail::ReadLibraryText(text, sourceName);
-    return BuildLibrary(manager, model, baseFolder, sourceName);
+    try {
+        const detail::LibraryModel model = detail::ReadLibraryText(text, sourceName);
+        return BuildLibrary(manager, model, baseFolder, sourceName);
+    } catch (const AssetLibraryError&) {
+        throw;
+    } catch (const std::exception& failure) {
+        // Whatever else making the library raised (the half-made library is gone by now).
+        throw AssetLibraryError(sourceName + ": cannot be read: " + failure.what());
+    }
 }
 
 AssetLibrary* AssetLibrary::LoadDefault(zor::KZorSdkManager& manager) {
@@ -345,14 +439,13 @@ std::string AssetLibrary::ToText() const {
     for (const AssetDefinitionObject* definition : core.GetDefinitions())
         model.definitions.push_back(DefinitionModelOf(*definition));
     try {
-        for (const detail::HeldReference& saved : mImpl->core->GetSavedInstances()) {
-            std::vector<const AssetInstanceObject*> path;
-            model.instances.push_back(InstanceModelOf(*saved.instance, core, path));
-        }
+        InstanceModelBuilder instances(core, model);
+        for (const detail::HeldReference& saved : mImpl->core->GetSavedInstances())
+            model.saved.push_back(instances.Add(*saved.instance));
+        return detail::WriteLibraryText(model);
     } catch (const AssetLibraryError& failure) {
         throw AssetLibraryError(std::string(GetName()) + ": " + failure.what());
     }
-    return detail::WriteLibraryText(model);
 }
 
 void AssetLibrary::Save(const std::string& path) const {
@@ -411,22 +504,15 @@ IAssetDefinition* AssetLibrary::GetDefinition(int index) const {
 void AssetLibrary::AddSavedInstance(IAssetInstance* instance) {
     auto* saved = dynamic_cast<AssetInstanceObject*>(instance);
     if (!saved || mImpl->destructed) return;
-    auto& list = mImpl->core->GetSavedInstances();
-    for (const detail::HeldReference& held : list)
-        if (held.instance == saved) return;
-    saved->AddRef();
-    list.push_back(detail::HeldReference::Of(saved));
+    if (mImpl->core->AddSavedInstance(saved, mImpl->core)) saved->AddRef();
 }
 
 int AssetLibrary::GetSavedInstanceCount() const {
-    return static_cast<int>(mImpl->core->GetSavedInstances().size());
+    return static_cast<int>(mImpl->core->GetSavedInstanceCount());
 }
 
 IAssetInstance* AssetLibrary::GetSavedInstance(int index) const {
-    const auto& list = mImpl->core->GetSavedInstances();
-    return index >= 0 && static_cast<std::size_t>(index) < list.size()
-               ? list[static_cast<std::size_t>(index)].instance
-               : nullptr;
+    return index >= 0 ? mImpl->core->GetSavedInstance(static_cast<std::size_t>(index)) : nullptr;
 }
 
 IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByAssetType(
@@ -440,10 +526,7 @@ IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByAssetType(
 }
 
 IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByName(const UTF8String& name) const {
-    std::vector<AssetDefinitionObject*> found;
-    for (AssetDefinitionObject* definition : mImpl->core->GetDefinitions())
-        if (name.str() == definition->zor::KZorObject::GetName()) found.push_back(definition);
-    return mImpl->core->OpenCollection(std::move(found));
+    return mImpl->core->OpenCollection(mImpl->core->FindDefinitions(name.str()));
 }
 
 void AssetLibrary::ReleaseCollection(IAssetDefinitionCollection* collection) const {

@@ -489,18 +489,18 @@ ValueModel LoadSceneValue(const AssetProperty& property) {
     if (const auto* blob = dynamic_cast<const IBinaryValue*>(typed)) {
         const auto* data = static_cast<const unsigned char*>(blob->GetData(0));
         if (data) value.blob.assign(data, data + blob->GetDataSize(0));
-    } else if (const auto* text = dynamic_cast<const IStringValue*>(typed)) {
-        for (int i = 0; i < count; ++i) {
-            UTF8String element;
-            text->GetString(element, i);
-            value.strings.push_back(element.str());
-        }
-    } else if (const auto* uri = dynamic_cast<const IUriValue*>(typed)) {
-        for (int i = 0; i < count; ++i) {
-            WideString element;
-            uri->GetUri(element, i);
-            value.strings.push_back(element.toUTF8().str());
-        }
+    } else if (property.GetLayout().shape == SceneShape::String) {
+        // Texts are read from the scene face as they are: the asset face passes them through C
+        // strings and wide text, which would cut one at a NUL or replace bytes that are not
+        // UTF-8, and a file is to get what the property holds (or refuse it).
+        value.strings.push_back(ReadScene<zor::KString>(property, zor::eZorString).Str());
+    } else if (property.GetLayout().shape == SceneShape::StringList) {
+        for (const zor::KString& text :
+             ReadScene<zor::zorStringList>(property, zor::eZorStringList))
+            value.strings.push_back(text.Str());
+    } else if (property.GetLayout().shape == SceneShape::Uri) {
+        const auto uris = ReadScene<zor::zorURI>(property, zor::eZorURI);
+        for (int i = 0; i < uris.GetCount(); ++i) value.strings.push_back(uris.GetURI(i).Str());
     } else if (const auto* boolean = dynamic_cast<const IBooleanValue*>(typed)) {
         for (int i = 0; i < count; ++i) value.booleans.push_back(boolean->GetBoolean(i));
     } else if (const auto* integer = dynamic_cast<const IIntegerValue*>(typed)) {

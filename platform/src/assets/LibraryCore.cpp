@@ -18,8 +18,24 @@ bool HeldReference::IsLive() const {
 }
 
 void ReleaseHeld(const std::vector<HeldReference>& held) {
-    for (const HeldReference& reference : held)
-        if (reference.IsLive()) reference.instance->Release();
+    // The releases still to do, the next one last. A release made while another is under way
+    // (an instance being destroyed releases its connected ones) only adds to it.
+    thread_local std::vector<HeldReference> pending;
+    thread_local bool releasing = false;
+    pending.insert(pending.end(), held.rbegin(), held.rend());
+    if (releasing) return;
+    releasing = true;
+    struct Finish {
+        ~Finish() {
+            releasing = false;
+            pending.clear();  // only left over when a release threw
+        }
+    } finish;
+    while (!pending.empty()) {
+        const HeldReference next = std::move(pending.back());
+        pending.pop_back();
+        if (next.IsLive()) next.instance->Release();
+    }
 }
 
 DefinitionCollection::DefinitionCollection(LibraryCore& core,
@@ -83,13 +99,44 @@ const AssetSchema* LibraryCore::FindSchema(const std::string& name) const {
 
 void LibraryCore::AddDefinition(AssetDefinitionObject* definition, bool listed) {
     mLiveDefinitions.insert(definition);
-    if (listed) mDefinitions.push_back(definition);
+    if (!listed) return;
+    definition->SetListPosition(mDefinitions.size());
+    mDefinitions.push_back(definition);
+    mDefinitionsByName[definition->zor::KZorObject::GetName()].push_back(definition);
 }
 
 void LibraryCore::RemoveDefinition(AssetDefinitionObject* definition) {
-    mLiveDefinitions.erase(definition);
-    mDefinitions.erase(std::remove(mDefinitions.begin(), mDefinitions.end(), definition),
-                       mDefinitions.end());
+    if (mLiveDefinitions.erase(definition) == 0) return;
+    const auto named = mDefinitionsByName.find(definition->zor::KZorObject::GetName());
+    if (named == mDefinitionsByName.end()) return;  // not listed, or the list was taken
+    auto& sameName = named->second;
+    const auto found = std::find(sameName.begin(), sameName.end(), definition);
+    if (found == sameName.end()) return;
+    sameName.erase(found);
+    if (sameName.empty()) mDefinitionsByName.erase(named);
+    const std::size_t position = definition->GetListPosition();
+    if (position < mDefinitions.size() && mDefinitions[position] == definition) {
+        mDefinitions[position] = nullptr;
+        ++mGoneDefinitions;
+    }
+}
+
+const std::vector<AssetDefinitionObject*>& LibraryCore::GetDefinitions() const {
+    if (mGoneDefinitions > 0) {
+        mDefinitions.erase(std::remove(mDefinitions.begin(), mDefinitions.end(), nullptr),
+                           mDefinitions.end());
+        for (std::size_t i = 0; i < mDefinitions.size(); ++i) mDefinitions[i]->SetListPosition(i);
+        mGoneDefinitions = 0;
+    }
+    return mDefinitions;
+}
+
+std::vector<AssetDefinitionObject*> LibraryCore::TakeDefinitions() {
+    GetDefinitions();
+    mDefinitionsByName.clear();
+    std::vector<AssetDefinitionObject*> taken;
+    taken.swap(mDefinitions);
+    return taken;
 }
 
 bool LibraryCore::IsLiveDefinition(const AssetDefinitionObject* definition,
@@ -101,10 +148,16 @@ bool LibraryCore::IsLiveDefinition(const AssetDefinitionObject* definition) cons
     return mLiveDefinitions.count(const_cast<AssetDefinitionObject*>(definition)) == 1;
 }
 
+const std::vector<AssetDefinitionObject*>& LibraryCore::FindDefinitions(
+    const std::string& name) const {
+    static const std::vector<AssetDefinitionObject*> kNone;
+    const auto found = mDefinitionsByName.find(name);
+    return found == mDefinitionsByName.end() ? kNone : found->second;
+}
+
 AssetDefinitionObject* LibraryCore::FindFirstDefinition(const std::string& name) const {
-    for (AssetDefinitionObject* definition : mDefinitions)
-        if (name == definition->zor::KZorObject::GetName()) return definition;
-    return nullptr;
+    const auto& named = FindDefinitions(name);
+    return named.empty() ? nullptr : named.front();
 }
 
 void LibraryCore::AddInstance(AssetInstanceObject* instance) {
@@ -115,12 +168,44 @@ void LibraryCore::RemoveInstance(AssetInstanceObject* instance) {
     mLiveInstances.erase(instance);
 }
 
-std::vector<HeldReference>& LibraryCore::GetSavedInstances() {
-    mSavedInstances.erase(
-        std::remove_if(mSavedInstances.begin(), mSavedInstances.end(),
-                       [](const HeldReference& saved) { return !saved.IsLive(); }),
-        mSavedInstances.end());
+bool LibraryCore::AddSavedInstance(AssetInstanceObject* instance,
+                                   const std::shared_ptr<LibraryCore>& self) {
+    if (!mSaved.insert(instance).second) return false;
+    mSavedInstances.push_back(HeldReference::Of(instance));
+    instance->NoteSavedIn(self);
+    return true;
+}
+
+const std::vector<HeldReference>& LibraryCore::GetSavedInstances() {
+    if (mGoneSavedInstances > 0) {
+        mSavedInstances.erase(
+            std::remove_if(mSavedInstances.begin(), mSavedInstances.end(),
+                           [](const HeldReference& saved) { return !saved.IsLive(); }),
+            mSavedInstances.end());
+        mGoneSavedInstances = 0;
+    }
     return mSavedInstances;
+}
+
+std::size_t LibraryCore::GetSavedInstanceCount() {
+    return GetSavedInstances().size();
+}
+
+AssetInstanceObject* LibraryCore::GetSavedInstance(std::size_t index) {
+    const auto& saved = GetSavedInstances();
+    return index < saved.size() ? saved[index].instance : nullptr;
+}
+
+std::vector<HeldReference> LibraryCore::TakeSavedInstances() {
+    std::vector<HeldReference> taken;
+    taken.swap(mSavedInstances);
+    mSaved.clear();
+    mGoneSavedInstances = 0;
+    return taken;
+}
+
+void LibraryCore::SavedInstanceGone(const AssetInstanceObject* instance) {
+    if (mSaved.erase(instance) == 1) ++mGoneSavedInstances;
 }
 
 bool LibraryCore::IsLiveInstance(const AssetInstanceObject* instance) const {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -34,7 +35,10 @@ struct HeldReference {
     bool IsLive() const;
 };
 
-/// Releases each reference whose instance still lives.
+/// Releases each reference whose instance still lives, in order. An instance whose last
+/// reference goes is destroyed and releases what it held in turn; those releases are queued and
+/// done by the outermost call, so a chain of connected instances of any length is released
+/// without recursion, in the order a depth-first walk would take.
 void ReleaseHeld(const std::vector<HeldReference>& held);
 
 struct AssetClassIds {
@@ -137,9 +141,16 @@ public:
     bool IsLiveDefinition(const AssetDefinitionObject* definition) const;
     /// Live, and the definition of that never-reused SDK id (not a later one at its address).
     bool IsLiveDefinition(const AssetDefinitionObject* definition, std::uint64_t id) const;
-    const std::vector<AssetDefinitionObject*>& GetDefinitions() const { return mDefinitions; }
-    /// The first live definition of that name, or null.
+    /// The listed definitions, in file order. One that goes leaves a gap, closed when the list
+    /// is next read, so that a library's definitions go in linear time in any order.
+    const std::vector<AssetDefinitionObject*>& GetDefinitions() const;
+    /// The listed definitions of that name, in file order (empty when there is none).
+    const std::vector<AssetDefinitionObject*>& FindDefinitions(const std::string& name) const;
+    /// The first listed definition of that name, or null.
     AssetDefinitionObject* FindFirstDefinition(const std::string& name) const;
+    /// Empties the list (for the library's destruction: each definition destroyed afterwards
+    /// then leaves nothing to search).
+    std::vector<AssetDefinitionObject*> TakeDefinitions();
 
     // Instances.
     void AddInstance(AssetInstanceObject* instance);
@@ -147,9 +158,19 @@ public:
     bool IsLiveInstance(const AssetInstanceObject* instance) const;
 
     // Saved instances, each holding a reference of the library's. They may come from other
-    // libraries, so they are held with their cores; those destroyed meanwhile through their
-    // scene face are dropped here.
-    std::vector<HeldReference>& GetSavedInstances();
+    // libraries, so they are held with their cores. One destroyed meanwhile through its scene
+    // face tells this core (SavedInstanceGone), and the list drops it when next read: reading
+    // and adding cost O(1) while none goes.
+    /// Takes over the caller's reference; false (and nothing taken) when already saved.
+    bool AddSavedInstance(AssetInstanceObject* instance, const std::shared_ptr<LibraryCore>& self);
+    std::size_t GetSavedInstanceCount();
+    /// Null when index is out of range.
+    AssetInstanceObject* GetSavedInstance(std::size_t index);
+    const std::vector<HeldReference>& GetSavedInstances();
+    /// Empties the list; the caller releases what it gets.
+    std::vector<HeldReference> TakeSavedInstances();
+    /// Called by a saved instance that is being destroyed.
+    void SavedInstanceGone(const AssetInstanceObject* instance);
 
     // Collections.
     DefinitionCollection* OpenCollection(std::vector<AssetDefinitionObject*> items);
@@ -173,12 +194,16 @@ private:
     zorsdk_cm_infra::KZorSdkManager* mManager;
     AssetLibrary* mLibrary = nullptr;
     std::vector<std::unique_ptr<AssetSchema>> mSchemas;
-    std::vector<AssetDefinitionObject*> mDefinitions;
+    mutable std::vector<AssetDefinitionObject*> mDefinitions;  // null where one went
+    mutable std::size_t mGoneDefinitions = 0;
     std::unordered_set<AssetDefinitionObject*>
         mLiveDefinitions;  // listed ones and scene-face clones
     std::unordered_set<AssetInstanceObject*> mLiveInstances;
+    std::unordered_map<std::string, std::vector<AssetDefinitionObject*>> mDefinitionsByName;
     std::vector<HeldReference> mSavedInstances;
-    std::deque<DefinitionCollection> mCollections;  // open and given back; never moved
+    std::unordered_set<const AssetInstanceObject*> mSaved;  // exactly the live ones of the list
+    std::size_t mGoneSavedInstances = 0;                    // in the list, not yet dropped
+    std::deque<DefinitionCollection> mCollections;          // open and given back; never moved
     std::unordered_set<const IAssetDefinitionCollection*> mOpenCollections;
     std::deque<PropertyIterator> mIterators;  // open and given back; never moved
     int mOrphanedIterators = 0;               // never given back; their instance is gone

@@ -5,6 +5,7 @@
 // and writes it. Both directions share the rules of this header.
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -106,14 +107,15 @@ struct SchemaModel {
     std::string parent;  // empty at the root
 };
 
-/// A saved instance: made from its definition, then given these values, connection states and
-/// connected instances (each replacing the definition's default connections of that property).
+/// An instance of the file: made from its definition, then given these values, connection
+/// states and connected instances (each list replacing the definition's default connections of
+/// that property). Connected instances are positions in LibraryModel::instances.
 struct InstanceModel {
     std::string name;
     std::string definition;
     std::vector<std::pair<std::string, ValueModel>> values;
     std::vector<std::pair<std::string, bool>> connectionEnabled;
-    std::vector<std::pair<std::string, std::vector<InstanceModel>>> connected;
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> connected;
 };
 
 struct LibraryModel {
@@ -121,7 +123,12 @@ struct LibraryModel {
     std::vector<std::string> searchFolders;  // as written
     std::vector<SchemaModel> schemas;
     std::vector<DefinitionModel> definitions;
+    /// Every instance, saved or connected, each after the instances it connects: made in this
+    /// order, an instance finds those it connects already made. An instance connected from
+    /// several places is one entry.
     std::vector<InstanceModel> instances;
+    /// The saved instances (positions in instances, each once), in the library's order.
+    std::vector<std::size_t> saved;
 };
 
 }  // namespace velorin::platform::assets::detail

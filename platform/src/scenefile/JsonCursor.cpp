@@ -12,6 +12,19 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+/// Bytes that end the plain run of a string: the quote, the backslash, control characters and
+/// the bytes of multi-byte UTF-8 sequences.
+struct StringBytes {
+    bool special[256] = {};
+    constexpr StringBytes() {
+        for (int b = 0; b < 0x20; ++b) special[b] = true;
+        for (int b = 0x80; b < 0x100; ++b) special[b] = true;
+        special[static_cast<unsigned char>('"')] = true;
+        special[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr StringBytes kStringBytes;
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -78,6 +91,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
 std::string Printable(char c) {
     static const char* const digits = "0123456789abcdef";
     const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) return "a NUL byte";
     if (byte >= 0x20 && byte < 0x7F) return std::string("'") + c + "'";
     return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 0xF];
 }
@@ -116,8 +130,12 @@ double JsonNumber::ToDouble() const {
     }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         long long exponent = 0;
-        std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0),
-                        text.data() + text.size(), exponent);
+        const bool negative = text[i + 1] == '-';
+        const auto read = std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0),
+                                          text.data() + text.size(), exponent);
+        if (read.ec != std::errc())
+            exponent = negative ? std::numeric_limits<long long>::min() / 2
+                                : std::numeric_limits<long long>::max() / 2;
         magnitude = exponent > 0 && magnitude > std::numeric_limits<long long>::max() - exponent
                         ? std::numeric_limits<long long>::max()
                         : magnitude + exponent;
@@ -130,7 +148,10 @@ double JsonNumber::ToDouble() const {
 JsonCursor::JsonCursor(std::string_view text) : mText(text) {}
 
 void JsonCursor::SkipSpace() {
-    while (mPosition < mText.size() && IsSpace(mText[mPosition])) ++mPosition;
+    // Most tokens follow a single space or none.
+    while (mPosition < mText.size() && static_cast<unsigned char>(mText[mPosition]) <= ' ' &&
+           IsSpace(mText[mPosition]))
+        ++mPosition;
 }
 
 std::size_t JsonCursor::Offset() {
@@ -198,8 +219,10 @@ bool JsonCursor::NextMember(std::string_view& key) {
     if (c != '"') Unexpected("a member name");
     Frame& frame = mFrames.back();
     key = ScanString(mKeyScratch, true);
-    frame.escaped = key.data() == mKeyScratch.data();
-    if (frame.escaped) frame.keyText = mKeyScratch;
+    // Keys of the top level are kept as copies: the text before the current record may be
+    // given back (see SceneFile::Load), and paths name them long after.
+    frame.escaped = key.data() == mKeyScratch.data() || mFrames.size() == 1;
+    if (frame.escaped) frame.keyText.assign(key);
     frame.key = key;
     frame.started = true;
     if (Next() != ':') Unexpected("':'");
@@ -237,6 +260,8 @@ std::string_view JsonCursor::ScanString(std::string& into, bool allowNul) {
     // The common case: no escapes; the view points into the text.
     std::size_t i = start;
     while (i < mText.size()) {
+        while (i < mText.size() && !kStringBytes.special[static_cast<unsigned char>(mText[i])]) ++i;
+        if (i >= mText.size()) break;
         const auto byte = static_cast<unsigned char>(mText[i]);
         if (byte == '"') {
             mPosition = i + 1;
@@ -477,7 +502,9 @@ void JsonCursor::Skip() {
 
 void JsonCursor::Finish() {
     SkipSpace();
-    if (mPosition < mText.size()) Fail("malformed JSON: text after the end of the JSON value");
+    if (mPosition < mText.size())
+        Fail(std::string("malformed JSON: text after the end of the JSON value (") +
+             Printable(mText[mPosition]) + ")");
 }
 
 namespace {

@@ -15,6 +15,8 @@
 // before the next entry of the same list", taking the earliest-gathered connection whenever
 // several are free.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -122,6 +124,57 @@ private:
     std::vector<std::uint32_t> mSlots;
 };
 
+/// The ids of the objects met by the walk, in an open-addressing table: -1 for objects that are
+/// not written (so that each is looked at once), 0 for objects not met yet.
+class ObjectIds {
+public:
+    int Find(const KZorObject* object) const {
+        if (mSlots.empty()) return 0;
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t slot = Hash(object) & mask;; slot = (slot + 1) & mask) {
+            if (mSlots[slot].object == object) return mSlots[slot].id;
+            if (mSlots[slot].object == nullptr) return 0;
+        }
+    }
+
+    void Insert(const KZorObject* object, int id) {
+        if (2 * (mCount + 1) > mSlots.size()) Grow();
+        Place(mSlots, object, id);
+        ++mCount;
+    }
+
+private:
+    struct Slot {
+        const KZorObject* object = nullptr;
+        int id = 0;
+    };
+
+    static std::size_t Hash(const KZorObject* object) {
+        auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 33;
+        return static_cast<std::size_t>(h);
+    }
+
+    static void Place(std::vector<Slot>& slots, const KZorObject* object, int id) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t slot = Hash(object) & mask;
+        while (slots[slot].object != nullptr) slot = (slot + 1) & mask;
+        slots[slot] = Slot{object, id};
+    }
+
+    void Grow() {
+        std::vector<Slot> slots(std::max<std::size_t>(64, mSlots.size() * 2));
+        for (const Slot& slot : mSlots)
+            if (slot.object) Place(slots, slot.object, slot.id);
+        mSlots.swap(slots);
+    }
+
+    std::vector<Slot> mSlots;
+    std::size_t mCount = 0;
+};
+
 /// The hierarchical names of one object's properties, to refuse two of one name.
 class NameCheck {
 public:
@@ -137,7 +190,8 @@ public:
     }
     void Clear() {
         mNames.clear();
-        mSet.clear();
+        // Clearing a set costs its bucket count: a large one is dropped instead.
+        if (!mSet.empty()) std::unordered_set<std::string>().swap(mSet);
     }
 
 private:
@@ -148,8 +202,7 @@ private:
 class SceneWriter {
 public:
     SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
-        Number(scene, extraDocuments);
-        GatherConnections();
+        Walk(scene, extraDocuments);
     }
 
     /// Writes the text into out, handing full blocks to flush (when given) as it goes.
@@ -183,43 +236,23 @@ public:
 private:
     int IdOf(const KZorObject* object) const {
         if (!object) return 0;
-        const auto found = mIds.find(object);
-        return found == mIds.end() ? 0 : found->second;
+        return std::max(mIds.Find(object), 0);
     }
 
-    bool Admit(const KZorObject* object, std::queue<const KZorObject*>& pending) {
-        if (!object || mIds.count(object) || IsAssetObject(*object)) return false;
-        mIds.emplace(object, static_cast<int>(mObjects.size()) + 1);
-        mObjects.push_back(object);
-        pending.push(object);
-        return true;
-    }
-
-    void Number(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
-        std::queue<const KZorObject*> pending;
-        Admit(&scene, pending);
-        for (const KZorDocument* document : extraDocuments) Admit(document, pending);
-        while (!pending.empty()) {
-            const KZorObject* object = pending.front();
-            pending.pop();
-            auto visit = [&](const KZorProperty& end) {
-                for (int i = 0; i < end.GetSrcObjectCount(); ++i)
-                    Admit(end.GetSrcObject(i), pending);
-                for (int i = 0; i < end.GetSrcPropertyCount(); ++i)
-                    Admit(end.GetSrcProperty(i).GetZorObject(), pending);
-                for (int i = 0; i < end.GetDstObjectCount(); ++i)
-                    Admit(end.GetDstObject(i), pending);
-                for (int i = 0; i < end.GetDstPropertyCount(); ++i)
-                    Admit(end.GetDstProperty(i).GetZorObject(), pending);
-            };
-            visit(object->GetRootProperty());
-            for (KZorProperty p = object->GetFirstProperty(); p.IsValid();
-                 p = object->GetNextProperty(p))
-                visit(p);
-            Admit(object->GetReferenceTo(), pending);
-            for (int i = 0; i < object->GetImplementationCount(); ++i)
-                Admit(object->GetImplementation(i), pending);
+    /// The id of an object met by the walk, handed out in the order objects are met; 0 for
+    /// objects that are not written.
+    int Admit(const KZorObject* object) {
+        if (!object) return 0;
+        const int known = mIds.Find(object);
+        if (known != 0) return std::max(known, 0);
+        if (IsAssetObject(*object)) {
+            mIds.Insert(object, -1);
+            return 0;
         }
+        mObjects.push_back(object);
+        const int id = static_cast<int>(mObjects.size());
+        mIds.Insert(object, id);
+        return id;
     }
 
     /// Meets a connection from one of its ends, in the gathering order, as the next entry of a
@@ -252,15 +285,19 @@ private:
         previous = index;
     }
 
-    void GatherConnections() {
+    /// One breadth-first walk numbers the objects and gathers the connections: mObjects is
+    /// its queue, so objects are visited in id order and every end's lists in their order.
+    void Walk(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
+        Admit(&scene);
+        for (const KZorDocument* document : extraDocuments) Admit(document);
         for (std::size_t o = 0; o < mObjects.size(); ++o) {
             const KZorObject* object = mObjects[o];
             const int here = static_cast<int>(o) + 1;
             auto gather = [&](const KZorProperty& end, bool root) {
                 std::int64_t previous = -1;
-                for (int i = 0; i < end.GetSrcObjectCount(); ++i) {
+                for (int i = 0, n = end.GetSrcObjectCount(); i < n; ++i) {
                     const KZorObject* source = end.GetSrcObject(i);
-                    const int id = IdOf(source);
+                    const int id = Admit(source);
                     if (id == 0) continue;
                     Sight(
                         source->GetRootProperty(), id, end, here, false,
@@ -268,17 +305,17 @@ private:
                         previous);
                 }
                 previous = -1;
-                for (int i = 0; i < end.GetSrcPropertyCount(); ++i) {
+                for (int i = 0, n = end.GetSrcPropertyCount(); i < n; ++i) {
                     const KZorProperty source = end.GetSrcProperty(i);
-                    const int id = IdOf(source.GetZorObject());
+                    const int id = Admit(source.GetZorObject());
                     if (id == 0) continue;
                     Sight(
                         source, id, end, here, false, [] { return 0; }, previous);
                 }
                 previous = -1;
-                for (int i = 0; i < end.GetDstObjectCount(); ++i) {
+                for (int i = 0, n = end.GetDstObjectCount(); i < n; ++i) {
                     const KZorObject* destination = end.GetDstObject(i);
-                    const int id = IdOf(destination);
+                    const int id = Admit(destination);
                     if (id == 0) continue;
                     const KZorProperty destinationRoot = destination->GetRootProperty();
                     // Connection types belong to connections from an object.
@@ -292,9 +329,9 @@ private:
                         previous);
                 }
                 previous = -1;
-                for (int i = 0; i < end.GetDstPropertyCount(); ++i) {
+                for (int i = 0, n = end.GetDstPropertyCount(); i < n; ++i) {
                     const KZorProperty destination = end.GetDstProperty(i);
-                    const int id = IdOf(destination.GetZorObject());
+                    const int id = Admit(destination.GetZorObject());
                     if (id == 0) continue;
                     Sight(
                         end, here, destination, id, true,
@@ -310,6 +347,9 @@ private:
             for (KZorProperty p = object->GetFirstProperty(); p.IsValid();
                  p = object->GetNextProperty(p))
                 gather(p, false);
+            Admit(object->GetReferenceTo());
+            for (int i = 0; i < object->GetImplementationCount(); ++i)
+                Admit(object->GetImplementation(i));
         }
         mTable.Release();
         // A connection met from one end only ends, at the other, at an array item: items are
@@ -392,11 +432,15 @@ private:
     }
 
     void WriteProperty(const KZorObject& object, const KZorProperty& p, std::string& out) {
-        const std::string name = p.GetName().Str();
         const std::string path = p.GetHierarchicalName().Str();
-        if (name.find('|') != std::string::npos)
-            throw SceneFileError(Describe(object) + ": the property name " + Quote(name) +
-                                 " contains \"|\", which scene files use between levels");
+        // The path joins the names with "|", so only a path that has one can hide a name that
+        // has one.
+        if (path.find('|') != std::string::npos) {
+            const KString name = p.GetName();
+            if (name.Str().find('|') != std::string::npos)
+                throw SceneFileError(Describe(object) + ": the property name " + Quote(name.Str()) +
+                                     " contains \"|\", which scene files use between levels");
+        }
         if (!mNames.Add(path))
             throw SceneFileError(Describe(object) + ": two properties are named " + Quote(path) +
                                  "; a scene file needs unique property paths");
@@ -548,7 +592,7 @@ private:
     }
 
     std::vector<const KZorObject*> mObjects;  // by id - 1
-    std::unordered_map<const KZorObject*, int> mIds;
+    ObjectIds mIds;
     ConnectionTable mTable;
     NameCheck mNames;
     detail::PropertyValue mValue;
@@ -579,6 +623,12 @@ void SceneFile::Save(const KZorScene& scene, const std::string& path,
                      const std::vector<KZorDocument*>& extraDocuments) {
     // The text goes to a temporary file block by block, which replaces path only once the whole
     // scene was written; a scene that cannot be written leaves no trace.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        // A pipe or a terminal cannot be replaced: it gets the text only once all of it is made.
+        WriteFileAtomically(path, ToText(scene, extraDocuments));
+        return;
+    }
     Writing(scene, [&] {
         SceneWriter writer(scene, extraDocuments);
         detail::OutputFile file(path);

@@ -2,6 +2,8 @@
 // (the KZorProperty of the same name), and what is written through one face reads back through
 // the other.
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -131,25 +133,56 @@ std::string WriteThroughAsset(assets::IValue* value) {
     return std::string();
 }
 
+// Which faces can write a kind: the asset API has setters for numbers, booleans, colours and
+// URIs, none for strings and blobs; a reference holds no value at all.
+enum class Writable { BothFaces, SceneFaceOnly, Neither };
+
 struct KindRow {
     const char* name;
     const char* members;  // the property's members after its name
     int type;
     const zor::KZorDataType* dataType;
     std::vector<std::string> elements;  // as loaded
+    Writable writable = Writable::BothFaces;
 };
 
 const KindRow kKinds[] = {
-    {"Blob", R"("type": "blob", "value": "00ff10")", 1, &zor::DTBlob, {"00ff10"}},
-    {"String", R"("type": "string", "value": "plain")", 2, &zor::DTString, {"plain"}},
-    {"StringCode3", R"("type": 3, "value": "three")", 3, &zor::DTString, {"three"}},
-    {"StringCode11", R"("type": 11, "value": "eleven")", 11, &zor::DTString, {"eleven"}},
+    {"Blob",
+     R"("type": "blob", "value": "00ff10")",
+     1,
+     &zor::DTBlob,
+     {"00ff10"},
+     Writable::SceneFaceOnly},
+    {"String",
+     R"("type": "string", "value": "plain")",
+     2,
+     &zor::DTString,
+     {"plain"},
+     Writable::SceneFaceOnly},
+    {"StringCode3",
+     R"("type": 3, "value": "three")",
+     3,
+     &zor::DTString,
+     {"three"},
+     Writable::SceneFaceOnly},
+    {"StringCode11",
+     R"("type": 11, "value": "eleven")",
+     11,
+     &zor::DTString,
+     {"eleven"},
+     Writable::SceneFaceOnly},
     {"StringList",
      R"("type": "string", "flags": 4, "value": ["a", "b"])",
      2,
      &zor::DTStringList,
-     {"a", "b"}},
-    {"EmptyStringList", R"("type": "string", "flags": 4, "value": [])", 2, &zor::DTStringList, {}},
+     {"a", "b"},
+     Writable::SceneFaceOnly},
+    {"EmptyStringList",
+     R"("type": "string", "flags": 4, "value": [])",
+     2,
+     &zor::DTStringList,
+     {},
+     Writable::SceneFaceOnly},
     {"Uri", R"("type": "uri", "value": "maps/brick.png")", 4, &zor::DTXRefUri, {"maps/brick.png"}},
     {"UriWithThreeElements",
      R"("type": "uri", "value": ["a.png", "b.png", "c.png"])",
@@ -232,9 +265,18 @@ const KindRow kKinds[] = {
      8,
      &zor::DTColor4List,
      {Color(1, 0, 0, 1), Color(0, 1, 0, 0.5)}},
-    {"Reference", R"("type": "reference")", 9, &zor::DTReference, {}},
-    {"ReferenceCode12", R"("type": 12)", 12, &zor::DTReference, {}},
+    {"Reference", R"("type": "reference")", 9, &zor::DTReference, {}, Writable::Neither},
+    {"ReferenceCode12", R"("type": 12)", 12, &zor::DTReference, {}, Writable::Neither},
 };
+
+// The rows of kKinds that a test applies to.
+std::vector<KindRow> KindsWhere(std::initializer_list<Writable> writable) {
+    std::vector<KindRow> rows;
+    for (const KindRow& row : kKinds)
+        if (std::find(writable.begin(), writable.end(), row.writable) != writable.end())
+            rows.push_back(row);
+    return rows;
+}
 
 void PrintTo(const KindRow& row, std::ostream* out) {
     *out << row.name;
@@ -286,17 +328,35 @@ TEST_P(ValueKindTest, BothFacesShowTheLoadedValue) {
     EXPECT_EQ(SceneElements(scene), AssetElementsShownOnScene());
 }
 
-TEST_P(ValueKindTest, AssetWritesReadBackOnTheSceneFace) {
+// Kinds the asset face can write.
+class AssetWritableKindTest : public ValueKindTest {};
+// Kinds that hold a value, which the scene face can always write.
+class SceneWritableKindTest : public ValueKindTest {};
+// Kinds that only the scene face can write.
+class SceneOnlyKindTest : public ValueKindTest {};
+
+TEST_P(AssetWritableKindTest, AssetWritesReadBackOnTheSceneFace) {
     assets::IValue* value = property->GetMutableValue();
-    if (!value || value->GetCount() == 0) GTEST_SKIP() << "no element to write";
+    ASSERT_NE(value, nullptr);
+    ASSERT_GT(value->GetCount(), 0);
     const std::string written = WriteThroughAsset(value);
-    if (written.empty()) GTEST_SKIP() << "the asset API has no setter for this kind";
+    ASSERT_FALSE(written.empty()) << "the asset face has no setter for this kind";
     EXPECT_EQ(AssetElements(value).back(), written);
     EXPECT_EQ(SceneElements(scene), AssetElementsShownOnScene());
 }
 
-TEST_P(ValueKindTest, SceneWritesReadBackOnTheAssetFace) {
-    if (!property->GetValue()) GTEST_SKIP() << "a reference holds no value";
+TEST_P(SceneOnlyKindTest, TheAssetFaceHasNoSetter) {
+    assets::IValue* value = property->GetMutableValue();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(dynamic_cast<assets::IScalarValue*>(value), nullptr);
+    EXPECT_EQ(dynamic_cast<assets::IIntegerValue*>(value), nullptr);
+    EXPECT_EQ(dynamic_cast<assets::IBooleanValue*>(value), nullptr);
+    EXPECT_EQ(dynamic_cast<assets::IColorValue*>(value), nullptr);
+    EXPECT_EQ(dynamic_cast<assets::IUriValue*>(value), nullptr);
+}
+
+TEST_P(SceneWritableKindTest, SceneWritesReadBackOnTheAssetFace) {
+    ASSERT_NE(property->GetValue(), nullptr);
     const std::vector<std::string> before = SceneElements(scene);
     WriteThroughScene(scene);
     ASSERT_NE(SceneElements(scene), before);
@@ -304,8 +364,8 @@ TEST_P(ValueKindTest, SceneWritesReadBackOnTheAssetFace) {
 }
 
 // Other instances and the definition keep their own values.
-TEST_P(ValueKindTest, WritesStayWithTheirInstance) {
-    if (!property->GetValue()) GTEST_SKIP() << "a reference holds no value";
+TEST_P(SceneWritableKindTest, WritesStayWithTheirInstance) {
+    ASSERT_NE(property->GetValue(), nullptr);
     InstanceRef other = CreateInstance(*library, "D");
     WriteThroughScene(scene);
     EXPECT_EQ(AssetElements(other->GetProperty(UTF8String("p"))->GetValue()), GetParam().elements);
@@ -314,10 +374,18 @@ TEST_P(ValueKindTest, WritesStayWithTheirInstance) {
               SceneElements(SceneFace(other.get())->FindProperty("p", true)));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, ValueKindTest, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<KindRow>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string KindName(const ::testing::TestParamInfo<KindRow>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ValueKindTest, ::testing::ValuesIn(kKinds), KindName);
+INSTANTIATE_TEST_SUITE_P(KindsWithAnAssetSetter, AssetWritableKindTest,
+                         ::testing::ValuesIn(KindsWhere({Writable::BothFaces})), KindName);
+INSTANTIATE_TEST_SUITE_P(
+    KindsWithAValue, SceneWritableKindTest,
+    ::testing::ValuesIn(KindsWhere({Writable::BothFaces, Writable::SceneFaceOnly})), KindName);
+INSTANTIATE_TEST_SUITE_P(KindsWithoutAnAssetSetter, SceneOnlyKindTest,
+                         ::testing::ValuesIn(KindsWhere({Writable::SceneFaceOnly})), KindName);
 
 // ---------------------------------------------------------------------------------------------
 

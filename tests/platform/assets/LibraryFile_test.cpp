@@ -2,7 +2,9 @@
 // rejected with a message naming the file, the place and the fault, and leave the manager as
 // it was.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -247,72 +249,75 @@ TEST_F(LibraryFileTest, RelativeSearchFoldersAreTakenAgainstTheFilesFolder) {
 
 struct BadFileRow {
     const char* file;
-    const char* place;
+    const char* place;  // after the file name: ":line:column" or ": /json/path"
     const char* fault;
 };
 
 const BadFileRow kBadFiles[] = {
-    {"syntax_error.json", "line 5, column 28",
-     "syntax error while parsing object - unexpected string literal; expected '}'"},
-    {"empty.json", "line 1, column 1",
-     "syntax error while parsing value - unexpected end of input"},
-    {"not_an_object.json", "/", "a library file holds one JSON object, found an array of 3"},
-    {"missing_format.json", "/", "missing member \"format\""},
-    {"wrong_format.json", "/format", "expected \"vlrnassetlib\", found the string \"zorscene\""},
-    {"wrong_version.json", "/version", "unsupported version: found the number 2"},
-    {"unknown_member.json", "/definitons", "unknown member \"definitons\""},
-    {"unknown_type.json", "/definitions/0/properties/0/type", "unknown type \"colour\""},
-    {"type_code_out_of_range.json", "/definitions/0/properties/0/type", "unknown type code 13"},
-    {"color_of_three_numbers.json", "/definitions/0/properties/0/value",
+    {"syntax_error.json", ":5:28",
+     "malformed JSON: syntax error while parsing object - unexpected string literal; expected "
+     "'}'"},
+    {"empty.json", ":1:1",
+     "malformed JSON: syntax error while parsing value - unexpected end of input"},
+    {"not_an_object.json", ": /", "a library file holds one JSON object, found an array of 3"},
+    {"missing_format.json", ": /", "missing member \"format\""},
+    {"wrong_format.json", ": /format", "expected \"vlrnassetlib\", found the string \"gltf\""},
+    {"scene_file.json", "", ": is a scene file, not an asset library file"},
+    {"wrong_version.json", ": /version", "unsupported version: found the number 2"},
+    {"unknown_member.json", ": /definitons", "unknown key \"definitons\""},
+    {"unknown_type.json", ": /definitions/0/properties/0/type", "unknown type \"colour\""},
+    {"type_code_out_of_range.json", ": /definitions/0/properties/0/type", "unknown type code 13"},
+    {"color_of_three_numbers.json", ": /definitions/0/properties/0/value",
      "a colour is [red, green, blue, alpha]"},
-    {"list_value_not_an_array.json", "/definitions/0/properties/0/value",
+    {"list_value_not_an_array.json", ": /definitions/0/properties/0/value",
      "a list (flag 0x4) is an array"},
-    {"array_without_list_flag.json", "/definitions/0/properties/0/value",
+    {"array_without_list_flag.json", ": /definitions/0/properties/0/value",
      "expected an integer, found an array of 2 (several elements need the list flag 0x4)"},
-    {"scalar_of_five_numbers.json", "/definitions/0/properties/0/value",
+    {"scalar_of_five_numbers.json", ": /definitions/0/properties/0/value",
      "a scalar that is not a list is a number or an array of 2, 3, 4 or 16 numbers, found an array "
      "of 5"},
-    {"distance_of_two_numbers.json", "/definitions/0/properties/0/value",
+    {"distance_of_two_numbers.json", ": /definitions/0/properties/0/value",
      "expected one number (a distance)"},
-    {"integer_with_fraction.json", "/definitions/0/properties/0/value",
+    {"integer_with_fraction.json", ": /definitions/0/properties/0/value",
      "expected an integer, found the number 1.5"},
-    {"integer_too_large.json", "/definitions/0/properties/0/value",
+    {"integer_too_large.json", ": /definitions/0/properties/0/value",
      "4294967296 does not fit in a 32-bit integer"},
-    {"boolean_as_number.json", "/definitions/0/properties/0/value",
+    {"boolean_as_number.json", ": /definitions/0/properties/0/value",
      "expected true or false, found the number 1"},
-    {"empty_boolean_list.json", "/definitions/0/properties/0/value",
+    {"empty_boolean_list.json", ": /definitions/0/properties/0/value",
      "a boolean list has at least one element"},
-    {"reference_with_value.json", "/definitions/0/properties/0/value", "a reference has no value"},
-    {"missing_value.json", "/definitions/0/properties/0", "missing member \"value\""},
-    {"odd_blob.json", "/definitions/0/properties/0/value",
+    {"reference_with_value.json", ": /definitions/0/properties/0/value",
+     "a reference has no value"},
+    {"missing_value.json", ": /definitions/0/properties/0", "missing member \"value\""},
+    {"odd_blob.json", ": /definitions/0/properties/0/value",
      "a blob has an even number of hex digits"},
-    {"blob_not_hex.json", "/definitions/0/properties/0/value", "'z' is not a hex digit"},
-    {"unit_on_a_string.json", "/definitions/0/properties/0/unit", "only scalars have a unit"},
-    {"negative_flags.json", "/definitions/0/properties/0/flags", "expected a flag word"},
-    {"text_attribute_not_a_string.json", "/definitions/0/properties/0/textAttributes/",
+    {"blob_not_hex.json", ": /definitions/0/properties/0/value", "'z' is not a hex digit"},
+    {"unit_on_a_string.json", ": /definitions/0/properties/0/unit", "only scalars have a unit"},
+    {"negative_flags.json", ": /definitions/0/properties/0/flags", "expected a flag word"},
+    {"text_attribute_not_a_string.json", ": /definitions/0/properties/0/textAttributes/",
      "expected a string"},
-    {"property_name_with_bar.json", "/definitions/0/properties/0/name",
+    {"property_name_with_bar.json", ": /definitions/0/properties/0/name",
      "a property name may not contain \"|\""},
-    {"empty_definition_name.json", "/definitions/0/name", "may not be empty"},
-    {"definition_without_schema.json", "/definitions/0", "missing member \"schema\""},
-    {"unknown_schema.json", "/definitions/0/schema", "unknown schema \"Missing\""},
-    {"unknown_parent_schema.json", "/schemas/0/parent", "unknown parent schema \"Missing\""},
-    {"schema_cycle.json", "/schemas/1/parent", "schema \"A\" derives from itself: A -> B -> A"},
-    {"duplicate_schema_name.json", "/schemas/1/name",
+    {"empty_definition_name.json", ": /definitions/0/name", "may not be empty"},
+    {"definition_without_schema.json", ": /definitions/0", "missing member \"schema\""},
+    {"unknown_schema.json", ": /definitions/0/schema", "unknown schema \"Missing\""},
+    {"unknown_parent_schema.json", ": /schemas/0/parent", "unknown parent schema \"Missing\""},
+    {"schema_cycle.json", ": /schemas/1/parent", "schema \"A\" derives from itself: A -> B -> A"},
+    {"duplicate_schema_name.json", ": /schemas/1/name",
      "duplicate schema name \"S\" (first at /schemas/0)"},
-    {"duplicate_property_name.json", "/definitions/0/properties/1/name",
+    {"duplicate_property_name.json", ": /definitions/0/properties/1/name",
      "duplicate property name \"p\" in definition \"D\" (first at /definitions/0/properties/0)"},
-    {"unknown_connected_definition.json", "/definitions/0/properties/0/connected/0",
+    {"unknown_connected_definition.json", ": /definitions/0/properties/0/connected/0",
      "unknown connected definition \"Missing\""},
-    {"connected_definition_cycle.json", "/definitions/2/properties/0/connected/0",
+    {"connected_definition_cycle.json", ": /definitions/2/properties/0/connected/0",
      "definition \"A\" leads back to itself through its connected definitions: A -> B -> C -> A"},
-    {"connected_to_a_same_named_definition.json", "/definitions/2/properties/0/connected/0",
+    {"connected_to_a_same_named_definition.json", ": /definitions/2/properties/0/connected/0",
      "definition \"B\" leads back to itself through its connected definitions: B -> A -> B"},
-    {"instance_of_unknown_definition.json", "/instances/0/definition",
+    {"instance_of_unknown_definition.json", ": /instances/0/definition",
      "unknown definition \"Missing\""},
-    {"instance_value_of_unknown_property.json", "/instances/0/values/q",
+    {"instance_value_of_unknown_property.json", ": /instances/0/values/q",
      "definition \"D\" has no property \"q\""},
-    {"instance_value_of_another_shape.json", "/instances/0/values/p",
+    {"instance_value_of_another_shape.json", ": /instances/0/values/p",
      "the value does not fit property \"p\", whose value has 3 element(s)"},
 };
 
@@ -337,7 +342,8 @@ TEST_P(BadFileTest, IsRejectedWithWhereAndWhatAndLeavesTheManagerUnchanged) {
         FAIL() << "loaded without an error";
     } catch (const assets::AssetLibraryError& error) {
         // The message starts with the file, the place and the fault; more detail may follow.
-        const std::string expected = path + ": " + GetParam().place + ": " + GetParam().fault;
+        const std::string expected =
+            path + GetParam().place + (*GetParam().place ? ": " : "") + GetParam().fault;
         const std::string message = error.what();
         EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
     }
@@ -359,13 +365,14 @@ TEST(LibraryFileErrorTest, NamesAMissingFileOrAFolder) {
         assets::AssetLibrary::Load(manager, missing);
         FAIL() << "no error";
     } catch (const assets::AssetLibraryError& error) {
-        EXPECT_EQ(std::string(error.what()), missing + ": cannot be read: no such file");
+        EXPECT_EQ(std::string(error.what()),
+                  missing + ": cannot be opened: " + std::strerror(ENOENT));
     }
     try {
         assets::AssetLibrary::Load(manager, TestData("invalid"));
         FAIL() << "no error";
     } catch (const assets::AssetLibraryError& error) {
-        EXPECT_EQ(std::string(error.what()), TestData("invalid") + ": cannot be read: not a file");
+        EXPECT_EQ(std::string(error.what()), TestData("invalid") + ": is a folder, not a file");
     }
     EXPECT_EQ(manager.GetObjectCount(), 0);
 }

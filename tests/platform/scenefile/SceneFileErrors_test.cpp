@@ -80,6 +80,17 @@ TEST(SceneFileGoodInput, TheMinimalFileLoads) {
     EXPECT_STREQ(diffuse.GetSrcObject(0)->GetName(), "Bitmap");
 }
 
+TEST(SceneFileGoodInput, AFolderIsReportedAsAFolder) {
+    KZorSdkManager manager;
+    try {
+        SceneFile::Load(manager, kDataFolder);
+        FAIL() << "no error";
+    } catch (const SceneFileError& e) {
+        EXPECT_EQ(std::string(e.what()), kDataFolder + ": is a folder, not a file");
+    }
+    EXPECT_EQ(manager.GetObjectCount(), 0);
+}
+
 TEST(SceneFileGoodInput, AMissingFileIsReportedByName) {
     KZorSdkManager manager;
     const std::string path = kDataFolder + "/no_such_file.zorscene";

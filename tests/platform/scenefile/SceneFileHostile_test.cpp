@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "zorscene/SceneFile.h"
@@ -68,12 +69,14 @@ const HostileText kHostileTexts[] = {
     {"NulInString", WithValue("String", R"("text\u0000more")"), "3:", "NUL character"},
     {"RawNulInString",
      WithObject(std::string("{\"id\": 2, \"class\": \"KZorNode\", \"name\": \"a") + '\0' + "b\"}"),
-     "3:", "control character"},
+     "3:", "control character (a NUL byte)"},
     {"RawNulAfterTheEnd", WithObject(R"({"id": 2, "class": "KZorNode"})") + '\0' + "junk",
-     "4:", "text after the end"},
+     "4:", "text after the end of the JSON value (a NUL byte)"},
     // Nesting.
     {"VersionNestedWithoutEnd",
      R"({"format": "zorscene", "version": )" + Nested(100000) + R"(, "scene": 1, "objects": []})",
+     "1:", "nesting deeper than 512 levels"},
+    {"VersionAnArray", R"({"format": "zorscene", "version": [2], "scene": 1, "objects": []})",
      " /version:", "expected the version number, found an array"},
     {"NestingPastTheBound",
      WithObject(R"({"id": 2, "properties": )" + Nested(600) + R"(, "class": "KZorNode"})"),
@@ -129,6 +132,7 @@ TEST(SceneFileHostileText, NumbersAtTheEdgesOfTheirRangesAreKept) {
 {"path": "small", "type": "Integer", "value": -2147483648},
 {"path": "large", "type": "Integer", "value": 2147483647},
 {"path": "tiny", "type": "Double", "value": 1e-400},
+{"path": "tinier", "type": "Double", "value": -1e-99999999999999999999},
 {"path": "max", "type": "Double", "value": 1.7976931348623157e308},
 {"path": "word", "type": "Double", "flags": 4294967295}]})") +
             "",
@@ -138,6 +142,8 @@ TEST(SceneFileHostileText, NumbersAtTheEdgesOfTheirRangesAreKept) {
     EXPECT_EQ(object->FindProperty("small").Get<int>(), -2147483647 - 1);
     EXPECT_EQ(object->FindProperty("large").Get<int>(), 2147483647);
     EXPECT_EQ(object->FindProperty("tiny").Get<double>(), 0.0);
+    EXPECT_EQ(object->FindProperty("tinier").Get<double>(), 0.0);
+    EXPECT_TRUE(std::signbit(object->FindProperty("tinier").Get<double>()));
     EXPECT_EQ(object->FindProperty("max").Get<double>(), 1.7976931348623157e308);
     EXPECT_EQ(object->FindProperty("word").GetFlags(), 4294967295u);
 }
