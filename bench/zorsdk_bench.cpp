@@ -208,11 +208,13 @@ SceneShape BuildMaterialScene(KZorSdkManager& manager, int materials) {
 
 // The heap the SDK holds for such a scene, per object, property and connection; the time is
 // building it (and is not the point). The counters divide the whole heap by each count, so
-// they are comparable across versions, not additive.
+// they are comparable across versions, not additive. The SDK keeps freed records for reuse, so
+// only the first build of the process shows what a scene costs; later repetitions report that
+// first figure.
 void MaterialSceneMemory(benchmark::State& state) {
     const int materials = static_cast<int>(state.range(0));
+    static std::size_t firstBytes = 0;
     SceneShape shape;
-    std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::size_t before = HeapInUse();
@@ -220,16 +222,17 @@ void MaterialSceneMemory(benchmark::State& state) {
         state.ResumeTiming();
         shape = BuildMaterialScene(*manager, materials);
         state.PauseTiming();
-        bytes = HeapInUse() - before;
+        if (firstBytes == 0) firstBytes = HeapInUse() - before;
         manager.reset();
         state.ResumeTiming();
     }
+    const double bytes = static_cast<double>(firstBytes);
     state.counters["objects"] = shape.objects;
     state.counters["properties"] = shape.properties;
     state.counters["connections"] = shape.connections;
-    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-    state.counters["B/object"] = static_cast<double>(bytes) / shape.objects;
-    state.counters["B/property"] = static_cast<double>(bytes) / shape.properties;
+    state.counters["MB"] = bytes / 1e6;
+    state.counters["B/object"] = bytes / shape.objects;
+    state.counters["B/property"] = bytes / shape.properties;
 }
 
 // Property creation alone: objects of twenty properties of mixed kinds, as a scene reader or

@@ -1,7 +1,9 @@
 # cmake -DTOOL=zorconvert -DHELP2MAN=help2man -DOUTPUT=zorconvert.1 -P GenerateManPage.cmake
 #
 # help2man turns the tool's --help and --version into the page; the subcommands, read from the
-# "Subcommands:" list of --help, get a section each with their own --help, verbatim.
+# "Subcommands:" list of --help, get a section each with their own --help, verbatim. The
+# "Examples:" block that ends --help becomes the EXAMPLES section, one command per line (help2man
+# would fill the commands into one paragraph), so help2man reads --help without it.
 cmake_minimum_required(VERSION 3.25)
 
 function(run_tool output_variable)
@@ -28,7 +30,23 @@ if(NOT subcommands)
     message(FATAL_ERROR "zorconvert --help lists no subcommands")
 endif()
 
-set(include_text "[COMMANDS]\n")
+# The example commands: the indented lines after "Examples:" at the end of --help.
+set(examples "")
+string(FIND "${help}" "\nExamples:\n" examples_start)
+if(NOT examples_start EQUAL -1)
+    math(EXPR examples_text_start "${examples_start} + 11")
+    string(SUBSTRING "${help}" ${examples_text_start} -1 examples)
+    string(SUBSTRING "${help}" 0 ${examples_start} help)
+    string(APPEND help "\n")
+    string(REGEX REPLACE "(^|\n)  +" "\\1" examples "${examples}")
+    to_roff_verbatim("${examples}" examples)
+endif()
+
+set(include_text "")
+if(NOT examples STREQUAL "")
+    string(APPEND include_text "[EXAMPLES]\n.nf\n${examples}.fi\n")
+endif()
+string(APPEND include_text "[COMMANDS]\n")
 foreach(entry IN LISTS subcommands)
     string(STRIP "${entry}" subcommand)
     run_tool(sub_help ${subcommand} --help)
@@ -41,10 +59,20 @@ file(MAKE_DIRECTORY "${output_folder}")
 set(include_file "${OUTPUT}.include")
 file(WRITE "${include_file}" "${include_text}")
 
+# help2man runs the program it is given with --help and --version: a wrapper answers --help with
+# the text above and passes everything else to the tool.
+set(help_file "${OUTPUT}.help")
+set(wrapper "${OUTPUT}.zorconvert")
+file(WRITE "${help_file}" "${help}")
+file(WRITE "${wrapper}"
+     "#!/bin/sh\n[ \"$1\" = --help ] && exec cat '${help_file}'\nexec '${TOOL}' \"$@\"\n")
+file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 execute_process(
     COMMAND "${HELP2MAN}" --no-info --section=1
         "--name=convert legacy materials and Orrin lights of zor scene files"
-        "--include=${include_file}" "--output=${OUTPUT}" "${TOOL}"
+        "--include=${include_file}" "--output=${OUTPUT}" "${wrapper}"
     RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "help2man failed (${result}): ${errors}")

@@ -42,6 +42,9 @@ install(DIRECTORY
 if(TARGET zorconvert)
     set_target_properties(zorconvert PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
     install(TARGETS zorconvert RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    # The JSON Schema of --report-json, for pipelines that check what they read.
+    install(FILES "${PROJECT_SOURCE_DIR}/tools/report.schema.json"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/zorconvert")
 endif()
 
 install(EXPORT vlrnasset_convertersTargets

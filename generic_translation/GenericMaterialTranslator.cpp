@@ -7,13 +7,11 @@ namespace vlrnasset_converters {
 using velorin::platform::assets::IAssetInstance;
 using velorin::platform::assets::IAssetLibrary;
 
-GenericMaterialTranslator::GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
-                                                     const IAssetLibrary& library) noexcept
-    : mManager(manager), mLibrary(library) {}
+GenericMaterialTranslator::GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager&,
+                                                     const IAssetLibrary&) noexcept {}
 
-GenericMaterialTranslator::GenericMaterialTranslator(
-    const GenericMaterialTranslator& other) noexcept
-    : mManager(other.mManager), mLibrary(other.mLibrary) {}
+GenericMaterialTranslator::GenericMaterialTranslator(const GenericMaterialTranslator&) noexcept =
+    default;
 
 GenericMaterialTranslator::~GenericMaterialTranslator() noexcept = default;
 

@@ -27,6 +27,7 @@ using velorin::platform::assets::IAssetDefinitionCollection;
 using velorin::platform::assets::IAssetInstance;
 using velorin::platform::assets::IAssetLibrary;
 using velorin::platform::assets::UTF8String;
+using zorsdk_cm_infra::KString;
 using zorsdk_cm_infra::KZorDocument;
 using zorsdk_cm_infra::KZorEnvironment;
 using zorsdk_cm_infra::KZorImplementation;
@@ -47,19 +48,6 @@ constexpr const char* kPhotometricLightDefinition = "GenericPhotometricLight";
 constexpr const char* kDaylightPortalDefinition = "DaylightPortal";
 constexpr const char* kSunAndSkyDefinition = "SunAndSky";
 constexpr const char* kDefaultEnvironmentName = "Default Sun And Sky";
-
-char FoldAsciiCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-/// Byte-wise equality with ASCII letters folded to one case.
-bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
-    const std::size_t length = std::strlen(a);
-    if (length != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
-    return true;
-}
 
 /// True when the candidate looks like a clone of the implementation: the same class and name,
 /// and every property of the implementation, those with a value holding an equal one.
@@ -321,7 +309,7 @@ const KZorObject* KZorOrrinLightConverter::FindAssetByName(const char* name,
             UTF8String definitionName;
             definition->GetName(definitionName);
             if (matchesAny || (!definitionName.isEmpty() &&
-                               EqualsIgnoringAsciiCase(definitionName.c_str(), name))) {
+                               KString(definitionName.c_str()).CompareNoCase(name) == 0)) {
                 library->ReleaseCollection(definitions);
                 return object;
             }

@@ -1,6 +1,9 @@
 // Filling the properties of the "GenericPhotometricLight" light appearance from the Orrin
 // parameters of a photometric light, and the binding-table helpers.
 
+#include <type_traits>
+#include <variant>
+
 #include "PropertyConverters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
 #include "zorsdk/KZorImplementation.h"
@@ -19,7 +22,6 @@ using zorsdk_cm_infra::KZorProperty;
 using zorsdk_cm_infra::KZorPropertyEntryView;
 using zorsdk_cm_infra::KZorSemanticEntryView;
 using zorsdk_cm_infra::KZorXMatrix;
-using zorsdk_cm_infra::zorDouble3;
 using zorsdk_cm_infra::zorDouble44;
 using zorsdk_cm_infra::ZorTypeOf;
 
@@ -35,11 +37,96 @@ constexpr const char* kThumbnail =
 constexpr float kPhysicalScale = 3.14159265358979323846f;
 constexpr float kMeterScale = 0.0254f;
 
+const BoolConverter kCopyBool;
+const IntConverter kCopyInt;
+const DoubleConverter kCopyDouble;
+const PropertyConverter_DivideBy100 kPercentToFraction;
+const Color4ToColor3Converter kDropAlpha;
+
+/// Moves one value from the source path onto the destination property with one converter.
+using ParameterTransferFunction = void (*)(const KZorObject& source, KZorObject& destination,
+                                           const KString& sourcePath, const char* destinationName);
+
+template <const auto& Converter>
+void TransferWith(const KZorObject& source, KZorObject& destination, const KString& sourcePath,
+                  const char* destinationName) {
+    TransferPropertyValue(Converter, &source, &destination, sourcePath, destinationName);
+}
+
+/// An Orrin parameter (its path below the light's parameter base name) carried onto a light
+/// appearance property.
+struct ParameterTransfer {
+    const char* sourcePath;
+    const char* destination;
+    ParameterTransferFunction transfer;
+};
+
+// clang-format off
+constexpr ParameterTransfer kParameterTransfers[] = {
+    {"Parameters|BlockID_0_ParameterID_1", "distribution", &TransferWith<kCopyInt>},
+    {"Parameters|BlockID_0_ParameterID_1", "lightobjecttype", &TransferWith<kCopyInt>},
+    {"Parameters|on", "on", &TransferWith<kCopyBool>},
+    {"Parameters|castShadows", "shadowOn", &TransferWith<kCopyBool>},
+    {"Parameters|rgb", "rgbLightColor", &TransferWith<kDropAlpha>},
+    {"Parameters|rgbFilter", "filterColor", &TransferWith<kDropAlpha>},
+    {"Shadows|atmosShadows", "atmosShadowOn", &TransferWith<kCopyBool>},
+    {"Shadows|atmosOpacity", "atmosShadowOpacity", &TransferWith<kPercentToFraction>},
+    {"Shadows|atmosColorAmt", "atmosShadowColAmnt", &TransferWith<kPercentToFraction>},
+    {"Shadows|shadowMultiplier", "shadowDensity", &TransferWith<kCopyDouble>},
+    {"Shadows|shadowColorMapEnable", "useShadowColMap", &TransferWith<kCopyBool>},
+    {"Shadows|shadowColor", "shadowCol", &TransferWith<kDropAlpha>},
+    {"ExtParameters|contrast", "contrast", &TransferWith<kCopyDouble>},
+    {"ExtParameters|softenDiffuseEdge", "softDiffEdges", &TransferWith<kCopyDouble>},
+    {"ExtParameters|projector", "projMapOn", &TransferWith<kCopyBool>},
+    {"ExtParameters|affectDiffuse", "diffuse", &TransferWith<kCopyBool>},
+    {"ExtParameters|affectSpecular", "specular", &TransferWith<kCopyBool>},
+    {"ExtParameters|ambientOnly", "ambientOnly", &TransferWith<kCopyBool>},
+};
+// clang-format on
+
+/// A value every converted light gets, whatever its parameters; a text is written as a KString.
+struct FixedValue {
+    const char* destination;
+    std::variant<bool, int, float, double, const char*> value;
+};
+
+// Orrin's projector and shadow maps are not carried over: their properties are left empty.
+// clang-format off
+const FixedValue kFixedValues[] = {
+    {"lightobjectareatype", 0},
+    {"lightobjectexponent", 1.0},
+    {"lightobjectvisible", true},
+    {"keyword", kKeyword},
+    {"description", kDescription},
+    {"thumbnail", kThumbnail},
+    {"lightColorUnits", 1},
+    {"intensityUnits", 0},
+    {"shadowColMap", ""},
+    {"webHasSymmetry", true},
+    {"projMap", ""},
+    {"physicalScale", kPhysicalScale},
+    {"meterScale", kMeterScale},
+};
+// clang-format on
+
 /// Writes a fixed or computed value to the destination property; nothing when it is missing.
 template <class T>
 void SetValue(KZorObject& destination, const char* name, const T& value) {
     KZorProperty property = destination.FindPropertyHierarchical(name, true);
     if (property.IsValid()) property.Set(&value, ZorTypeOf<T>::value, true);
+}
+
+void SetFixedValue(KZorObject& destination, const FixedValue& fixed) {
+    std::visit(
+        [&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, const char*>) {
+                SetValue(destination, fixed.destination, KString(value));
+            } else {
+                SetValue(destination, fixed.destination, value);
+            }
+        },
+        fixed.value);
 }
 
 /// The rotation as the 4×4 value of a matrix property, row by row.
@@ -49,6 +136,15 @@ zorDouble44 ToDouble44(const KZorXMatrix& matrix) {
     return rows;
 }
 
+/// The exclusion list always ends as one element that excludes nothing.
+void ClearExclusionList(KZorObject& light) {
+    KZorProperty exclusionList = light.FindPropertyHierarchical("exclusionList", true);
+    if (!exclusionList.IsValid()) return;
+    exclusionList.SetArraySize(1, false);
+    const bool excluded = false;
+    exclusionList.GetArrayItem(0).Set(&excluded, ZorTypeOf<bool>::value, true);
+}
+
 }  // namespace
 
 void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source,
@@ -56,82 +152,23 @@ void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* sour
     if (!source || !destination) return;
     KZorObject& light = *destination;
     const KString baseName = PhotometricGetPropertyBaseName(source);
-    const auto path = [&baseName](const char* suffix) { return baseName + suffix; };
+    for (const ParameterTransfer& row : kParameterTransfers)
+        row.transfer(*source, light, baseName + row.sourcePath, row.destination);
+    for (const FixedValue& fixed : kFixedValues) SetFixedValue(light, fixed);
 
-    const BoolConverter copyBool;
-    const IntConverter copyInt;
-    const DoubleConverter copyDouble;
-    const PropertyConverter_DivideBy100 percentToFraction;
-    const Color4ToColor3Converter dropAlpha;
-
-    SetValue(light, "lightobjectareatype", 0);
-    SetValue(light, "lightobjectexponent", 1.0);
-    SetValue(light, "lightobjectvisible", true);
-    TransferPropertyValue(copyInt, source, destination, path("Parameters|BlockID_0_ParameterID_1"),
-                          "distribution");
-    SetValue(light, "keyword", KString(kKeyword));
-    SetValue(light, "description", KString(kDescription));
-    SetValue(light, "thumbnail", KString(kThumbnail));
-    TransferPropertyValue(copyInt, source, destination, path("Parameters|BlockID_0_ParameterID_1"),
-                          "lightobjecttype");
-    TransferPropertyValue(copyBool, source, destination, path("Parameters|on"), "on");
-    TransferPropertyValue(copyBool, source, destination, path("Parameters|castShadows"),
-                          "shadowOn");
-    TransferPropertyValue(dropAlpha, source, destination, path("Parameters|rgb"), "rgbLightColor");
-    SetValue(light, "lightColorUnits", 1);
-    TransferPropertyValue(dropAlpha, source, destination, path("Parameters|rgbFilter"),
-                          "filterColor");
     SetValue(light, "intensityValue", PhotometricGetIntensity(source));
-    SetValue(light, "intensityUnits", 0);
-    TransferPropertyValue(copyBool, source, destination, path("Shadows|atmosShadows"),
-                          "atmosShadowOn");
-    TransferPropertyValue(percentToFraction, source, destination, path("Shadows|atmosOpacity"),
-                          "atmosShadowOpacity");
-    TransferPropertyValue(percentToFraction, source, destination, path("Shadows|atmosColorAmt"),
-                          "atmosShadowColAmnt");
-    TransferPropertyValue(copyDouble, source, destination, path("Shadows|shadowMultiplier"),
-                          "shadowDensity");
-    TransferPropertyValue(copyBool, source, destination, path("Shadows|shadowColorMapEnable"),
-                          "useShadowColMap");
-    TransferPropertyValue(dropAlpha, source, destination, path("Shadows|shadowColor"), "shadowCol");
-    // Orrin's projector maps are not carried over.
-    SetValue(light, "shadowColMap", KString());
-
     float hotSpot = 0.0f;
     float fallOff = 0.0f;
     PhotometricGetSpotParams(source, hotSpot, fallOff);
+    SetValue(light, "hotSpot", hotSpot);
+    SetValue(light, "fallOff", fallOff);
     KString webFile;
     KZorXMatrix webRotation;
     PhotometricGetWebParams(source, webFile, webRotation);
-    SetValue(light, "hotSpot", hotSpot);
-    SetValue(light, "fallOff", fallOff);
     SetValue(light, "lightProfileFileName", webFile);
     SetValue(light, "webTransform", ToDouble44(webRotation));
-    SetValue(light, "webHasSymmetry", true);
 
-    TransferPropertyValue(copyDouble, source, destination, path("ExtParameters|contrast"),
-                          "contrast");
-    TransferPropertyValue(copyDouble, source, destination, path("ExtParameters|softenDiffuseEdge"),
-                          "softDiffEdges");
-    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|projector"),
-                          "projMapOn");
-    SetValue(light, "projMap", KString());
-    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|affectDiffuse"),
-                          "diffuse");
-    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|affectSpecular"),
-                          "specular");
-    TransferPropertyValue(copyBool, source, destination, path("ExtParameters|ambientOnly"),
-                          "ambientOnly");
-    SetValue(light, "physicalScale", kPhysicalScale);
-    SetValue(light, "meterScale", kMeterScale);
-
-    // The exclusion list always ends as one element that excludes nothing.
-    KZorProperty exclusionList = light.FindPropertyHierarchical("exclusionList", true);
-    if (exclusionList.IsValid()) {
-        exclusionList.SetArraySize(1, false);
-        const bool excluded = false;
-        exclusionList.GetArrayItem(0).Set(&excluded, ZorTypeOf<bool>::value, true);
-    }
+    ClearExclusionList(light);
 }
 
 void KZorOrrinLightConverter::AddTableEntry(KZorBindingTable& table, const char* bindingTableName,

@@ -4,7 +4,8 @@
 #   release   build/: everything, optimised (tests, benchmarks, the manual page)
 #   sanitize  build-sanitize/: everything but the benchmarks, with AddressSanitizer and
 #             UndefinedBehaviorSanitizer
-# Warnings are errors. JOBS=N limits the parallel jobs (default: one per processor).
+# Warnings are errors. JOBS=N limits the parallel jobs (default: one per processor);
+# BUILD_DIR=DIR builds elsewhere; CONFIGURE_ONLY=1 stops after configuring.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
@@ -22,5 +23,7 @@ case "$kind" in
                      -DVLRN_BUILD_TESTS=ON -DVLRN_BUILD_BENCH=OFF -DVLRN_BUILD_MANPAGE=ON) ;;
     *) echo "usage: $0 [tool|release|sanitize]" >&2; exit 2 ;;
 esac
+dir=${BUILD_DIR:-$dir}
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+[ "${CONFIGURE_ONLY:-0}" = 1 ] && exit 0
 cmake --build "$dir" -j "$jobs" "${target[@]}"

@@ -71,11 +71,14 @@ void PrintStatusLine(const CommandOptions& options, const std::string& input,
     std::cerr << line << "\n";
 }
 
-/// Writes the outputs; on failure removes what was written and shows the report table, which
-/// holds the asset ledger, before the error goes on.
-void CommitOrShowReport(OutputSet& outputs, const CommandOptions& options,
-                        const std::string& table) {
+/// Writes what add puts into an output set, all or nothing: when one output cannot be written,
+/// none is, and the report table (which holds the asset ledger) is shown before the error goes
+/// on, so that what the conversion did is not lost with its outputs.
+template <typename AddOutputs>
+void WriteAllOrNothing(const CommandOptions& options, const std::string& table, AddOutputs add) {
+    OutputSet outputs;
     try {
+        add(outputs);
         outputs.Commit();
     } catch (const ToolError&) {
         outputs.Abandon();
@@ -142,20 +145,14 @@ void ConvertScene(const CommandOptions& options, const std::string& input) {
     if (options.check) session.CheckInvariants(input);
 
     const std::string table = FormatReportTable(report);
-    OutputSet outputs;
-    try {
+    WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
         if (!options.dryRun)
             outputs.Add(output, ConversionSession::GetSceneText(documents, output));
         if (!options.reportJson.empty())
             outputs.Add(options.reportJson,
                         DumpReportJson(MakeReportDocument(report.command, options.dryRun,
                                                           {FormatReportEntry(report)})));
-    } catch (const ToolError&) {
-        outputs.Abandon();
-        if (!options.quiet) std::cerr << table;
-        throw;
-    }
-    CommitOrShowReport(outputs, options, table);
+    });
     if (options.report) std::cerr << table;
     PrintStatusLine(options, input, output, FormatReportSummary(report));
 }
@@ -191,20 +188,14 @@ void TranslateLibrary(const CommandOptions& options, const std::string& input) {
     if (options.check) session.CheckInvariants(input);
 
     const std::string table = FormatTranslationTable(report);
-    OutputSet outputs;
-    try {
+    WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
         if (!options.dryRun)
             outputs.Add(output, ConversionSession::GetLibraryText(library, output));
         if (!options.reportJson.empty())
             outputs.Add(options.reportJson,
                         DumpReportJson(MakeReportDocument("translate", options.dryRun,
                                                           {FormatTranslationEntry(report)})));
-    } catch (const ToolError&) {
-        outputs.Abandon();
-        if (!options.quiet) std::cerr << table;
-        throw;
-    }
-    CommitOrShowReport(outputs, options, table);
+    });
     if (options.report) std::cerr << table;
     const int translated = report.CountTranslated();
     PrintStatusLine(options, input, output,

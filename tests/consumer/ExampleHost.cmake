@@ -1,7 +1,7 @@
 # Builds examples/host against the installed package and runs it on each of SCENES. Its output
-# must hold what the installed tool writes for `zorconvert all`, which runs the same calls (the
-# same documents, objects by class and legacy objects left); a missing input must fail with a
-# message naming the file.
+# must be byte for byte what the installed tool writes for `zorconvert all`, which makes the
+# same calls: the file depends on the calls and the input only, never on the program around
+# them. A missing input must fail with a message naming the file.
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake")
 
 build_host()
@@ -16,20 +16,11 @@ foreach(scene IN LISTS SCENES)
     set(tool_output "${WORK_DIR}/${name}.tool.zorscene")
     run_step("convert_scene ${name}" "${host}" "${scene}" "${host_output}")
     run_step("zorconvert all ${name}" "${tool}" all "${scene}" -o "${tool_output}")
-    # Both files are summarised by the tool; the first line names the file.
-    foreach(side IN ITEMS host tool)
-        execute_process(COMMAND "${tool}" inspect -q "${${side}_output}" RESULT_VARIABLE result
-                        OUTPUT_VARIABLE summary ERROR_VARIABLE summary)
-        string(FIND "${summary}" "\n" first_line_end)
-        math(EXPR first_line_end "${first_line_end} + 1")
-        string(SUBSTRING "${summary}" ${first_line_end} -1 ${side}_summary)
-        if(NOT result EQUAL 0 OR "${${side}_summary}" STREQUAL "")
-            message(FATAL_ERROR "zorconvert inspect ${${side}_output} failed (${result}):\n${summary}")
-        endif()
-    endforeach()
-    if(NOT host_summary STREQUAL tool_summary)
-        message(FATAL_ERROR "convert_scene and zorconvert all differ on ${scene}:\n"
-                            "convert_scene:\n${host_summary}\nzorconvert all:\n${tool_summary}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${host_output}" "${tool_output}"
+                    RESULT_VARIABLE different)
+    if(different)
+        message(FATAL_ERROR "convert_scene and zorconvert all wrote different files for ${scene}: "
+                            "compare ${host_output} with ${tool_output}")
     endif()
 endforeach()
 

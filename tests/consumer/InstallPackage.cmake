@@ -19,7 +19,7 @@ set(expected_files
     "${LIBDIR}/cmake/vlrnasset_converters/vlrnasset_convertersConfigVersion.cmake"
     "${LIBDIR}/cmake/vlrnasset_converters/vlrnasset_convertersTargets.cmake")
 if(TOOLS)
-    list(APPEND expected_files "${BINDIR}/zorconvert")
+    list(APPEND expected_files "${BINDIR}/zorconvert" "${DATADIR}/zorconvert/report.schema.json")
     if(MANPAGE)
         list(APPEND expected_files "${MANDIR}/man1/zorconvert.1")
     endif()

@@ -1,5 +1,6 @@
-# The installed manual page: it renders without a groff warning, and it holds the tool's version
-# and the help of every subcommand the installed tool lists, so the page cannot fall behind.
+# The installed manual page: it renders without a groff warning, and it holds the tool's version,
+# its example commands (a line each) and the help of every subcommand the installed tool lists,
+# so the page cannot fall behind.
 include("${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake")
 
 set(page "${INSTALL_DIR}/${MANDIR}/man1/zorconvert.1")
@@ -27,6 +28,20 @@ string(FIND "${rendered_words}" "${words}" found)
 if(NOT version OR found EQUAL -1)
     message(FATAL_ERROR "The manual page lacks the version \"${version}\"")
 endif()
+# The example commands that end --help keep a line each, as a reader copies them.
+string(FIND "${help}" "\nExamples:\n" examples_start)
+if(NOT examples_start EQUAL -1)
+    string(SUBSTRING "${help}" ${examples_start} -1 examples)
+    string(REGEX MATCHALL "\n  [^\n]+" example_lines "${examples}")
+    foreach(line IN LISTS example_lines)
+        string(STRIP "${line}" command)
+        string(FIND "${rendered}" "\n       ${command}\n" found)
+        if(found EQUAL -1)
+            message(FATAL_ERROR "The manual page lacks the example line \"${command}\"")
+        endif()
+    endforeach()
+endif()
+
 foreach(entry IN LISTS subcommands)
     string(STRIP "${entry}" subcommand)
     execute_process(COMMAND "${tool}" ${subcommand} --help OUTPUT_VARIABLE sub_help)

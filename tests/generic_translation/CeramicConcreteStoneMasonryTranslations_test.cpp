@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TranslationTestSupport.h"
-#include "Translations.h"
 
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
-
-using vlrnasset_converters::generic_translation::testing::operator<<;
 
 // Fixture values the translations carry over.
 constexpr Color kCeramicColor = {0.5, 0.4, 0.3, 1.0};
@@ -17,62 +14,45 @@ constexpr int kFixtureSamples = 8;
 
 // ---- Ceramic: type x application ----
 
-struct CeramicCell {
-    const char* name;
-    int type;
-    int application;
-    float glossiness;
-    float reflectivity;
-};
-
-// clang-format off
-const CeramicCell kCeramicCells[] = {
-    {"Type0Application0", 0, 0, 0.85f, 5.0f},
-    {"Type0Application1", 0, 1, 0.5f, 5.0f},
-    {"Type0Application2", 0, 2, 0.325f, 5.0f},
-    {"Type0OtherApplication", 0, 7, 1.0f, 5.0f},
-    {"Type0NegativeApplication", 0, -1, 1.0f, 5.0f},
-    {"Type1Application0", 1, 0, 0.9f, 5.0f},
-    {"Type1Application1", 1, 1, 0.4f, 3.0f},
-    {"Type1Application2", 1, 2, 0.25f, 2.0f},
-    {"Type1OtherApplication", 1, 3, 1.0f, 5.0f},
-    {"OtherTypeApplication0", 2, 0, 1.0f, 5.0f},
-    {"OtherTypeApplication1", 2, 1, 1.0f, 5.0f},
-    {"OtherTypeApplication2", 9, 2, 1.0f, 5.0f},
-    {"OtherTypeOtherApplication", 2, 3, 1.0f, 5.0f},
-    {"NegativeTypeApplication2", -1, 2, 1.0f, 5.0f},
-};
-// clang-format on
-
-class CeramicTable : public TranslationTest, public ::testing::WithParamInterface<CeramicCell> {};
-
-TEST_P(CeramicTable, GivesGlossinessAndReflectivities) {
-    const CeramicCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial(
-        "Ceramic", {{"ceramic_type", cell.type}, {"ceramic_application", cell.application}});
-    const InstanceRef generic = Translate(&TranslateCeramic, *material);
-    ASSERT_NE(generic, nullptr);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"),
-                     static_cast<double>(cell.glossiness));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_0deg"),
-                     static_cast<double>(cell.reflectivity) * 0.1);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_90deg"),
-                     static_cast<double>(cell.reflectivity));
-    ExpectColor(*generic, "generic_diffuse", kCeramicColor);
-    EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), kFixtureSamples);
+DecisionCase CeramicCase(const char* name, int type, int application, float glossiness,
+                         float reflectivity) {
+    return {name,
+            {{"ceramic_type", type}, {"ceramic_application", application}},
+            {{"generic_glossiness", Float(glossiness)},
+             {"generic_reflectivity_at_0deg", Float(reflectivity) * 0.1},
+             {"generic_reflectivity_at_90deg", Float(reflectivity)}}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, CeramicTable, ::testing::ValuesIn(kCeramicCells), CaseName());
+// clang-format off
+const DecisionTable kCeramicTable = {"Ceramic", {},
+    {{"generic_diffuse", kCeramicColor}, {"generic_reflection_glossy_samples", kFixtureSamples}}, {
+    CeramicCase("Type0Application0", 0, 0, 0.85f, 5.0f),
+    CeramicCase("Type0Application1", 0, 1, 0.5f, 5.0f),
+    CeramicCase("Type0Application2", 0, 2, 0.325f, 5.0f),
+    CeramicCase("Type0OtherApplication", 0, 7, 1.0f, 5.0f),
+    CeramicCase("Type0NegativeApplication", 0, -1, 1.0f, 5.0f),
+    CeramicCase("Type1Application0", 1, 0, 0.9f, 5.0f),
+    CeramicCase("Type1Application1", 1, 1, 0.4f, 3.0f),
+    CeramicCase("Type1Application2", 1, 2, 0.25f, 2.0f),
+    CeramicCase("Type1OtherApplication", 1, 3, 1.0f, 5.0f),
+    CeramicCase("OtherTypeApplication0", 2, 0, 1.0f, 5.0f),
+    CeramicCase("OtherTypeApplication1", 2, 1, 1.0f, 5.0f),
+    CeramicCase("OtherTypeApplication2", 9, 2, 1.0f, 5.0f),
+    CeramicCase("OtherTypeOtherApplication", 2, 3, 1.0f, 5.0f),
+    CeramicCase("NegativeTypeApplication2", -1, 2, 1.0f, 5.0f),
+}};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Ceramic, DecisionTableTest, ::testing::ValuesIn(CasesOf(kCeramicTable)),
+                         CaseName());
 
 // ---- Ceramic and Stone: bump versus pattern ----
-
-const BumpPatternSchema kCeramic = {"Ceramic",          &TranslateCeramic, "ceramic_bump",
-                                    "ceramic_bump_map", "ceramic_pattern", "ceramic_pattern_map"};
 
 // Ceramic reads its bump map for the bump choice 2 only and its pattern for the choice 1 only;
 // the map prefers the pattern and the amount the bump.
 // clang-format off
-const BumpPatternCase kCeramicBumpCases[] = {
+const BumpPatternTable kCeramicBump = {"Ceramic", "ceramic_bump", "ceramic_bump_map",
+                                       "ceramic_pattern", "ceramic_pattern_map", {
     {"NoTextures", 2, 1, false, false, true, Chosen::kNone, Chosen::kBump},
     {"BumpTexture", 2, 0, true, false, true, Chosen::kBump, Chosen::kBump},
     {"PatternTexture", 0, 1, false, true, true, Chosen::kPattern, Chosen::kPattern},
@@ -83,25 +63,17 @@ const BumpPatternCase kCeramicBumpCases[] = {
     {"BumpChoice1WithPattern", 1, 1, true, true, true, Chosen::kPattern, Chosen::kPattern},
     {"PatternChoice2ReadsNoPattern", 0, 2, false, true, true, Chosen::kNone, Chosen::kBump},
     {"PatternChoice0WithBump", 2, 0, true, true, true, Chosen::kBump, Chosen::kBump},
-};
+}};
 // clang-format on
 
-class CeramicBump : public TranslationTest,
-                    public ::testing::WithParamInterface<BumpPatternCase> {};
-
-TEST_P(CeramicBump, ChoosesTheMapAndTheAmount) {
-    ExpectBumpAndPattern(kCeramic, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CeramicBump, ::testing::ValuesIn(kCeramicBumpCases), CaseName());
-
-const BumpPatternSchema kStone = {"Stone",          &TranslateStone, "stone_bump",
-                                  "stone_bump_map", "stone_pattern", "stone_pattern_map"};
+INSTANTIATE_TEST_SUITE_P(Ceramic, BumpPatternTest, ::testing::ValuesIn(CasesOf(kCeramicBump)),
+                         CaseName());
 
 // Stone reads its bump map and its pattern for the choice 1 only, and prefers the bump for
 // the map and the amount alike.
 // clang-format off
-const BumpPatternCase kStoneBumpCases[] = {
+const BumpPatternTable kStoneBump = {"Stone", "stone_bump", "stone_bump_map", "stone_pattern",
+                                     "stone_pattern_map", {
     {"NoTextures", 1, 1, false, false, true, Chosen::kNone, Chosen::kBump},
     {"BumpTexture", 1, 0, true, false, true, Chosen::kBump, Chosen::kBump},
     {"PatternTexture", 0, 1, false, true, true, Chosen::kPattern, Chosen::kPattern},
@@ -110,23 +82,18 @@ const BumpPatternCase kStoneBumpCases[] = {
      Chosen::kPattern},
     {"BumpChoice2ReadsNoBumpMap", 2, 1, true, true, true, Chosen::kPattern, Chosen::kPattern},
     {"PatternChoice2ReadsNoPattern", 0, 2, false, true, true, Chosen::kNone, Chosen::kBump},
-};
+}};
 // clang-format on
 
-class StoneBump : public TranslationTest, public ::testing::WithParamInterface<BumpPatternCase> {};
-
-TEST_P(StoneBump, ChoosesTheMapAndTheAmount) {
-    ExpectBumpAndPattern(kStone, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, StoneBump, ::testing::ValuesIn(kStoneBumpCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Stone, BumpPatternTest, ::testing::ValuesIn(CasesOf(kStoneBump)),
+                         CaseName());
 
 class CeramicTranslationTest : public TranslationTest {};
 
 TEST_F(CeramicTranslationTest, CarriesTheColorTextureAsACopyAndColorByObject) {
     const InstanceRef material = MakeMaterial("Ceramic", {{"ceramic_color_by_object", true}});
     IAssetInstance* texture = ConnectBitmap(*material, "ceramic_color", L"tiles.png", false);
-    const InstanceRef generic = Translate(&TranslateCeramic, *material, 1);
+    const InstanceRef generic = Translate(TranslationOf("Ceramic"), *material, 1);
     ASSERT_NE(generic, nullptr);
     ExpectTextureCopy(*generic, "generic_diffuse", texture, false);
     ExpectColor(*generic, "generic_diffuse",
@@ -141,71 +108,57 @@ TEST_F(CeramicTranslationTest, GivesTheTexturesBackWhenGenericHasNoBumpMap) {
         MakeMaterial("Ceramic", {{"ceramic_bump", 2}, {"ceramic_pattern", 1}});
     ConnectBitmap(*material, "ceramic_bump_map", L"bump.png");
     ConnectBitmap(*material, "ceramic_pattern_map", L"pattern.png");
-    const InstanceRef generic = Translate(&TranslateCeramic, *material);
+    const InstanceRef generic = Translate(TranslationOf("Ceramic"), *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), static_cast<double>(0.3f));
 }
 
 // ---- Concrete: finish x sealant ----
 
-struct ConcreteCell {
-    const char* name;
-    int finish;
-    int sealant;
-    float atZero;
-    float atNinety;
-};
-
-// clang-format off
-const ConcreteCell kConcreteCells[] = {
-    {"Finish0Sealant0", 0, 0, 0.9f, 0.1f},
-    {"Finish0Sealant1", 0, 1, 0.2f, 1.0f},
-    {"Finish0Sealant2", 0, 2, 0.2f, 1.0f},
-    {"Finish0OtherSealant", 0, 3, 0.0f, 0.0f},
-    {"Finish1Sealant0", 1, 0, 0.9f, 0.2f},
-    {"Finish1Sealant1", 1, 1, 0.2f, 1.0f},
-    {"Finish1Sealant2", 1, 2, 0.2f, 1.0f},
-    {"Finish1OtherSealant", 1, -1, 0.0f, 0.0f},
-    {"Finish2Sealant0", 2, 0, 0.9f, 0.2f},
-    {"Finish2Sealant1", 2, 1, 0.2f, 1.0f},
-    {"Finish2Sealant2", 2, 2, 0.2f, 1.0f},
-    {"Finish2OtherSealant", 2, 5, 0.0f, 0.0f},
-    {"Finish3Sealant0", 3, 0, 0.6f, 0.3f},
-    {"Finish3Sealant1", 3, 1, 0.2f, 1.0f},
-    {"Finish3Sealant2", 3, 2, 0.2f, 1.0f},
-    {"Finish3OtherSealant", 3, 3, 0.0f, 0.0f},
-    {"Finish4Sealant0", 4, 0, 0.9f, 0.2f},
-    {"Finish4Sealant1", 4, 1, 0.2f, 1.0f},
-    {"Finish4Sealant2", 4, 2, 0.2f, 1.0f},
-    {"Finish4OtherSealant", 4, 3, 0.0f, 0.0f},
-    {"OtherFinishSealant0", 5, 0, 0.0f, 0.0f},
-    {"OtherFinishSealant1", 5, 1, 0.0f, 0.0f},
-    {"OtherFinishSealant2", -1, 2, 0.0f, 0.0f},
-    {"OtherFinishOtherSealant", 5, 3, 0.0f, 0.0f},
-};
-// clang-format on
-
-class ConcreteTable : public TranslationTest, public ::testing::WithParamInterface<ConcreteCell> {};
-
-TEST_P(ConcreteTable, GivesReflectivitiesAndNoGlossiness) {
-    const ConcreteCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial(
-        "Concrete", {{"concrete_finish", cell.finish}, {"concrete_sealant", cell.sealant}});
+DecisionCase ConcreteCase(const char* name, int finish, int sealant, float atZero, float atNinety) {
     // The broomed finishes bring their bitmap along.
-    const int bitmaps = cell.finish == 0 || cell.finish == 1 ? 1 : 0;
-    const InstanceRef generic = Translate(&TranslateConcrete, *material, bitmaps);
-    ASSERT_NE(generic, nullptr);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_0deg"),
-                     static_cast<double>(cell.atZero) * 0.6);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_90deg"),
-                     static_cast<double>(cell.atNinety) * 0.6);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), 0.123);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), static_cast<double>(0.35f));
-    ExpectColor(*generic, "generic_diffuse", kConcreteColor);
-    EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), kFixtureSamples);
+    const int bitmaps = finish == 0 || finish == 1 ? 1 : 0;
+    return {name,
+            {{"concrete_finish", finish}, {"concrete_sealant", sealant}},
+            {{"generic_reflectivity_at_0deg", Float(atZero) * 0.6},
+             {"generic_reflectivity_at_90deg", Float(atNinety) * 0.6}},
+            bitmaps};
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, ConcreteTable, ::testing::ValuesIn(kConcreteCells), CaseName());
+// Concrete writes no glossiness.
+// clang-format off
+const DecisionTable kConcreteTable = {"Concrete", {},
+    {{"generic_glossiness", 0.123}, {"generic_bump_amount", Float(0.35f)},
+     {"generic_diffuse", kConcreteColor}, {"generic_reflection_glossy_samples", kFixtureSamples}}, {
+    ConcreteCase("Finish0Sealant0", 0, 0, 0.9f, 0.1f),
+    ConcreteCase("Finish0Sealant1", 0, 1, 0.2f, 1.0f),
+    ConcreteCase("Finish0Sealant2", 0, 2, 0.2f, 1.0f),
+    ConcreteCase("Finish0OtherSealant", 0, 3, 0.0f, 0.0f),
+    ConcreteCase("Finish1Sealant0", 1, 0, 0.9f, 0.2f),
+    ConcreteCase("Finish1Sealant1", 1, 1, 0.2f, 1.0f),
+    ConcreteCase("Finish1Sealant2", 1, 2, 0.2f, 1.0f),
+    ConcreteCase("Finish1OtherSealant", 1, -1, 0.0f, 0.0f),
+    ConcreteCase("Finish2Sealant0", 2, 0, 0.9f, 0.2f),
+    ConcreteCase("Finish2Sealant1", 2, 1, 0.2f, 1.0f),
+    ConcreteCase("Finish2Sealant2", 2, 2, 0.2f, 1.0f),
+    ConcreteCase("Finish2OtherSealant", 2, 5, 0.0f, 0.0f),
+    ConcreteCase("Finish3Sealant0", 3, 0, 0.6f, 0.3f),
+    ConcreteCase("Finish3Sealant1", 3, 1, 0.2f, 1.0f),
+    ConcreteCase("Finish3Sealant2", 3, 2, 0.2f, 1.0f),
+    ConcreteCase("Finish3OtherSealant", 3, 3, 0.0f, 0.0f),
+    ConcreteCase("Finish4Sealant0", 4, 0, 0.9f, 0.2f),
+    ConcreteCase("Finish4Sealant1", 4, 1, 0.2f, 1.0f),
+    ConcreteCase("Finish4Sealant2", 4, 2, 0.2f, 1.0f),
+    ConcreteCase("Finish4OtherSealant", 4, 3, 0.0f, 0.0f),
+    ConcreteCase("OtherFinishSealant0", 5, 0, 0.0f, 0.0f),
+    ConcreteCase("OtherFinishSealant1", 5, 1, 0.0f, 0.0f),
+    ConcreteCase("OtherFinishSealant2", -1, 2, 0.0f, 0.0f),
+    ConcreteCase("OtherFinishOtherSealant", 5, 3, 0.0f, 0.0f),
+}};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Concrete, DecisionTableTest, ::testing::ValuesIn(CasesOf(kConcreteTable)),
+                         CaseName());
 
 // ---- Concrete: bump maps ----
 
@@ -225,7 +178,7 @@ TEST_F(ConcreteBumpTest, BroomedFinishesGetTheirBitmapThroughThePathResolver) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const InstanceRef material = MakeMaterial("Concrete", {{"concrete_finish", row.finish}});
-        const InstanceRef generic = Translate(&TranslateConcrete, *material, 1);
+        const InstanceRef generic = Translate(TranslationOf("Concrete"), *material, 1);
         ASSERT_NE(generic, nullptr);
         const Connection bump = GetConnection(*generic, "generic_bump_map");
         EXPECT_EQ(bump.count, 1);
@@ -240,7 +193,7 @@ TEST_F(ConcreteBumpTest, AnUnresolvableBroomGivesNoBumpMapAndChangesNothingElse)
     const InstanceRef material =
         MakeMaterial("Concrete", {{"concrete_finish", 0}, {"concrete_sealant", 1}});
     SetUri(*material, "broom_straight", L"no_such_broom.png");
-    const InstanceRef generic = Translate(&TranslateConcrete, *material);
+    const InstanceRef generic = Translate(TranslationOf("Concrete"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_bump_map");
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), static_cast<double>(0.35f));
@@ -251,7 +204,7 @@ TEST_F(ConcreteBumpTest, AnUnresolvableBroomGivesNoBumpMapAndChangesNothingElse)
 TEST_F(ConcreteBumpTest, ABroomIsNotABumpMapWithoutAUnifiedBitmapDefinition) {
     ReloadLibrary([](nlohmann::json& library) { RemoveDefinition(library, "UnifiedBitmap"); });
     const InstanceRef material = MakeMaterial("Concrete", {{"concrete_finish", 1}});
-    const InstanceRef generic = Translate(&TranslateConcrete, *material);
+    const InstanceRef generic = Translate(TranslationOf("Concrete"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_bump_map");
 }
@@ -262,7 +215,7 @@ TEST_F(ConcreteBumpTest, TheStampedFinishCopiesTheBumpTextureWithItsFlag) {
         const InstanceRef material = MakeMaterial("Concrete", {{"concrete_finish", 4}});
         IAssetInstance* texture =
             ConnectBitmap(*material, "concrete_bump_map", L"stamp.png", enabled);
-        const InstanceRef generic = Translate(&TranslateConcrete, *material, 1);
+        const InstanceRef generic = Translate(TranslationOf("Concrete"), *material, 1);
         ASSERT_NE(generic, nullptr);
         ExpectTextureCopy(*generic, "generic_bump_map", texture, enabled);
     }
@@ -273,7 +226,7 @@ TEST_F(ConcreteBumpTest, OtherFinishesIgnoreTheBumpTexture) {
         SCOPED_TRACE(finish);
         const InstanceRef material = MakeMaterial("Concrete", {{"concrete_finish", finish}});
         ConnectBitmap(*material, "concrete_bump_map", L"stamp.png");
-        const InstanceRef generic = Translate(&TranslateConcrete, *material);
+        const InstanceRef generic = Translate(TranslationOf("Concrete"), *material);
         ASSERT_NE(generic, nullptr);
         ExpectNoTexture(*generic, "generic_bump_map");
     }
@@ -281,89 +234,60 @@ TEST_F(ConcreteBumpTest, OtherFinishesIgnoreTheBumpTexture) {
 
 // ---- Stone: application ----
 
-struct StoneCell {
-    const char* name;
-    int application;
-    float glossiness;
-    float atZero;
-    float atNinety;
-};
-
-// clang-format off
-const StoneCell kStoneCells[] = {
-    {"Application0", 0, 0.8f, 0.15f, 0.85f},
-    {"Application1", 1, 0.5f, 0.125f, 0.65f},
-    {"Application2", 2, 0.425f, 0.2f, 0.5f},
-    {"Application3", 3, 0.2f, 0.1f, 0.15f},
-    {"OtherApplication", 4, 0.0f, 0.0f, 0.0f},
-    {"NegativeApplication", -1, 0.0f, 0.0f, 0.0f},
-};
-// clang-format on
-
-class StoneTable : public TranslationTest, public ::testing::WithParamInterface<StoneCell> {};
-
-TEST_P(StoneTable, GivesGlossinessAndReflectivities) {
-    const StoneCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial("Stone", {{"stone_application", cell.application}});
-    const InstanceRef generic = Translate(&TranslateStone, *material);
-    ASSERT_NE(generic, nullptr);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"),
-                     static_cast<double>(cell.glossiness));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_0deg"),
-                     static_cast<double>(cell.atZero));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_90deg"),
-                     static_cast<double>(cell.atNinety));
-    ExpectColor(*generic, "generic_diffuse", kStoneColor);
-    EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), kFixtureSamples);
+DecisionCase StoneCase(const char* name, int application, float glossiness, float atZero,
+                       float atNinety) {
+    return {name,
+            {{"stone_application", application}},
+            {{"generic_glossiness", Float(glossiness)},
+             {"generic_reflectivity_at_0deg", Float(atZero)},
+             {"generic_reflectivity_at_90deg", Float(atNinety)}}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, StoneTable, ::testing::ValuesIn(kStoneCells), CaseName());
+// clang-format off
+const DecisionTable kStoneTable = {"Stone", {},
+    {{"generic_diffuse", kStoneColor}, {"generic_reflection_glossy_samples", kFixtureSamples}}, {
+    StoneCase("Application0", 0, 0.8f, 0.15f, 0.85f),
+    StoneCase("Application1", 1, 0.5f, 0.125f, 0.65f),
+    StoneCase("Application2", 2, 0.425f, 0.2f, 0.5f),
+    StoneCase("Application3", 3, 0.2f, 0.1f, 0.15f),
+    StoneCase("OtherApplication", 4, 0.0f, 0.0f, 0.0f),
+    StoneCase("NegativeApplication", -1, 0.0f, 0.0f, 0.0f),
+}};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Stone, DecisionTableTest, ::testing::ValuesIn(CasesOf(kStoneTable)),
+                         CaseName());
 
 // ---- MasonryCMU: type x application ----
 
-struct MasonryCell {
-    const char* name;
-    int type;
-    int application;
-    float glossiness;
-};
-
-// clang-format off
-const MasonryCell kMasonryCells[] = {
-    {"Type0Application0", 0, 0, 0.5f},
-    {"Type0Application1", 0, 1, 0.5f},
-    {"Type0Application2", 0, 2, 0.15f},
-    {"Type0OtherApplication", 0, 3, 1.0f},
-    {"Type1Application0", 1, 0, 0.55f},
-    {"Type1Application1", 1, 1, 0.3f},
-    {"Type1Application2", 1, 2, 0.175f},
-    {"Type1OtherApplication", 1, -1, 1.0f},
-    {"OtherTypeApplication0", 2, 0, 1.0f},
-    {"OtherTypeApplication1", -1, 1, 1.0f},
-    {"OtherTypeApplication2", 2, 2, 1.0f},
-    {"OtherTypeOtherApplication", 3, 3, 1.0f},
-};
-// clang-format on
-
-class MasonryTable : public TranslationTest, public ::testing::WithParamInterface<MasonryCell> {};
-
-TEST_P(MasonryTable, GivesGlossiness) {
-    const MasonryCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial(
-        "MasonryCMU",
-        {{"masonrycmu_type", cell.type}, {"masonrycmu_application", cell.application}});
-    const InstanceRef generic = Translate(&TranslateMasonryCMU, *material);
-    ASSERT_NE(generic, nullptr);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"),
-                     static_cast<double>(cell.glossiness));
-    ExpectColor(*generic, "generic_diffuse", kMasonryColor);
-    EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), kFixtureSamples);
-    // MasonryCMU leaves the reflectivities alone.
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_0deg"), 0.234);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_90deg"), 0.345);
+DecisionCase MasonryCase(const char* name, int type, int application, float glossiness) {
+    return {name,
+            {{"masonrycmu_type", type}, {"masonrycmu_application", application}},
+            {{"generic_glossiness", Float(glossiness)}}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, MasonryTable, ::testing::ValuesIn(kMasonryCells), CaseName());
+// MasonryCMU leaves the reflectivities alone.
+// clang-format off
+const DecisionTable kMasonryTable = {"MasonryCMU", {},
+    {{"generic_diffuse", kMasonryColor}, {"generic_reflection_glossy_samples", kFixtureSamples},
+     {"generic_reflectivity_at_0deg", 0.234}, {"generic_reflectivity_at_90deg", 0.345}}, {
+    MasonryCase("Type0Application0", 0, 0, 0.5f),
+    MasonryCase("Type0Application1", 0, 1, 0.5f),
+    MasonryCase("Type0Application2", 0, 2, 0.15f),
+    MasonryCase("Type0OtherApplication", 0, 3, 1.0f),
+    MasonryCase("Type1Application0", 1, 0, 0.55f),
+    MasonryCase("Type1Application1", 1, 1, 0.3f),
+    MasonryCase("Type1Application2", 1, 2, 0.175f),
+    MasonryCase("Type1OtherApplication", 1, -1, 1.0f),
+    MasonryCase("OtherTypeApplication0", 2, 0, 1.0f),
+    MasonryCase("OtherTypeApplication1", -1, 1, 1.0f),
+    MasonryCase("OtherTypeApplication2", 2, 2, 1.0f),
+    MasonryCase("OtherTypeOtherApplication", 3, 3, 1.0f),
+}};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(MasonryCMU, DecisionTableTest, ::testing::ValuesIn(CasesOf(kMasonryTable)),
+                         CaseName());
 
 class MasonryTranslationTest : public TranslationTest {};
 
@@ -385,7 +309,7 @@ TEST_F(MasonryTranslationTest, ThePatternChoice1CopiesThePatternAndTheHeightIsAl
         IAssetInstance* texture =
             ConnectBitmap(*material, "masonrycmu_pattern_map", L"blocks.png", row.enabled);
         const InstanceRef generic =
-            Translate(&TranslateMasonryCMU, *material, row.connected ? 1 : 0);
+            Translate(TranslationOf("MasonryCMU"), *material, row.connected ? 1 : 0);
         ASSERT_NE(generic, nullptr);
         if (row.connected) {
             ExpectTextureCopy(*generic, "generic_bump_map", texture, row.enabled);
@@ -398,7 +322,7 @@ TEST_F(MasonryTranslationTest, ThePatternChoice1CopiesThePatternAndTheHeightIsAl
 
 TEST_F(MasonryTranslationTest, CopiesColorByObject) {
     const InstanceRef material = MakeMaterial("MasonryCMU", {{"masonrycmu_color_by_object", true}});
-    const InstanceRef generic = Translate(&TranslateMasonryCMU, *material);
+    const InstanceRef generic = Translate(TranslationOf("MasonryCMU"), *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_TRUE(GetBoolean(*generic, "color_by_object"));
 }

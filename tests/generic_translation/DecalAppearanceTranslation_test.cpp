@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "TranslationTestSupport.h"
-#include "Translations.h"
 
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
@@ -14,7 +13,7 @@ class DecalAppearanceTest : public TranslationTest {};
 
 TEST_F(DecalAppearanceTest, CopiesEveryPropertyOntoItsGenericCounterpart) {
     const InstanceRef material = Make("DecalAppearance");
-    const InstanceRef generic = Translate(&TranslateDecalAppearance, *material);
+    const InstanceRef generic = Translate(TranslationOf("DecalAppearance"), *material);
     ASSERT_NE(generic, nullptr);
     // Scalars pass through single precision.
     const std::vector<Setting> expected = {
@@ -41,7 +40,7 @@ TEST_F(DecalAppearanceTest, CopiesEveryPropertyOntoItsGenericCounterpart) {
 TEST_F(DecalAppearanceTest, CopiesFalseAndZeroValuesToo) {
     const InstanceRef material = MakeMaterial(
         "DecalAppearance", {{"decApp_backface_cull", false}, {"decApp_glossiness", 0.0}});
-    const InstanceRef generic = Translate(&TranslateDecalAppearance, *material);
+    const InstanceRef generic = Translate(TranslationOf("DecalAppearance"), *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_FALSE(GetBoolean(*generic, "generic_backface_cull"));
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), 0.0);
@@ -81,7 +80,7 @@ TEST_P(DecalAppearanceGuarded, AMissingSourceWritesTheDefault) {
         RemoveProperty(library, "DecalAppearance", copy.source);
     });
     const InstanceRef material = Make("DecalAppearance");
-    const InstanceRef generic = Translate(&TranslateDecalAppearance, *material);
+    const InstanceRef generic = Translate(TranslationOf("DecalAppearance"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectValue(*generic, copy.target, copy.fallback);
 }
@@ -94,7 +93,7 @@ TEST_P(DecalAppearanceGuarded, ASourceOfAnotherTypeWritesTheDefault) {
         source["value"] = 1;
     });
     const InstanceRef material = Make("DecalAppearance");
-    const InstanceRef generic = Translate(&TranslateDecalAppearance, *material);
+    const InstanceRef generic = Translate(TranslationOf("DecalAppearance"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectValue(*generic, copy.target, copy.fallback);
 }
@@ -109,7 +108,7 @@ TEST_F(DecalAppearanceTest, OnlyTheDiffuseCarriesATexture) {
         IAssetInstance* diffuse = ConnectBitmap(*material, "decApp_diffuse", L"logo.png", enabled);
         ConnectBitmap(*material, "decApp_bump_map", L"logo_bump.png");
         ConnectBitmap(*material, "decApp_self_illum_filter_map", L"logo_glow.png");
-        const InstanceRef generic = Translate(&TranslateDecalAppearance, *material, 1);
+        const InstanceRef generic = Translate(TranslationOf("DecalAppearance"), *material, 1);
         ASSERT_NE(generic, nullptr);
         ExpectTextureCopy(*generic, "generic_diffuse", diffuse, enabled);
         ExpectColor(*generic, "generic_diffuse", kGenericDefaultDiffuse);

@@ -27,7 +27,7 @@ TEST_F(DecalTest, GivesAFreshGenericInstanceWhateverTheMaterial) {
     for (const char* definition : {"Decal", "Ceramic", "Empty"}) {
         SCOPED_TRACE(definition);
         const InstanceRef material = Make(definition);
-        const InstanceRef generic = Translate(&TranslateDecal, *material);
+        const InstanceRef generic = Translate(TranslationOf("Decal"), *material);
         ASSERT_NE(generic, nullptr);
         EXPECT_NE(generic.get(), material.get());
         for (const Setting& value : kGenericDefaults)
@@ -49,7 +49,7 @@ TEST_F(GenericTest, CopiesTheValuesOfAGenericMaterial) {
         {"color_by_object", true},
     };
     const InstanceRef material = MakeMaterial("Generic", values);
-    const InstanceRef generic = Translate(&TranslateGeneric, *material);
+    const InstanceRef generic = Translate(TranslationOf("Generic"), *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_NE(generic.get(), material.get());
     for (const Setting& value : values) ExpectValue(*generic, value.property, value.value);
@@ -61,7 +61,7 @@ TEST_F(GenericTest, CopiesTheValuesOfAGenericMaterial) {
 TEST_F(GenericTest, AMaterialSharingNoPropertyNamesGivesTheNewInstanceUnchanged) {
     const InstanceRef material =
         MakeMaterial("Ceramic", {{"ceramic_type", 1}, {"ceramic_color_by_object", true}});
-    const InstanceRef generic = Translate(&TranslateGeneric, *material);
+    const InstanceRef generic = Translate(TranslationOf("Generic"), *material);
     ASSERT_NE(generic, nullptr);
     for (const Setting& value : kGenericDefaults)
         ExpectValue(*generic, value.property, value.value);
@@ -82,9 +82,9 @@ TEST_F(GenericTest, SharesConnectedTexturesInsteadOfCopyingThem) {
     AssetLedger expected = before;
     expected.liveInstances += 1;
     expected.instanceReferences += 2;
-    ExpectLedgerEqual(expected, Ledger());
+    EXPECT_EQ(Ledger(), expected);
     generic.reset();
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
     EXPECT_EQ(GetConnection(*material, "generic_bump_map").instance.get(), texture);
 }
 
@@ -112,9 +112,9 @@ TEST_F(GenericTest, ASameNamedTextureOfTheNewInstanceIsDisconnectedBeforeItIsRel
     AssetLedger expected = before;
     expected.liveInstances += 1;
     expected.instanceReferences += 2;
-    ExpectLedgerEqual(expected, Ledger());
+    EXPECT_EQ(Ledger(), expected);
     generic.reset();
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
 }
 
 TEST_F(GenericTest, NoConnectionOutlivesTheReferenceItGaveBack) {
@@ -142,10 +142,10 @@ TEST_F(GenericTest, NoConnectionOutlivesTheReferenceItGaveBack) {
     AssetLedger expected = before;
     expected.liveInstances += 1;
     expected.instanceReferences += 2;
-    ExpectLedgerEqual(expected, Ledger());
+    EXPECT_EQ(Ledger(), expected);
 
     generic.reset();
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
     EXPECT_EQ(GetConnection(*material, "generic_diffuse").count, 2);
 }
 

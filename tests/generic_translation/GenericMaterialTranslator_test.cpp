@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "SchemaTranslationTable.h"
 #include "TranslationTestSupport.h"
@@ -24,47 +26,52 @@ namespace {
 
 using Access = GenericMaterialTranslatorTestAccess;
 
-struct SchemaRow {
-    const char* name;
-    TranslationFunction translate;
-};
-
-// Every schema with the translation it must find, in table order.
-// clang-format off
-const SchemaRow kExpectedRows[] = {
-    {"Ceramic", &Guarded<&TranslateCeramic>},
-    {"Concrete", &Guarded<&TranslateConcrete>},
-    {"Generic", &Guarded<&TranslateGeneric>},
-    {"Glazing", &Guarded<&TranslateGlazing>},
-    {"Hardwood", &Guarded<&TranslateHardwood>},
-    {"MasonryCMU", &Guarded<&TranslateMasonryCMU>},
-    {"Metal", &Guarded<&TranslateMetal>},
-    {"MetallicPaint", &Guarded<&TranslateMetallicPaint>},
-    {"Mirror", &Guarded<&TranslateMirror>},
-    {"PlasticVinyl", &Guarded<&TranslatePlasticVinyl>},
-    {"SolidGlass", &Guarded<&TranslateSolidGlass>},
-    {"Stone", &Guarded<&TranslateStone>},
-    {"WallPaint", &Guarded<&TranslateWallPaint>},
-    {"Water", &Guarded<&TranslateWater>},
-    {"Decal", &Guarded<&TranslateDecal>},
-    {"DecalAppearance", &Guarded<&TranslateDecalAppearance>},
-    {"Fabric", &Guarded<&TranslateFabric>},
-};
-// clang-format on
+// The schema names of the default library's material definitions (asset type
+// "materialappearance"), which are the materials a host asks to translate. Textures, lights,
+// the environment and the rest are not materials; a schema that only others derive from
+// ("MetallicPaintSchema") has no material of its own.
+std::set<std::string> DefaultLibraryMaterialSchemas() {
+    zorsdk_cm_infra::KZorSdkManager manager;
+    AssetLibrary* library = AssetLibrary::LoadDefault(manager);
+    EXPECT_NE(library, nullptr);
+    std::set<std::string> schemas;
+    if (!library) return schemas;
+    for (int i = 0; i < library->GetDefinitionCount(); ++i) {
+        const InstanceRef material(library->GetDefinition(i)->CreateInstance());
+        const velorin::platform::assets::IAssetSchema* schema =
+            material ? material->GetSchema() : nullptr;
+        if (!schema) continue;
+        UTF8String type;
+        schema->GetAssetType(type);
+        if (type.str() != "materialappearance") continue;
+        UTF8String name;
+        schema->GetName(name);
+        schemas.insert(name.str());
+    }
+    return schemas;
+}
 
 class GenericMaterialTranslatorTest : public TranslationTest {};
 
-TEST_F(GenericMaterialTranslatorTest, FindsEveryTableRowByItsExactName) {
+TEST_F(GenericMaterialTranslatorTest, FindsATranslationForEveryMaterialSchemaOfTheDefaultLibrary) {
     const GenericMaterialTranslator translator(mManager, *mLibrary);
-    ASSERT_EQ(std::size(kExpectedRows), kSchemaTranslationCount);
-    for (std::size_t i = 0; i < kSchemaTranslationCount; ++i) {
-        const SchemaRow& row = kExpectedRows[i];
-        SCOPED_TRACE(row.name);
-        EXPECT_STREQ(kSchemaTranslationTable[i].schemaName, row.name);
-        EXPECT_EQ(kSchemaTranslationTable[i].translate, row.translate);
-        EXPECT_EQ(Access::Find(translator, row.name), row.translate);
+    const std::set<std::string> schemas = DefaultLibraryMaterialSchemas();
+    EXPECT_FALSE(schemas.empty());
+    for (const std::string& schema : schemas)
+        EXPECT_NE(Access::Find(translator, schema.c_str()), nullptr) << schema;
+}
+
+TEST_F(GenericMaterialTranslatorTest,
+       EveryTranslationIsFoundUnderAMaterialSchemaOfTheDefaultLibrary) {
+    // A row named after no schema could never be reached; a second row of the same name is
+    // hidden by the first.
+    const GenericMaterialTranslator translator(mManager, *mLibrary);
+    const std::set<std::string> schemas = DefaultLibraryMaterialSchemas();
+    for (const SchemaTranslation& row : SchemaTableRows()) {
+        SCOPED_TRACE(row.schemaName);
+        EXPECT_EQ(schemas.count(row.schemaName), 1U);
+        EXPECT_EQ(Access::Find(translator, row.schemaName), row.translate);
     }
-    EXPECT_EQ(kSchemaTranslationTable[kSchemaTranslationCount].translate, nullptr);
 }
 
 TEST_F(GenericMaterialTranslatorTest, FindsNothingForNamesThatAreNotWholeExactRowNames) {
@@ -165,16 +172,16 @@ TEST_F(GenericMaterialTranslatorTest, EveryTranslationGivesNullForAFailingAssetA
     // The host calls the translations directly; none lets the failure out, and the Generic
     // instance each made before reading the material is given back (the fixture's ledger).
     const GenericMaterialTranslator translator(mManager, *mLibrary);
-    for (const SchemaRow& row : kExpectedRows) {
-        SCOPED_TRACE(row.name);
+    for (const SchemaTranslation& row : SchemaTableRows()) {
+        SCOPED_TRACE(row.schemaName);
         FailingMaterial material;
-        const TranslationFunction translate = Access::Find(translator, row.name);
+        const TranslationFunction translate = Access::Find(translator, row.schemaName);
         ASSERT_NE(translate, nullptr);
         const InstanceRef generic(translate(material, *mLibrary));
         // A decal is not read, and a Generic material is read through its scene object, which
         // this one lacks: both give a fresh instance. Every other translation asks the asset
         // API, fails, and gives null.
-        const std::string name = row.name;
+        const std::string name = row.schemaName;
         if (name == "Decal" || name == "Generic") {
             EXPECT_NE(generic, nullptr);
         } else {
@@ -199,7 +206,7 @@ TEST_F(GenericMaterialTranslatorTest, TranslateMaterialGivesNullWhenTheAssetApiH
     const InstanceRef material = Make("Ceramic");
     const AssetLedger before = Ledger();
     EXPECT_EQ(translator.TranslateMaterial(*material), nullptr);
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TranslationTestSupport.h"
-#include "Translations.h"
 
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
-
-using vlrnasset_converters::generic_translation::testing::operator<<;
 
 constexpr Color kGenericDefaultDiffuse = {0.11, 0.22, 0.33, 0.44};
 constexpr Color kBlack = {0.0, 0.0, 0.0, 1.0};
@@ -37,29 +34,32 @@ const TintCell kTransmittanceCells[] = {
 };
 // clang-format on
 
-Color Expected(const TintCell& cell, const Color& custom) {
-    return cell.choice == 6 ? custom : cell.color;
+/// The transmittance cases of one schema: the choice set on choiceProperty gives the colour of
+/// its cell, or the schema's custom colour for the choice 6.
+std::vector<DecisionCase> TransmittanceCases(const char* choiceProperty, const Color& custom) {
+    std::vector<DecisionCase> cases;
+    for (const TintCell& cell : kTransmittanceCells)
+        cases.push_back({cell.name,
+                         {{choiceProperty, cell.choice}},
+                         {{"generic_diffuse", cell.choice == 6 ? custom : cell.color}}});
+    return cases;
 }
 
 // ---- Glazing ----
 
-class GlazingTable : public TranslationTest, public ::testing::WithParamInterface<TintCell> {};
+// Glazing gives the transmittance colour opaque and writes no glossiness, reflectivity or
+// samples.
+const DecisionTable kGlazingTable = {
+    "Glazing",
+    {},
+    {{"generic_transparency", Float(1.0f - 0.1f)},
+     {"generic_glossiness", 0.123},
+     {"generic_reflectivity_at_0deg", 0.234},
+     {"generic_reflection_glossy_samples", 7}},
+    TransmittanceCases("glazing_transmittance_color", kGlazingCustom)};
 
-TEST_P(GlazingTable, GivesTheTransmittanceColorOpaque) {
-    const TintCell& cell = GetParam();
-    const InstanceRef material =
-        MakeMaterial("Glazing", {{"glazing_transmittance_color", cell.choice}});
-    const InstanceRef generic = Translate(&TranslateGlazing, *material);
-    ASSERT_NE(generic, nullptr);
-    ExpectColor(*generic, "generic_diffuse", Expected(cell, kGlazingCustom));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_transparency"), static_cast<double>(1.0f - 0.1f));
-    // Glazing writes no glossiness, reflectivity or samples.
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), 0.123);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_0deg"), 0.234);
-    EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), 7);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cells, GlazingTable, ::testing::ValuesIn(kTransmittanceCells), CaseName());
+INSTANTIATE_TEST_SUITE_P(Glazing, DecisionTableTest, ::testing::ValuesIn(CasesOf(kGlazingTable)),
+                         CaseName());
 
 class GlazingTest : public TranslationTest {};
 
@@ -72,7 +72,7 @@ TEST_F(GlazingTest, ATextureOnTheMapIsCopiedForEveryChoiceAndNoColorIsWritten) {
                 MakeMaterial("Glazing", {{"glazing_transmittance_color", choice}});
             IAssetInstance* texture =
                 ConnectBitmap(*material, "glazing_transmittance_map", L"frost.png", enabled);
-            const InstanceRef generic = Translate(&TranslateGlazing, *material, 1);
+            const InstanceRef generic = Translate(TranslationOf("Glazing"), *material, 1);
             ASSERT_NE(generic, nullptr);
             ExpectTextureCopy(*generic, "generic_diffuse", texture, enabled);
             ExpectColor(*generic, "generic_diffuse", kGenericDefaultDiffuse);
@@ -87,7 +87,7 @@ TEST_F(GlazingTest, TheCustomChoiceWithAMapOfAnotherTypeIsBlack) {
         map.erase("value");
     });
     const InstanceRef material = MakeMaterial("Glazing", {{"glazing_transmittance_color", 6}});
-    const InstanceRef generic = Translate(&TranslateGlazing, *material);
+    const InstanceRef generic = Translate(TranslationOf("Glazing"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectColor(*generic, "generic_diffuse", kBlack);
 }
@@ -97,7 +97,7 @@ TEST_F(GlazingTest, TransparencyIsOneMinusReflectanceInSinglePrecision) {
         SCOPED_TRACE(reflectance);
         const InstanceRef material =
             MakeMaterial("Glazing", {{"glazing_reflectance", reflectance}});
-        const InstanceRef generic = Translate(&TranslateGlazing, *material);
+        const InstanceRef generic = Translate(TranslationOf("Glazing"), *material);
         ASSERT_NE(generic, nullptr);
         EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_transparency"),
                          static_cast<double>(1.0f - static_cast<float>(reflectance)));
@@ -106,35 +106,29 @@ TEST_F(GlazingTest, TransparencyIsOneMinusReflectanceInSinglePrecision) {
 
 TEST_F(GlazingTest, CopiesColorByObject) {
     const InstanceRef material = MakeMaterial("Glazing", {{"glazing_color_by_object", true}});
-    const InstanceRef generic = Translate(&TranslateGlazing, *material);
+    const InstanceRef generic = Translate(TranslationOf("Glazing"), *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_TRUE(GetBoolean(*generic, "color_by_object"));
 }
 
 // ---- SolidGlass ----
 
-class SolidGlassTable : public TranslationTest, public ::testing::WithParamInterface<TintCell> {};
+// SolidGlass gives the transmittance colour and its fixed values.
+const DecisionTable kSolidGlassTable = {
+    "SolidGlass",
+    {},
+    {{"generic_transparency", 0.75},
+     {"generic_reflectivity_at_90deg", 1.0},
+     {"generic_reflectivity_at_0deg", Float(0.1f)},
+     {"generic_refraction_index", Float(1.52f)},
+     {"generic_glossiness", Float(0.7f)},
+     {"generic_bump_amount", Float(0.3f)},
+     {"generic_reflection_glossy_samples", 8},
+     {"generic_refraction_glossy_samples", 12}},
+    TransmittanceCases("solidglass_transmittance", kSolidGlassCustom)};
 
-TEST_P(SolidGlassTable, GivesTheTransmittanceColorAndTheFixedValues) {
-    const TintCell& cell = GetParam();
-    const InstanceRef material =
-        MakeMaterial("SolidGlass", {{"solidglass_transmittance", cell.choice}});
-    const InstanceRef generic = Translate(&TranslateSolidGlass, *material);
-    ASSERT_NE(generic, nullptr);
-    ExpectColor(*generic, "generic_diffuse", Expected(cell, kSolidGlassCustom));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_transparency"), 0.75);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_90deg"), 1.0);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_reflectivity_at_0deg"),
-                     static_cast<double>(0.1f));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_refraction_index"), static_cast<double>(1.52f));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), static_cast<double>(0.7f));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), static_cast<double>(0.3f));
-    EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), 8);
-    EXPECT_EQ(GetInteger(*generic, "generic_refraction_glossy_samples"), 12);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cells, SolidGlassTable, ::testing::ValuesIn(kTransmittanceCells),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(SolidGlass, DecisionTableTest,
+                         ::testing::ValuesIn(CasesOf(kSolidGlassTable)), CaseName());
 
 class SolidGlassTest : public TranslationTest {};
 
@@ -143,7 +137,7 @@ TEST_F(SolidGlassTest, GlossinessIsOneMinusTheMaterialsGlossinessNarrowedToSingl
         SCOPED_TRACE(glossiness);
         const InstanceRef material =
             MakeMaterial("SolidGlass", {{"solidglass_glossiness", glossiness}});
-        const InstanceRef generic = Translate(&TranslateSolidGlass, *material);
+        const InstanceRef generic = Translate(TranslationOf("SolidGlass"), *material);
         ASSERT_NE(generic, nullptr);
         const auto expected =
             static_cast<float>(1.0 - static_cast<double>(static_cast<float>(glossiness)));
@@ -157,14 +151,14 @@ TEST_F(SolidGlassTest, TheCustomTextureIsCopiedOnlyForTheCustomChoiceAndThenNoCo
         const InstanceRef material = MakeMaterial("SolidGlass", {{"solidglass_transmittance", 6}});
         IAssetInstance* texture =
             ConnectBitmap(*material, "solidglass_transmittance_custom_color", L"tint.png", enabled);
-        const InstanceRef generic = Translate(&TranslateSolidGlass, *material, 1);
+        const InstanceRef generic = Translate(TranslationOf("SolidGlass"), *material, 1);
         ASSERT_NE(generic, nullptr);
         ExpectTextureCopy(*generic, "generic_diffuse", texture, enabled);
         ExpectColor(*generic, "generic_diffuse", kGenericDefaultDiffuse);
     }
     const InstanceRef preset = MakeMaterial("SolidGlass", {{"solidglass_transmittance", 3}});
     ConnectBitmap(*preset, "solidglass_transmittance_custom_color", L"tint.png");
-    const InstanceRef generic = Translate(&TranslateSolidGlass, *preset);
+    const InstanceRef generic = Translate(TranslationOf("SolidGlass"), *preset);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_diffuse");
     ExpectColor(*generic, "generic_diffuse", Color{0.367, 0.514, 0.651, 1.0});
@@ -177,7 +171,8 @@ TEST_F(SolidGlassTest, OnlyTheBumpChoice3CopiesTheBumpMap) {
             "SolidGlass", {{"solidglass_bump_enable", choice}, {"solidglass_bump_amount", 0.65}});
         IAssetInstance* texture =
             ConnectBitmap(*material, "solidglass_bump_map", L"ripple.png", false);
-        const InstanceRef generic = Translate(&TranslateSolidGlass, *material, choice == 3 ? 1 : 0);
+        const InstanceRef generic =
+            Translate(TranslationOf("SolidGlass"), *material, choice == 3 ? 1 : 0);
         ASSERT_NE(generic, nullptr);
         if (choice == 3) {
             ExpectTextureCopy(*generic, "generic_bump_map", texture, false);
@@ -190,76 +185,57 @@ TEST_F(SolidGlassTest, OnlyTheBumpChoice3CopiesTheBumpMap) {
 
 // ---- Water ----
 
-// clang-format off
-const TintCell kWaterTintCells[] = {
-    {"Choice0", 0, {0.2, 0.92, 0.77, 1.0}},
-    {"Choice1", 1, {0.412, 0.49, 0.27, 1.0}},
-    {"Choice2", 2, {0.486, 0.298, 0.078, 1.0}},
-    {"Choice3", 3, {0.059, 0.071, 0.007, 1.0}},
-    {"Choice4", 4, {0.0, 0.773, 0.675, 1.0}},
-    {"Choice5", 5, {0.098, 0.137, 0.019, 1.0}},
-    {"Choice6", 6, {0.141, 0.357, 0.314, 1.0}},
-    {"Custom", 7, kWaterCustom},
-    {"OtherChoice", 8, kBlack},
-    {"NegativeChoice", -1, kBlack},
-};
-// clang-format on
-
-class WaterTintTable : public TranslationTest, public ::testing::WithParamInterface<TintCell> {};
-
-TEST_P(WaterTintTable, GivesTheTintOpaque) {
-    const TintCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial("Water", {{"water_tint_enable", cell.choice}});
-    const InstanceRef generic = Translate(&TranslateWater, *material);
-    ASSERT_NE(generic, nullptr);
-    ExpectColor(*generic, "generic_diffuse", cell.color);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), 0.0);
-    EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), 8);
-    EXPECT_EQ(GetInteger(*generic, "generic_refraction_glossy_samples"), 12);
+DecisionCase TintCase(const char* name, int choice, const Color& color) {
+    return {name, {{"water_tint_enable", choice}}, {{"generic_diffuse", color}}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, WaterTintTable, ::testing::ValuesIn(kWaterTintCells), CaseName());
-
-struct ClearnessCell {
-    const char* name;
-    int type;
-    float clearness;
-};
-
+// Water gives the tint opaque.
 // clang-format off
-const ClearnessCell kClearnessCells[] = {
-    {"Type0", 0, 0.9f},
-    {"Type1", 1, 1.0f},
-    {"Type2", 2, 0.887f},
-    {"Type3", 3, 0.979f},
-    {"Type4", 4, 1.0f},
-    {"OtherType", 5, 0.0f},
-    {"NegativeType", -1, 0.0f},
-};
+const DecisionTable kWaterTintTable = {"Water", {},
+    {{"generic_glossiness", 0.0}, {"generic_reflection_glossy_samples", 8},
+     {"generic_refraction_glossy_samples", 12}}, {
+    TintCase("Choice0", 0, {0.2, 0.92, 0.77, 1.0}),
+    TintCase("Choice1", 1, {0.412, 0.49, 0.27, 1.0}),
+    TintCase("Choice2", 2, {0.486, 0.298, 0.078, 1.0}),
+    TintCase("Choice3", 3, {0.059, 0.071, 0.007, 1.0}),
+    TintCase("Choice4", 4, {0.0, 0.773, 0.675, 1.0}),
+    TintCase("Choice5", 5, {0.098, 0.137, 0.019, 1.0}),
+    TintCase("Choice6", 6, {0.141, 0.357, 0.314, 1.0}),
+    TintCase("Custom", 7, kWaterCustom),
+    TintCase("OtherChoice", 8, kBlack),
+    TintCase("NegativeChoice", -1, kBlack),
+}};
 // clang-format on
 
-class WaterClearnessTable : public TranslationTest,
-                            public ::testing::WithParamInterface<ClearnessCell> {};
+INSTANTIATE_TEST_SUITE_P(WaterTint, DecisionTableTest,
+                         ::testing::ValuesIn(CasesOf(kWaterTintTable)), CaseName());
 
-TEST_P(WaterClearnessTable, GivesTransparencyOneMinusClearnessInSinglePrecision) {
-    const ClearnessCell& cell = GetParam();
-    const InstanceRef material = MakeMaterial("Water", {{"water_type", cell.type}});
-    const InstanceRef generic = Translate(&TranslateWater, *material);
-    ASSERT_NE(generic, nullptr);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_transparency"),
-                     static_cast<double>(1.0f - cell.clearness));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), 0.0);
+DecisionCase ClearnessCase(const char* name, int type, float clearness) {
+    // The transparency is one minus the clearness in single precision.
+    return {name, {{"water_type", type}}, {{"generic_transparency", Float(1.0f - clearness)}}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, WaterClearnessTable, ::testing::ValuesIn(kClearnessCells),
-                         CaseName());
+// clang-format off
+const DecisionTable kWaterClearnessTable = {"Water", {}, {{"generic_glossiness", 0.0}}, {
+    ClearnessCase("Type0", 0, 0.9f),
+    ClearnessCase("Type1", 1, 1.0f),
+    ClearnessCase("Type2", 2, 0.887f),
+    ClearnessCase("Type3", 3, 0.979f),
+    ClearnessCase("Type4", 4, 1.0f),
+    ClearnessCase("OtherType", 5, 0.0f),
+    ClearnessCase("NegativeType", -1, 0.0f),
+}};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(WaterClearness, DecisionTableTest,
+                         ::testing::ValuesIn(CasesOf(kWaterClearnessTable)), CaseName());
 
 class WaterTest : public TranslationTest {};
 
 TEST_F(WaterTest, ReadsNoTextureAndTakesTheCustomTintsColor) {
     const InstanceRef material = MakeMaterial("Water", {{"water_tint_enable", 7}});
     ConnectBitmap(*material, "water_tint_color", L"murk.png");
-    const InstanceRef generic = Translate(&TranslateWater, *material);
+    const InstanceRef generic = Translate(TranslationOf("Water"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_diffuse");
     ExpectColor(*generic, "generic_diffuse", kWaterCustom);

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TranslationTestSupport.h"
-#include "Translations.h"
 
 namespace vlrnasset_converters::generic_translation::testing {
 namespace {
-
-using vlrnasset_converters::generic_translation::testing::operator<<;
 
 // Fixture values the translations carry over.
 constexpr Color kMetalColor = {0.3, 0.4, 0.5, 0.6};
@@ -16,84 +13,70 @@ constexpr Color kGenericDefaultDiffuse = {0.11, 0.22, 0.33, 0.44};
 
 // ---- Metal: type x finish, with colours ----
 
-struct MetalCell {
-    const char* name;
-    int type;
-    int finish;
-    Color color;
-    float glossiness;
-};
-
-// clang-format off
-const MetalCell kMetalCells[] = {
-    {"Type0Finish0", 0, 0, Color{0.957, 0.957, 0.957, 0.0}, 1.0f},
-    {"Type0Finish1", 0, 1, Color{0.957, 0.957, 0.957, 0.0}, 0.425f},
-    {"Type0Finish2", 0, 2, Color{0.957, 0.957, 0.957, 0.0}, 0.225f},
-    {"Type0Finish3", 0, 3, Color{0.808, 0.824, 0.839, 0.0}, 0.2f},
-    {"Type0OtherFinish", 0, 4, Color{0.957, 0.957, 0.957, 0.0}, 1.0f},
-    {"Type1Finish0", 1, 0, kMetalColor, 0.3f},
-    {"Type1Finish1", 1, 1, kMetalColor, 0.3f},
-    {"Type1Finish2", 1, 2, kMetalColor, 0.3f},
-    {"Type1Finish3", 1, 3, kMetalColor, 0.3f},
-    {"Type1OtherFinish", 1, 4, kMetalColor, 0.3f},
-    {"Type2Finish0", 2, 0, Color{0.957, 0.957, 0.957, 0.0}, 0.92f},
-    {"Type2Finish1", 2, 1, Color{0.957, 0.957, 0.957, 0.0}, 0.5f},
-    {"Type2Finish2", 2, 2, Color{0.957, 0.957, 0.957, 0.0}, 0.275f},
-    {"Type2Finish3", 2, 3, Color{0.957, 0.957, 0.957, 0.0}, 0.225f},
-    {"Type2OtherFinish", 2, 4, Color{0.957, 0.957, 0.957, 0.0}, 1.0f},
-    {"Type3Finish0", 3, 0, Color{0.737, 0.314, 0.184, 0.0}, 0.9f},
-    {"Type3Finish1", 3, 1, Color{0.737, 0.314, 0.184, 0.0}, 0.6f},
-    {"Type3Finish2", 3, 2, Color{0.737, 0.314, 0.184, 0.0}, 0.225f},
-    {"Type3Finish3", 3, 3, Color{0.737, 0.314, 0.184, 0.0}, 0.275f},
-    {"Type3OtherFinish", 3, 4, Color{0.737, 0.314, 0.184, 0.0}, 1.0f},
-    {"Type4Finish0", 4, 0, Color{0.796, 0.604, 0.231, 0.0}, 0.9f},
-    {"Type4Finish1", 4, 1, Color{0.796, 0.604, 0.231, 0.0}, 0.6f},
-    {"Type4Finish2", 4, 2, Color{0.796, 0.604, 0.231, 0.0}, 0.225f},
-    {"Type4Finish3", 4, 3, Color{0.796, 0.604, 0.231, 0.0}, 0.275f},
-    {"Type4OtherFinish", 4, 4, Color{0.796, 0.604, 0.231, 0.0}, 1.0f},
-    {"Type5Finish0", 5, 0, Color{0.412, 0.302, 0.231, 0.0}, 0.9f},
-    {"Type5Finish1", 5, 1, Color{0.412, 0.302, 0.231, 0.0}, 0.6f},
-    {"Type5Finish2", 5, 2, Color{0.412, 0.302, 0.231, 0.0}, 0.25f},
-    {"Type5Finish3", 5, 3, Color{0.412, 0.302, 0.231, 0.0}, 0.275f},
-    {"Type5OtherFinish", 5, 4, Color{0.412, 0.302, 0.231, 0.0}, 1.0f},
-    {"Type6Finish0", 6, 0, Color{0.745, 0.737, 0.729, 0.0}, 0.9f},
-    {"Type6Finish1", 6, 1, Color{0.745, 0.737, 0.729, 0.0}, 0.6f},
-    {"Type6Finish2", 6, 2, Color{0.745, 0.737, 0.729, 0.0}, 0.225f},
-    {"Type6Finish3", 6, 3, Color{0.745, 0.737, 0.729, 0.0}, 0.275f},
-    {"Type6OtherFinish", 6, 4, Color{0.745, 0.737, 0.729, 0.0}, 1.0f},
-    {"Type7Finish0", 7, 0, Color{0.647, 0.678, 0.694, 0.0}, 0.225f},
-    {"Type7Finish1", 7, 1, Color{0.647, 0.678, 0.694, 0.0}, 0.225f},
-    {"Type7Finish2", 7, 2, Color{0.647, 0.678, 0.694, 0.0}, 0.225f},
-    {"Type7Finish3", 7, 3, Color{0.647, 0.678, 0.694, 0.0}, 0.225f},
-    {"Type7OtherFinish", 7, 4, Color{0.647, 0.678, 0.694, 0.0}, 0.225f},
-    {"OtherTypeFinish0", 8, 0, Color{1.0, 1.0, 1.0, 0.0}, 1.0f},
-    {"OtherTypeFinish1", 8, 1, Color{1.0, 1.0, 1.0, 0.0}, 1.0f},
-    {"OtherTypeFinish2", 8, 2, Color{1.0, 1.0, 1.0, 0.0}, 1.0f},
-    {"OtherTypeFinish3", 8, 3, Color{1.0, 1.0, 1.0, 0.0}, 1.0f},
-    {"OtherTypeOtherFinish", 8, 4, Color{1.0, 1.0, 1.0, 0.0}, 1.0f},
-    {"NegativeTypeFinish0", -1, 0, Color{1.0, 1.0, 1.0, 0.0}, 1.0f},
-    {"Type9Finish2", 9, 2, Color{1.0, 1.0, 1.0, 0.0}, 1.0f},
-    {"Type3NegativeFinish", 3, -1, Color{0.737, 0.314, 0.184, 0.0}, 1.0f},
-    {"Type0NegativeFinish", 0, -1, Color{0.957, 0.957, 0.957, 0.0}, 1.0f},
-};
-// clang-format on
-
-class MetalTable : public TranslationTest, public ::testing::WithParamInterface<MetalCell> {};
-
-TEST_P(MetalTable, GivesColorAndGlossiness) {
-    const MetalCell& cell = GetParam();
-    const InstanceRef material =
-        MakeMaterial("Metal", {{"metal_type", cell.type}, {"metal_finish", cell.finish}});
-    const InstanceRef generic = Translate(&TranslateMetal, *material);
-    ASSERT_NE(generic, nullptr);
-    ExpectColor(*generic, "generic_diffuse", cell.color);
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"),
-                     static_cast<double>(cell.glossiness));
-    EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), static_cast<double>(0.3f));
-    EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), 8);
+DecisionCase MetalCase(const char* name, int type, int finish, const Color& color,
+                       float glossiness) {
+    return {name,
+            {{"metal_type", type}, {"metal_finish", finish}},
+            {{"generic_diffuse", color}, {"generic_glossiness", Float(glossiness)}}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, MetalTable, ::testing::ValuesIn(kMetalCells), CaseName());
+// clang-format off
+const DecisionTable kMetalTable = {"Metal", {},
+    {{"generic_bump_amount", Float(0.3f)}, {"generic_reflection_glossy_samples", 8}}, {
+    MetalCase("Type0Finish0", 0, 0, Color{0.957, 0.957, 0.957, 0.0}, 1.0f),
+    MetalCase("Type0Finish1", 0, 1, Color{0.957, 0.957, 0.957, 0.0}, 0.425f),
+    MetalCase("Type0Finish2", 0, 2, Color{0.957, 0.957, 0.957, 0.0}, 0.225f),
+    MetalCase("Type0Finish3", 0, 3, Color{0.808, 0.824, 0.839, 0.0}, 0.2f),
+    MetalCase("Type0OtherFinish", 0, 4, Color{0.957, 0.957, 0.957, 0.0}, 1.0f),
+    MetalCase("Type1Finish0", 1, 0, kMetalColor, 0.3f),
+    MetalCase("Type1Finish1", 1, 1, kMetalColor, 0.3f),
+    MetalCase("Type1Finish2", 1, 2, kMetalColor, 0.3f),
+    MetalCase("Type1Finish3", 1, 3, kMetalColor, 0.3f),
+    MetalCase("Type1OtherFinish", 1, 4, kMetalColor, 0.3f),
+    MetalCase("Type2Finish0", 2, 0, Color{0.957, 0.957, 0.957, 0.0}, 0.92f),
+    MetalCase("Type2Finish1", 2, 1, Color{0.957, 0.957, 0.957, 0.0}, 0.5f),
+    MetalCase("Type2Finish2", 2, 2, Color{0.957, 0.957, 0.957, 0.0}, 0.275f),
+    MetalCase("Type2Finish3", 2, 3, Color{0.957, 0.957, 0.957, 0.0}, 0.225f),
+    MetalCase("Type2OtherFinish", 2, 4, Color{0.957, 0.957, 0.957, 0.0}, 1.0f),
+    MetalCase("Type3Finish0", 3, 0, Color{0.737, 0.314, 0.184, 0.0}, 0.9f),
+    MetalCase("Type3Finish1", 3, 1, Color{0.737, 0.314, 0.184, 0.0}, 0.6f),
+    MetalCase("Type3Finish2", 3, 2, Color{0.737, 0.314, 0.184, 0.0}, 0.225f),
+    MetalCase("Type3Finish3", 3, 3, Color{0.737, 0.314, 0.184, 0.0}, 0.275f),
+    MetalCase("Type3OtherFinish", 3, 4, Color{0.737, 0.314, 0.184, 0.0}, 1.0f),
+    MetalCase("Type4Finish0", 4, 0, Color{0.796, 0.604, 0.231, 0.0}, 0.9f),
+    MetalCase("Type4Finish1", 4, 1, Color{0.796, 0.604, 0.231, 0.0}, 0.6f),
+    MetalCase("Type4Finish2", 4, 2, Color{0.796, 0.604, 0.231, 0.0}, 0.225f),
+    MetalCase("Type4Finish3", 4, 3, Color{0.796, 0.604, 0.231, 0.0}, 0.275f),
+    MetalCase("Type4OtherFinish", 4, 4, Color{0.796, 0.604, 0.231, 0.0}, 1.0f),
+    MetalCase("Type5Finish0", 5, 0, Color{0.412, 0.302, 0.231, 0.0}, 0.9f),
+    MetalCase("Type5Finish1", 5, 1, Color{0.412, 0.302, 0.231, 0.0}, 0.6f),
+    MetalCase("Type5Finish2", 5, 2, Color{0.412, 0.302, 0.231, 0.0}, 0.25f),
+    MetalCase("Type5Finish3", 5, 3, Color{0.412, 0.302, 0.231, 0.0}, 0.275f),
+    MetalCase("Type5OtherFinish", 5, 4, Color{0.412, 0.302, 0.231, 0.0}, 1.0f),
+    MetalCase("Type6Finish0", 6, 0, Color{0.745, 0.737, 0.729, 0.0}, 0.9f),
+    MetalCase("Type6Finish1", 6, 1, Color{0.745, 0.737, 0.729, 0.0}, 0.6f),
+    MetalCase("Type6Finish2", 6, 2, Color{0.745, 0.737, 0.729, 0.0}, 0.225f),
+    MetalCase("Type6Finish3", 6, 3, Color{0.745, 0.737, 0.729, 0.0}, 0.275f),
+    MetalCase("Type6OtherFinish", 6, 4, Color{0.745, 0.737, 0.729, 0.0}, 1.0f),
+    MetalCase("Type7Finish0", 7, 0, Color{0.647, 0.678, 0.694, 0.0}, 0.225f),
+    MetalCase("Type7Finish1", 7, 1, Color{0.647, 0.678, 0.694, 0.0}, 0.225f),
+    MetalCase("Type7Finish2", 7, 2, Color{0.647, 0.678, 0.694, 0.0}, 0.225f),
+    MetalCase("Type7Finish3", 7, 3, Color{0.647, 0.678, 0.694, 0.0}, 0.225f),
+    MetalCase("Type7OtherFinish", 7, 4, Color{0.647, 0.678, 0.694, 0.0}, 0.225f),
+    MetalCase("OtherTypeFinish0", 8, 0, Color{1.0, 1.0, 1.0, 0.0}, 1.0f),
+    MetalCase("OtherTypeFinish1", 8, 1, Color{1.0, 1.0, 1.0, 0.0}, 1.0f),
+    MetalCase("OtherTypeFinish2", 8, 2, Color{1.0, 1.0, 1.0, 0.0}, 1.0f),
+    MetalCase("OtherTypeFinish3", 8, 3, Color{1.0, 1.0, 1.0, 0.0}, 1.0f),
+    MetalCase("OtherTypeOtherFinish", 8, 4, Color{1.0, 1.0, 1.0, 0.0}, 1.0f),
+    MetalCase("NegativeTypeFinish0", -1, 0, Color{1.0, 1.0, 1.0, 0.0}, 1.0f),
+    MetalCase("Type9Finish2", 9, 2, Color{1.0, 1.0, 1.0, 0.0}, 1.0f),
+    MetalCase("Type3NegativeFinish", 3, -1, Color{0.737, 0.314, 0.184, 0.0}, 1.0f),
+    MetalCase("Type0NegativeFinish", 0, -1, Color{0.957, 0.957, 0.957, 0.0}, 1.0f),
+}};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Metal, DecisionTableTest, ::testing::ValuesIn(CasesOf(kMetalTable)),
+                         CaseName());
 
 class MetalTranslationTest : public TranslationTest {};
 
@@ -113,7 +96,8 @@ TEST_F(MetalTranslationTest, ThePatternChoice4CopiesThePatternShaderOntoTheBumpM
             MakeMaterial("Metal", {{"metal_pattern", row.pattern}, {"metal_pattern_height", 0.65}});
         IAssetInstance* texture =
             ConnectBitmap(*material, "metal_pattern_shader", L"knurl.png", row.enabled);
-        const InstanceRef generic = Translate(&TranslateMetal, *material, row.connected ? 1 : 0);
+        const InstanceRef generic =
+            Translate(TranslationOf("Metal"), *material, row.connected ? 1 : 0);
         ASSERT_NE(generic, nullptr);
         if (row.connected) {
             ExpectTextureCopy(*generic, "generic_bump_map", texture, row.enabled);
@@ -128,7 +112,7 @@ TEST_F(MetalTranslationTest, ATextureOnTheMetalColorIsNotCarriedOver) {
     const InstanceRef material =
         MakeMaterial("Metal", {{"metal_type", 1}, {"metal_color_by_object", true}});
     ConnectBitmap(*material, "metal_color", L"brushed.png");
-    const InstanceRef generic = Translate(&TranslateMetal, *material);
+    const InstanceRef generic = Translate(TranslationOf("Metal"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_diffuse");
     ExpectColor(*generic, "generic_diffuse", kMetalColor);
@@ -153,7 +137,7 @@ TEST_F(MetallicPaintTest, APeelingFinishBecomesAnEmptyEnabledBitmapAndAScaledBum
         const InstanceRef material = MakeMaterial(
             "MetallicPaint",
             {{"metallicpaint_finish", row.finish}, {"metallicpaint_finish_peelamount", row.peel}});
-        const InstanceRef generic = Translate(&TranslateMetallicPaint, *material, 1);
+        const InstanceRef generic = Translate(TranslationOf("MetallicPaint"), *material, 1);
         ASSERT_NE(generic, nullptr);
         const Connection bump = GetConnection(*generic, "generic_bump_map");
         EXPECT_EQ(bump.count, 1);
@@ -169,7 +153,7 @@ TEST_F(MetallicPaintTest, APeelingFinishBecomesAnEmptyEnabledBitmapAndAScaledBum
 TEST_F(MetallicPaintTest, AnUnpeeledFinishHasBumpAmount1AndNoBitmap) {
     const InstanceRef material = MakeMaterial(
         "MetallicPaint", {{"metallicpaint_finish", 0}, {"metallicpaint_finish_peelamount", 0.5}});
-    const InstanceRef generic = Translate(&TranslateMetallicPaint, *material);
+    const InstanceRef generic = Translate(TranslationOf("MetallicPaint"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_bump_map");
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), 1.0);
@@ -179,7 +163,7 @@ TEST_F(MetallicPaintTest, WithoutAUnifiedBitmapTheBumpAmountIsStillScaled) {
     ReloadLibrary([](nlohmann::json& library) { RemoveDefinition(library, "UnifiedBitmap"); });
     const InstanceRef material = MakeMaterial(
         "MetallicPaint", {{"metallicpaint_finish", 2}, {"metallicpaint_finish_peelamount", 0.5}});
-    const InstanceRef generic = Translate(&TranslateMetallicPaint, *material);
+    const InstanceRef generic = Translate(TranslationOf("MetallicPaint"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectNoTexture(*generic, "generic_bump_map");
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), 2.5);
@@ -192,7 +176,7 @@ TEST_F(MetallicPaintTest, ABaseTextureAndAColorTypedBaseColorBothArrive) {
             MakeMaterial("MetallicPaint", {{"metallicpaint_base_color_by_object", true}});
         IAssetInstance* texture =
             ConnectBitmap(*material, "metallicpaint_base_color", L"flakes.png", enabled);
-        const InstanceRef generic = Translate(&TranslateMetallicPaint, *material, 1);
+        const InstanceRef generic = Translate(TranslationOf("MetallicPaint"), *material, 1);
         ASSERT_NE(generic, nullptr);
         ExpectTextureCopy(*generic, "generic_diffuse", texture, enabled);
         ExpectColor(*generic, "generic_diffuse", kMetallicPaintColor);
@@ -209,7 +193,7 @@ TEST_F(MetallicPaintTest, ABaseColorOfAnotherTypeGivesOnlyItsTexture) {
     });
     const InstanceRef material = Make("MetallicPaint");
     IAssetInstance* texture = ConnectBitmap(*material, "metallicpaint_base_color", L"flakes.png");
-    const InstanceRef generic = Translate(&TranslateMetallicPaint, *material, 1);
+    const InstanceRef generic = Translate(TranslationOf("MetallicPaint"), *material, 1);
     ASSERT_NE(generic, nullptr);
     ExpectTextureCopy(*generic, "generic_diffuse", texture, true);
     ExpectColor(*generic, "generic_diffuse", kGenericDefaultDiffuse);
@@ -218,7 +202,7 @@ TEST_F(MetallicPaintTest, ABaseColorOfAnotherTypeGivesOnlyItsTexture) {
 TEST_F(MetallicPaintTest, CopiesItsOwnSampleCountAndWritesNoGlossinessOrReflectivity) {
     const InstanceRef material =
         MakeMaterial("MetallicPaint", {{"metallicpaint_reflection_glossy_samples", 21}});
-    const InstanceRef generic = Translate(&TranslateMetallicPaint, *material);
+    const InstanceRef generic = Translate(TranslationOf("MetallicPaint"), *material);
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(GetInteger(*generic, "generic_reflection_glossy_samples"), 21);
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_glossiness"), 0.123);
@@ -232,7 +216,7 @@ TEST_F(MetallicPaintTest, CopiesItsOwnSampleCountAndWritesNoGlossinessOrReflecti
 TEST_F(MetalTranslationTest, AMirrorKeepsOnlyItsTintAndColorByObject) {
     const InstanceRef material = MakeMaterial("Mirror", {{"mirror_color_by_object", true}});
     ConnectBitmap(*material, "mirror_tintcolor", L"tint.png");
-    const InstanceRef generic = Translate(&TranslateMirror, *material);
+    const InstanceRef generic = Translate(TranslationOf("Mirror"), *material);
     ASSERT_NE(generic, nullptr);
     ExpectColor(*generic, "generic_diffuse", kMirrorTint);
     ExpectNoTexture(*generic, "generic_diffuse");

@@ -32,24 +32,16 @@ TEST(FindSchemaTranslationTest, TheFirstEqualRowWins) {
     EXPECT_EQ(FindSchemaTranslation(table, "Ceramic"), &TranslateCeramic);
 }
 
-// Every translation of the table, whatever the schema.
-std::vector<SchemaTranslation> TableRows() {
-    std::vector<SchemaTranslation> rows;
-    for (const SchemaTranslation* row = kSchemaTranslationTable; row->translate; ++row)
-        rows.push_back(*row);
-    return rows;
-}
-
 class EveryTranslationTest : public TranslationTest {};
 
 TEST_F(EveryTranslationTest, GivesNullAndTakesNothingWithoutAGenericDefinition) {
     ReloadLibrary([](nlohmann::json& library) { RemoveDefinition(library, "Generic"); });
     const InstanceRef material = Make("Ceramic");
-    for (const SchemaTranslation& row : TableRows()) {
+    for (const SchemaTranslation& row : SchemaTableRows()) {
         SCOPED_TRACE(row.schemaName);
         const AssetLedger before = Ledger();
         EXPECT_EQ(row.translate(*material, *mLibrary), nullptr);
-        ExpectLedgerEqual(before, Ledger());
+        EXPECT_EQ(Ledger(), before);
     }
 }
 
@@ -57,7 +49,7 @@ TEST_F(EveryTranslationTest, TranslatesAMaterialThatHasNoneOfTheRequiredProperti
     // The readers meet no property at all: every value reads as 0, false, black or no texture,
     // and the translation still gives a Generic instance.
     const InstanceRef material = Make("Empty");
-    for (const SchemaTranslation& row : TableRows()) {
+    for (const SchemaTranslation& row : SchemaTableRows()) {
         SCOPED_TRACE(row.schemaName);
         const InstanceRef generic = Translate(row.translate, *material);
         ASSERT_NE(generic, nullptr);
@@ -143,10 +135,10 @@ TEST_F(EveryTranslationTest, HoldsNewReferencesOnlyInTheResultAndItsTextureCopie
 
         // Ending the result ends everything the translation made.
         generic.reset();
-        ExpectLedgerEqual(before, Ledger());
+        EXPECT_EQ(Ledger(), before);
     }
     // "Generic" shares its connected objects instead of copying them; it has tests of its own.
-    for (const SchemaTranslation& row : TableRows()) {
+    for (const SchemaTranslation& row : SchemaTableRows()) {
         if (std::string(row.schemaName) == "Generic") continue;
         EXPECT_NE(std::find(covered.begin(), covered.end(), row.schemaName), covered.end())
             << row.schemaName;
@@ -157,7 +149,7 @@ TEST(DefaultLibraryTest, TranslatesAFreshMaterialOfEverySchemaAndGivesEverything
     zorsdk_cm_infra::KZorSdkManager manager;
     AssetLibrary* library = AssetLibrary::LoadDefault(manager);
     ASSERT_NE(library, nullptr);
-    for (const SchemaTranslation& row : TableRows()) {
+    for (const SchemaTranslation& row : SchemaTableRows()) {
         SCOPED_TRACE(row.schemaName);
         InstanceRef material = CreateDefinitionInstance(*library, row.schemaName);
         ASSERT_NE(material, nullptr) << "the default library has no such material";
@@ -166,9 +158,9 @@ TEST(DefaultLibraryTest, TranslatesAFreshMaterialOfEverySchemaAndGivesEverything
         ASSERT_NE(generic, nullptr);
         EXPECT_EQ(GetDefinitionName(*generic), "Generic");
         generic.reset();
-        ExpectLedgerEqual(before, library->GetLedger());
+        EXPECT_EQ(library->GetLedger(), before);
     }
-    ExpectLedgerEqual(AssetLedger{}, library->GetLedger());
+    EXPECT_EQ(library->GetLedger(), AssetLedger{});
 }
 
 }  // namespace

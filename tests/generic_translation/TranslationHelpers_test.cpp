@@ -35,7 +35,7 @@ TEST_F(TranslationHelpersTest,
     const AssetLedger before = Ledger();
     EXPECT_EQ(CreateDefinitionInstance(*mLibrary, "NoSuchDefinition"), nullptr);
     EXPECT_EQ(CreateDefinitionInstance(*mLibrary, "generic"), nullptr);
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
 }
 
 TEST_F(TranslationHelpersTest, CreateBitmapFromFileShowsThePath) {
@@ -49,7 +49,7 @@ TEST_F(TranslationHelpersTest, CreateBitmapFromFileGivesNullWithoutAUnifiedBitma
     ReloadLibrary([](nlohmann::json& library) { RemoveDefinition(library, "UnifiedBitmap"); });
     const AssetLedger before = Ledger();
     EXPECT_EQ(CreateBitmapFromFile(*mLibrary, WideString(L"/textures/broom.png")), nullptr);
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
 }
 
 TEST_F(TranslationHelpersTest, CreateBitmapFromFileGivesAnEmptyBitmapWhenItHasNoFileProperty) {
@@ -199,7 +199,7 @@ TEST_F(TranslationHelpersTest, ReadTextureGivesANewReferenceAndTheConnectionFlag
         EXPECT_FALSE(pattern.enabled);
         EXPECT_EQ(Ledger().instanceReferences, before.instanceReferences + 2);
     }
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
 }
 
 // ---- Writing ----
@@ -257,7 +257,7 @@ TEST_F(TranslationHelpersTest, ConnectTextureCopyReplacesWhatTheTargetHeld) {
     ConnectTextureCopy(*generic->GetMutableProperty(UTF8String("generic_bump_map")), *original,
                        true);
     ExpectTextureCopy(*generic, "generic_bump_map", original, true);
-    ExpectLedgerEqual(before, Ledger());  // one copy in, the definition's default bitmap out
+    EXPECT_EQ(Ledger(), before);  // one copy in, the definition's default bitmap out
 }
 
 struct TransferDiffuseCase {
@@ -311,7 +311,7 @@ TEST_F(TranslationHelpersTest, TransferDiffuseGivesTheTextureBackWhenGenericHasN
     const InstanceRef generic = Make("Generic");
     const AssetLedger before = Ledger();
     TransferDiffuse(*material, "ceramic_color", *generic);
-    ExpectLedgerEqual(before, Ledger());
+    EXPECT_EQ(Ledger(), before);
 }
 
 TEST_F(TranslationHelpersTest, CopyGlossySamplesWritesTheIntegerAcross) {

@@ -133,15 +133,11 @@ void ExpectValue(const IAssetInstance& instance, const char* property, const Val
     }
 }
 
-void ExpectLedgerEqual(const AssetLedger& expected, const AssetLedger& actual) {
-    EXPECT_EQ(actual, expected);
-}
-
 void ExpectOnlyNewInstances(const AssetLedger& before, const AssetLedger& after, int newInstances) {
     AssetLedger expected = before;
     expected.liveInstances += newInstances;
     expected.instanceReferences += newInstances;
-    ExpectLedgerEqual(expected, after);
+    EXPECT_EQ(after, expected);
 }
 
 void TranslationTest::SetUp() {
@@ -153,7 +149,7 @@ void TranslationTest::SetUp() {
 void TranslationTest::TearDown() {
     if (!mLibrary) return;
     SCOPED_TRACE("the library's ledger at the end of the test");
-    ExpectLedgerEqual(AssetLedger{}, Ledger());
+    EXPECT_EQ(Ledger(), AssetLedger{});
 }
 
 void TranslationTest::ReloadLibrary(const LibraryEdit& edit) {
@@ -286,20 +282,51 @@ void TranslationTest::ExpectNoTexture(const IAssetInstance& generic, const char*
     EXPECT_EQ(connection.instance, nullptr);
 }
 
-void TranslationTest::ExpectBumpAndPattern(const BumpPatternSchema& schema,
-                                           const BumpPatternCase& row) {
-    const InstanceRef material = MakeMaterial(
-        schema.definition,
-        {{schema.bumpChoice, row.bumpChoice}, {schema.patternChoice, row.patternChoice}});
-    IAssetInstance* bump = row.bumpTexture
-                               ? ConnectBitmap(*material, schema.bumpMap, L"bump.png", row.enabled)
-                               : nullptr;
-    IAssetInstance* pattern = row.patternTexture ? ConnectBitmap(*material, schema.patternMap,
-                                                                 L"pattern.png", row.enabled)
-                                                 : nullptr;
+std::vector<SchemaTranslation> SchemaTableRows() {
+    std::vector<SchemaTranslation> rows;
+    for (const SchemaTranslation* row = kSchemaTranslationTable; row->translate; ++row)
+        rows.push_back(*row);
+    return rows;
+}
 
-    const InstanceRef generic =
-        Translate(schema.translate, *material, row.map == Chosen::kNone ? 0 : 1);
+TranslationFunction TranslationOf(const char* schema) {
+    const TranslationFunction translate = FindSchemaTranslation(kSchemaTranslationTable, schema);
+    EXPECT_NE(translate, nullptr) << "the schema table has no row for " << schema;
+    return translate;
+}
+
+TEST_P(DecisionTableTest, GivesTheValuesOfTheChoices) {
+    const DecisionTable& table = *GetParam().table;
+    const DecisionCase& row = *GetParam().row;
+    const TranslationFunction translate = TranslationOf(table.schema);
+    ASSERT_NE(translate, nullptr);
+    std::vector<Setting> choices = table.commonChoices;
+    choices.insert(choices.end(), row.choices.begin(), row.choices.end());
+    const InstanceRef material = MakeMaterial(table.schema, choices);
+    const InstanceRef generic = Translate(translate, *material, row.newTextures);
+    ASSERT_NE(generic, nullptr);
+    for (const Setting& expected : row.expected)
+        ExpectValue(*generic, expected.property, expected.value);
+    for (const Setting& expected : table.commonExpected)
+        ExpectValue(*generic, expected.property, expected.value);
+}
+
+TEST_P(BumpPatternTest, ChoosesTheMapAndTheAmount) {
+    const BumpPatternTable& table = *GetParam().table;
+    const BumpPatternCase& row = *GetParam().row;
+    const TranslationFunction translate = TranslationOf(table.schema);
+    ASSERT_NE(translate, nullptr);
+    const InstanceRef material = MakeMaterial(
+        table.schema,
+        {{table.bumpChoice, row.bumpChoice}, {table.patternChoice, row.patternChoice}});
+    IAssetInstance* bump = row.bumpTexture
+                               ? ConnectBitmap(*material, table.bumpMap, L"bump.png", row.enabled)
+                               : nullptr;
+    IAssetInstance* pattern =
+        row.patternTexture ? ConnectBitmap(*material, table.patternMap, L"pattern.png", row.enabled)
+                           : nullptr;
+
+    const InstanceRef generic = Translate(translate, *material, row.map == Chosen::kNone ? 0 : 1);
     ASSERT_NE(generic, nullptr);
     if (row.map == Chosen::kNone) {
         ExpectNoTexture(*generic, "generic_bump_map");
@@ -307,8 +334,7 @@ void TranslationTest::ExpectBumpAndPattern(const BumpPatternSchema& schema,
         ExpectTextureCopy(*generic, "generic_bump_map", row.map == Chosen::kBump ? bump : pattern,
                           row.enabled);
     }
-    const double amount =
-        row.amount == Chosen::kPattern ? static_cast<double>(0.7f) : static_cast<double>(0.3f);
+    const double amount = row.amount == Chosen::kPattern ? Float(0.7f) : Float(0.3f);
     EXPECT_DOUBLE_EQ(GetScalar(*generic, "generic_bump_amount"), amount);
 }
 

@@ -2,8 +2,9 @@
 
 // Shared fixture of the translation tests: the fixture library (one definition per translated
 // schema, see tests/data/generic_translation/README.md), materials made from it with values set
-// through the asset API, bitmaps connected to their texture properties, and readers of the
-// values and connections of a Generic result.
+// through the asset API, bitmaps connected to their texture properties, readers of the values
+// and connections of a Generic result, and the two kinds of translation table (decision tables
+// and bump-versus-pattern tables) with the one test of each that the test files instantiate.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "SchemaTranslationTable.h"
 #include "TranslationHelpers.h"
 #include "vlrnasset_converters/GenericMaterialTranslator.h"
 #include "vlrnassetapi/AssetLibrary.h"
@@ -67,25 +69,43 @@ void SetUri(IAssetInstance& instance, const char* property, const wchar_t* uri);
 void ExpectValue(const IAssetInstance& instance, const char* property, const Value& expected);
 void ExpectColor(const IAssetInstance& instance, const char* property, const Color& expected);
 
-/// Expects every count of the two ledgers to agree.
-void ExpectLedgerEqual(const AssetLedger& expected, const AssetLedger& actual);
-
 /// Expects that, from before to after, exactly newInstances instances came to life each holding
 /// exactly one reference, and that no definition, collection or iterator was left open.
 void ExpectOnlyNewInstances(const AssetLedger& before, const AssetLedger& after, int newInstances);
 
+/// The rows of the schema table before its closing row.
+std::vector<SchemaTranslation> SchemaTableRows();
+
+/// A single-precision value as it reads back from a double property.
+constexpr double Float(float value) {
+    return static_cast<double>(value);
+}
+
+/// The guarded translation the schema table gives for the schema, as the host reaches it; a
+/// schema without a row is a test failure (and null).
+TranslationFunction TranslationOf(const char* schema);
+
+/// One case of a decision table: the choices set on a material and the values its Generic
+/// translation must hold, and how many texture copies (or bitmaps) the translation makes.
+struct DecisionCase {
+    const char* name;
+    std::vector<Setting> choices;
+    std::vector<Setting> expected;
+    int newTextures = 0;
+};
+
+/// How a translation's enumerated choices select Generic values. Every case also sets the
+/// common choices and expects the common values.
+struct DecisionTable {
+    using Case = DecisionCase;
+    const char* schema;
+    std::vector<Setting> commonChoices;
+    std::vector<Setting> commonExpected;
+    std::vector<DecisionCase> cases;
+};
+
 /// Which of a material's two textures (or amounts) a translation chose for the bump map.
 enum class Chosen { kNone, kBump, kPattern };
-
-/// The properties of a schema that has both a bump texture and a pattern texture.
-struct BumpPatternSchema {
-    const char* definition;
-    TranslationFunction translate;
-    const char* bumpChoice;
-    const char* bumpMap;
-    const char* patternChoice;
-    const char* patternMap;
-};
 
 /// One combination of choices and connected textures, and what the Generic bump map and
 /// amount must be. The fixture's bump amounts are 0.3 and its pattern amounts 0.7.
@@ -99,6 +119,33 @@ struct BumpPatternCase {
     Chosen map;
     Chosen amount;
 };
+
+/// How a schema that has both a bump texture and a pattern texture chooses between them.
+struct BumpPatternTable {
+    using Case = BumpPatternCase;
+    const char* schema;
+    const char* bumpChoice;
+    const char* bumpMap;
+    const char* patternChoice;
+    const char* patternMap;
+    std::vector<BumpPatternCase> cases;
+};
+
+/// A case of a table as a test parameter, named after the case.
+template <class Table>
+struct TableCase {
+    const char* name;
+    const Table* table;
+    const typename Table::Case* row;
+};
+
+/// Every case of the table, for INSTANTIATE_TEST_SUITE_P. The table must outlive the tests.
+template <class Table>
+std::vector<TableCase<Table>> CasesOf(const Table& table) {
+    std::vector<TableCase<Table>> cases;
+    for (const auto& row : table.cases) cases.push_back({row.name, &table, &row});
+    return cases;
+}
 
 /// A test with its own SDK manager and the fixture library. TearDown checks that the library's
 /// ledger is balanced, so every test gives back all it took.
@@ -145,15 +192,20 @@ protected:
     /// Expects the property to hold no connection.
     static void ExpectNoTexture(const IAssetInstance& generic, const char* property);
 
-    /// Translates a material of the schema set up as the case says and checks the bump map and
-    /// amount.
-    void ExpectBumpAndPattern(const BumpPatternSchema& schema, const BumpPatternCase& row);
-
     AssetLedger Ledger() const { return mLibrary->GetLedger(); }
 
     zorsdk_cm_infra::KZorSdkManager mManager;
     AssetLibrary* mLibrary = nullptr;
 };
+
+/// The decision tables of the translations: each file instantiates it with the cases of its
+/// tables (INSTANTIATE_TEST_SUITE_P(<Table>, DecisionTableTest, ValuesIn(CasesOf(table)), ...)).
+class DecisionTableTest : public TranslationTest,
+                          public ::testing::WithParamInterface<TableCase<DecisionTable>> {};
+
+/// The bump-versus-pattern tables, instantiated the same way.
+class BumpPatternTest : public TranslationTest,
+                        public ::testing::WithParamInterface<TableCase<BumpPatternTable>> {};
 
 /// Prints a table-driven case by its name in failure messages. A test file whose rows live in
 /// an unnamed namespace makes it visible there with a using-declaration.

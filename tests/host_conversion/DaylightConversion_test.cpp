@@ -10,10 +10,9 @@
 
 #include "HostConversionTestSupport.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using test::SetProperty;
 using zorsdk_cm_infra::KZorLight;
 using zorsdk_cm_infra::KZorMesh;
 using zorsdk_cm_infra::KZorNode;
@@ -86,7 +85,7 @@ protected:
         SetProperty(*light, "cutoff_threshold", 5.0f);
         SetProperty(*light, "use_custom_environment", false);
         SetProperty(*light, "lookup_using_fg_rays", false);
-        test::AddProperty(*light, "custom_environment", zorsdk_cm_infra::DTReference);
+        AddProperty(*light, "custom_environment", zorsdk_cm_infra::DTReference);
         return light;
     }
 
@@ -104,7 +103,7 @@ protected:
         SetProperty(*source, "Orrin|TexSkyParams|cutoff", static_cast<float>(kPi));
         SetProperty(*source, "Orrin|TexSkyParams|cutoff_rr", true);
         SetProperty(*source, "Orrin|TexSkyParams|mode", 1);
-        test::AddProperty(*source, "Orrin|TexSkyParams|map", zorsdk_cm_infra::DTReference);
+        AddProperty(*source, "Orrin|TexSkyParams|map", zorsdk_cm_infra::DTReference);
         return source;
     }
 
@@ -388,4 +387,4 @@ TEST(DeleteDaylightSystemNullTest, IgnoresNullAndObjectsThatAreNoNodes) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -103,7 +103,7 @@ struct KZorOrrinLightConverterTestAccess {
     }
 };
 
-namespace test {
+namespace testing {
 
 /// An object whose class answers every Is question with an exception while armed: a stand-in
 /// for a host class, or an SDK, that fails in the middle of a conversion. Registered under the
@@ -282,5 +282,5 @@ inline const char* SmallLightLibraryText() {
 })json";
 }
 
-}  // namespace test
+}  // namespace testing
 }  // namespace vlrnasset_converters

@@ -8,10 +8,9 @@
 
 #include "HostConversionTestSupport.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using test::SetProperty;
 using velorin::platform::assets::AssetLibrary;
 using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorEnvironment;
@@ -42,11 +41,11 @@ protected:
 };
 
 TEST_F(OrrinConverterTest, AFailingHostClassEndsTheLightConversionButNotTheExposure) {
-    ASSERT_TRUE(test::HostileObject::Register(manager, KZorObject::ClassId).IsValid());
+    ASSERT_TRUE(HostileObject::Register(manager, KZorObject::ClassId).IsValid());
     KZorNode* root = scene->GetRootNode();
     KZorLight* lamp = AddLightNode(*root, "Lamp");
     SetProperty(*lamp, "Orrin|FPointParameters|intensity", 1500.0);
-    root->ConnectSrcObject(test::HostileObject::Create(manager, "Hostile"));
+    root->ConnectSrcObject(HostileObject::Create(manager, "Hostile"));
     KZorLight* late = AddLightNode(*root, "Late Lamp");
     SetProperty(*late, "Orrin|FPointParameters|intensity", 900.0);
     KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Exposure");
@@ -54,11 +53,11 @@ TEST_F(OrrinConverterTest, AFailingHostClassEndsTheLightConversionButNotTheExpos
     SetProperty(*exposure, "Orrin|p|exposure_value", 11.0);
 
     // Convert never throws: a failure in it would end the test binary.
-    test::HostileObject::sThrows = 0;
-    test::HostileObject::sArmed = true;
+    HostileObject::sThrows = 0;
+    HostileObject::sArmed = true;
     converter.Convert(scene, nullptr);
-    test::HostileObject::sArmed = false;
-    EXPECT_GT(test::HostileObject::sThrows, 0);
+    HostileObject::sArmed = false;
+    EXPECT_GT(HostileObject::sThrows, 0);
 
     // The walk ended at the hostile object: what came before it is converted, what came after
     // it is not, and the exposure conversion still ran.
@@ -69,18 +68,18 @@ TEST_F(OrrinConverterTest, AFailingHostClassEndsTheLightConversionButNotTheExpos
 }
 
 TEST_F(OrrinConverterTest, AFailingToneMapperClassEndsTheExposureConversionQuietly) {
-    ASSERT_TRUE(test::HostileObject::Register(manager, toneMapperClass).IsValid());
-    scene->ConnectSrcObject(test::HostileObject::Create(manager, "Hostile tone mapper"));
+    ASSERT_TRUE(HostileObject::Register(manager, toneMapperClass).IsValid());
+    scene->ConnectSrcObject(HostileObject::Create(manager, "Hostile tone mapper"));
     KZorExposureControl* exposure = KZorExposureControl::Create(scene, "Exposure");
     SetProperty(*exposure, "Orrin|p|exposure_mode", 0);
     SetProperty(*exposure, "Orrin|p|exposure_value", 11.0);
     const int objectsBefore = manager.GetObjectCount();
 
-    test::HostileObject::sThrows = 0;
-    test::HostileObject::sArmed = true;
+    HostileObject::sThrows = 0;
+    HostileObject::sArmed = true;
     KZorOrrinExposureControlConverter(manager).Convert(scene, nullptr);
-    test::HostileObject::sArmed = false;
-    EXPECT_GT(test::HostileObject::sThrows, 0);
+    HostileObject::sArmed = false;
+    EXPECT_GT(HostileObject::sThrows, 0);
 
     EXPECT_EQ(manager.GetObjectCount(), objectsBefore);
 }
@@ -183,4 +182,4 @@ TEST_F(OrrinConverterTest, GivenImageProcessReceivesTheExposure) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -12,10 +12,9 @@
 
 #include "HostConversionTestSupport.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using test::SetProperty;
 using zorsdk_cm_infra::kZorClassId;
 using zorsdk_cm_infra::KZorExposureControl;
 using zorsdk_cm_infra::KZorImageProcess;
@@ -263,4 +262,4 @@ TEST_F(ExposureControlTest, OnlyTheFirstExposureControlIsConverted) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -9,10 +9,9 @@
 
 #include "HostConversionTestSupport.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using test::SetProperty;
 using velorin::platform::assets::AssetLibrary;
 using velorin::platform::assets::IAssetDefinition;
 using velorin::platform::assets::IAssetDefinitionCollection;
@@ -100,7 +99,7 @@ protected:
 
     KZorSdkManager manager;
     AssetLibrary* library =
-        AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "small light library");
+        AssetLibrary::LoadFromText(manager, SmallLightLibraryText(), "small light library");
     KZorScene* scene = KZorScene::Create(&manager, "Scene");
     KZorNode* root = scene->GetRootNode();
     KZorOrrinLightConverter converter{manager};
@@ -172,7 +171,7 @@ TEST_F(LightConverterTest, PortalOnTheNodeGetsThePortalAppearanceAndItsSkyMap) {
     KZorLight* light = AddLightNode(*root, "Window");
     KZorNode* node = light->GetNode(0);
     MarkPortal(*node, 3.0);
-    test::AddProperty(*node, "Orrin|TexSkyParams|map", zorsdk_cm_infra::DTReference);
+    AddProperty(*node, "Orrin|TexSkyParams|map", zorsdk_cm_infra::DTReference);
     KZorTexture* sky = KZorTexture::Create(&manager, "Sky map");
     node->FindPropertyHierarchical("Orrin|TexSkyParams|map").ConnectSrcObject(sky);
 
@@ -401,7 +400,7 @@ TEST_P(MissingSunAndSkyTest, DaylightSystemAndEnvironmentStay) {
     KZorSdkManager bare;
     AssetLibrary* lightsOnly = nullptr;
     if (GetParam().withLibrary) {
-        std::string text = test::SmallLightLibraryText();
+        std::string text = SmallLightLibraryText();
         // The environment definition is renamed out of reach.
         const std::size_t at = text.find("\"SunAndSky\"");
         ASSERT_NE(at, std::string::npos);
@@ -440,7 +439,7 @@ TEST_P(MissingSunAndSkyTest, DaylightSystemAndEnvironmentStay) {
     EXPECT_EQ(light->GetImplementationCount(), GetParam().withLibrary ? 1 : 0);
     ASSERT_EQ(bareRoot->GetChildCount(false), 2);
     EXPECT_EQ(bareRoot->GetChild(1), system);
-    EXPECT_DOUBLE_EQ(test::GetProperty<double>(*system, "Orrin|SunPosition|latitude"), 48.2);
+    EXPECT_DOUBLE_EQ(GetProperty<double>(*system, "Orrin|SunPosition|latitude"), 48.2);
     ASSERT_EQ(rig->GetChildCount(false), 2);
     // The system is still not entered.
     EXPECT_FALSE(sun->FindProperty("intensityValue").IsValid());
@@ -555,10 +554,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindAssetByNameLibrariesTest, FirstAssetLibraryAmongTheDocumentsWins) {
     KZorSdkManager manager;
     KZorLibrary::Create(&manager, "VLRNLibrary");  // a library document that is no asset library
-    AssetLibrary* first =
-        AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "first");
-    AssetLibrary* second =
-        AssetLibrary::LoadFromText(manager, test::SmallLightLibraryText(), "second");
+    AssetLibrary* first = AssetLibrary::LoadFromText(manager, SmallLightLibraryText(), "first");
+    AssetLibrary* second = AssetLibrary::LoadFromText(manager, SmallLightLibraryText(), "second");
     const KZorOrrinLightConverter converter(manager);
 
     const KZorObject* asset = Access::FindAssetByName(converter, "SunAndSky", "environment");
@@ -609,4 +606,4 @@ TEST_F(LightConverterTest, CopyAssetImplementationClonesIntoTheScene) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -10,10 +10,9 @@
 
 #include "HostConversionTestSupport.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using test::SetProperty;
 using zorsdk_cm_infra::KString;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorSdkManager;
@@ -46,7 +45,7 @@ class PhotometricMarkerTest : public PhotometricLightAnalysisTest,
 
 TEST_P(PhotometricMarkerTest, RecognisesTheKindAndItsBaseName) {
     for (const char* marker : GetParam().markers)
-        test::AddProperty(*light, marker, zorsdk_cm_infra::DTCompound);
+        AddProperty(*light, marker, zorsdk_cm_infra::DTCompound);
     EXPECT_EQ(Access::IsOrrinPhotometricLight(converter, light), GetParam().isPhotometric);
     EXPECT_EQ(Access::PhotometricGetPropertyBaseName(converter, light),
               KString(GetParam().baseName));
@@ -96,7 +95,7 @@ class PhotometricIntensityTest : public PhotometricLightAnalysisTest,
 
 TEST_P(PhotometricIntensityTest, AppliesTheMultiplierInPercentWhenUsed) {
     const IntensityCase& c = GetParam();
-    test::AddProperty(*light, "Orrin|TAreaParameters", zorsdk_cm_infra::DTCompound);
+    AddProperty(*light, "Orrin|TAreaParameters", zorsdk_cm_infra::DTCompound);
     if (c.hasIntensity) SetProperty(*light, "Orrin|TAreaParameters|intensity", c.intensity);
     if (c.hasUseMultiplier)
         SetProperty(*light, "Orrin|TAreaParameters|useMultiplier", c.useMultiplier);
@@ -236,4 +235,4 @@ TEST_F(PhotometricLightAnalysisTest, OtherDistributionsIgnoreTheWebParameters) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -12,10 +12,9 @@
 
 #include "HostConversionTestSupport.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using test::SetProperty;
 using zorsdk_cm_infra::KString;
 using zorsdk_cm_infra::KZorBindingsEntryView;
 using zorsdk_cm_infra::KZorBindingTable;
@@ -117,7 +116,7 @@ void CreateHolding(KZorObject& light, const char* name, const Value& value) {
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, BoolArray>) {
-                KZorProperty array = test::AddProperty(light, name, zorsdk_cm_infra::DTBool);
+                KZorProperty array = AddProperty(light, name, zorsdk_cm_infra::DTBool);
                 array.SetArraySize(static_cast<int>(v.items.size()), false);
                 for (std::size_t i = 0; i < v.items.size(); ++i)
                     array.GetArrayItem(static_cast<int>(i)).Set(static_cast<bool>(v.items[i]));
@@ -286,4 +285,4 @@ TEST(PhotometricBindingTableTest, TableAndPropertyEntriesBindTheirSourceToASeman
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

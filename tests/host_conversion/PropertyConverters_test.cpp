@@ -9,10 +9,9 @@
 
 #include "HostConversionTestSupport.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using test::SetProperty;
 using zorsdk_cm_infra::KString;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorSdkManager;
@@ -104,4 +103,4 @@ TEST(TransferPropertyValueNullTest, NullObjectsChangeNothing) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -8,3 +8,12 @@ target_include_directories(zorinvariants_tests PRIVATE
 target_link_libraries(zorinvariants_tests PRIVATE
     zorinvariants zorsdk vlrnassetapi GTest::gtest_main vlrn_build_settings)
 gtest_discover_tests(zorinvariants_tests)
+
+# The real conversions on the example scenes, checked after each step.
+add_executable(zorinvariants_conversion_tests
+    invariants/ConversionInvariants_test.cpp)
+target_link_libraries(zorinvariants_conversion_tests PRIVATE
+    zorinvariants vlrnasset_converters zorscenefile GTest::gtest_main vlrn_build_settings)
+target_compile_definitions(zorinvariants_conversion_tests PRIVATE
+    VLRN_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
+gtest_discover_tests(zorinvariants_conversion_tests)

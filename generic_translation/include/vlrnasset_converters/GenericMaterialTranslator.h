@@ -17,14 +17,18 @@ using TranslationFunction = velorin::platform::assets::
                         const velorin::platform::assets::IAssetLibrary& library);
 
 /// Approximates specialised Tessel 2 materials (Ceramic, Concrete, Metal, ...) by instances of
-/// the "Generic" schema. A translator only remembers the manager and the library it was made
-/// for: it owns nothing, takes no asset references and may be copied freely.
+/// the "Generic" schema. A translator is made for a manager and a library but keeps neither:
+/// the translations receive the library as an argument. It owns nothing, takes no asset
+/// references and may be copied freely.
 class VLRN_CONVERTERS_API GenericMaterialTranslator {
 public:
+    /// A translator for materials of that manager, whose translation functions make their
+    /// Generic instances from library; both must outlive it.
     GenericMaterialTranslator(zorsdk_cm_infra::KZorSdkManager& manager,
                               const velorin::platform::assets::IAssetLibrary& library) noexcept;
+    /// A translator for the same manager and library.
     GenericMaterialTranslator(const GenericMaterialTranslator& other) noexcept;
-    /// The references are fixed at construction, so a translator cannot be reassigned.
+    /// A host keeps the translator it made for a library; it is not reassigned to another.
     GenericMaterialTranslator& operator=(const GenericMaterialTranslator&) = delete;
     /// Releases nothing.
     ~GenericMaterialTranslator() noexcept;
@@ -40,17 +44,14 @@ private:
     // The host tool (zorconvert translate) looks translations up by schema name through this.
     friend struct GenericMaterialTranslatorHostAccess;
 
-    /// The translation for a schema name (the material definition's name, such as "Ceramic"),
+    /// The translation for the name of a material's schema (IAssetSchema::GetName, such as
+    /// "Ceramic"; it need not be the name of the definition the material was made from),
     /// matched exactly and case-sensitively over the whole name; null for any other name.
     /// schemaName must not be null. The translations it gives never throw: a failure inside
     /// the asset API or the SDK gives null, with every reference the translation took given
     /// back.
     TranslationFunction GetGenericMaterialTranslationFunction(
         const char* schemaName) const noexcept;
-
-    // Kept for the host's sake; the translations receive the library as an argument.
-    [[maybe_unused]] zorsdk_cm_infra::KZorSdkManager& mManager;
-    [[maybe_unused]] const velorin::platform::assets::IAssetLibrary& mLibrary;
 };
 
 }  // namespace vlrnasset_converters

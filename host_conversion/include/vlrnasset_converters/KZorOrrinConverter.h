@@ -16,7 +16,9 @@ namespace vlrnasset_converters {
 /// (KZorOrrinLightConverter), then its exposure control (KZorOrrinExposureControlConverter).
 class VLRN_CONVERTERS_API KZorOrrinConverter {
 public:
-    /// Only remembers the manager.
+    /// A converter for scenes of that manager, whose asset libraries (its library documents)
+    /// supply the light and environment definitions. Keeps only a pointer to the manager, which
+    /// must outlive it; it owns nothing, so it may be made for one call and dropped.
     explicit KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept;
 
     /// Runs the light conversion on the scene, then the exposure conversion with the same scene

@@ -15,6 +15,7 @@ namespace vlrnasset_converters {
 /// only the manager pointer, which Convert does not need: it works through the scene's manager.
 class VLRN_CONVERTERS_API KZorOrrinExposureControlConverter {
 public:
+    /// A converter for scenes of that manager (see the class comment for what it keeps).
     explicit KZorOrrinExposureControlConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept;
 
     /// Writes the exposure settings to imageProcess, or, when it is null, to the scene's first

@@ -23,6 +23,7 @@ struct KZorOrrinLightConverterTestAccess;
 /// skipped and the rest of the scene is still converted. Holds only the manager pointer.
 class VLRN_CONVERTERS_API KZorOrrinLightConverter {
 public:
+    /// A converter for scenes of that manager; keeps a pointer to it, which must outlive it.
     explicit KZorOrrinLightConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept;
 
     /// Walks the scene from its root node and converts it in place. Does nothing for a null

@@ -56,8 +56,10 @@ public:
     /// flags as well. The one operation that can throw: a constructor has no failure result, so
     /// a failure of the SDK's copy of the object (an allocation) reaches the caller.
     KZorSceneProcessor(const KZorSceneProcessor& other);
+    /// Frees the processor; the asset library is not the processor's and stays.
     ~KZorSceneProcessor() override;
 
+    /// ClassId, the id the class was registered under.
     zorsdk_cm_infra::kZorClassId GetClassId() const override;
 
     /// A clone made through the SDK. It has the SDK-level state of this processor and none of

@@ -83,6 +83,7 @@ struct AssetLedger {
         for (int AssetLedger::*count : kCounts) change.*count = after.*count - before.*count;
         return change;
     }
+    /// Equal when every count is; printed as "{liveInstances 0, instanceReferences 0, ...}".
     friend bool operator==(const AssetLedger& a, const AssetLedger& b) {
         for (int AssetLedger::*count : kCounts)
             if (a.*count != b.*count) return false;
@@ -112,6 +113,9 @@ private:
     };
 };
 
+/// Ownership: a library is a document of the manager it was loaded into. The manager owns it
+/// and destroys it with itself (or earlier through Destroy); nobody deletes it. Processors and
+/// converters only borrow it, so it must outlive their work.
 class VLRN_ASSETAPI_API AssetLibrary : public zorsdk_cm_infra::KZorLibrary, public IAssetLibrary {
 public:
     /// Reads a library file into a new library document of the manager. Relative search
@@ -123,7 +127,8 @@ public:
     static AssetLibrary* LoadFromText(zorsdk_cm_infra::KZorSdkManager& manager,
                                       const std::string& text, const std::string& sourceName,
                                       const std::string& baseFolder = "");
-    /// The embedded default library, holding every definition the converters use.
+    /// The embedded default library, holding every definition the converters use: a new library
+    /// document of the manager on each call, owned by the manager like any loaded library.
     static AssetLibrary* LoadDefault(zorsdk_cm_infra::KZorSdkManager& manager);
     /// The JSON text of the embedded default library.
     static const std::string& GetDefaultLibraryText();
@@ -131,12 +136,17 @@ public:
     /// Writes the library in the file format; loading the result gives an equal library.
     /// Throws AssetLibraryError when the file cannot be written.
     void Save(const std::string& path) const;
+    /// The text Save writes.
     std::string ToText() const;
 
+    /// What the library has handed out and not had back, counted now (see AssetLedger). A host
+    /// takes one before a conversion and compares after it: balanced means nothing leaked.
     AssetLedger GetLedger() const;
 
     /// Folders that the path resolver searches for relative URIs, in order (absolute paths).
     const std::vector<std::string>& GetSearchFolders() const;
+    /// Appends a folder; a relative one is taken against the library's base folder (its file's
+    /// folder). Save writes it as given.
     void AddSearchFolder(const std::string& folder);
 
     /// Installs what IAssetInstance::TranslateToGeneric does for this library's instances.
@@ -144,7 +154,7 @@ public:
     using TranslateToGenericHook = std::function<IAssetInstance*(IAssetInstance& material)>;
     void SetTranslateToGenericHook(TranslateToGenericHook hook);
 
-    /// Definitions in file order; borrowed (no reference is handed out).
+    /// Definitions in file order; borrowed (no reference is handed out); null out of range.
     int GetDefinitionCount() const;
     IAssetDefinition* GetDefinition(int index) const;
     /// Adds an instance to the library's saved instances (written by Save and made again by
@@ -153,6 +163,7 @@ public:
     /// Adding, counting and reading saved instances take constant time; an instance destroyed
     /// through its scene face leaves the list.
     void AddSavedInstance(IAssetInstance* instance);
+    /// The saved instances in the order added; borrowed, null out of range.
     int GetSavedInstanceCount() const;
     IAssetInstance* GetSavedInstance(int index) const;
 
@@ -167,9 +178,11 @@ public:
     /// The class registered as "VLRNAssetLibrary" with the library's manager.
     zorsdk_cm_infra::kZorClassId GetClassId() const override;
 
+    /// Run by the manager when it destroys the document.
     ~AssetLibrary() override;
 
 protected:
+    /// Libraries are made by the Load functions only.
     AssetLibrary(zorsdk_cm_infra::KZorSdkManager& manager, const char* name);
     /// Destroying the library document destroys its definitions (and their implementations)
     /// and releases its saved instances; other instances stay alive, without a definition.

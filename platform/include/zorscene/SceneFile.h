@@ -72,7 +72,9 @@ public:
 
     /// The text of the scene. Besides the documents reached from the scene, the documents of
     /// extraDocuments are written too (in that order, after the scene), so that a library
-    /// document stays in the file after its objects no longer are referred to. Throws
+    /// document stays in the file after its objects no longer are referred to. A host that
+    /// loaded the scene passes back SceneDocuments::documents without the scene, which keeps
+    /// the file's documents in their places. Throws
     /// SceneFileError for what the format cannot hold (a text that is not UTF-8, a property
     /// name with "|", two sibling properties of one name, a connection to an array item).
     static std::string ToText(

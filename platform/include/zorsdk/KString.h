@@ -11,6 +11,7 @@ namespace zorsdk_cm_infra {
 /// Positions are byte positions; Find gives -1 when the text is absent.
 class KString {
 public:
+    /// Empty by default; null text is taken as "".
     KString() = default;
     KString(const char* text) : mText(text ? text : "") {}  // NOLINT(google-explicit-constructor)
     KString(const char* text, std::size_t length)
@@ -18,9 +19,11 @@ public:
     KString(const std::string& text) : mText(text) {}        // NOLINT(google-explicit-constructor)
     KString(std::string&& text) : mText(std::move(text)) {}  // NOLINT(google-explicit-constructor)
 
+    /// The text, never null, valid until the string changes.
     const char* Buffer() const { return mText.c_str(); }
     operator const char*() const { return mText.c_str(); }  // NOLINT(google-explicit-constructor)
     const std::string& Str() const { return mText; }
+    /// Length in bytes.
     std::size_t GetLen() const { return mText.size(); }
     bool IsEmpty() const { return mText.empty(); }
     void Clear() { mText.clear(); }
@@ -32,6 +35,7 @@ public:
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return result;
     }
+    /// A copy with ASCII letters in upper case.
     KString Upper() const {
         KString result(*this);
         for (char& c : result.mText)
@@ -45,12 +49,15 @@ public:
         const std::size_t at = mText.find(text, start);
         return at == std::string::npos ? -1 : static_cast<int>(at);
     }
+    /// The same for one byte.
     int Find(char c, std::size_t start = 0) const {
         if (start > mText.size()) return -1;
         const std::size_t at = mText.find(c, start);
         return at == std::string::npos ? -1 : static_cast<int>(at);
     }
 
+    /// The first count bytes, the last count bytes, and count bytes from first (to the end by
+    /// default); each gives what there is when the string is shorter.
     KString Left(std::size_t count) const { return KString(mText.substr(0, count)); }
     KString Right(std::size_t count) const {
         return count >= mText.size() ? *this : KString(mText.substr(mText.size() - count));
@@ -74,8 +81,10 @@ public:
         const int c = mText.compare(other ? other : "");
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
+    /// The same with ASCII letters compared without case.
     int CompareNoCase(const char* other) const { return Lower().Compare(KString(other).Lower()); }
 
+    /// Concatenation; comparison is byte-wise, a null text equal to "".
     KString& operator+=(const KString& other) {
         mText += other.mText;
         return *this;

@@ -19,8 +19,11 @@ using kZorObjectCreateProc = KZorObject* (*)(KZorSdkManager* manager, const char
 class ZORSDK_API kZorClassId {
 public:
     constexpr kZorClassId() = default;
+    /// Internal: the registry makes ids from its records.
     constexpr explicit kZorClassId(KZorClassInfo* info) : mInfo(info) {}
 
+    /// False for a default id. An id stays valid after its class is unregistered; the manager
+    /// then makes no objects of it.
     bool IsValid() const;
     /// The class name, or "" for an invalid id.
     const char* GetName() const;
@@ -28,8 +31,11 @@ public:
     kZorClassId GetParent() const;
     /// True when this class is the other class or derives from it; false if either is invalid.
     bool Is(const kZorClassId& other) const;
+    /// Internal: the registry's record, or null.
     KZorClassInfo* GetInfo() const { return mInfo; }
 
+    /// Ids are equal when they name the same registration; the order is that of the records'
+    /// addresses, for keys of ordered containers within one run only.
     friend bool operator==(const kZorClassId& a, const kZorClassId& b) {
         return a.mInfo == b.mInfo;
     }

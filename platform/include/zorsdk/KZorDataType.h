@@ -10,12 +10,17 @@ namespace zorsdk_cm_infra {
 /// (DTColor4 and DTDouble4 both store four doubles).
 class ZORSDK_API KZorDataType {
 public:
+    /// An invalid type; the other constructor makes a type of that name (which must outlive
+    /// it) storing values of the type code.
     constexpr KZorDataType() = default;
     constexpr KZorDataType(const char* name, EZorType type) : mName(name), mType(type) {}
 
+    /// False for the default type.
     bool IsValid() const { return mName != nullptr; }
+    /// The name ("" when invalid) and the value type code it stores.
     const char* GetName() const { return mName ? mName : ""; }
     EZorType GetType() const { return mType; }
+    /// True when both have the same name, or both are invalid.
     bool Is(const KZorDataType& other) const;
     friend bool operator==(const KZorDataType& a, const KZorDataType& b) { return a.Is(b); }
     friend bool operator!=(const KZorDataType& a, const KZorDataType& b) { return !a.Is(b); }

@@ -30,10 +30,12 @@ class ZORSDK_API KZorScene : public KZorDocument {
     ZORSDK_OBJECT_DECLARE(KZorScene, KZorDocument)
 
 public:
+    /// Gives a new scene (one not copied from a source) its root node.
     void Construct(const KZorObject* source) override;
     /// The root node, or null when it was destroyed.
     KZorNode* GetRootNode() const;
-    /// Makes node (a member of the scene) the root node.
+    /// Makes node the root node, connecting it to the scene as a member when it is not one yet.
+    /// Null leaves the scene without a root node.
     void SetRootNode(KZorNode* node);
 };
 

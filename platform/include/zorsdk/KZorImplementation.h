@@ -12,6 +12,7 @@ namespace zorsdk_cm_infra {
 /// type of entry that describes it (set through the entry views).
 class ZORSDK_API KZorBindingTableEntry {
 public:
+    /// The values of the two sides and the entry type of each ("" until set).
     const char* GetSource() const { return mSource.Buffer(); }
     void SetSource(const char* value) { mSource = KString(value); }
     const char* GetDestination() const { return mDestination.Buffer(); }
@@ -22,6 +23,7 @@ public:
     void SetEntryType(const char* type, bool asSource) {
         (asSource ? mSourceType : mDestinationType) = KString(type);
     }
+    /// Equal when both sides' values and entry types are.
     friend bool operator==(const KZorBindingTableEntry& a, const KZorBindingTableEntry& b) {
         return a.mSource == b.mSource && a.mDestination == b.mDestination &&
                a.mSourceType == b.mSourceType && a.mDestinationType == b.mDestinationType;
@@ -31,6 +33,7 @@ private:
     KString mSource, mDestination, mSourceType, mDestinationType;
 };
 
+/// An ordered list of binding entries.
 class ZORSDK_API KZorBindingTableBase : public KZorObject {
     ZORSDK_OBJECT_DECLARE(KZorBindingTableBase, KZorObject)
 
@@ -39,6 +42,8 @@ public:
     void Construct(const KZorObject* source) override;
     /// Appends an empty entry; references to entries stay valid as more are added.
     KZorBindingTableEntry& AddNewEntry();
+    /// The entries in the order they were added. GetEntry throws std::out_of_range out of
+    /// range, so check GetEntryCount first.
     int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
     KZorBindingTableEntry& GetEntry(int index) {
         return mEntries.at(static_cast<std::size_t>(index));
@@ -64,7 +69,10 @@ class ZORSDK_API KZorImplementation : public KZorObject {
 public:
     /// Clones the binding tables as well (the clones become source objects of this object).
     void Construct(const KZorObject* source) override;
+    /// A new binding table named targetName, with "TargetName" and "TargetType" set, connected
+    /// to this implementation; null when the table class cannot be made.
     KZorBindingTable* AddNewTable(const char* targetName, const char* targetType);
+    /// The binding tables in connection order; GetTable is null out of range.
     int GetTableCount() const;
     KZorBindingTable* GetTable(int index) const;
 };
@@ -73,20 +81,27 @@ public:
 /// of the view's entry type.
 class ZORSDK_API KZorEntryView {
 public:
+    /// A view of the source side (asSource) or the destination side of entry, which may be null
+    /// (the view is then not valid and reads "").
     KZorEntryView(KZorBindingTableEntry* entry, bool asSource = true, bool create = false,
                   const char* entryType = "");
     virtual ~KZorEntryView() = default;
     /// True when the entry exists and its side is of this view's type.
     bool IsValid() const;
+    /// The entry type this view stands for.
     const char* EntryType() const { return mEntryType; }
 
 protected:
     KZorBindingTableEntry* mEntry;
     bool mAsSource;
     const char* mEntryType;
+    /// The value of the viewed side ("" without an entry); SetValue writes it.
     const char* GetValue() const;
     void SetValue(const char* value);
 };
+
+// The three kinds of entry side: a semantic (a name saying what the value means), a binding
+// table (by name) and a property (by name). Each reads and writes the value of its side.
 
 class ZORSDK_API KZorSemanticEntryView : public KZorEntryView {
 public:

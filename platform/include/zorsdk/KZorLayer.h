@@ -16,12 +16,16 @@ class ZORSDK_API KZorLayerElementArray {
 public:
     /// Resizes; new entries are 0.
     void SetCount(int count);
+    /// Number of entries.
     int GetCount() const { return static_cast<int>(mItems.size()); }
     /// Writes entry index from a value of the type code (eZorInt; eZorBool, eZorFloat and
     /// eZorDouble are converted). False when out of range or of another type.
     bool SetAt(int index, const void* value, EZorType valueType);
+    /// Entry index; throws std::out_of_range out of range, so check GetCount first.
     int GetAt(int index) const { return mItems.at(static_cast<std::size_t>(index)); }
+    /// Removes every entry.
     void Clear() { mItems.clear(); }
+    /// Every entry, in order.
     const std::vector<int>& Items() const { return mItems; }
 
 private:
@@ -42,12 +46,16 @@ public:
     enum EReferenceMode { eDirect = 0, eIndex = 1, eIndexToDirect = 2 };
 
     virtual ~KZorLayerElement() = default;
+    /// The element's name, mapping mode (eNone at first) and reference mode (eDirect at
+    /// first), as set.
     const char* GetName() const { return mName.Buffer(); }
     void SetName(const char* name) { mName = KString(name); }
     EMappingMode GetMappingMode() const { return mMappingMode; }
     void SetMappingMode(EMappingMode mode) { mMappingMode = mode; }
     EReferenceMode GetReferenceMode() const { return mReferenceMode; }
     void SetReferenceMode(EReferenceMode mode) { mReferenceMode = mode; }
+    /// The indices: per part of the geometry (as the mapping mode says), the index of the
+    /// node's material it uses.
     KZorLayerElementArray& GetIndexArray() { return mIndexArray; }
     const KZorLayerElementArray& GetIndexArray() const { return mIndexArray; }
     /// Empties the index array; name and modes stay.
@@ -71,6 +79,8 @@ public:
 /// One layer of a layer container; refers to elements owned by its container.
 class ZORSDK_API KZorLayer {
 public:
+    /// The layer's material element (null until set). The layer does not own it: it must be
+    /// one made for the layer's container.
     KZorLayerElementMaterial* GetMaterials() const { return mMaterials; }
     void SetMaterials(KZorLayerElementMaterial* materials) { mMaterials = materials; }
 

@@ -39,10 +39,13 @@ private:                                                                        
 class ZORSDK_API KZorPlug {
 public:
     virtual ~KZorPlug() = default;
+    /// The id of the object's C++ class (for a class registered by a plug-in, the id it was
+    /// registered under).
     virtual kZorClassId GetClassId() const = 0;
     /// Removes the object with all its connections and frees it. The flags (recursive,
     /// dependents) are passed to Destruct; the SDK's own classes destroy nothing else.
     virtual void Destroy(bool recursive = false, bool dependents = false) = 0;
+    /// The manager that made the object; the other's manager for a detached copy.
     virtual KZorSdkManager* GetZorSdkManager() const = 0;
     /// True when the object's class is the class or derives from it.
     virtual bool Is(const kZorClassId& classId) const = 0;
@@ -59,14 +62,19 @@ protected:
 /// to the manager and is freed by its owner.
 class ZORSDK_API KZorObject : public KZorPlug {
 public:
+    /// What ZORSDK_OBJECT_DECLARE gives every built-in class: the class id, a new object made
+    /// by the manager (null for a null manager or container; with a container, connected to it
+    /// as a source object), and the creation callback registered for the class.
     static kZorClassId ClassId;
     static KZorObject* Create(KZorSdkManager* manager, const char* name);
     static KZorObject* Create(KZorObject* container, const char* name);
     static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name,
                                         const KZorObject* source, const char*, const char*);
 
+    /// How Clone copies; both copy the same (values, flags, no connections) here.
     enum ECloneType { eDeepClone = 0, eReferenceClone = 1 };
 
+    /// Frees the object's records; objects made through the manager end with Destroy instead.
     ~KZorObject() override;
     KZorObject& operator=(const KZorObject&) = delete;
 
@@ -90,6 +98,7 @@ public:
     virtual KZorObject* Clone(KZorObject* container = nullptr,
                               ECloneType cloneType = eDeepClone) const;
 
+    /// The name; never null. SetName takes null as "".
     const char* GetName() const;
     void SetName(const char* name);
     /// Process-unique, never reused id; stable for the object's life.
@@ -101,11 +110,15 @@ public:
     /// The object (normally of a library document) this one stands for, or null. References are
     /// cleared when the referred object is destroyed.
     KZorObject* GetReferenceTo() const;
+    /// Makes the object stand for another (null clears the reference). False, and nothing
+    /// changed, for the object itself.
     bool SetReferenceTo(KZorObject* object);
+    /// The objects whose reference is this one; GetReferencedBy is null out of range.
     int GetReferencedByCount() const;
     KZorObject* GetReferencedBy(int index) const;
 
     // Properties.
+    /// The root property: the object's own connections; the properties are its children.
     KZorProperty GetRootProperty() const;
     /// A child of the root by exact name (or ASCII case-insensitively); invalid when absent.
     KZorProperty FindProperty(const char* name, bool caseSensitive = true) const;
@@ -115,13 +128,16 @@ public:
     /// Every property of the tree (root excluded) in creation order; invalid at the end.
     KZorProperty GetFirstProperty() const;
     KZorProperty GetNextProperty(const KZorProperty& property) const;
+    /// Number of properties of the tree, root excluded.
     int GetPropertyCount() const;
     /// Builds a deferred property tree now (see SetPropertiesDeferred); does nothing otherwise.
     /// Every operation above, creating a property on the object and copying the object (Clone,
     /// Construct from it, the copy constructor) do this first.
     void EnsureProperties() const;
 
-    // Object connections, through the root property (see KZorProperty).
+    // Object connections, through the root property: the same rules as KZorProperty's. The
+    // DisconnectAll forms remove every connection of that direction and always give true;
+    // the templates take the class from T.
     bool ConnectSrcObject(KZorObject* object, EZorConnectionType type = eZorConnectionNone);
     bool IsConnectedSrcObject(const KZorObject* object) const;
     bool DisconnectSrcObject(KZorObject* object);
@@ -174,7 +190,9 @@ public:
     int GetDstPropertyCount() const;
     KZorProperty GetDstProperty(int index = 0) const;
 
-    // Implementations: KZorImplementation source objects.
+    // Implementations: KZorImplementation source objects, in connection order, all of them or
+    // those the criteria accepts; GetImplementation is null out of range. Add connects and
+    // Remove disconnects one; both are false for null.
     int GetImplementationCount(const KZorCriteria* criteria = nullptr) const;
     KZorImplementation* GetImplementation(int index, const KZorCriteria* criteria = nullptr) const;
     bool AddImplementation(KZorImplementation* implementation);
@@ -184,7 +202,9 @@ public:
     KZorObjectData* GetData() const { return mData.get(); }
 
 protected:
+    /// Creation callbacks construct objects with the manager that will own them.
     KZorObject(KZorSdkManager& manager, const char* name);
+    /// A detached copy (see the class comment).
     KZorObject(const KZorObject& other);
     /// Called by Destroy before the object is freed: removes every connection and reference
     /// and makes the manager and documents forget the object.

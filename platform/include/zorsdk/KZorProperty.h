@@ -41,6 +41,7 @@ enum EZorPropertyFlag : unsigned int {
 /// nothing and returns true.
 class ZORSDK_API KZorProperty {
 public:
+    /// An invalid handle.
     KZorProperty() = default;
 
     /// Creates a child property of the object's root. With checkForDuplicate (the usual case)
@@ -59,16 +60,24 @@ public:
     static KZorProperty Create(KZorObject* object, const KZorProperty& templateProperty,
                                bool checkForDuplicate = true);
 
+    /// False for a default handle (a property that does not exist).
     bool IsValid() const;
+    /// True for the root property, which carries the object's own connections.
     bool IsRoot() const;
+    /// The object the property belongs to.
     KZorObject* GetZorObject() const;
+    /// The name, the "|"-joined path below the root, and the label given at creation.
     KString GetName() const;
     KString GetHierarchicalName() const;
     KString GetLabel() const;
     KZorDataType GetPropertyDataType() const;
+    /// The parent property; invalid for the root.
     KZorProperty GetParent() const;
+    /// Child properties in creation order; GetChild is invalid out of range.
     int GetChildCount() const;
     KZorProperty GetChild(int index) const;
+    /// The child of that name (exactly, or ASCII case-insensitively); invalid when absent, for
+    /// an empty name and below an array item.
     KZorProperty FindChild(const char* name, bool caseSensitive = true) const;
 
     /// Reads the value converted to the type of the code. False when the handle is invalid,
@@ -82,6 +91,8 @@ public:
     /// checkForValueEquality only spares notifications and does not change the outcome.
     bool Set(const void* value, EZorType valueType, bool checkForValueEquality = true);
 
+    /// Typed forms of Get and Set; the type code follows from T (see ZorTypeOf). Get gives a
+    /// value-initialised T when the read fails.
     template <class T>
     T Get() const {
         T value{};
@@ -100,10 +111,13 @@ public:
     /// Copies the other's value, converting where the types allow; false otherwise.
     bool CopyValue(const KZorProperty& other);
 
+    /// Sets (value true) or clears the bits of flag; false only for an invalid handle.
     bool ModifyFlag(unsigned int flag, bool value);
+    /// True when any bit of flag is set.
     bool GetFlag(unsigned int flag) const;
+    /// The whole flag word.
     unsigned int GetFlags() const;
-    /// The asset property flag word, kept as given.
+    /// The asset property flag word, kept as given (0 until set).
     void SetTesselPropFlags(unsigned int flags);
     unsigned int GetTesselPropFlags() const;
 
@@ -120,7 +134,11 @@ public:
     bool BeginCreateOrFindProperty();
     bool EndCreateOrFindProperty();
 
-    // Object connections.
+    // Object connections: the ends that are objects (their root properties). Connect and
+    // Disconnect are false for a null object or an invalid handle, and Disconnect also when the
+    // pair was not connected; a property cannot connect to itself. The counts and Get forms
+    // take every end, the ends of a class (or a derived one), or those a criteria accepts; Get
+    // gives null when the index is out of range.
     bool ConnectSrcObject(KZorObject* object, EZorConnectionType type = eZorConnectionNone);
     bool IsConnectedSrcObject(const KZorObject* object) const;
     bool DisconnectSrcObject(KZorObject* object);
@@ -144,7 +162,8 @@ public:
     KZorObject* GetDstObject(const KZorCriteria& criteria, int index = 0) const;
     KZorObject* FindDstObject(const char* name, int startIndex = 0) const;
 
-    // Property connections (the other end is a property that is not a root).
+    // Property connections: the other end is a property that is not a root (false for a root or
+    // an invalid handle); GetSrcProperty and GetDstProperty are invalid out of range.
     bool ConnectSrcProperty(const KZorProperty& property);
     bool DisconnectSrcProperty(const KZorProperty& property);
     int GetSrcPropertyCount() const;
@@ -157,6 +176,8 @@ public:
     /// Connection type of the connection to that source object, or eZorConnectionNone.
     EZorConnectionType GetSrcObjectConnectionType(const KZorObject* object) const;
 
+    /// Handles are equal when they name the same property record; the order is that of the
+    /// records' addresses, for keys of ordered containers within one run only.
     friend bool operator==(const KZorProperty& a, const KZorProperty& b) {
         return a.mData == b.mData;
     }

@@ -14,8 +14,10 @@ public:
     KZorQuery(const KZorQuery&) = delete;
     KZorQuery& operator=(const KZorQuery&) = delete;
 
+    /// Adds a reference; Unref drops one and frees the query with the last.
     void Ref();
     void Unref();
+    /// References held on the query.
     int GetRefCount() const { return mRefCount; }
     /// True when the object passes the filter; false for null.
     virtual bool IsValid(const KZorObject* object) const = 0;
@@ -34,8 +36,10 @@ private:
 /// Matches objects that are of the class or of a class derived from it.
 class ZORSDK_API KZorQueryClassId : public KZorQuery {
 public:
+    /// A new query with one reference, the caller's.
     static KZorQuery* Create(const kZorClassId& classId);
     bool IsValid(const KZorObject* object) const override;
+    /// The class the query matches.
     const kZorClassId& GetClassId() const { return mClassId; }
 
 private:
@@ -50,6 +54,7 @@ public:
     /// A null operand makes the operator match nothing.
     static KZorQuery* Create(KZorQuery* left, EType op, KZorQuery* right);
     bool IsValid(const KZorObject* object) const override;
+    /// The operands (borrowed) and the operator.
     KZorQuery* GetLeft() const { return mLeft; }
     KZorQuery* GetRight() const { return mRight; }
     EType GetOperator() const { return mOp; }
@@ -73,8 +78,11 @@ public:
     KZorCriteria& operator=(const KZorCriteria& other);
     ~KZorCriteria();
 
+    /// Matches objects of the class or of a class derived from it.
     static KZorCriteria ObjectType(const kZorClassId& classId);
+    /// True when the object passes the query (any object without one); false for null.
     bool IsValid(const KZorObject* object) const;
+    /// The query (borrowed), or null for a criteria that matches everything.
     KZorQuery* GetQuery() const { return mQuery; }
 
 private:

@@ -16,10 +16,16 @@ struct KZorSdkManagerData;
 /// registered at construction; their class ids are the same for every manager.
 class ZORSDK_API KZorSdkManager {
 public:
+    /// A new manager on the heap, for hosts that hand managers around by pointer; end it with
+    /// Destroy, not delete.
     static KZorSdkManager* Create();
+    /// Destroys a manager made by Create, with every object it still owns (newest first).
     void Destroy();
 
+    /// A manager with the built-in classes registered and no objects.
     KZorSdkManager();
+    /// Destroys every object the manager still owns, newest first, documents and asset
+    /// libraries included. Pointers to them are stale afterwards.
     ~KZorSdkManager();
     KZorSdkManager(const KZorSdkManager&) = delete;
     KZorSdkManager& operator=(const KZorSdkManager&) = delete;
@@ -37,6 +43,8 @@ public:
     bool Internal_UnregisterZorClass(const kZorClassId& classId);
     /// The class registered under that exact name, or an invalid id.
     kZorClassId FindClass(const char* className) const;
+    /// Every registered class, built-in ones first, then in registration order; an invalid id
+    /// for an index out of range.
     int GetClassCount() const;
     kZorClassId GetClass(int index) const;
 
@@ -69,6 +77,7 @@ public:
     T* GetSrcObject(T* /*typeSelector*/, int index) const {
         return static_cast<T*>(GetOwnedObject(T::ClassId, index));
     }
+    /// The same by class id (a derived class counts); GetOwnedObject is null out of range.
     int GetOwnedObjectCount(const kZorClassId& classId) const;
     KZorObject* GetOwnedObject(const kZorClassId& classId, int index) const;
 

@@ -5,6 +5,10 @@
 
 namespace zorsdk_cm_infra {
 
+// The shading classes. Their settings are dynamic properties; the classes differ by their ids,
+// which the material upgrade and the light conversion look for.
+
+/// A surface material: a legacy one, or a Tessel 2 material made from an asset definition.
 class ZORSDK_API KZorSurfaceMaterial : public KZorObject {
     ZORSDK_OBJECT_DECLARE(KZorSurfaceMaterial, KZorObject)
 };
@@ -19,26 +23,32 @@ class ZORSDK_API KZorSurfacePhong : public KZorSurfaceLambert {
     ZORSDK_OBJECT_DECLARE(KZorSurfacePhong, KZorSurfaceLambert)
 };
 
+/// A texture, connected to the material property it feeds.
 class ZORSDK_API KZorTexture : public KZorObject {
     ZORSDK_OBJECT_DECLARE(KZorTexture, KZorObject)
 };
 
+/// An environment, such as a sun and sky.
 class ZORSDK_API KZorEnvironment : public KZorObject {
     ZORSDK_OBJECT_DECLARE(KZorEnvironment, KZorObject)
 };
 
+/// Geometry made by a generator at render time, such as a plant.
 class ZORSDK_API KZorProceduralGeometry : public KZorObject {
     ZORSDK_OBJECT_DECLARE(KZorProceduralGeometry, KZorObject)
 };
 
+/// The small scene a material preview is rendered in.
 class ZORSDK_API KZorSwatchScene : public KZorObject {
     ZORSDK_OBJECT_DECLARE(KZorSwatchScene, KZorObject)
 };
 
+/// An effect applied to the whole scene.
 class ZORSDK_API KZorSceneEffect : public KZorObject {
     ZORSDK_OBJECT_DECLARE(KZorSceneEffect, KZorObject)
 };
 
+/// A step applied to the rendered image.
 class ZORSDK_API KZorImageProcess : public KZorObject {
     ZORSDK_OBJECT_DECLARE(KZorImageProcess, KZorObject)
 };

@@ -35,6 +35,8 @@ enum EZorType {
 /// Connection types. The module always connects with type 0.
 enum EZorConnectionType { eZorConnectionNone = 0, eZorConnectionReference = 1 };
 
+/// Fixed-size vectors of two, three and four values (zero by default), indexed from 0 without
+/// a range check, compared element by element.
 template <class T>
 class zorVectorTemplate2 {
 public:
@@ -117,13 +119,17 @@ public:
 /// An affine 4x4 matrix, row-major (row 3 holds the translation).
 class ZORSDK_API KZorXMatrix {
 public:
+    /// The identity.
     KZorXMatrix() { SetIdentity(); }
     void SetIdentity();
     /// Sets the rotation part from Euler angles in degrees, applied in the order X, then Y,
     /// then Z (R = Rx * Ry * Rz for row vectors). Translation and the last column are kept.
     void SetR(const KZorVector4& eulerDegrees);
+    /// Row row (0 to 3) as a vector, and its replacement; out of range, GetRow gives zeros and
+    /// SetRow does nothing.
     KZorVector4 GetRow(int row) const;
     void SetRow(int row, const KZorVector4& value);
+    /// One element, row and column from 0 to 3.
     double Get(int row, int column) const { return mData[row][column]; }
     // Inline: a friend declared here would not be exported with the class.
     friend bool operator==(const KZorXMatrix& a, const KZorXMatrix& b) {
@@ -141,8 +147,10 @@ private:
 /// A length with the name of its unit ("m", "cm", "inch", ...).
 class zorDistance {
 public:
+    /// 0 without a unit by default.
     zorDistance() = default;
     zorDistance(double value, const KString& unitName) : mValue(value), mUnit(unitName) {}
+    /// The number, in the unit GetUnitName names.
     double GetValue() const { return mValue; }
     const KString& GetUnitName() const { return mUnit; }
     friend bool operator==(const zorDistance& a, const zorDistance& b) {
@@ -157,10 +165,12 @@ private:
 /// Binary data of a given size.
 class zorBlob {
 public:
+    /// Empty by default; the other copies size bytes from data (nothing for null or size 0).
     zorBlob() = default;
     zorBlob(const void* data, int size)
         : mData(static_cast<const unsigned char*>(data),
                 static_cast<const unsigned char*>(data) + (data && size > 0 ? size : 0)) {}
+    /// The bytes (Access may be null for an empty blob) and their number.
     const void* Access() const { return mData.data(); }
     int Size() const { return static_cast<int>(mData.size()); }
     const std::vector<unsigned char>& Bytes() const { return mData; }
@@ -173,9 +183,12 @@ private:
 /// A list of URIs (external references); usually one file path or URL.
 class ZORSDK_API zorURI {
 public:
+    /// An empty list, or a list of one URI.
     zorURI() = default;
     explicit zorURI(const KString& uri) { AddURI(uri); }
+    /// Appends a URI.
     void AddURI(const KString& uri) { mUris.push_back(uri); }
+    /// The URIs in the order added; GetURI does not check the index.
     int GetCount() const { return static_cast<int>(mUris.size()); }
     const KString& GetURI(int index) const { return mUris[static_cast<std::size_t>(index)]; }
     /// The local file name of the first URI: a "file://" scheme is removed and %XX escapes
@@ -187,6 +200,7 @@ private:
     std::vector<KString> mUris;
 };
 
+/// The list value types.
 using zorStringList = std::vector<KString>;
 using zorScalarList = std::vector<double>;
 using zorIntegerList = std::vector<int>;

@@ -219,8 +219,10 @@ bool JsonCursor::NextMember(std::string_view& key) {
     if (c != '"') Unexpected("a member name");
     Frame& frame = mFrames.back();
     key = ScanString(mKeyScratch, true);
-    frame.escaped = key.data() == mKeyScratch.data();
-    if (frame.escaped) frame.keyText = mKeyScratch;
+    // Keys of the top level are kept as copies: the text before the current record may be
+    // given back (see SceneFile::Load), and paths name them long after.
+    frame.escaped = key.data() == mKeyScratch.data() || mFrames.size() == 1;
+    if (frame.escaped) frame.keyText.assign(key);
     frame.key = key;
     frame.started = true;
     if (Next() != ':') Unexpected("':'");

@@ -78,8 +78,8 @@ public:
         bool started = false;  // an element has been reached
         std::size_t index = 0;
         std::string_view key;  // into the text, unless escaped
-        bool escaped = false;
-        std::string keyText;  // the key when it had escapes
+        bool escaped = false;  // the key is held in keyText (it had escapes, or is a top key)
+        std::string keyText;
     };
     /// A place to come back to, for members whose meaning depends on members that follow.
     struct Place {

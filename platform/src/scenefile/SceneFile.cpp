@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SceneFileFormat.h"
 #include "SceneFileOutput.h"
 
 namespace velorin::platform::scenefile {
@@ -68,7 +69,9 @@ SceneDocuments SceneFile::Load(zorsdk_cm_infra::KZorSdkManager& manager, const s
         throw;
     }
     close(fd);
-    return LoadFromText(manager, text, path);
+    // The text is this function's own: its pages go back to the system as the reader passes
+    // them, so that the loaded scene and the whole text are not resident at once.
+    return detail::LoadText(manager, text, path, text.data());
 }
 
 void SceneFile::WriteFileAtomically(const std::string& path, const std::string& text) {

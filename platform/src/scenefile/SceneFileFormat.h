@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "JsonCursor.h"
+#include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
 
 namespace velorin::platform::scenefile::detail {
@@ -66,6 +67,12 @@ void EncodeInteger(long long value, std::string& out);
 PropertyValue DecodeValue(JsonCursor& in, const zorsdk_cm_infra::KZorDataType& type);
 /// A 32-bit integer at the cursor, refused with its text when out of range.
 int DecodeInteger(JsonCursor& in);
+
+/// Reads a scene text (SceneFile::LoadFromText). giveBack, when not null, is the text's own
+/// buffer: the reader hands its pages back to the system once it has read past them, so the
+/// text does not stay resident beside the objects made from it; the caller reads it no more.
+SceneDocuments LoadText(zorsdk_cm_infra::KZorSdkManager& manager, std::string_view text,
+                        const std::string& sourceName, char* giveBack);
 
 /// Quotes a text for messages, escaping quotes, backslashes and control characters
 /// ("a\nb" stays on one line, an escape character shows as \x1b).

@@ -14,6 +14,9 @@
 // Objects of a class that no one registered are kept as plain objects of that class name, with
 // their properties and connections, so that they are written back as they were read.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -126,8 +129,14 @@ private:
 
 class SceneReader {
 public:
-    SceneReader(KZorSdkManager& manager, std::string_view text)
-        : mManager(manager), mText(text), mIn(text), mObjectsBefore(manager.GetObjectCount()) {}
+    /// giveBack, when not null, is the text's own buffer, which the reader may hand back to the
+    /// system page by page once read (the caller owns it and reads it no more).
+    SceneReader(KZorSdkManager& manager, std::string_view text, char* giveBack)
+        : mManager(manager),
+          mText(text),
+          mIn(text),
+          mObjectsBefore(manager.GetObjectCount()),
+          mGiveBack(giveBack) {}
 
     SceneDocuments Read() {
         // The whole text is checked first (syntax, nesting, UTF-8) at little cost beside making
@@ -164,6 +173,7 @@ public:
                     ReadConnections();
                 } else {
                     connections = mIn.Here();
+                    mKeepFrom = connections->position;
                     mIn.Skip();
                 }
             } else if (key == "definitions" || key == "schemas" || key == "instances" ||
@@ -190,6 +200,8 @@ public:
 
         ResolveReferences();
         if (connections) {
+            // The text after the connections was read already; none of it is given back now.
+            mGiveBack = nullptr;
             mIn.Return(*connections);
             ReadConnections();
         }
@@ -217,6 +229,21 @@ public:
     }
 
     std::size_t Offset() { return mIn.Offset(); }
+
+    /// Line and column (from 1) of a byte offset at or after the text given back.
+    std::pair<std::size_t, std::size_t> LineAndColumn(std::size_t offset) const {
+        offset = std::min(std::max(offset, mGivenBack), mText.size());
+        std::size_t line = mGivenBackLine, column = mGivenBackColumn;
+        for (std::size_t i = mGivenBack; i < offset; ++i) {
+            if (mText[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        return {line, column};
+    }
 
 private:
     struct Pending {
@@ -307,7 +334,28 @@ private:
     void ReadObjects() {
         Expect(Kind::Array, "an array");
         mIn.BeginArray();
-        while (mIn.NextItem()) ReadObject();
+        while (mIn.NextItem()) {
+            GiveBack();
+            ReadObject();
+        }
+    }
+
+    /// Hands the pages of text before the next record back to the system: nothing before it is
+    /// read again, except a place noted for later (mKeepFrom). The line and column where they
+    /// end are kept for messages.
+    void GiveBack() {
+        if (!mGiveBack) return;
+        const std::size_t until = std::min(mIn.Offset(), mKeepFrom);
+        if (until < mGivenBack + kGiveBackStep) return;
+        const auto [line, column] = LineAndColumn(until);
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<std::uintptr_t>(mGiveBack);
+        const std::uintptr_t from = (base + mGivenBack + page - 1) / page * page;
+        const std::uintptr_t to = (base + until) / page * page;
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        mGivenBack = until;
+        mGivenBackLine = line;
+        mGivenBackColumn = column;
     }
 
     kZorClassId ClassNamed(std::string_view name) {
@@ -730,7 +778,10 @@ private:
     void ReadConnections() {
         Expect(Kind::Array, "an array");
         mIn.BeginArray();
-        while (mIn.NextItem()) ReadConnection();
+        while (mIn.NextItem()) {
+            GiveBack();
+            ReadConnection();
+        }
     }
 
     KZorProperty EndOf(KZorObject& object, long long id, bool hasProperty, const std::string& path,
@@ -813,10 +864,17 @@ private:
         mUnknownClasses.clear();
     }
 
+    /// Pages are given back in steps of this many bytes at least.
+    static constexpr std::size_t kGiveBackStep = std::size_t(1) << 22;
+
     KZorSdkManager& mManager;
     std::string_view mText;
     JsonCursor mIn;
     const int mObjectsBefore;
+    char* mGiveBack = nullptr;
+    std::size_t mGivenBack = 0;  // offset before which the text is no longer read
+    std::size_t mGivenBackLine = 1, mGivenBackColumn = 1;
+    std::size_t mKeepFrom = std::numeric_limits<std::size_t>::max();
 
     long long mSceneId = 0;
     IdTable mIds;
@@ -845,29 +903,17 @@ private:
     ListedPaths mListed;
 };
 
-/// Line and column (from 1) of a byte offset.
-std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    std::size_t line = 1, lineStart = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return {line, offset - lineStart + 1};
-}
-
-std::string At(const std::string& sourceName, std::string_view text, std::size_t offset) {
-    const auto [line, column] = LineAndColumn(text, offset);
-    return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
-}
-
 }  // namespace
 
-SceneDocuments SceneFile::LoadFromText(KZorSdkManager& manager, const std::string& text,
-                                       const std::string& sourceName) {
-    SceneReader reader(manager, text);
+namespace detail {
+
+SceneDocuments LoadText(KZorSdkManager& manager, std::string_view text,
+                        const std::string& sourceName, char* giveBack) {
+    SceneReader reader(manager, text, giveBack);
+    const auto at = [&](std::size_t offset) {
+        const auto [line, column] = reader.LineAndColumn(offset);
+        return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+    };
     try {
         try {
             return reader.Read();
@@ -876,7 +922,7 @@ SceneDocuments SceneFile::LoadFromText(KZorSdkManager& manager, const std::strin
             throw;
         }
     } catch (const SyntaxFault& fault) {
-        throw SceneFileError(At(sourceName, text, fault.GetOffset()) + fault.what());
+        throw SceneFileError(at(fault.GetOffset()) + fault.what());
     } catch (const FormatFault& fault) {
         throw SceneFileError(sourceName + ": " +
                              (fault.GetJsonPath().empty() ? "/" : fault.GetJsonPath()) + ": " +
@@ -886,8 +932,15 @@ SceneDocuments SceneFile::LoadFromText(KZorSdkManager& manager, const std::strin
     } catch (const std::exception& e) {
         // Whatever else reading can raise (memory running out, a fault of the SDK) names the
         // file and the place reached.
-        throw SceneFileError(At(sourceName, text, reader.Offset()) + "cannot be read: " + e.what());
+        throw SceneFileError(at(reader.Offset()) + "cannot be read: " + e.what());
     }
+}
+
+}  // namespace detail
+
+SceneDocuments SceneFile::LoadFromText(KZorSdkManager& manager, const std::string& text,
+                                       const std::string& sourceName) {
+    return detail::LoadText(manager, text, sourceName, nullptr);
 }
 
 }  // namespace velorin::platform::scenefile

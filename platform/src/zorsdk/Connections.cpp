@@ -12,8 +12,7 @@ void EdgeRelocator::Moved(Edge* edge, const void* list, std::size_t slot) {
     } else if (list == &edge->DstList()->all) {
         edge->dstSlot = static_cast<std::uint32_t>(slot);
     } else {
-        if (std::size_t* viewSlot = edge->viewSlots.Find(static_cast<const EdgeSlots*>(list)))
-            *viewSlot = slot;
+        edge->viewSlots.Move(static_cast<const EdgeSlots*>(list), slot);
     }
 }
 
@@ -205,7 +204,7 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
     auto* edge = new Edge();
     edge->src = src;
     edge->dst = dst;
-    edge->type = type;
+    edge->SetType(type);
     EdgeList& srcList = src->EnsureList(DestinationListKind(dst));
     EdgeList& dstList = dst->EnsureList(SourceListKind(src));
     AddToList(srcList, edge, edge->srcSlot);
@@ -218,7 +217,7 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
 void RemoveEdge(Edge* edge) {
     if (edge == nullptr) return;
     edge->viewSlots.ForEach([](const ViewSlotSet::Entry& entry) {
-        const_cast<EdgeSlots*>(entry.first)->Remove(entry.second);
+        const_cast<EdgeSlots*>(entry.view)->Remove(entry.slot);
     });
     edge->viewSlots.Clear();
     RemoveFromList(*edge->SrcList(), edge, edge->srcSlot);

@@ -21,7 +21,7 @@ void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* mana
     data.uniqueId = gNextUniqueId++;
     data.root.object = &data;
     data.root.isRoot = true;
-    data.root.type = DTCompound;
+    data.root.SetType(DTCompound);
 }
 
 void ClearReference(KZorObjectData& data) {
@@ -247,8 +247,9 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
         return KZorProperty();
     auto record = std::make_unique<KZorPropertyData>();
     record->object = mData.get();
-    record->label = source->label;
-    record->type = source->type;
+    record->SetLabel(source->rare ? source->rare->label : detail::Name());
+    record->typeName = source->typeName;
+    record->typeCode = source->typeCode;
     record->value = source->value;
     record->flags = source->flags;
     record->assetFlags = source->assetFlags;

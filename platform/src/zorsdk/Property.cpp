@@ -16,7 +16,7 @@ namespace {
 
 // Objects with up to this many properties are searched by walking their creation-order list
 // (comparing the records' path hashes first); larger ones get a path index.
-constexpr std::size_t kIndexThreshold = 16;
+constexpr std::size_t kIndexThreshold = 8;
 // New property and child lists start with room for this many, then grow by half.
 constexpr std::size_t kInitialChildren = 4;
 
@@ -41,7 +41,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // Calls visit for each property of the object whose path hash is hash, in creation order for
 // small objects, until visit returns true.
 template <class F>
-KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint64_t hash, F&& visit) {
+KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint32_t hash, F&& visit) {
     if (object.index) return object.index->Probe(hash, object.properties, visit);
     for (const auto& record : object.properties)
         if (record->pathHash == hash && visit(record.get())) return record.get();
@@ -110,7 +110,7 @@ KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path,
 
 KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
                                                 std::string_view name) const {
-    const std::uint64_t hash = detail::PathHash::Child(parent->pathHash, parent->isRoot, name);
+    const std::uint32_t hash = detail::PathHash::Child(parent->pathHash, parent->isRoot, name);
     return ProbeObject(*this, hash, [&](const KZorPropertyData* record) {
         if (record->parent == parent && record->name.View() == name) return true;
         // A name holding "|" can spell the same path under another parent: compare the text.
@@ -144,11 +144,11 @@ void PathIndex::Rehash(std::size_t slotCount, const PropertyRecords& records) {
         if (slot.position != 0) Place(records[slot.position - 1]->pathHash, slot.position - 1);
 }
 
-void PathIndex::Place(std::uint64_t hash, std::uint32_t order) {
+void PathIndex::Place(std::uint32_t hash, std::uint32_t order) {
     const std::size_t mask = mSlots.size() - 1;
     std::size_t at = Mix(hash) & mask;
     while (mSlots[at].position != 0) at = (at + 1) & mask;
-    mSlots[at] = {Tag(hash), order + 1};
+    mSlots[at] = {hash, order + 1};
 }
 
 void PathIndex::Insert(const KZorPropertyData& record, const PropertyRecords& records) {
@@ -164,24 +164,23 @@ std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t 
     item->object = array->object;
     item->parent = array;
     item->isItem = true;
-    item->type = array->type;
-    item->value = DefaultValue(array->type);
+    item->typeName = array->typeName;
+    item->typeCode = array->typeCode;
+    item->value = DefaultValue(array->Type());
     item->order = static_cast<std::uint32_t>(index);
     return item;
 }
 
 void ResizeItems(KZorPropertyData* array, std::size_t size) {
     if (size == array->ItemCount()) return;
-    if (!array->items)
-        array->items = std::make_unique<std::vector<std::unique_ptr<KZorPropertyData>>>();
-    auto& items = *array->items;
+    auto& items = array->EnsureRare().items;
     while (items.size() > size) {
         RemoveAllEdges(items.back().get());
         items.pop_back();
     }
     items.reserve(size);
     while (items.size() < size) items.push_back(MakeItem(array, items.size()));
-    if (items.empty()) array->items.reset();
+    if (items.empty()) items.shrink_to_fit();
 }
 
 }  // namespace
@@ -199,8 +198,8 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
     }
     auto record = std::make_unique<KZorPropertyData>();
     record->object = &object;
-    if (label && *label) record->label = Name(label);
-    record->type = type;
+    if (label && *label) record->SetLabel(Name(label));
+    record->SetType(type);
     record->value = DefaultValue(type);
     return InsertProperty(parent, std::move(record), name);
 }
@@ -231,12 +230,12 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorP
 
 void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
     if (dst == nullptr || src == nullptr || dst == src) return;
-    const EZorType to = dst->type.GetType();
-    if (dst->type.Is(src->type)) {
+    const EZorType to = dst->Type().GetType();
+    if (dst->Type().Is(src->Type())) {
         dst->value = src->value;
     } else {
         Value converted;
-        if (ConvertValue(src->value, src->type.GetType(), converted, to, dst->type.Is(DTColor4),
+        if (ConvertValue(src->value, src->Type().GetType(), converted, to, dst->Type().Is(DTColor4),
                          &dst->value))
             dst->value = std::move(converted);
     }
@@ -296,8 +295,8 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         }
         const std::size_t at = level.next++;
         const KZorPropertyData* child = level.children ? (*level.children)[at] : level.copied[at];
-        KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->type,
-                                                child->label.CStr(), nullptr);
+        KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->Type(),
+                                                child->LabelText(), nullptr);
         if (made == nullptr) continue;
         CopyContents(made, child);
         if (!child->children.empty()) push(made, child);  // invalidates level
@@ -335,7 +334,7 @@ KZorProperty KZorProperty::Create(KZorObject* object, const KZorProperty& templa
     KZorPropertyData* made =
         detail::CreateProperty(&object->GetData()->root,
                                source->isItem ? source->DisplayName().c_str() : source->name.CStr(),
-                               source->type, source->label.CStr(), &found);
+                               source->Type(), source->LabelText(), &found);
     if (made == nullptr || found) return KZorProperty(made);
     detail::CopyContents(made, source);
     detail::CopyChildren(made, source);
@@ -358,10 +357,10 @@ KString KZorProperty::GetHierarchicalName() const {
     return mData ? KString(mData->Path()) : KString();
 }
 KString KZorProperty::GetLabel() const {
-    return mData ? KString(std::string(mData->label.View())) : KString();
+    return mData ? KString(std::string(mData->Label())) : KString();
 }
 KZorDataType KZorProperty::GetPropertyDataType() const {
-    return mData ? mData->type : KZorDataType();
+    return mData ? mData->Type() : KZorDataType();
 }
 KZorProperty KZorProperty::GetParent() const {
     return KZorProperty(mData ? mData->parent : nullptr);
@@ -391,9 +390,10 @@ KZorProperty KZorProperty::FindChild(const char* name, bool caseSensitive) const
 bool KZorProperty::Get(void* value, EZorType valueType) const {
     if (!mData || value == nullptr) return false;
     // Read as the type it is held for, the value needs no converted copy.
-    if (valueType == mData->type.GetType()) return detail::WriteRaw(mData->value, valueType, value);
+    if (valueType == mData->Type().GetType())
+        return detail::WriteRaw(mData->value, valueType, value);
     detail::Value converted;
-    if (!detail::ConvertValue(mData->value, mData->type.GetType(), converted, valueType, false))
+    if (!detail::ConvertValue(mData->value, mData->Type().GetType(), converted, valueType, false))
         return false;
     return detail::WriteRaw(converted, valueType, value);
 }
@@ -403,13 +403,13 @@ bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForVal
     detail::Value given;
     if (!detail::ReadRaw(value, valueType, given)) return false;
     // Given as the type the property holds, the value is taken as it is.
-    if (valueType == mData->type.GetType()) {
+    if (valueType == mData->Type().GetType()) {
         mData->value = std::move(given);
         return true;
     }
     detail::Value converted;
-    if (!detail::ConvertValue(given, valueType, converted, mData->type.GetType(),
-                              mData->type.Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(given, valueType, converted, mData->Type().GetType(),
+                              mData->Type().Is(DTColor4), &mData->value))
         return false;
     mData->value = std::move(converted);
     return true;
@@ -417,14 +417,14 @@ bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForVal
 
 bool KZorProperty::CompareValue(const KZorProperty& other) const {
     if (!mData || !other.mData) return false;
-    const EZorType from = other.mData->type.GetType();
+    const EZorType from = other.mData->Type().GetType();
     // Values held for the same type code compare as they are.
-    if (from == mData->type.GetType())
+    if (from == mData->Type().GetType())
         return detail::HoldsValueFor(other.mData->value, from) &&
                other.mData->value == mData->value;
     detail::Value converted;
-    if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted,
-                              mData->type.GetType(), mData->type.Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(other.mData->value, other.mData->Type().GetType(), converted,
+                              mData->Type().GetType(), mData->Type().Is(DTColor4), &mData->value))
         return false;
     return converted == mData->value;
 }
@@ -433,8 +433,8 @@ bool KZorProperty::CopyValue(const KZorProperty& other) {
     if (!mData || !other.mData) return false;
     if (mData == other.mData) return !std::holds_alternative<std::monostate>(mData->value);
     detail::Value converted;
-    if (!detail::ConvertValue(other.mData->value, other.mData->type.GetType(), converted,
-                              mData->type.GetType(), mData->type.Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(other.mData->value, other.mData->Type().GetType(), converted,
+                              mData->Type().GetType(), mData->Type().Is(DTColor4), &mData->value))
         return false;
     mData->value = std::move(converted);
     return true;
@@ -633,7 +633,7 @@ KZorProperty KZorProperty::GetDstProperty(int index) const {
 
 EZorConnectionType KZorProperty::GetSrcObjectConnectionType(const KZorObject* object) const {
     const detail::Edge* edge = mData ? detail::FindEdge(RootOf(object), mData) : nullptr;
-    return edge ? edge->type : eZorConnectionNone;
+    return edge ? edge->Type() : eZorConnectionNone;
 }
 
 }  // namespace zorsdk_cm_infra

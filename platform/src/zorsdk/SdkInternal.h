@@ -347,36 +347,50 @@ struct EdgeList {
 /// inline so that building a view allocates nothing per edge.
 class ViewSlotSet {
 public:
-    using Entry = std::pair<const EdgeSlots*, std::size_t>;
+    struct Entry {
+        const EdgeSlots* view = nullptr;
+        std::size_t slot = 0;
+    };
     void Add(const EdgeSlots* view, std::size_t slot) {
-        if (mFirst.first == nullptr) {
-            mFirst = {view, slot};
+        if (mFirstView == nullptr) {
+            mFirstView = view;
+            mFirstSlot = static_cast<std::uint32_t>(slot);
             return;
         }
         if (!mMore) mMore = std::make_unique<std::vector<Entry>>();
-        mMore->emplace_back(view, slot);
+        mMore->push_back({view, slot});
     }
-    /// The slot recorded for the view, or null.
-    std::size_t* Find(const EdgeSlots* view) {
-        if (mFirst.first == view) return &mFirst.second;
+    /// Records the view's new slot; false when the edge is not in that view.
+    bool Move(const EdgeSlots* view, std::size_t slot) {
+        if (mFirstView == view) {
+            mFirstSlot = static_cast<std::uint32_t>(slot);
+            return true;
+        }
         if (mMore)
             for (Entry& entry : *mMore)
-                if (entry.first == view) return &entry.second;
-        return nullptr;
+                if (entry.view == view) {
+                    entry.slot = slot;
+                    return true;
+                }
+        return false;
     }
     template <class F>
     void ForEach(F&& visit) const {
-        if (mFirst.first != nullptr) visit(mFirst);
+        if (mFirstView != nullptr) visit(Entry{mFirstView, mFirstSlot});
         if (mMore)
             for (const Entry& entry : *mMore) visit(entry);
     }
     void Clear() {
-        mFirst = {nullptr, 0};
+        mFirstView = nullptr;
+        mFirstSlot = 0;
         mMore.reset();
     }
+    /// Room for a four-byte field of the owner, which would otherwise be padding.
+    std::uint32_t spare = 0;
 
 private:
-    Entry mFirst{nullptr, 0};
+    std::uint32_t mFirstSlot = 0;
+    const EdgeSlots* mFirstView = nullptr;
     std::unique_ptr<std::vector<Entry>> mMore;
 };
 
@@ -388,9 +402,10 @@ struct Edge {
     KZorPropertyData* dst = nullptr;
     std::uint32_t srcSlot = 0;
     std::uint32_t dstSlot = 0;
-    EZorConnectionType type = eZorConnectionNone;
-    ViewSlotSet viewSlots;
+    ViewSlotSet viewSlots;  // its spare field holds the connection type
 
+    EZorConnectionType Type() const { return static_cast<EZorConnectionType>(viewSlots.spare); }
+    void SetType(EZorConnectionType type) { viewSlots.spare = static_cast<std::uint32_t>(type); }
     EdgeList* SrcList() const;  // the source's list of destinations
     EdgeList* DstList() const;  // the destination's list of sources
 };
@@ -469,18 +484,18 @@ private:
 /// running state for its own path, so that a child's follows from its parent's and its name
 /// without the path ever being spelt out.
 struct PathHash {
-    static constexpr std::uint64_t kSeed = 14695981039346656037ull;
-    static std::uint64_t Continue(std::uint64_t state, std::string_view text) {
+    static constexpr std::uint32_t kSeed = 2166136261u;
+    static std::uint32_t Continue(std::uint32_t state, std::string_view text) {
         for (char c : text) {
             const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
             state ^= static_cast<unsigned char>(folded);
-            state *= 1099511628211ull;
+            state *= 16777619u;
         }
         return state;
     }
-    static std::uint64_t Of(std::string_view path) { return Continue(kSeed, path); }
+    static std::uint32_t Of(std::string_view path) { return Continue(kSeed, path); }
     /// The state of a child named name under a parent (the root's state is the seed).
-    static std::uint64_t Child(std::uint64_t parentState, bool parentIsRoot,
+    static std::uint32_t Child(std::uint32_t parentState, bool parentIsRoot,
                                std::string_view name) {
         return Continue(parentIsRoot ? parentState : Continue(parentState, "|"), name);
     }
@@ -490,8 +505,8 @@ using PropertyRecords = std::vector<std::unique_ptr<KZorPropertyData>>;
 
 /// An object's properties by path, exactly or regardless of ASCII case: open addressing over
 /// the records' own path hashes, so that either look-up is one probe sequence. A slot is eight
-/// bytes, a tag of the hash and the record's position in creation order, so that a probe past
-/// another path touches no record. Made only once an object has more properties than a short
+/// bytes, the hash and the record's position in creation order, so that a probe past another
+/// path touches no record. Made only once an object has more properties than a short
 /// walk handles well; properties stay until their object goes, so nothing is ever removed.
 class PathIndex {
 public:
@@ -499,20 +514,21 @@ public:
     void Insert(const KZorPropertyData& record, const PropertyRecords& records);
     /// Calls visit for each record whose path hash is hash, until visit returns true.
     template <class F>
-    KZorPropertyData* Probe(std::uint64_t hash, const PropertyRecords& records, F&& visit) const;
+    KZorPropertyData* Probe(std::uint32_t hash, const PropertyRecords& records, F&& visit) const;
     std::size_t Count() const { return mCount; }
 
 private:
     struct Slot {
-        std::uint32_t tag = 0;
+        std::uint32_t hash = 0;
         std::uint32_t position = 0;  // the record's order plus one; 0: free
     };
-    static std::size_t Mix(std::uint64_t hash) {
-        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    /// Spreads the hash's bits over the low ones that pick the slot.
+    static std::size_t Mix(std::uint32_t hash) {
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32);
     }
-    static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
     void Rehash(std::size_t slotCount, const PropertyRecords& records);
-    void Place(std::uint64_t hash, std::uint32_t order);
+    void Place(std::uint32_t hash, std::uint32_t order);
 
     std::vector<Slot> mSlots;  // a power of two in size, at most three quarters full
     std::size_t mCount = 0;
@@ -560,24 +576,45 @@ struct KZorObjectData;
 
 struct ZORSDK_API KZorPropertyData {
     ZORSDK_POOLED_RECORD
+    /// What few properties have: a label, array items.
+    struct Rare {
+        ZORSDK_POOLED_RECORD
+        detail::Name label;
+        std::vector<std::unique_ptr<KZorPropertyData>> items;
+    };
+
     KZorObjectData* object = nullptr;
     KZorPropertyData* parent = nullptr;
-    detail::Name name;  // empty for array items, which are named after their array
-    detail::Name label;
-    std::uint64_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
-    KZorDataType type;
+    detail::Name name;               // empty for array items, which are named after their array
+    const char* typeName = nullptr;  // the data type's name, as the data type holds it
+    detail::ChildList children;
+    std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
+    std::unique_ptr<Rare> rare;                  // made with the label or the first item
     detail::Value value;
-    unsigned int flags = 0;
-    unsigned int assetFlags = 0;
+    std::uint32_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
     /// The position in the object's creation-order list; an array item's index; a detached
     /// record's slot among the object's detached records.
     std::uint32_t order = 0;
+    unsigned int flags = 0;
+    unsigned int assetFlags = 0;
+    EZorType typeCode = eZorUndefined;
     bool isRoot = false;
     bool isItem = false;
-    detail::ChildList children;
-    std::unique_ptr<std::vector<std::unique_ptr<KZorPropertyData>>> items;  // made with the first
-    std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
 
+    KZorDataType Type() const { return KZorDataType(typeName, typeCode); }
+    void SetType(const KZorDataType& type) {
+        typeName = type.GetName();
+        typeCode = type.GetType();
+    }
+    std::string_view Label() const { return rare ? rare->label.View() : std::string_view(); }
+    const char* LabelText() const { return rare ? rare->label.CStr() : ""; }
+    void SetLabel(const detail::Name& label) {
+        if (!label.Empty() || rare) EnsureRare().label = label;
+    }
+    Rare& EnsureRare() {
+        if (!rare) rare = std::make_unique<Rare>();
+        return *rare;
+    }
     KZorObject* Object() const;
     /// A record outside its object's tree (KZorObject::CreateDetachedProperty).
     bool IsDetached() const { return !isRoot && parent == nullptr; }
@@ -585,8 +622,8 @@ struct ZORSDK_API KZorPropertyData {
         return lists ? lists->lists[kind].get() : nullptr;
     }
     detail::EdgeList& EnsureList(detail::EdgeListKind kind);
-    std::size_t ItemCount() const { return items ? items->size() : 0; }
-    KZorPropertyData* Item(std::size_t index) const { return (*items)[index].get(); }
+    std::size_t ItemCount() const { return rare ? rare->items.size() : 0; }
+    KZorPropertyData* Item(std::size_t index) const { return rare->items[index].get(); }
     /// The name as shown: an array item's is its array's with "[index]".
     std::string DisplayName() const;
     /// The "|"-joined names below the root, built on request (walking up, not recursing).
@@ -664,15 +701,14 @@ inline EdgeList* Edge::DstList() const {
 }
 
 template <class F>
-KZorPropertyData* PathIndex::Probe(std::uint64_t hash, const PropertyRecords& records,
+KZorPropertyData* PathIndex::Probe(std::uint32_t hash, const PropertyRecords& records,
                                    F&& visit) const {
     if (mSlots.empty()) return nullptr;
     const std::size_t mask = mSlots.size() - 1;
-    const std::uint32_t tag = Tag(hash);
     for (std::size_t at = Mix(hash) & mask; mSlots[at].position != 0; at = (at + 1) & mask) {
-        if (mSlots[at].tag != tag) continue;
+        if (mSlots[at].hash != hash) continue;
         KZorPropertyData* record = records[mSlots[at].position - 1].get();
-        if (record->pathHash == hash && visit(record)) return record;
+        if (visit(record)) return record;
     }
     return nullptr;
 }

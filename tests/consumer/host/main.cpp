@@ -1,11 +1,15 @@
 // A host that upgrades one legacy texture through the installed plug-in. Exits with 0 when the
-// scene's texture was replaced by a unified bitmap carrying the legacy name and value.
+// scene's texture was replaced by a unified bitmap carrying the legacy name and value, and the
+// installed invariant checker finds the manager sound afterwards.
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnasset_converters/Module.h"
 #include "vlrnassetapi/AssetLibrary.h"
+#include "zorinvariants/InvariantChecker.h"
 #include "zorsdk/zorsdk.h"
 
 namespace {
@@ -57,6 +61,8 @@ int main() {
     upgraded->FindProperty("texture_UOffset").Get(&upgradedOffset, eZorDouble);
     if (upgradedOffset != 0.5) return Fail("the legacy value was not carried over");
     if (!library->GetLedger().IsBalanced()) return Fail("asset references leaked");
+    const std::vector<std::string> broken = velorin::platform::invariants::CheckInvariants(manager);
+    if (!broken.empty()) return Fail(broken.front().c_str());
 
     processor->Destroy();
     vlrnasset_converters::Module_ConvertersRelease(&manager);

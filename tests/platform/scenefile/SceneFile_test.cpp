@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -350,6 +351,87 @@ protected:
 
     std::filesystem::path mFolder;
 };
+
+/// A scene text of many textures, several megabytes long, so that loading it from a file hands
+/// pages of its text back while it goes.
+std::string LargeSceneText() {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Large");
+    KZorSurfaceLambert* wall = KZorSurfaceLambert::Create(scene, "Wall");
+    for (int i = 0; i < 40000; ++i) {
+        KZorTexture* texture = KZorTexture::Create(scene, ("Texture " + std::to_string(i)).c_str());
+        KZorProperty::Create(texture, "bitmap_Bitmap", DTString)
+            .Set(KString("textures/file_" + std::to_string(i) + ".png"));
+        KZorProperty::Create(texture, "bitmap_UOffset", DTDouble).Set(0.25 * i);
+        KZorProperty::Create(texture, "bitmap_Tiling", DTDouble3).Set(zorDouble3(1.0, 2.0, i));
+        wall->FindProperty("Diffuse").ConnectSrcObject(texture);
+    }
+    return SceneFile::ToText(*scene);
+}
+
+TEST_F(SceneFileSave, ALargeFileLoadsAsItsTextAndNamesFaultsAtTheirPlace) {
+    const std::string text = LargeSceneText();
+    ASSERT_GT(text.size(), std::size_t(10) << 20);
+    const std::filesystem::path path = mFolder / "large.zorscene";
+    SceneFile::WriteFileAtomically(path.string(), text);
+    {
+        KZorSdkManager manager;
+        const SceneDocuments loaded = SceneFile::Load(manager, path.string());
+        EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
+    }
+    // Faults near the end are placed as in the text itself, though the text before them was
+    // handed back: a syntax fault by line and column, a fault of the format by its path.
+    const auto messageOf = [](const std::function<void()>& load) {
+        try {
+            load();
+        } catch (const SceneFileError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    const std::string faults[] = {
+        // An unknown data type in one of the last records.
+        [&] {
+            std::string broken = text;
+            const std::size_t at = broken.rfind(R"("bitmap_UOffset", "type": "Double")");
+            broken.replace(at, 34, R"("bitmap_UOffset", "type": "Doubel")");
+            return broken;
+        }(),
+        // A number too large for a double: found by the pass that makes the objects, after
+        // most of the text was handed back.
+        [&] {
+            std::string broken = text;
+            const std::size_t at = broken.rfind(R"("type": "Double3", "value": [1.0)");
+            broken.replace(at, 32, R"("type": "Double3", "value": [1e999)");
+            return broken;
+        }(),
+        // A syntax fault near the end.
+        [&] {
+            std::string broken = text;
+            broken.replace(broken.rfind("\"name\": \"Texture"), 8, "\"name\": 12,");
+            return broken;
+        }(),
+    };
+    for (const std::string& broken : faults) {
+        KZorSdkManager fromText, fromFile;
+        const std::string expected =
+            messageOf([&] { SceneFile::LoadFromText(fromText, broken, path.string()); });
+        ASSERT_NE(expected, "no error");
+        SceneFile::WriteFileAtomically(path.string(), broken);
+        EXPECT_EQ(messageOf([&] { SceneFile::Load(fromFile, path.string()); }), expected);
+        EXPECT_EQ(fromFile.GetObjectCount(), 0);
+    }
+    // Connections before the objects are come back to after them.
+    const std::size_t objects = text.find("  \"objects\"");
+    const std::size_t connections = text.find("  \"connections\"");
+    std::string reordered = text.substr(0, objects) +
+                            text.substr(connections, text.size() - 3 - connections) + ",\n" +
+                            text.substr(objects, connections - objects - 2) + "\n}\n";
+    SceneFile::WriteFileAtomically(path.string(), reordered);
+    KZorSdkManager manager;
+    const SceneDocuments loaded = SceneFile::Load(manager, path.string());
+    EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
+}
 
 TEST_F(SceneFileSave, WritesTheTextAndLoadsAgain) {
     KZorSdkManager manager;

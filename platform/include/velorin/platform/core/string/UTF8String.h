@@ -16,6 +16,8 @@ public:
     /// Returned by find when the text is not found.
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+    /// Empty by default. The others take UTF-8 text as it is (a null text is ""), a given
+    /// number of bytes of it, or a std::string.
     UTF8String() = default;
     UTF8String(
         const char* text);  // NOLINT(google-explicit-constructor): text literals read naturally
@@ -31,12 +33,16 @@ public:
     bool isEmpty() const { return mText.empty(); }
     /// Appends the other text and returns this string.
     UTF8String& concat(const UTF8String& other);
+    /// Length in bytes.
     std::size_t length() const { return mText.size(); }
 
+    /// The text; c_str is never null and valid until the string changes.
     const char* c_str() const { return mText.c_str(); }
     const std::string& str() const { return mText; }
+    /// The text decoded to wide characters (see WideString(const UTF8String&)).
     WideString toWide() const;
 
+    /// Byte-wise comparison.
     friend bool operator==(const UTF8String& a, const UTF8String& b) { return a.mText == b.mText; }
     friend bool operator!=(const UTF8String& a, const UTF8String& b) { return a.mText != b.mText; }
     friend bool operator<(const UTF8String& a, const UTF8String& b) { return a.mText < b.mText; }
