@@ -42,7 +42,7 @@ InstanceRef CreateDefinitionInstance(const IAssetLibrary& library, const char* d
     return instance;
 }
 
-InstanceRef CreateBitmapFromFile(const IAssetLibrary& library, WideString path) {
+InstanceRef CreateBitmapFromFile(const IAssetLibrary& library, const WideString& path) {
     InstanceRef bitmap = CreateDefinitionInstance(library, "UnifiedBitmap");
     if (!bitmap) return bitmap;
     if (IProperty* property = bitmap->GetMutableProperty(UTF8String("unifiedbitmap_Bitmap"))) {

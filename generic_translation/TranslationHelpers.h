@@ -69,7 +69,7 @@ InstanceRef CreateDefinitionInstance(const IAssetLibrary& library, const char* d
 
 /// A new "UnifiedBitmap" instance showing the file at path, or null when the library has no
 /// "UnifiedBitmap". The path is left unset when the bitmap has no "unifiedbitmap_Bitmap".
-InstanceRef CreateBitmapFromFile(const IAssetLibrary& library, WideString path);
+InstanceRef CreateBitmapFromFile(const IAssetLibrary& library, const WideString& path);
 
 /// Resolves the material's URI property of that name to a file path through the asset
 /// library manager's path resolver. False when the property is missing, not a URI, or the

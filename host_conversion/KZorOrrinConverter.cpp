@@ -3,7 +3,7 @@
 namespace vlrnasset_converters {
 
 KZorOrrinConverter::KZorOrrinConverter(zorsdk_cm_infra::KZorSdkManager& manager) noexcept
-    : mManager(&manager), mLightConverter(manager), mExposureControlConverter(manager) {}
+    : mLightConverter(manager), mExposureControlConverter(manager) {}
 
 void KZorOrrinConverter::Convert(zorsdk_cm_infra::KZorScene* scene,
                                  zorsdk_cm_infra::KZorImageProcess* imageProcess) const noexcept {

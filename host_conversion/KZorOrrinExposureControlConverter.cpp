@@ -131,9 +131,8 @@ void ConvertMidtones(const KZorObject& control, KZorObject& toneMapper) {
 
 }  // namespace
 
-KZorOrrinExposureControlConverter::KZorOrrinExposureControlConverter(
-    KZorSdkManager& manager) noexcept
-    : mManager(&manager) {}
+// The converter works on the objects it is given; it keeps nothing of the manager.
+KZorOrrinExposureControlConverter::KZorOrrinExposureControlConverter(KZorSdkManager&) noexcept {}
 
 // A failure inside the SDK ends the conversion where it happened; it never reaches the host.
 void KZorOrrinExposureControlConverter::Convert(KZorScene* scene,

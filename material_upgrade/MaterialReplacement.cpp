@@ -114,7 +114,7 @@ void KZorSceneProcessor::EndPreparedObjects() {
 void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, UTF8String name) {
     if (!legacyObject || !assetLibrary) return;
 
-    UTF8String definitionName = name;
+    UTF8String definitionName = std::move(name);
     if (definitionName.isEmpty()) definitionName = UTF8String(legacyObject->GetName());
 
     KString texturePrefix;

@@ -71,7 +71,8 @@ KString RewriteLegacyName(KString name, const KString& prefix) {
     for (const char* word : kBitmapWords) {
         if (name.Find(word) >= 0) {
             // Without a "_" the leading part is empty, which replaces nothing.
-            const KString leadingPart = name.Left(static_cast<std::size_t>(name.Find('_') + 1));
+            const int leadingLength = name.Find('_') + 1;
+            const KString leadingPart = name.Left(static_cast<std::size_t>(leadingLength));
             name.FindAndReplace(leadingPart, kUnifiedBitmapPrefix);
             break;
         }
@@ -131,8 +132,10 @@ void TransferConnections(const KZorProperty& legacy, KZorProperty& target) {
 
 }  // namespace
 
-void KZorSceneProcessor::CopyProperties(KZorObject* newObject, KZorObject* legacyObject,
-                                        KString prefix, bool metallicPaint) {
+void KZorSceneProcessor::CopyProperties(
+    KZorObject* newObject, KZorObject* legacyObject,
+    KString prefix,  // NOLINT(performance-unnecessary-value-param): exported signature
+    bool metallicPaint) {
     if (!newObject || !legacyObject) return;
 
     newObject->SetName(legacyObject->GetName());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds the project twice (optimised, and with AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs every test in both builds. The last line is the verdict
+# UndefinedBehaviorSanitizer), runs every test in both builds and clang-tidy over the sources
+# of the optimised build (scripts/run-tidy.sh). The last line is the verdict
 # of both builds together, "tests: N passed, N failed", after CTest's own lists; the exit status
-# is non-zero when the format check, a build or a test failed. JOBS=N limits parallel jobs.
+# is non-zero when the format check, a build, a test or clang-tidy failed. JOBS=N limits parallel jobs.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -47,6 +48,8 @@ build_and_test() {
 scripts/check-format.sh || problems+=("the format check failed (scripts/check-format.sh)")
 
 build_and_test release build
+# The release build's compile database lists every translation unit of the project.
+JOBS=$jobs scripts/run-tidy.sh build || problems+=("clang-tidy failed (scripts/run-tidy.sh)")
 build_and_test sanitize build-sanitize \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -10,10 +10,11 @@ set -euo pipefail
 tool_packages=(build-essential cmake nlohmann-json3-dev libcli11-dev)
 
 # The test command: unit tests, benchmarks, the format check (clang-format, git ls-files), the
-# fuzz targets (clang), rendering the scene graph (graphviz), generating and checking the manual
-# page (help2man, groff-base), peak memory of the end-to-end benchmark runs (time).
-test_packages=(git googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format clang
-               graphviz help2man groff-base time)
+# static checks (clang-tidy), the fuzz targets (clang), rendering the scene graph (graphviz),
+# generating and checking the manual page (help2man, groff-base), peak memory of the end-to-end
+# benchmark runs (time).
+test_packages=(git googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy
+               clang graphviz help2man groff-base time)
 
 usage() { echo "usage: $0 [--tests]" >&2; exit 2; }
 

@@ -49,6 +49,7 @@ Worker Start(const std::string& program, const BatchJob& job, std::size_t index)
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
 

@@ -159,12 +159,12 @@ void OutputSet::Add(const std::string& path, const std::string& text) {
 }
 
 void OutputSet::Commit() {
-    for (std::size_t i = 0; i < mStaged.size(); ++i) {
-        if (std::rename(mStaged[i].temporary.c_str(), mStaged[i].path.c_str()) != 0) {
+    for (Staged& staged : mStaged) {
+        if (std::rename(staged.temporary.c_str(), staged.path.c_str()) != 0) {
             const std::string reason = SystemError();
-            throw ToolError(kExitFailure, mStaged[i].path + ": cannot be written: " + reason);
+            throw ToolError(kExitFailure, staged.path + ": cannot be written: " + reason);
         }
-        mStaged[i].temporary.clear();
+        staged.temporary.clear();
     }
     mStaged.clear();
     mMadeFolders.clear();

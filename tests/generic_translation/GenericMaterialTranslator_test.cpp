@@ -110,8 +110,8 @@ TEST_F(GenericMaterialTranslatorTest, NamesThatExtendAnEarlierRowFindTheirOwnRow
 
 TEST_F(GenericMaterialTranslatorTest, ACopyFindsTheSameTranslations) {
     const GenericMaterialTranslator original(mManager, *mLibrary);
-    const GenericMaterialTranslator copy(
-        original);  // NOLINT(performance-unnecessary-copy-initialization)
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
+    const GenericMaterialTranslator copy(original);
     EXPECT_EQ(Access::Find(copy, "Stone"), &Guarded<&TranslateStone>);
     EXPECT_EQ(Access::Find(copy, "stone"), nullptr);
 }

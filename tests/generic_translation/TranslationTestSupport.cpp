@@ -241,9 +241,10 @@ IAssetInstance* TranslationTest::ConnectBitmap(IAssetInstance& material, const c
         return nullptr;
     }
     SetUri(*bitmap, "unifiedbitmap_Bitmap", file);
-    target->SetConnectedInstance(bitmap.get());
+    IAssetInstance* const connected = bitmap.get();
+    target->SetConnectedInstance(connected);
     target->SetConnectionEnabled(enabled);
-    return bitmap.get();
+    return connected;  // still held by the property once bitmap gives its reference back
 }
 
 InstanceRef TranslationTest::Translate(TranslationFunction translate,

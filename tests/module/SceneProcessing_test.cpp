@@ -469,9 +469,8 @@ TEST_F(ProcessDriverTest, AFailureInsideTheSdkGivesFalseAndNoException) {
 // Objects of one document connected in the reverse of their address order, so that an order by
 // address and the document's order disagree wherever the allocator put them.
 std::vector<KZorObject*> InReverseAddressOrder(std::vector<KZorObject*> objects) {
-    std::sort(objects.begin(), objects.end(), [](const KZorObject* a, const KZorObject* b) {
-        return std::less<const KZorObject*>()(b, a);
-    });
+    std::sort(objects.begin(), objects.end(),
+              [](const KZorObject* a, const KZorObject* b) { return std::less<>()(b, a); });
     return objects;
 }
 

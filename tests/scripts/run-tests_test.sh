@@ -10,10 +10,14 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/repo/scripts" "$work/bin"
 cp "$run_tests" "$work/repo/scripts/run-tests.sh"
-# FAKE_FAIL: the steps that fail ("format", "release", "sanitize" builds).
+# FAKE_FAIL: the steps that fail ("format", "release", "sanitize" builds, "tidy").
 cat > "$work/repo/scripts/check-format.sh" <<'STANDIN'
 #!/bin/sh
 case " $FAKE_FAIL " in *" format "*) echo "a.cpp: code should be clang-formatted"; exit 1 ;; esac
+STANDIN
+cat > "$work/repo/scripts/run-tidy.sh" <<'STANDIN'
+#!/bin/sh
+case " $FAKE_FAIL " in *" tidy "*) echo "a.cpp:1:1: error: a finding [bugprone-x]"; exit 1 ;; esac
 STANDIN
 cat > "$work/repo/scripts/build.sh" <<'STANDIN'
 #!/bin/sh
@@ -90,6 +94,10 @@ check the_other_build_still_runs release "120 0 0" "110 0 0" nonzero \
     "tests: 110 passed, 0 failed" "run-tests: the release build failed"
 check a_format_failure_fails format "120 0 0" "110 0 0" nonzero \
     "tests: 230 passed, 0 failed" "run-tests: the format check failed"
+check a_tidy_finding_fails tidy "120 0 0" "110 0 0" nonzero \
+    "tests: 230 passed, 0 failed" "run-tests: clang-tidy failed"
+check a_tidy_finding_is_shown tidy "120 0 0" "110 0 0" nonzero \
+    "tests: 230 passed, 0 failed" "a.cpp:1:1: error: a finding [bugprone-x]"
 check no_results_is_a_failure "" "none" "110 0 0" nonzero \
     "tests: 110 passed, 0 failed" "run-tests: the release tests gave no results"
 [ "$failures" -eq 0 ]

@@ -55,7 +55,7 @@ fs::path MakeWorkFolder() {
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    const fs::path folder = fs::path(REPEAT_WORK_DIR) / name;
+    fs::path folder = fs::path(REPEAT_WORK_DIR) / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;

@@ -29,7 +29,6 @@ public:
                  zorsdk_cm_infra::KZorImageProcess* imageProcess) const noexcept;
 
 private:
-    zorsdk_cm_infra::KZorSdkManager* mManager;
     KZorOrrinLightConverter mLightConverter;
     KZorOrrinExposureControlConverter mExposureControlConverter;
 };

@@ -27,9 +27,6 @@ public:
     /// the SDK ends the conversion there, keeping what was written before.
     void Convert(zorsdk_cm_infra::KZorScene* scene,
                  zorsdk_cm_infra::KZorImageProcess* imageProcess) const noexcept;
-
-private:
-    zorsdk_cm_infra::KZorSdkManager* mManager;
 };
 
 }  // namespace vlrnasset_converters

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zorsdk/Export.h"
@@ -149,7 +150,7 @@ class zorDistance {
 public:
     /// 0 without a unit by default.
     zorDistance() = default;
-    zorDistance(double value, const KString& unitName) : mValue(value), mUnit(unitName) {}
+    zorDistance(double value, KString unitName) : mValue(value), mUnit(std::move(unitName)) {}
     /// The number, in the unit GetUnitName names.
     double GetValue() const { return mValue; }
     const KString& GetUnitName() const { return mUnit; }

@@ -181,6 +181,7 @@ void AssetDefinitionObject::Destruct(bool recursive, bool dependents) {
     for (zor::KZorImplementation* implementation : implementations) {
         if (!implementation) continue;
         std::vector<zor::KZorBindingTable*> tables;
+        tables.reserve(static_cast<std::size_t>(implementation->GetTableCount()));
         for (int i = 0; i < implementation->GetTableCount(); ++i)
             tables.push_back(implementation->GetTable(i));
         for (zor::KZorBindingTable* table : tables)

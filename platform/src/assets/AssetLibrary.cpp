@@ -522,7 +522,7 @@ IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByAssetType(
         if (definition->GetSchema() &&
             definition->GetSchema()->GetAssetTypeText() == assetType.str())
             found.push_back(definition);
-    return mImpl->core->OpenCollection(std::move(found));
+    return mImpl->core->OpenCollection(found);
 }
 
 IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByName(const UTF8String& name) const {

@@ -212,7 +212,8 @@ bool LibraryCore::IsLiveInstance(const AssetInstanceObject* instance) const {
     return mLiveInstances.count(const_cast<AssetInstanceObject*>(instance)) == 1;
 }
 
-DefinitionCollection* LibraryCore::OpenCollection(std::vector<AssetDefinitionObject*> items) {
+DefinitionCollection* LibraryCore::OpenCollection(
+    const std::vector<AssetDefinitionObject*>& items) {
     DefinitionCollection* collection = &mCollections.emplace_back(*this, items);
     mOpenCollections.insert(collection);
     return collection;

@@ -173,7 +173,7 @@ public:
     void SavedInstanceGone(const AssetInstanceObject* instance);
 
     // Collections.
-    DefinitionCollection* OpenCollection(std::vector<AssetDefinitionObject*> items);
+    DefinitionCollection* OpenCollection(const std::vector<AssetDefinitionObject*>& items);
     /// Closes an open collection of this core; counts a misuse (and changes nothing else) for
     /// one given back before or not of this core.
     void CloseCollection(const IAssetDefinitionCollection* collection);

@@ -58,7 +58,7 @@ private:
     std::string Describe(const KZorPropertyData* record) const {
         // Only records of live objects are dereferenced; anything else is a bare address.
         if (mAllRecords.count(record) == 0) return "a property of no live object";
-        const std::string owner = invariants::Describe(*record->object);
+        std::string owner = invariants::Describe(*record->object);
         if (record->isRoot) return owner;
         if (record->IsDetached()) return "a detached property of " + owner;
         return "property " + Quoted(record->Path()) + " of " + owner;

@@ -4,7 +4,7 @@
 #include "zorscene/SceneFile.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <stdlib.h>  // NOLINT(modernize-deprecated-headers): mkstemp and realpath are POSIX
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -352,6 +352,7 @@ private:
         const auto base = reinterpret_cast<std::uintptr_t>(mGiveBack);
         const std::uintptr_t from = (base + mGivenBack + page - 1) / page * page;
         const std::uintptr_t to = (base + until) / page * page;
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): page bounds are computed as integers
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
         mGivenBack = until;
         mGivenBackLine = line;

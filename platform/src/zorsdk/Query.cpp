@@ -59,6 +59,8 @@ KZorCriteria::KZorCriteria(const KZorCriteria& other) : mQuery(other.mQuery) {
     if (mQuery) mQuery->Ref();
 }
 
+// Taking the new reference before giving back the old one makes self-assignment safe.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 KZorCriteria& KZorCriteria::operator=(const KZorCriteria& other) {
     if (other.mQuery) other.mQuery->Ref();
     if (mQuery) mQuery->Unref();

@@ -182,7 +182,7 @@ TEST_F(LedgerTest, CountsAndIgnoresADefinitionReleasedPastZero) {
     DefinitionRef definition = FindDefinition(*library, "M");
     definition->Release();
     definition->Release();
-    definition.release();
+    static_cast<void>(definition.release());  // its reference is given back already
     const assets::AssetLedger ledger = library->GetLedger();
     EXPECT_EQ(ledger.overReleases, 1);
     EXPECT_EQ(ledger.definitionReferences, 0);
@@ -306,8 +306,9 @@ TEST(LedgerTeardownTest, ManagerGoesWithLiveInstancesAndConnectionCycles) {
     InstanceRef second = CreateInstance(*library, "M");
     first->GetMutableProperty(UTF8String("bump"))->SetConnectedInstance(second.get());
     second->GetMutableProperty(UTF8String("bump"))->SetConnectedInstance(first.get());
-    first.release();
-    second.release();
+    // The two hold each other; neither is given back here.
+    static_cast<void>(first.release());
+    static_cast<void>(second.release());
     EXPECT_EQ(library->GetLedger().liveInstances, 4);
     manager->Destroy();
 }

@@ -211,8 +211,10 @@ const char* const kLinkDefinitions = R"([{"name": "Link", "schema": "S", "proper
 
 assets::IAssetInstance* Connected(assets::IAssetInstance* instance, const char* property,
                                   int index = 0) {
-    InstanceRef connected(instance->GetProperty(UTF8String(property))->GetConnectedInstance(index));
-    return connected.get();  // still held by the property
+    assets::IAssetInstance* const connected =
+        instance->GetProperty(UTF8String(property))->GetConnectedInstance(index);
+    InstanceRef given(connected);  // gives back the reference the call took
+    return connected;              // still held by the property
 }
 
 // The library holds its saved instances to the end, so its ledger is checked in each test.

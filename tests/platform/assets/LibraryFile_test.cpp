@@ -228,7 +228,7 @@ TEST_F(LibraryFileTest, SavingAnInstanceOfADefinitionTheLibraryLacksThrows) {
             << error.what();
     }
     // Destroyed through its scene face, it is no longer saved, and the library saves again.
-    foreign.release();
+    static_cast<void>(foreign.release());  // destroying the scene face gives it back
     SceneFace(loaded->GetSavedInstance(2))->Destroy();
     EXPECT_EQ(loaded->GetSavedInstanceCount(), 2);
     EXPECT_NO_THROW(loaded->ToText());

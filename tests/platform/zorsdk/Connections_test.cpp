@@ -222,12 +222,14 @@ TEST(QueryTest, ReferencesAreCounted) {
     {
         KZorCriteria criteria(either);
         EXPECT_EQ(either->GetRefCount(), 1);
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is counted
         KZorCriteria copy = criteria;
         EXPECT_EQ(either->GetRefCount(), 2);
         KZorCriteria assigned;
         assigned = copy;
         EXPECT_EQ(either->GetRefCount(), 3);
-        assigned = assigned;
+        const KZorCriteria& same = assigned;
+        assigned = same;  // assignment to itself
         EXPECT_EQ(either->GetRefCount(), 3);
         EXPECT_EQ(assigned.GetQuery(), either);
     }
