@@ -13,15 +13,21 @@ class KString {
 public:
     /// Empty by default; null text is taken as "".
     KString() = default;
-    KString(const char* text) : mText(text ? text : "") {}  // NOLINT(google-explicit-constructor)
+    // The SDK's calls take text literals and std::string where a KString is asked for, and
+    // give a KString where C text is asked for, so these conversions are implicit.
+    // NOLINTNEXTLINE(google-explicit-constructor): implicit on purpose, see above
+    KString(const char* text) : mText(text ? text : "") {}
     KString(const char* text, std::size_t length)
         : mText(text ? std::string(text, length) : std::string()) {}
-    KString(const std::string& text) : mText(text) {}        // NOLINT(google-explicit-constructor)
-    KString(std::string&& text) : mText(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+    // NOLINTNEXTLINE(google-explicit-constructor): implicit on purpose, see above
+    KString(const std::string& text) : mText(text) {}
+    // NOLINTNEXTLINE(google-explicit-constructor): implicit on purpose, see above
+    KString(std::string&& text) : mText(std::move(text)) {}
 
     /// The text, never null, valid until the string changes.
     const char* Buffer() const { return mText.c_str(); }
-    operator const char*() const { return mText.c_str(); }  // NOLINT(google-explicit-constructor)
+    // NOLINTNEXTLINE(google-explicit-constructor): implicit on purpose, see the constructors
+    operator const char*() const { return mText.c_str(); }
     const std::string& Str() const { return mText; }
     /// Length in bytes.
     std::size_t GetLen() const { return mText.size(); }

@@ -60,7 +60,7 @@ KZorCriteria::KZorCriteria(const KZorCriteria& other) : mQuery(other.mQuery) {
 }
 
 // Taking the new reference before giving back the old one makes self-assignment safe.
-// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): safe as said above
 KZorCriteria& KZorCriteria::operator=(const KZorCriteria& other) {
     if (other.mQuery) other.mQuery->Ref();
     if (mQuery) mQuery->Unref();

@@ -19,8 +19,8 @@ public:
     /// Empty by default. The others take UTF-8 text as it is (a null text is ""), a given
     /// number of bytes of it, or a std::string.
     UTF8String() = default;
-    UTF8String(
-        const char* text);  // NOLINT(google-explicit-constructor): text literals read naturally
+    // NOLINTNEXTLINE(google-explicit-constructor): text literals read naturally
+    UTF8String(const char* text);
     UTF8String(const char* text, std::size_t length);
     explicit UTF8String(std::string text);
     /// Encodes wide text as UTF-8.

@@ -15,7 +15,8 @@ class VLRN_CORESTRING_API WideString {
 public:
     /// Empty by default; the others take wide text as it is (a null text is "").
     WideString() = default;
-    WideString(const wchar_t* text);  // NOLINT(google-explicit-constructor)
+    // NOLINTNEXTLINE(google-explicit-constructor): wide text literals read naturally
+    WideString(const wchar_t* text);
     explicit WideString(std::wstring text);
     /// Decodes UTF-8; invalid sequences become U+FFFD.
     explicit WideString(const UTF8String& text);
