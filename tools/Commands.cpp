@@ -147,7 +147,9 @@ void ConvertScene(const CommandOptions& options, const std::string& input) {
     const std::string table = FormatReportTable(report);
     WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
         if (!options.dryRun)
-            outputs.Add(output, ConversionSession::GetSceneText(documents, output));
+            outputs.Add(output, [&](const OutputSet::Sink& sink) {
+                ConversionSession::WriteSceneText(documents, output, sink);
+            });
         if (!options.reportJson.empty())
             outputs.Add(options.reportJson,
                         DumpReportJson(MakeReportDocument(report.command, options.dryRun,

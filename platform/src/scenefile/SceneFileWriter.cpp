@@ -175,27 +175,35 @@ private:
     std::size_t mCount = 0;
 };
 
-/// The hierarchical names of one object's properties, to refuse two of one name.
+/// The hierarchical names of one object's properties, to refuse two of one name. The strings
+/// are kept from object to object and assigned again, so that checking allocates nothing once
+/// they have grown to the longest paths met.
 class NameCheck {
 public:
     bool Add(const std::string& path) {
         if (mSet.empty()) {
-            for (const std::string& seen : mNames)
-                if (seen == path) return false;
-            mNames.push_back(path);
-            if (mNames.size() > 16) mSet.insert(mNames.begin(), mNames.end());
+            for (std::size_t i = 0; i < mUsed; ++i)
+                if (mNames[i] == path) return false;
+            if (mUsed < mNames.size())
+                mNames[mUsed].assign(path);
+            else
+                mNames.push_back(path);
+            ++mUsed;
+            if (mUsed > kLinearLimit) mSet.insert(mNames.begin(), mNames.begin() + mUsed);
             return true;
         }
         return mSet.insert(path).second;
     }
     void Clear() {
-        mNames.clear();
+        mUsed = 0;
         // Clearing a set costs its bucket count: a large one is dropped instead.
         if (!mSet.empty()) std::unordered_set<std::string>().swap(mSet);
     }
 
 private:
-    std::vector<std::string> mNames;
+    static constexpr std::size_t kLinearLimit = 16;
+    std::vector<std::string> mNames;  // the first mUsed are this object's
+    std::size_t mUsed = 0;
     std::unordered_set<std::string> mSet;
 };
 
@@ -432,7 +440,8 @@ private:
     }
 
     void WriteProperty(const KZorObject& object, const KZorProperty& p, std::string& out) {
-        const std::string path = p.GetHierarchicalName().Str();
+        const KString pathText = p.GetHierarchicalName();
+        const std::string& path = pathText.Str();
         // The path joins the names with "|", so only a path that has one can hide a name that
         // has one.
         if (path.find('|') != std::string::npos) {
@@ -610,13 +619,39 @@ auto Writing(const KZorScene& scene, Action action) {
 
 }  // namespace
 
+void SceneFile::Write(const KZorScene& scene, const std::function<void(std::string_view)>& sink,
+                      const std::vector<KZorDocument*>& extraDocuments) {
+    Writing(scene, [&] {
+        SceneWriter writer(scene, extraDocuments);
+        std::string block;
+        writer.Write(block, [&](std::string& text) {
+            sink(text);
+            text.clear();
+        });
+        return 0;
+    });
+}
+
 std::string SceneFile::ToText(const KZorScene& scene,
                               const std::vector<KZorDocument*>& extraDocuments) {
-    return Writing(scene, [&] {
-        std::string out;
-        SceneWriter(scene, extraDocuments).Write(out, nullptr);
-        return out;
-    });
+    // Written in blocks and joined once the size is known: a string grown as it goes would
+    // hold its old and its new buffer at once each time it grows, up to twice the text.
+    std::vector<std::string> blocks;
+    std::size_t size = 0;
+    Write(
+        scene,
+        [&](std::string_view block) {
+            blocks.emplace_back(block);
+            size += block.size();
+        },
+        extraDocuments);
+    std::string out;
+    out.reserve(size);
+    for (std::string& block : blocks) {
+        out += block;
+        std::string().swap(block);
+    }
+    return out;
 }
 
 void SceneFile::Save(const KZorScene& scene, const std::string& path,
