@@ -24,11 +24,21 @@ std::string ClassName(const KZorObject& object) {
 
 }  // namespace
 
-std::set<std::uint64_t> GetLiveObjectIds(const KZorSdkManager& manager) {
-    std::set<std::uint64_t> ids;
+ObjectIdSet::ObjectIdSet(std::vector<std::uint64_t> ids) : mIds(std::move(ids)) {
+    std::sort(mIds.begin(), mIds.end());
+    mIds.erase(std::unique(mIds.begin(), mIds.end()), mIds.end());
+}
+
+bool ObjectIdSet::Contains(std::uint64_t id) const {
+    return std::binary_search(mIds.begin(), mIds.end(), id);
+}
+
+ObjectIdSet GetLiveObjectIds(const KZorSdkManager& manager) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
     for (int i = 0; i < manager.GetObjectCount(); ++i)
-        ids.insert(manager.GetObject(i)->GetUniqueID());
-    return ids;
+        ids.push_back(manager.GetObject(i)->GetUniqueID());
+    return ObjectIdSet(std::move(ids));
 }
 
 UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLibrary& library,
@@ -88,13 +98,13 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
 UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) const {
     UpgradeReport report = mReport;
     report.processed = processed;
-    const std::set<std::uint64_t> idsAfter = GetLiveObjectIds(manager);
+    const ObjectIdSet idsAfter = GetLiveObjectIds(manager);
     // The replacement takes the legacy object's name and its place in the document: the new
     // objects are indexed once by both, the first made of each pair kept.
     std::map<std::pair<const KZorDocument*, std::string>, std::string> madeClasses;
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         const KZorObject* object = manager.GetObject(i);
-        if (mIdsBefore.count(object->GetUniqueID()) == 0)
+        if (!mIdsBefore.Contains(object->GetUniqueID()))
             madeClasses.emplace(std::make_pair(object->GetDocument(), object->GetName()),
                                 ClassName(*object));
     }
@@ -106,7 +116,7 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
         outcome.lookupName = noted.lookupName;
         outcome.definition = noted.definition;
         using Result = LegacyObjectOutcome::Result;
-        if (idsAfter.count(noted.id) == 0) {
+        if (!idsAfter.Contains(noted.id)) {
             outcome.result = Result::Replaced;
             const auto made = madeClasses.find(std::make_pair(noted.document, noted.name));
             if (made != madeClasses.end()) outcome.newClass = made->second;
@@ -150,9 +160,9 @@ LightObserver::LightObserver(const KZorScene& scene) {
 LightReport LightObserver::Finish(const KZorScene& scene) const {
     LightReport report;
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
-    const std::set<std::uint64_t> idsAfter = GetLiveObjectIds(manager);
+    const ObjectIdSet idsAfter = GetLiveObjectIds(manager);
     for (const Noted& noted : mElements) {
-        const bool alive = idsAfter.count(noted.id) != 0;
+        const bool alive = idsAfter.Contains(noted.id);
         if (noted.kind == OrrinElement::Kind::DaylightSystem) {
             report.daylightSystems.push_back(DaylightSystemOutcome{noted.name, !alive});
             continue;

@@ -13,9 +13,21 @@
 
 namespace zorconvert {
 
+/// A set of unique ids, kept as a sorted list: eight bytes an object, where a tree set takes
+/// six times that (a scene of a few hundred thousand objects is noted twice at once).
+class ObjectIdSet {
+public:
+    explicit ObjectIdSet(std::vector<std::uint64_t> ids);
+    ObjectIdSet() = default;
+    bool Contains(std::uint64_t id) const;
+
+private:
+    std::vector<std::uint64_t> mIds;  // ascending, each once
+};
+
 /// Every object the manager owns, by unique id: an object destroyed by the module is missing
 /// from it afterwards (its pointer is then never looked at).
-std::set<std::uint64_t> GetLiveObjectIds(const zorsdk_cm_infra::KZorSdkManager& manager);
+ObjectIdSet GetLiveObjectIds(const zorsdk_cm_infra::KZorSdkManager& manager);
 
 class UpgradeObserver {
 public:
@@ -36,7 +48,7 @@ private:
     };
     UpgradeReport mReport;
     std::vector<Noted> mObjects;
-    std::set<std::uint64_t> mIdsBefore;
+    ObjectIdSet mIdsBefore;
 };
 
 class LightObserver {
@@ -53,7 +65,7 @@ private:
         int implementations = 0;
     };
     std::vector<Noted> mElements;
-    std::set<std::uint64_t> mIdsBefore;
+    ObjectIdSet mIdsBefore;
     std::set<std::uint64_t> mEnvironmentsBefore;
     std::uint64_t mToneMapperBefore = 0;
 };

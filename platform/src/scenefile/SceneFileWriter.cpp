@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,6 +56,30 @@ std::string Describe(const KZorObject& object) {
     return std::string(object.GetRuntimeClassId().GetName()) + " " + Quote(object.GetName());
 }
 
+/// A list that grows in fixed chunks: it never moves what it holds, so that growing it never
+/// holds an old and a new copy at once (a scene's connections run into the millions).
+template <class T>
+class ChunkedList {
+public:
+    std::size_t size() const { return mSize; }
+    T& operator[](std::size_t index) { return mChunks[index / kChunk][index % kChunk]; }
+    const T& operator[](std::size_t index) const { return mChunks[index / kChunk][index % kChunk]; }
+    T& emplace_back() {
+        if (mSize == mChunks.size() * kChunk) mChunks.push_back(std::make_unique<T[]>(kChunk));
+        return (*this)[mSize++];
+    }
+    T& back() { return (*this)[mSize - 1]; }
+    template <class F>
+    void ForEach(F&& visit) const {
+        for (std::size_t i = 0; i < mSize; ++i) visit((*this)[i]);
+    }
+
+private:
+    static constexpr std::size_t kChunk = 4096;
+    std::vector<std::unique_ptr<T[]>> mChunks;
+    std::size_t mSize = 0;
+};
+
 /// One connection: its two ends (an object's root property stands for the object) and its
 /// place among the constraints of the connection order.
 struct Connection {
@@ -64,18 +89,22 @@ struct Connection {
     int destinationObject = 0;
     int type = 0;
     std::uint32_t next[2] = {0, 0};  // connections that must come after this one
-    std::uint8_t nextCount = 0;
-    std::uint8_t sightings = 0;  // from how many ends it was met (2 unless an end is an item)
-    std::uint32_t blockers = 0;
-    bool sourceIsRoot = true;
-    bool destinationIsRoot = true;
+    // Each connection is an entry of two lists, so it has at most two successors and two
+    // predecessors: the counts are two bits each, which keeps the record at 40 bytes. The list
+    // value-initialises its items, so every count starts at zero.
+    std::uint8_t nextCount : 2;
+    std::uint8_t sightings : 2;  // from how many ends it was met (2 unless an end is an item)
+    std::uint8_t blockers : 2;
+    std::uint8_t sourceIsRoot : 1;
+    std::uint8_t destinationIsRoot : 1;
     bool seenFromSource = false;  // first met in a list of the source end
 };
+static_assert(sizeof(Connection) <= 40, "a connection record stays small");
 
 /// Connections by their two ends, in an open-addressing table of indices into the list.
 class ConnectionTable {
 public:
-    std::vector<Connection> connections;
+    ChunkedList<Connection> connections;
 
     /// The index of the connection between the ends, and whether it was new.
     std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
@@ -362,20 +391,20 @@ private:
         mTable.Release();
         // A connection met from one end only ends, at the other, at an array item: items are
         // no properties of the object's tree, so nothing can name them.
-        for (const Connection& c : mTable.connections) {
-            if (c.sightings >= 2) continue;
+        mTable.connections.ForEach([](const Connection& c) {
+            if (c.sightings >= 2) return;
             const KZorProperty item(
                 const_cast<KZorPropertyData*>(c.seenFromSource ? c.destination : c.source));
             throw SceneFileError(
                 Describe(*item.GetZorObject()) + ": a connection ends at an array item of " +
                 Quote(item.GetHierarchicalName().Str()) + ", which a scene file cannot name");
-        }
+        });
     }
 
     std::vector<std::uint32_t> ConnectionOrder() {
         // A topological order of "comes before the next entry of the same list", taking the
         // earliest-gathered connection whenever several are free.
-        std::vector<Connection>& connections = mTable.connections;
+        ChunkedList<Connection>& connections = mTable.connections;
         const std::size_t count = connections.size();
         std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ready;
         for (std::size_t c = 0; c < count; ++c)
