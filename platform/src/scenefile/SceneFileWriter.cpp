@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 #include <queue>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -43,14 +45,36 @@ namespace {
 namespace assets = velorin::platform::assets;
 
 /// Objects of asset libraries have their own files and are never written into a scene file.
-bool IsAssetObject(const KZorObject& object) {
-    if (dynamic_cast<const assets::IAssetInstance*>(&object) ||
-        dynamic_cast<const assets::IAssetDefinition*>(&object) ||
-        dynamic_cast<const assets::IAssetLibrary*>(&object))
-        return true;
-    const KZorDocument* document = object.GetDocument();
-    return document && dynamic_cast<const assets::IAssetLibrary*>(document);
-}
+/// Scenes hold a few C++ types and documents over many objects, so the answers of the casts are
+/// kept per dynamic type and per document.
+class AssetObjects {
+public:
+    bool Contains(const KZorObject& object) {
+        if (IsAssetType(object)) return true;
+        const KZorDocument* document = object.GetDocument();
+        if (!document) return false;
+        const auto found = mLibraryDocuments.find(document);
+        if (found != mLibraryDocuments.end()) return found->second;
+        const bool library = dynamic_cast<const assets::IAssetLibrary*>(document) != nullptr;
+        mLibraryDocuments.emplace(document, library);
+        return library;
+    }
+
+private:
+    bool IsAssetType(const KZorObject& object) {
+        const std::type_index type(typeid(object));
+        const auto found = mAssetTypes.find(type);
+        if (found != mAssetTypes.end()) return found->second;
+        const bool asset = dynamic_cast<const assets::IAssetInstance*>(&object) ||
+                           dynamic_cast<const assets::IAssetDefinition*>(&object) ||
+                           dynamic_cast<const assets::IAssetLibrary*>(&object);
+        mAssetTypes.emplace(type, asset);
+        return asset;
+    }
+
+    std::unordered_map<std::type_index, bool> mAssetTypes;
+    std::unordered_map<const KZorDocument*, bool> mLibraryDocuments;
+};
 
 std::string Describe(const KZorObject& object) {
     return std::string(object.GetRuntimeClassId().GetName()) + " " + Quote(object.GetName());
@@ -282,7 +306,7 @@ private:
         if (!object) return 0;
         const int known = mIds.Find(object);
         if (known != 0) return std::max(known, 0);
-        if (IsAssetObject(*object)) {
+        if (mAssetObjects.Contains(*object)) {
             mIds.Insert(object, -1);
             return 0;
         }
@@ -631,6 +655,7 @@ private:
 
     std::vector<const KZorObject*> mObjects;  // by id - 1
     ObjectIds mIds;
+    AssetObjects mAssetObjects;
     ConnectionTable mTable;
     NameCheck mNames;
     detail::PropertyValue mValue;
