@@ -77,7 +77,11 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
                    ? found->second
                    : known.emplace(name, HasDefinition(library, name)).first->second;
     };
-    for (const LegacyObject& legacy : CollectLegacyObjects(scene, replacePhongLambert)) {
+    const std::vector<LegacyObject> legacyObjects =
+        CollectLegacyObjects(scene, replacePhongLambert);
+    // A list grown by doubling holds its old and its new buffer at once, beside the whole scene.
+    mObjects.reserve(legacyObjects.size());
+    for (const LegacyObject& legacy : legacyObjects) {
         Noted noted;
         noted.id = legacy.object->GetUniqueID();
         noted.document = legacy.document;
@@ -108,6 +112,7 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
             madeClasses.emplace(std::make_pair(object->GetDocument(), object->GetName()),
                                 ClassName(*object));
     }
+    report.objects.reserve(mObjects.size());
     for (const Noted& noted : mObjects) {
         LegacyObjectOutcome outcome;
         outcome.document = noted.documentName;
