@@ -41,6 +41,10 @@ ObjectIdSet GetLiveObjectIds(const KZorSdkManager& manager) {
     return ObjectIdSet(std::move(ids));
 }
 
+const std::string* UpgradeObserver::Shared(const std::string& text) {
+    return &*mTexts.insert(text).first;
+}
+
 UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLibrary& library,
                                  bool replacePhongLambert) {
     mReport.replacePhongLambert = replacePhongLambert;
@@ -57,8 +61,8 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
             Noted noted;
             noted.id = object->GetUniqueID();
             noted.document = &scene;
-            noted.documentName = scene.GetName();
-            noted.className = ClassName(*object);
+            noted.documentName = Shared(scene.GetName());
+            noted.className = Shared(ClassName(*object));
             noted.name = object->GetName();
             noted.lookupName = noted.name;
             noted.withoutLibrary = true;
@@ -85,16 +89,16 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
         Noted noted;
         noted.id = legacy.object->GetUniqueID();
         noted.document = legacy.document;
-        noted.documentName = legacy.document->GetName();
-        noted.className = ClassName(*legacy.object);
+        noted.documentName = Shared(legacy.document->GetName());
+        noted.className = Shared(ClassName(*legacy.object));
         noted.name = legacy.object->GetName();
         noted.lookupName = legacy.lookupName;
         noted.candidate = legacy.candidate;
         const std::string definition = GetDefinitionNameForLegacyName(legacy.lookupName);
         if (hasDefinition(definition))
-            noted.definition = definition;
+            noted.definition = Shared(definition);
         else if (replacePhongLambert && legacy.phongOrLambert && hasDefinition("Generic"))
-            noted.definition = "Generic";
+            noted.definition = Shared("Generic");
         mObjects.push_back(std::move(noted));
     }
 }
@@ -115,11 +119,11 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
     report.objects.reserve(mObjects.size());
     for (const Noted& noted : mObjects) {
         LegacyObjectOutcome outcome;
-        outcome.document = noted.documentName;
-        outcome.className = noted.className;
+        outcome.document = *noted.documentName;
+        outcome.className = *noted.className;
         outcome.name = noted.name;
         outcome.lookupName = noted.lookupName;
-        outcome.definition = noted.definition;
+        if (noted.definition) outcome.definition = *noted.definition;
         using Result = LegacyObjectOutcome::Result;
         if (!idsAfter.Contains(noted.id)) {
             outcome.result = Result::Replaced;
@@ -131,7 +135,7 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
             outcome.result = Result::BaseLibrary;
         } else if (!noted.candidate) {
             outcome.result = Result::NotRequested;
-        } else if (noted.definition.empty()) {
+        } else if (!noted.definition || noted.definition->empty()) {
             outcome.result = Result::NoDefinition;
         } else {
             outcome.result = Result::CreationFailed;

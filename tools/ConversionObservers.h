@@ -36,18 +36,28 @@ public:
     UpgradeObserver(const zorsdk_cm_infra::KZorScene& scene,
                     const velorin::platform::assets::IAssetLibrary& library,
                     bool replacePhongLambert);
+    // Noted objects point into mTexts.
+    UpgradeObserver(const UpgradeObserver&) = delete;
+    UpgradeObserver& operator=(const UpgradeObserver&) = delete;
     UpgradeReport Finish(const zorsdk_cm_infra::KZorSdkManager& manager, bool processed) const;
 
 private:
     struct Noted {
         std::uint64_t id = 0;
         const zorsdk_cm_infra::KZorDocument* document = nullptr;
-        std::string documentName, className, name, lookupName, definition;
+        // Texts that many objects share (a scene has few documents, classes and definitions)
+        // are kept once, in mTexts.
+        const std::string* documentName = nullptr;
+        const std::string* className = nullptr;
+        const std::string* definition = nullptr;
+        std::string name, lookupName;
         bool candidate = true;
         bool withoutLibrary = false;  // a Phong or Lambert material of a scene with no library
     };
+    const std::string* Shared(const std::string& text);
     UpgradeReport mReport;
     std::vector<Noted> mObjects;
+    std::set<std::string> mTexts;
     ObjectIdSet mIdsBefore;
 };
 
