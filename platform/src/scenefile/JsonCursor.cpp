@@ -445,7 +445,7 @@ void JsonCursor::Skip() {
                 if (base + arrays.size() >= static_cast<std::size_t>(kMaxDepth))
                     Fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
                 ++mPosition;
-                arrays.push_back(c == '[');
+                arrays.push_back(static_cast<char>(c == '['));
                 const char inside = Next();
                 if (inside == (c == '[' ? ']' : '}')) {
                     ++mPosition;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -242,7 +243,8 @@ public:
             else
                 mNames.push_back(path);
             ++mUsed;
-            if (mUsed > kLinearLimit) mSet.insert(mNames.begin(), mNames.begin() + mUsed);
+            if (mUsed > kLinearLimit)
+                mSet.insert(mNames.begin(), mNames.begin() + static_cast<std::ptrdiff_t>(mUsed));
             return true;
         }
         return mSet.insert(path).second;
