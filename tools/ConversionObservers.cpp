@@ -58,7 +58,8 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
     }
     mReport.libraryDocument = libraryDocument->GetName();
     mReport.libraryFile = GetDocumentFileName(*libraryDocument);
-    mReport.baseLibrary = mReport.libraryFile.find(kBaseLibraryMarker) != std::string::npos;
+    mReport.baseLibrary =
+        mReport.libraryFile.find(conventions::kBaseLibraryMarker) != std::string::npos;
     // Many legacy objects share a name; the library is asked once per name.
     std::map<std::string, bool> known;
     auto hasDefinition = [&](const std::string& name) {
@@ -79,8 +80,9 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
         const std::string definition = GetDefinitionNameForLegacyName(legacy.lookupName);
         if (hasDefinition(definition))
             noted.definition = definition;
-        else if (replacePhongLambert && legacy.phongOrLambert && hasDefinition("Generic"))
-            noted.definition = "Generic";
+        else if (replacePhongLambert && legacy.phongOrLambert &&
+                 hasDefinition(conventions::kGenericDefinition))
+            noted.definition = conventions::kGenericDefinition;
         mObjects.push_back(std::move(noted));
     }
 }
@@ -165,8 +167,8 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
         outcome.name = noted.name;
         outcome.node = noted.node;
         outcome.definition = outcome.kind == LightOutcome::Kind::DaylightPortal
-                                 ? "DaylightPortal"
-                                 : "GenericPhotometricLight";
+                                 ? conventions::kDaylightPortalDefinition
+                                 : conventions::kPhotometricLightDefinition;
         if (!alive) {
             outcome.result = LightOutcome::Result::Removed;
         } else {
@@ -191,7 +193,8 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
     ToneMapperOutcome& toneMapper = report.toneMapper;
     if (const KZorObject* control = FindExposureControl(scene)) {
         toneMapper.exposureControl = control->GetName();
-        const KZorProperty mode = control->FindPropertyHierarchical("Orrin|p|exposure_mode", true);
+        const KZorProperty mode =
+            control->FindPropertyHierarchical(conventions::kExposureModePath, true);
         if (mode.IsValid()) mode.Get(&toneMapper.exposureMode, eZorInt);
         const KZorObject* made = FindToneMapper(scene);
         if (!made) {
@@ -202,7 +205,7 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
                                     : ToneMapperOutcome::Result::Made;
             toneMapper.name = made->GetName();
             double value = 0.0;
-            const KZorProperty exposure = made->FindProperty("ExposureValue");
+            const KZorProperty exposure = made->FindProperty(conventions::kToneMapperExposureValue);
             if (exposure.IsValid() && exposure.Get(&value, eZorDouble))
                 toneMapper.exposureValue = value;
         }

@@ -169,7 +169,7 @@ std::string FormatReportTable(const ConversionReport& report) {
         const UpgradeReport& u = *report.upgrade;
         out << "\nMaterial upgrade";
         if (u.libraryDocument.empty()) {
-            out << ": no library document named " << Quoted(kLegacyLibraryName)
+            out << ": no library document named " << Quoted(conventions::kLibraryDocumentName)
                 << "; nothing to upgrade\n";
             if (!u.objects.empty()) {
                 std::vector<std::vector<std::string>> rows{
@@ -434,8 +434,8 @@ std::string FormatReportSummary(const ConversionReport& report) {
                 return o.result == LegacyObjectOutcome::Result::NoLegacyLibrary;
             }));
         if (u.libraryDocument.empty() && phongLambert == 0)
-            part +=
-                " (the scene refers to no \"" + std::string(kLegacyLibraryName) + "\" document)";
+            part += " (the scene refers to no \"" + std::string(conventions::kLibraryDocumentName) +
+                    "\" document)";
         if (u.replacePhongLambert) {
             if (phongLambert > 0)
                 part += "; " +

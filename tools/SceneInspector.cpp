@@ -40,11 +40,12 @@ void WriteRows(std::ostringstream& out, std::vector<std::vector<std::string>> ro
 }
 
 std::string ExposureMode(const KZorObject& control) {
-    const KZorProperty mode = control.FindPropertyHierarchical("Orrin|p|exposure_mode", true);
+    const KZorProperty mode =
+        control.FindPropertyHierarchical(conventions::kExposureModePath, true);
     int value = 0;
     if (!mode.IsValid() || !mode.Get(&value, eZorInt)) return "no exposure mode";
-    if (value == 0) return "exposure value mode";
-    if (value == 1) return "camera mode";
+    if (value == conventions::kExposureModeValue) return "exposure value mode";
+    if (value == conventions::kExposureModeCamera) return "camera mode";
     return "mode " + std::to_string(value);
 }
 
@@ -108,7 +109,8 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
     const KZorDocument* library = FindLegacyLibrary(scene);
     out << "\nLegacy objects";
     if (!library) {
-        out << ": none (no library document named " << Quoted(kLegacyLibraryName) << ")\n";
+        out << ": none (no library document named " << Quoted(conventions::kLibraryDocumentName)
+            << ")\n";
     } else {
         std::vector<LegacyObject> legacy = CollectLegacyObjects(scene, false);
         // Library first, then the scene; within each by class and name. (After an upgrade the
@@ -124,7 +126,7 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
             });
         const std::string file = GetDocumentFileName(*library);
         out << " (" << legacy.size() << ", library document " << Quoted(library->GetName());
-        if (file.find(kBaseLibraryMarker) != std::string::npos)
+        if (file.find(conventions::kBaseLibraryMarker) != std::string::npos)
             out << ", the base asset library: left as they are";
         out << ")\n";
         rows = {{"Document", "Class", "Name", "Looked up as"}};
