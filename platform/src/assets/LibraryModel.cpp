@@ -17,6 +17,20 @@ constexpr DistanceUnit kDistanceUnits[] = {
     {0x2016, "inch"}, {0x2017, "ft"}, {0x201D, "yd"}, {0x2021, "mile"},
 };
 
+struct TypeName {
+    int code;
+    const char* name;
+};
+
+// The type codes a library file writes by name; the others (3, 11, 12) are written as numbers.
+constexpr TypeName kTypeNames[] = {
+    {kAssetTypeBlob, "blob"},       {kAssetTypeString, "string"},
+    {kAssetTypeUri, "uri"},         {kAssetTypeBoolean, "boolean"},
+    {kAssetTypeInteger, "integer"}, {kAssetTypeScalar, "scalar"},
+    {kAssetTypeColor, "color"},     {kAssetTypeReference, "reference"},
+    {kAssetTypeEnum, "enum"},
+};
+
 }  // namespace
 
 bool KindOfType(int typeCode, ValueKind& kind) {
@@ -45,6 +59,24 @@ const char* DistanceUnitName(int unitCode) {
     for (const DistanceUnit& unit : kDistanceUnits)
         if (unit.code == unitCode) return unit.name;
     return nullptr;
+}
+
+int DistanceUnitCode(std::string_view unitName) {
+    for (const DistanceUnit& unit : kDistanceUnits)
+        if (unitName == unit.name) return unit.code;
+    return 0;
+}
+
+const char* AssetTypeName(int typeCode) {
+    for (const TypeName& type : kTypeNames)
+        if (type.code == typeCode) return type.name;
+    return nullptr;
+}
+
+int AssetTypeCode(std::string_view typeName) {
+    for (const TypeName& type : kTypeNames)
+        if (typeName == type.name) return type.code;
+    return 0;
 }
 
 bool IsDistance(unsigned int flags, int unitCode) {
