@@ -52,6 +52,7 @@ private:
         std::string photometricKind, name, node;
         int implementations = 0;
     };
+    static LightOutcome GetLightOutcome(const Noted& noted, bool alive);
     std::vector<Noted> mElements;
     std::set<std::uint64_t> mIdsBefore;
     std::set<std::uint64_t> mEnvironmentsBefore;
