@@ -1,21 +1,11 @@
 #include "LibraryModel.h"
 
 #include "vlrnassetapi/AssetInterfaces.h"
+#include "vlrnconventions/DistanceUnits.h"
 
 namespace velorin::platform::assets::detail {
 
 namespace {
-
-struct DistanceUnit {
-    int code;
-    const char* name;
-};
-
-// The unit codes that are lengths; every other code is carried as a plain number.
-constexpr DistanceUnit kDistanceUnits[] = {
-    {0x2001, "m"},    {0x2009, "km"}, {0x200C, "dm"}, {0x200D, "cm"},   {0x200E, "mm"},
-    {0x2016, "inch"}, {0x2017, "ft"}, {0x201D, "yd"}, {0x2021, "mile"},
-};
 
 struct TypeName {
     int code;
@@ -56,15 +46,11 @@ bool IsListFlag(unsigned int flags) {
 }
 
 const char* DistanceUnitName(int unitCode) {
-    for (const DistanceUnit& unit : kDistanceUnits)
-        if (unit.code == unitCode) return unit.name;
-    return nullptr;
+    return vlrnasset_converters::conventions::GetDistanceUnitName(unitCode);
 }
 
 int DistanceUnitCode(std::string_view unitName) {
-    for (const DistanceUnit& unit : kDistanceUnits)
-        if (unitName == unit.name) return unit.code;
-    return 0;
+    return vlrnasset_converters::conventions::GetDistanceUnitCode(unitName);
 }
 
 const char* AssetTypeName(int typeCode) {
