@@ -25,6 +25,8 @@ inline constexpr std::array<const char*, 5> kLegacyBitmapNames = {"Bitmap", "Bum
 inline constexpr const char* kUnifiedBitmapDefinition = "UnifiedBitmap";
 /// The definition a Phong or Lambert material without one of its own name is replaced by.
 inline constexpr const char* kGenericDefinition = "Generic";
+/// The schema that library materials are translated to.
+inline constexpr const char* kGenericSchema = "Generic";
 
 inline bool IsLegacyBitmapName(std::string_view name) {
     for (const char* bitmap : kLegacyBitmapNames)
