@@ -94,10 +94,6 @@ const char* ToneMapperResultCode(ToneMapperOutcome::Result result) {
     return "";
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + EscapeText(text) + "\"";
-}
-
 /// A text, or JSON null for an empty one.
 Json TextOrNull(const std::string& text) {
     return text.empty() ? Json(nullptr) : Json(text);
@@ -110,7 +106,7 @@ std::string Describe(const LegacyObjectOutcome& outcome) {
             return "replaced by " + outcome.definition +
                    (outcome.newClass.empty() ? "" : " (" + outcome.newClass + ")");
         case Result::NoDefinition:
-            return "left: no definition named " + Quoted(GetDefinitionName(outcome));
+            return "left: no definition named " + QuoteText(GetDefinitionName(outcome));
         case Result::CreationFailed: return "left: creation from " + outcome.definition + " failed";
         case Result::BaseLibrary: return "left: base asset library";
         case Result::NotRequested:
@@ -136,43 +132,6 @@ std::string ExposureModeWords(int mode) {
 }
 
 using TableRows = std::vector<std::vector<std::string>>;
-
-/// The width of each column: its longest cell.
-std::vector<std::size_t> ColumnWidths(const TableRows& rows) {
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows)
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            if (widths.size() <= column) widths.push_back(0);
-            widths[column] = std::max(widths[column], row[column].size());
-        }
-    return widths;
-}
-
-/// Rows of cells as aligned columns, two spaces in from the left, the first row a heading
-/// underlined with dashes; every cell escaped.
-void WriteTable(std::ostringstream& out, TableRows rows) {
-    for (auto& row : rows)
-        for (std::string& cell : row) cell = EscapeText(cell);
-    const std::vector<std::size_t> widths = ColumnWidths(rows);
-    for (std::size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
-        const std::vector<std::string>& row = rows[rowIndex];
-        std::string line = " ";
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            line += ' ';
-            line += row[column];
-            if (column + 1 < row.size())
-                line += std::string(widths[column] - row[column].size() + 1, ' ');
-        }
-        out << line << "\n";
-        if (rowIndex == 0) {
-            std::string rule = " ";
-            for (std::size_t column = 0; column < widths.size(); ++column)
-                rule += " " + std::string(widths[column], '-') +
-                        (column + 1 < widths.size() ? " " : "");
-            out << rule << "\n";
-        }
-    }
-}
 
 std::string LightKindWords(const LightOutcome& light) {
     return light.kind == LightOutcome::Kind::DaylightPortal
@@ -227,20 +186,20 @@ void WriteLegacyObjectTable(std::ostringstream& out, const UpgradeReport& upgrad
     TableRows rows{{"Document", "Class", "Name", "Outcome"}};
     for (const LegacyObjectOutcome& object : upgrade.objects)
         rows.push_back({object.document, object.className, object.name, Describe(object)});
-    WriteTable(out, std::move(rows));
+    WriteColumns(out, std::move(rows), true);
 }
 
 void WriteUpgradeSection(std::ostringstream& out, const UpgradeReport& upgrade) {
     out << "\nMaterial upgrade";
     if (upgrade.libraryDocument.empty()) {
-        out << ": no library document named " << Quoted(conventions::kLibraryDocumentName)
+        out << ": no library document named " << QuoteText(conventions::kLibraryDocumentName)
             << "; nothing to upgrade\n";
         if (upgrade.objects.empty()) return;
         WriteLegacyObjectTable(out, upgrade);
         out << "  0 replaced, " << upgrade.CountLeft() << " left\n";
         return;
     }
-    out << ": library document " << Quoted(upgrade.libraryDocument);
+    out << ": library document " << QuoteText(upgrade.libraryDocument);
     if (!upgrade.libraryFile.empty()) out << " (" << EscapeText(upgrade.libraryFile) << ")";
     out << "\n";
     if (upgrade.baseLibrary)
@@ -255,16 +214,16 @@ void WriteToneMapperLine(std::ostringstream& out, const ToneMapperOutcome& toneM
             out << "  no exposure control: no tone mapper\n";
             break;
         case ToneMapperOutcome::Result::Missing:
-            out << "  exposure control " << Quoted(toneMapper.exposureControl)
+            out << "  exposure control " << QuoteText(toneMapper.exposureControl)
                 << ": no tone mapper could be made\n";
             break;
         case ToneMapperOutcome::Result::Made:
         case ToneMapperOutcome::Result::Reused:
-            out << "  tone mapper " << Quoted(toneMapper.name) << ": "
+            out << "  tone mapper " << QuoteText(toneMapper.name) << ": "
                 << ToneMapperResultCode(toneMapper.result) << ", exposure value "
                 << (toneMapper.exposureValue ? FormatNumber(*toneMapper.exposureValue)
                                              : std::string("unreadable"))
-                << " (from " << Quoted(toneMapper.exposureControl) << ", "
+                << " (from " << QuoteText(toneMapper.exposureControl) << ", "
                 << ExposureModeWords(toneMapper.exposureMode) << ")\n";
             break;
     }
@@ -277,15 +236,15 @@ void WriteLightsSection(std::ostringstream& out, const LightReport& lights) {
         for (const LightOutcome& light : lights.lights)
             rows.push_back({light.node.empty() ? "-" : light.node, light.name,
                             LightKindWords(light), Describe(light)});
-        WriteTable(out, std::move(rows));
+        WriteColumns(out, std::move(rows), true);
     }
     out << "  " << ConvertedLightsWords(lights) << "\n";
     if (lights.daylightSystems.empty()) out << "  no daylight system\n";
     for (const DaylightSystemOutcome& system : lights.daylightSystems)
-        out << "  daylight system " << Quoted(system.name) << ": "
+        out << "  daylight system " << QuoteText(system.name) << ": "
             << (system.removed ? "removed" : "left (not of the removable shape)") << "\n";
     for (const std::string& environment : lights.environmentsMade)
-        out << "  environment made: " << Quoted(environment) << "\n";
+        out << "  environment made: " << QuoteText(environment) << "\n";
     WriteToneMapperLine(out, lights.toneMapper);
 }
 
