@@ -1,15 +1,12 @@
 #pragma once
 
-// Test access to KZorSceneProcessor's private steps and fields, and the small fixtures the
-// module and material-upgrade tests share.
+// Test access to KZorSceneProcessor's private steps and fields, and a fixture with a processor.
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <ostream>
 #include <string>
-#include <vector>
 
+#include "SceneTestSupport.h"
 #include "velorin/platform/core/string/UTF8String.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnasset_converters/Module.h"
@@ -73,51 +70,10 @@ public:
     }
 };
 
-namespace testing_support {
-
-/// Creates a property on the object and writes the value with its own type code.
-template <class T>
-zorsdk_cm_infra::KZorProperty AddProperty(zorsdk_cm_infra::KZorObject* object, const char* name,
-                                          const zorsdk_cm_infra::KZorDataType& dataType,
-                                          const T& value) {
-    zorsdk_cm_infra::KZorProperty property =
-        zorsdk_cm_infra::KZorProperty::Create(object, name, dataType);
-    property.Set(value);
-    return property;
-}
-
-/// The names of the objects among ids that the manager still holds (empty when all are gone).
-inline std::vector<std::string> SurvivingObjects(const zorsdk_cm_infra::KZorSdkManager& manager,
-                                                 const std::vector<std::uint64_t>& ids) {
-    std::vector<std::string> names;
-    for (int i = 0; i < manager.GetObjectCount(); ++i) {
-        const zorsdk_cm_infra::KZorObject* object = manager.GetObject(i);
-        for (std::uint64_t id : ids) {
-            if (object && object->GetUniqueID() == id) names.emplace_back(object->GetName());
-        }
-    }
-    return names;
-}
-
-/// The source objects of a property, in connection order.
-inline std::vector<zorsdk_cm_infra::KZorObject*> SourceObjects(
-    const zorsdk_cm_infra::KZorProperty& property) {
-    std::vector<zorsdk_cm_infra::KZorObject*> objects;
-    for (int i = 0; i < property.GetSrcObjectCount(); ++i)
-        objects.push_back(property.GetSrcObject(i));
-    return objects;
-}
-
-/// The materials of a node, in order.
-inline std::vector<zorsdk_cm_infra::KZorSurfaceMaterial*> Materials(
-    const zorsdk_cm_infra::KZorNode& node) {
-    std::vector<zorsdk_cm_infra::KZorSurfaceMaterial*> materials;
-    for (int i = 0; i < node.GetMaterialCount(); ++i) materials.push_back(node.GetMaterial(i));
-    return materials;
-}
+namespace testing {
 
 /// A manager with the module registered on it and one processor, for the duration of a test.
-class ProcessorFixture : public ::testing::Test {
+class ProcessorFixture : public ManagerFixture {
 protected:
     void SetUp() override {
         Module_ConvertersInit(&manager);
@@ -128,16 +84,12 @@ protected:
 
     /// Loads a library from JSON text into the manager and gives it to the processor.
     velorin::platform::assets::AssetLibrary* UseLibrary(const std::string& json) {
-        library =
-            velorin::platform::assets::AssetLibrary::LoadFromText(manager, json, "test library");
-        processor->SetAssetLibrary(library);
+        processor->SetAssetLibrary(LoadLibrary(json));
         return library;
     }
 
-    zorsdk_cm_infra::KZorSdkManager manager;
     KZorSceneProcessor* processor = nullptr;
-    velorin::platform::assets::AssetLibrary* library = nullptr;
 };
 
-}  // namespace testing_support
+}  // namespace testing
 }  // namespace vlrnasset_converters
