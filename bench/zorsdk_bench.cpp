@@ -157,8 +157,10 @@ BENCHMARK_TEMPLATE(Remove, true, Order::kFrontFiltered)
 // textures with a file name each, connected to two of its properties, and a node with a mesh
 // that uses the material; all of them members of one scene.
 
+// Blocks in use, from the heap and mapped on their own.
 std::size_t HeapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 struct SceneShape {
@@ -208,9 +210,8 @@ SceneShape BuildMaterialScene(KZorSdkManager& manager, int materials) {
 
 // The heap the SDK holds for such a scene, per object, property and connection; the time is
 // building it (and is not the point). The counters divide the whole heap by each count, so
-// they are comparable across versions, not additive. The SDK keeps freed records for reuse, so
-// only the first build of the process shows what a scene costs; later repetitions report that
-// first figure.
+// they are comparable across versions, not additive. Later repetitions report the first
+// build's figure, so that memory the allocator keeps for reuse does not hide the cost.
 void MaterialSceneMemory(benchmark::State& state) {
     const int materials = static_cast<int>(state.range(0));
     static std::size_t firstBytes = 0;

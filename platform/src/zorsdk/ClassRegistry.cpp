@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SdkInternal.h"
@@ -60,6 +61,18 @@ std::vector<std::unique_ptr<CustomClassInfo>>& CustomStore() {
     return *store;
 }
 
+// The custom infos by name. A registration takes an unregistered info of the same name, parent,
+// callback and file types when there is one, so that a host that registers and unregisters a
+// class on manager after manager keeps a bounded number of infos.
+std::unordered_multimap<std::string, CustomClassInfo*>& CustomByName() {
+    static auto* byName = new std::unordered_multimap<std::string, CustomClassInfo*>();
+    return *byName;
+}
+
+bool SameText(const char* given, bool has, const std::string& kept) {
+    return given == nullptr ? !has : has && kept == given;
+}
+
 }  // namespace
 
 kZorClassId KZorObject::ClassId{&gKZorObject};
@@ -113,6 +126,17 @@ const std::vector<KZorClassInfo*>& BuiltInClasses() {
 KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent,
                                   kZorObjectCreateProc createProc, const char* fileType,
                                   const char* fileSubType, KZorSdkManager* owner) {
+    const auto same = CustomByName().equal_range(name);
+    for (auto it = same.first; it != same.second; ++it) {
+        CustomClassInfo* kept = it->second;
+        if (kept->registered || kept->parent != parent || kept->createProc != createProc ||
+            !SameText(fileType, kept->hasFileType, kept->fileTypeText) ||
+            !SameText(fileSubType, kept->hasFileSubType, kept->fileSubTypeText))
+            continue;
+        kept->owner = owner;
+        kept->registered = true;
+        return kept;
+    }
     auto info = std::make_unique<CustomClassInfo>();
     info->nameText = name;
     info->hasFileType = fileType != nullptr;
@@ -127,6 +151,7 @@ KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent,
     info->builtIn = false;
     info->owner = owner;
     info->registered = true;
+    CustomByName().emplace(info->nameText, info.get());
     CustomStore().push_back(std::move(info));
     return CustomStore().back().get();
 }

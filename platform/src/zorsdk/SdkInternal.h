@@ -42,22 +42,6 @@ KZorClassInfo* NewCustomClassInfo(const char* name, KZorClassInfo* parent,
                                   const char* fileSubType, KZorSdkManager* owner);
 
 // ---------------------------------------------------------------------------------------------
-// Small records (properties, connections and their lists, objects) come from pools of
-// fixed-size blocks (see Pool.cpp).
-
-ZORSDK_API void* PoolAllocate(std::size_t size);
-ZORSDK_API void PoolFree(void* memory, std::size_t size);
-
-/// Gives a record type the pools' allocation.
-#define ZORSDK_POOLED_RECORD                                      \
-    static void* operator new(std::size_t size) {                 \
-        return detail::PoolAllocate(size);                        \
-    }                                                             \
-    static void operator delete(void* memory, std::size_t size) { \
-        detail::PoolFree(memory, size);                           \
-    }
-
-// ---------------------------------------------------------------------------------------------
 /// The physical slots of a SlotList: most lists hold one entry (an object's document, a
 /// property's texture), so one slot is kept inline and more go to the heap, growing by half.
 template <class T>
@@ -327,7 +311,6 @@ struct FilterView {
 
 /// One of the four connection lists of an endpoint.
 struct EdgeList {
-    ZORSDK_POOLED_RECORD
     explicit EdgeList(EdgeListKind listKind) : kind(listKind) {}
     EdgeSlots all;
     EdgeListKind kind;
@@ -397,7 +380,6 @@ private:
 /// A connection. Its two lists follow from its ends: the source's list of destinations of the
 /// destination's kind, and the destination's list of sources of the source's kind.
 struct Edge {
-    ZORSDK_POOLED_RECORD
     KZorPropertyData* src = nullptr;
     KZorPropertyData* dst = nullptr;
     std::uint32_t srcSlot = 0;
@@ -566,7 +548,6 @@ private:
 };
 
 struct EdgeListSet {
-    ZORSDK_POOLED_RECORD
     std::array<std::unique_ptr<EdgeList>, 4> lists;
 };
 
@@ -575,10 +556,8 @@ struct EdgeListSet {
 struct KZorObjectData;
 
 struct ZORSDK_API KZorPropertyData {
-    ZORSDK_POOLED_RECORD
     /// What few properties have: a label, array items.
     struct Rare {
-        ZORSDK_POOLED_RECORD
         detail::Name label;
         std::vector<std::unique_ptr<KZorPropertyData>> items;
     };
@@ -634,7 +613,6 @@ struct ZORSDK_API KZorPropertyData {
 };
 
 struct ZORSDK_API KZorObjectData {
-    ZORSDK_POOLED_RECORD
     KZorObject* self = nullptr;
     KZorSdkManager* manager = nullptr;
     KZorClassInfo* runtimeClass = nullptr;
@@ -660,7 +638,6 @@ struct ZORSDK_API KZorObjectData {
     KZorObject* referenceTo = nullptr;
     /// What few objects have: made by the first use.
     struct Extras {
-        ZORSDK_POOLED_RECORD
         std::unique_ptr<detail::ReferrerSlots> referencedBy;
         KZorObject* sceneRootNode = nullptr;        // scenes only
         std::vector<KZorObjectData*> rootOfScenes;  // the scenes whose root node this object is

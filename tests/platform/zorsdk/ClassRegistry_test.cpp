@@ -233,6 +233,44 @@ TEST_F(CustomClassTest, UnregisteringStopsCreationButObjectsKeepTheirClass) {
     EXPECT_NE(again, id);
 }
 
+// A host that registers a class on manager after manager (a batch makes one per input) reuses
+// the class info of an unregistered class of the same name, parent and callback, so the infos
+// stay bounded; a class that differs in any of them gets an info of its own.
+TEST(ClassReuseTest, ARegistrationLikeAnUnregisteredOneTakesItsInfo) {
+    kZorClassId first;
+    for (int round = 0; round < 3; ++round) {
+        KZorSdkManager manager;
+        const kZorClassId id = manager.Internal_RegisterZorClass("KZorReused", KZorNode::ClassId,
+                                                                 &Widget::SdkManagerCreate);
+        ASSERT_TRUE(id.IsValid());
+        if (round == 0) first = id;
+        EXPECT_EQ(id, first) << "round " << round;
+        KZorObject* object = manager.CreateClass(id, "made");
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->Is(KZorNode::ClassId));
+        EXPECT_TRUE(manager.Internal_UnregisterZorClass(id));
+    }
+    KZorSdkManager manager;
+    const kZorClassId otherParent = manager.Internal_RegisterZorClass(
+        "KZorReused", KZorObject::ClassId, &Widget::SdkManagerCreate);
+    EXPECT_NE(otherParent, first);
+    KZorSdkManager another;
+    const kZorClassId withFileType = another.Internal_RegisterZorClass(
+        "KZorReused", KZorNode::ClassId, &Widget::SdkManagerCreate, "type");
+    EXPECT_NE(withFileType, first);
+    // The reused info serves one manager at a time: while it is registered, another manager
+    // that registers the same class gets an info of its own.
+    KZorSdkManager holder;
+    const kZorClassId held = holder.Internal_RegisterZorClass("KZorReused", KZorNode::ClassId,
+                                                              &Widget::SdkManagerCreate);
+    EXPECT_EQ(held, first);
+    KZorSdkManager second;
+    const kZorClassId own = second.Internal_RegisterZorClass("KZorReused", KZorNode::ClassId,
+                                                             &Widget::SdkManagerCreate);
+    EXPECT_NE(own, first);
+    EXPECT_EQ(holder.CreateClass(own, "foreign"), nullptr);
+}
+
 TEST_F(CustomClassTest, UnregisteringBuiltInInvalidOrForeignIdsDoesNothing) {
     const int classes = manager.GetClassCount();
     EXPECT_FALSE(manager.Internal_UnregisterZorClass(KZorNode::ClassId));
