@@ -27,8 +27,7 @@ void KZorSceneProcessor::EndPreparedObjects() {
 }
 
 void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, UTF8String name) {
-    const material_upgrade::UpgradeSettings settings{sdkManager, assetLibrary,
-                                                     replacePhongLambert};
+    const material_upgrade::UpgradeSettings settings{sdkManager, assetLibrary, replacePhongLambert};
     material_upgrade::ReplaceWithTessel2Materials(settings, preparedObjects, legacyObject,
                                                   std::move(name));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-// Test access to KZorSceneProcessor's private steps and fields, and a fixture with a processor.
+// Test access to KZorSceneProcessor's private fields and legacy filter, and a fixture with a
+// processor.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "SceneTestSupport.h"
-#include "velorin/platform/core/string/UTF8String.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnasset_converters/Module.h"
 #include "vlrnassetapi/AssetLibrary.h"
@@ -43,30 +43,6 @@ public:
     static zorsdk_cm_infra::KZorCriteria GetTessel1MaterialsFilter(
         const KZorSceneProcessor& processor) {
         return processor.GetTessel1MaterialsFilter();
-    }
-    static void ReplaceWithTessel2Materials(KZorSceneProcessor& processor,
-                                            zorsdk_cm_infra::KZorObject* legacyObject,
-                                            const char* name) {
-        processor.ReplaceWithTessel2Materials(legacyObject,
-                                              velorin::platform::core::string::UTF8String(name));
-    }
-    static void CopyProperties(KZorSceneProcessor& processor,
-                               zorsdk_cm_infra::KZorObject* newObject,
-                               zorsdk_cm_infra::KZorObject* legacyObject, const char* prefix,
-                               bool metallicPaint) {
-        processor.CopyProperties(newObject, legacyObject, zorsdk_cm_infra::KString(prefix),
-                                 metallicPaint);
-    }
-    static void CopyConnections(KZorSceneProcessor& processor,
-                                zorsdk_cm_infra::KZorObject* newObject,
-                                zorsdk_cm_infra::KZorObject* legacyObject) {
-        processor.CopyConnections(newObject, legacyObject);
-    }
-    static void BindMaterialToNode(KZorSceneProcessor& processor,
-                                   zorsdk_cm_infra::KZorObject* newObject,
-                                   zorsdk_cm_infra::KZorObject* node,
-                                   zorsdk_cm_infra::KZorObject* legacyObject) {
-        processor.BindMaterialToNode(newObject, node, legacyObject);
     }
 };
 

@@ -56,8 +56,7 @@ public:
              zorsdk_cm_infra::KZorObject* object, bool metallicPaint);
 
 private:
-    std::unordered_map<const velorin::platform::assets::IAssetDefinition*, Prepared>
-        mByDefinition;
+    std::unordered_map<const velorin::platform::assets::IAssetDefinition*, Prepared> mByDefinition;
     std::vector<zorsdk_cm_infra::KZorObject*> mMade;  // in the order made, destroyed in that order
 };
 
