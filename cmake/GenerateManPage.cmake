@@ -69,8 +69,15 @@ file(WRITE "${wrapper}"
 file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The page's date is that of the release, not of the build, so the same sources always give the
+# same page (help2man takes the date from SOURCE_DATE_EPOCH when it is set).
+if(NOT DEFINED RELEASE_EPOCH)
+    set(RELEASE_EPOCH 1796083200)  # 2026-12-01
+endif()
+
 execute_process(
-    COMMAND "${HELP2MAN}" --no-info --section=1
+    COMMAND "${CMAKE_COMMAND}" -E env "SOURCE_DATE_EPOCH=${RELEASE_EPOCH}"
+        "${HELP2MAN}" --no-info --section=1
         "--name=convert legacy materials and Orrin lights of zor scene files"
         "--include=${include_file}" "--output=${OUTPUT}" "${wrapper}"
     RESULT_VARIABLE result ERROR_VARIABLE errors)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "vlrnasset_converters/KZorOrrinConverter.h"
@@ -34,6 +35,11 @@ int Convert(KZorSdkManager& manager, const char* input, const char* output) {
     // Loading after Module_ConvertersInit lets a file that holds a saved processor find its
     // class. documents[0] is the scene; the others are the library documents it came with.
     const SceneDocuments loaded = SceneFile::Load(manager, input);
+    // Objects of classes nobody registered (another plug-in's) are kept as they are and
+    // written back unchanged; the conversions leave them alone.
+    for (const std::string& className : loaded.unknownClasses)
+        std::fprintf(stderr, "convert_scene: warning: %s objects kept as they are\n",
+                     className.c_str());
 
     KZorSceneProcessor* processor = KZorSceneProcessor::Create(&manager, "convert_scene");
     if (!processor) {
