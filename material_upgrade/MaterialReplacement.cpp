@@ -2,6 +2,8 @@
 // upgrade's asset library.
 
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 #include "AssetObjectFactory.h"
 #include "material_upgrade/MaterialUpgrade.h"
@@ -82,6 +84,7 @@ void PreparedObjects::Add(const IAssetDefinition* definition, KZorObject* object
 void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
                                  KZorObject* legacyObject, UTF8String name) {
     const IAssetLibrary* assetLibrary = settings.assetLibrary;
+    const bool replacePhongLambert = settings.replacePhongLambert;
     if (!legacyObject || !assetLibrary) return;
 
     UTF8String definitionName = name;
@@ -94,7 +97,7 @@ void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObject
     }
 
     IAssetDefinitionCollection* collection = assetLibrary->FindDefinitionsByName(definitionName);
-    if (settings.replacePhongLambert && (!collection || collection->IsEmpty()) &&
+    if (replacePhongLambert && (!collection || collection->IsEmpty()) &&
         IsStandardMaterial(*legacyObject)) {
         if (collection) assetLibrary->ReleaseCollection(collection);
         collection = assetLibrary->FindDefinitionsByName(UTF8String(kGenericDefinition));
@@ -110,7 +113,7 @@ void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObject
                 KZorObject* newObject = prepared->object->Clone();
                 if (newObject) {
                     CopyProperties(newObject, legacyObject, texturePrefix, prepared->metallicPaint,
-                                   settings.replacePhongLambert);
+                                   replacePhongLambert);
                     CopyConnections(newObject, legacyObject);
                     legacyObject->Destroy(false, false);
                 }
@@ -130,7 +133,7 @@ void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObject
                 }
                 if (newObject) {
                     CopyProperties(newObject, legacyObject, texturePrefix, metallicPaint,
-                                   settings.replacePhongLambert);
+                                   replacePhongLambert);
                     CopyConnections(newObject, legacyObject);
                     legacyObject->Destroy(false, false);
                 }
