@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "velorin/platform/core/string/UTF8String.h"
 #include "vlrnassetapi/AssetInterfaces.h"
@@ -54,13 +55,14 @@ const char* AssetObjectFactory::GetClassNameForAssetType(const char* assetType) 
     return kDefaultClassName;
 }
 
-KZorObject* AssetObjectFactory::CreateObject(IAssetInstance* asset, KZorSdkManager* manager) {
-    if (!asset || !manager) return nullptr;
+KZorObject* AssetObjectFactory::MakeObject(IAssetInstance* asset, KZorSdkManager* manager,
+                                           std::string& assetType, bool& made) {
+    made = false;
     const auto known = objectsByAsset.find(asset);
     if (known != objectsByAsset.end()) return known->second;
 
-    UTF8String assetType;
-    if (const IAssetSchema* schema = asset->GetSchema()) schema->GetAssetType(assetType);
+    UTF8String type;
+    if (const IAssetSchema* schema = asset->GetSchema()) schema->GetAssetType(type);
 
     UTF8String objectName;
     if (IAssetDefinition* definition = asset->GetDefinition()) {
@@ -68,26 +70,37 @@ KZorObject* AssetObjectFactory::CreateObject(IAssetInstance* asset, KZorSdkManag
         definition->Release();
     }
 
-    const kZorClassId classId = manager->FindClass(GetClassNameForAssetType(assetType.c_str()));
+    const kZorClassId classId = manager->FindClass(GetClassNameForAssetType(type.c_str()));
     if (!classId.IsValid()) return nullptr;
 
     KZorObject* object = manager->CreateClass(classId, objectName.c_str(), nullptr, nullptr);
     if (object && !object->Is(KZorObject::ClassId)) object = nullptr;
 
     // Recorded before the properties are converted, so that a connected asset that leads back
-    // to this one finds its (still incomplete) object instead of recursing.
+    // to this one finds its (still incomplete) object instead of being converted again.
     objectsByAsset.emplace(asset, object);
     if (!object) return nullptr;
+    assetType = type.c_str();
+    made = true;
+    return object;
+}
 
-    ConvertProperties(asset, object, manager);
-
+void AssetObjectFactory::MarkAssetType(KZorObject& object, const std::string& assetType) {
     // Every object made here is marked with its asset type, after its other properties. The
     // marker tells a Tessel 2 object from a legacy one of the same class, so that a scene
     // upgraded before is not upgraded again.
-    KZorProperty marker = KZorProperty::Create(object, "assettype", DTString, "", true, nullptr);
+    KZorProperty marker = KZorProperty::Create(&object, "assettype", DTString, "", true, nullptr);
     const KString value(assetType.c_str());
     marker.Set(&value, eZorString, true);
     marker.ModifyFlag(eZorPropertyAssetType, true);
+}
+
+KZorObject* AssetObjectFactory::CreateObject(IAssetInstance* asset, KZorSdkManager* manager) {
+    if (!asset || !manager) return nullptr;
+    std::string assetType;
+    bool made = false;
+    KZorObject* object = MakeObject(asset, manager, assetType, made);
+    if (made) ConvertDepthFirst(asset, object, &assetType, manager);
     return object;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 namespace zorsdk_cm_infra {
 class KZorObject;
@@ -52,6 +53,22 @@ public:
     static const char* GetClassNameForAssetType(const char* assetType);
 
 private:
+    /// Steps before the properties: the object already made for the asset (made is false), or
+    /// a new object of the asset's class (made is true, assetType its type), or null.
+    zorsdk_cm_infra::KZorObject* MakeObject(velorin::platform::assets::IAssetInstance* asset,
+                                            zorsdk_cm_infra::KZorSdkManager* manager,
+                                            std::string& assetType, bool& made);
+    /// Adds the "assettype" marker property, holding assetType, to an object made here.
+    static void MarkAssetType(zorsdk_cm_infra::KZorObject& object, const std::string& assetType);
+    /// Converts the asset's properties onto object and, depth first, those of every connected
+    /// asset that gets a new object, with a stack of its own rather than the call stack, so
+    /// that however deep assets are connected the conversion needs no more call stack. An
+    /// object made for a connected asset is marked with its asset type once its properties are
+    /// done; markType, when not null, marks object itself the same way.
+    void ConvertDepthFirst(velorin::platform::assets::IAssetInstance* asset,
+                           zorsdk_cm_infra::KZorObject* object, const std::string* markType,
+                           zorsdk_cm_infra::KZorSdkManager* manager);
+
     // Keyed by address only; the assets are never called through the map.
     std::map<const velorin::platform::assets::IAssetInstance*, zorsdk_cm_infra::KZorObject*>
         objectsByAsset;

@@ -1,6 +1,8 @@
 // Conversion of an asset's properties into scene properties of its object.
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "AssetObjectFactory.h"
 #include "velorin/platform/core/string/UTF8String.h"
@@ -219,48 +221,121 @@ const char* AssetObjectFactory::GetDistanceUnitName(int unitCode) {
     return nullptr;
 }
 
+namespace {
+
+// The scene property for one asset property, with its flags and connection marker, before its
+// connected assets; an invalid handle when the property is left out.
+KZorProperty ConvertProperty(KZorObject* object, const IProperty& property) {
+    UTF8String name;
+    property.GetName(name);
+
+    KZorProperty sceneProperty = ConvertValue(object, property, name);
+    if (!sceneProperty.IsValid()) return sceneProperty;
+
+    const unsigned int flags = property.GetFlags();
+    sceneProperty.SetTesselPropFlags(flags);
+
+    UTF8String textAttribute;
+    property.GetTextAttribute(textAttribute, UTF8String(""));
+    if ((flags & kAssetFlagTextAttribute) != 0 && !textAttribute.isEmpty()) {
+        sceneProperty.ModifyFlag(eZorPropertyTextAttribute, true);
+    }
+
+    // Only a switched-off connection is written down; the marker never holds true.
+    if (!property.IsConnectionEnabled()) {
+        KZorProperty marker =
+            KZorProperty::Create(sceneProperty, kConnectionEnabledName, DTBool, "", true, nullptr);
+        const bool enabled = false;
+        marker.Set(&enabled, eZorBool, true);
+    }
+    return sceneProperty;
+}
+
+/// One asset whose properties are being converted: where its property walk stands, and the
+/// connected asset whose new object is being converted above it on the stack.
+struct ConversionFrame {
+    IAssetInstance* asset = nullptr;
+    KZorObject* object = nullptr;
+    std::string assetType;
+    bool mark = false;
+    IPropertyIterator* iterator = nullptr;
+    const IProperty* property = nullptr;  // the property whose connected assets are next
+    KZorProperty sceneProperty;
+    int nextConnected = 0;
+    IAssetInstance* pendingAsset = nullptr;  // a reference, given back once its object is done
+    KZorObject* pendingObject = nullptr;
+};
+
+}  // namespace
+
 void AssetObjectFactory::ConvertProperties(IAssetInstance* asset, KZorObject* object,
                                            KZorSdkManager* manager) {
     if (!asset || !object) return;
-    IPropertyIterator* iterator = asset->CreatePropertyIterator(0);
-    if (!iterator) return;
-    for (; iterator->IsValid(); iterator->Next()) {
-        const IProperty* property = iterator->GetCurrent();
-        if (!property) continue;
-        UTF8String name;
-        property->GetName(name);
+    ConvertDepthFirst(asset, object, nullptr, manager);
+}
 
-        KZorProperty sceneProperty = ConvertValue(object, *property, name);
-        if (!sceneProperty.IsValid()) continue;
+void AssetObjectFactory::ConvertDepthFirst(IAssetInstance* asset, KZorObject* object,
+                                           const std::string* markType, KZorSdkManager* manager) {
+    std::vector<ConversionFrame> stack;
+    auto push = [&stack](IAssetInstance* frameAsset, KZorObject* frameObject,
+                         const std::string* type) {
+        ConversionFrame frame;
+        frame.asset = frameAsset;
+        frame.object = frameObject;
+        frame.mark = type != nullptr;
+        if (type) frame.assetType = *type;
+        frame.iterator = frameAsset->CreatePropertyIterator(0);
+        stack.push_back(std::move(frame));
+    };
+    push(asset, object, markType);
 
-        const unsigned int flags = property->GetFlags();
-        sceneProperty.SetTesselPropFlags(flags);
-
-        UTF8String textAttribute;
-        property->GetTextAttribute(textAttribute, UTF8String(""));
-        if ((flags & kAssetFlagTextAttribute) != 0 && !textAttribute.isEmpty()) {
-            sceneProperty.ModifyFlag(eZorPropertyTextAttribute, true);
+    while (!stack.empty()) {
+        ConversionFrame& frame = stack.back();
+        if (frame.pendingAsset) {
+            // The connected asset's object is complete: connect it where the asset was found.
+            if (frame.pendingObject) frame.sceneProperty.ConnectSrcObject(frame.pendingObject);
+            frame.pendingAsset->Release();
+            frame.pendingAsset = nullptr;
+            frame.pendingObject = nullptr;
+            continue;
         }
-
-        // Only a switched-off connection is written down; the marker never holds true.
-        if (!property->IsConnectionEnabled()) {
-            KZorProperty marker = KZorProperty::Create(sceneProperty, kConnectionEnabledName,
-                                                       DTBool, "", true, nullptr);
-            const bool enabled = false;
-            marker.Set(&enabled, eZorBool, true);
-        }
-
-        // Connected assets are made whatever the connection state says.
-        for (int i = 0; i < property->GetConnectedInstanceCount(); ++i) {
-            IAssetInstance* connected = property->GetConnectedInstance(i);
-            if (!connected) continue;
-            if (KZorObject* connectedObject = CreateObject(connected, manager)) {
-                sceneProperty.ConnectSrcObject(connectedObject);
+        if (frame.property) {
+            // Connected assets are made whatever the connection state says.
+            if (frame.nextConnected < frame.property->GetConnectedInstanceCount()) {
+                IAssetInstance* connected =
+                    frame.property->GetConnectedInstance(frame.nextConnected++);
+                if (!connected) continue;
+                std::string connectedType;
+                bool made = false;
+                KZorObject* connectedObject =
+                    manager ? MakeObject(connected, manager, connectedType, made) : nullptr;
+                frame.pendingAsset = connected;
+                frame.pendingObject = connectedObject;
+                if (made) push(connected, connectedObject, &connectedType);
+                continue;
             }
-            connected->Release();
+            frame.property = nullptr;
+            frame.iterator->Next();
+            continue;
         }
+        if (frame.iterator && frame.iterator->IsValid()) {
+            const IProperty* property = frame.iterator->GetCurrent();
+            KZorProperty sceneProperty =
+                property ? ConvertProperty(frame.object, *property) : KZorProperty();
+            if (!sceneProperty.IsValid()) {
+                frame.iterator->Next();
+                continue;
+            }
+            frame.sceneProperty = sceneProperty;
+            frame.property = property;
+            frame.nextConnected = 0;
+            continue;
+        }
+        // Every property is done.
+        if (frame.iterator) frame.asset->ReleasePropertyIterator(frame.iterator);
+        if (frame.mark) MarkAssetType(*frame.object, frame.assetType);
+        stack.pop_back();
     }
-    asset->ReleasePropertyIterator(iterator);
 }
 
 }  // namespace vlrnasset_converters

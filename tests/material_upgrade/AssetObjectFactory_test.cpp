@@ -591,6 +591,38 @@ TEST_F(AssetObjectFactoryTest, AssetLeadingBackToItselfEndsWithItsOwnObject) {
     EXPECT_EQ(library->GetLedger(), AssetLedger{});
 }
 
+TEST_F(AssetObjectFactoryTest, ChainOfConnectedAssetsIsConvertedWithoutDeepRecursion) {
+    // Each instance holds the next one: converting the first reaches all of them, one level
+    // deeper each time, far deeper than a call per level could go.
+    constexpr int kLength = 50000;
+    Load(LibraryText(kConnectedSchemas, kConnectedDefinitions));
+    std::vector<IAssetInstance*> chain;
+    for (int i = 0; i < kLength; ++i) chain.push_back(NewInstance("Tiles"));
+    for (int i = 0; i + 1 < kLength; ++i)
+        chain[i]->GetMutableProperty(UTF8String("tiles_self"))->SetConnectedInstance(chain[i + 1]);
+    {
+        AssetObjectFactory factory;
+        KZorObject* object = factory.CreateObject(chain[0], &manager);
+        ASSERT_NE(object, nullptr);
+        int length = 1;
+        for (auto next = SourceObjects(object->FindProperty("tiles_self")); !next.empty();
+             next = SourceObjects(object->FindProperty("tiles_self"))) {
+            ASSERT_EQ(next.size(), 1u);
+            ASSERT_NE(next[0], object);
+            // Every object of the chain is complete: its textures and its marker.
+            ASSERT_EQ(SourceObjects(next[0]->FindProperty("tiles_color")).size(), 1u);
+            ASSERT_TRUE(next[0]->FindProperty("assettype").IsValid());
+            object = next[0];
+            ++length;
+        }
+        EXPECT_EQ(length, kLength);
+    }
+    for (IAssetInstance* instance : chain)
+        instance->GetMutableProperty(UTF8String("tiles_self"))->SetConnectedInstance(nullptr);
+    for (IAssetInstance* instance : chain) instance->Release();
+    EXPECT_EQ(library->GetLedger(), AssetLedger{});
+}
+
 TEST_F(AssetObjectFactoryTest, NullAssetOrManagerGivesNull) {
     Load(LibraryText(R"({ "name": "S", "assetType": "texture" })",
                      R"({ "name": "Checker", "schema": "S", "properties": [] })"));
