@@ -14,12 +14,12 @@ fi
 target=$1
 seconds=$2
 shift 2
-# The plug-in's class registration keeps a little memory for every manager (the scene file
-# target makes one per input) and the library keeps given-back collections and iterators (the
-# conversion target shares one library): libFuzzer would then run a leak check after every
-# input. Those two leave leak checking to the end of the run.
+# The conversion target shares one asset library across inputs, which keeps every given-back
+# collection and iterator while it lives: each input then leaves memory behind and libFuzzer
+# would run a leak check after every input. That target leaves leak checking to the end of the
+# run.
 case "$target" in
-    scenefile) max_len=16384 leaks=0 ;;
+    scenefile) max_len=16384 leaks=1 ;;
     libfile) max_len=16384 leaks=1 ;;
     conversion) max_len=1024 leaks=0 ;;
     *) echo "$0: unknown target \"$target\" (scenefile, libfile or conversion)" >&2; exit 2 ;;
