@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "PhotometricParameters.h"
 #include "vlrnassetapi/AssetInterfaces.h"
 #include "zorsdk/KZorDocument.h"
 #include "zorsdk/KZorImplementation.h"
@@ -84,6 +85,23 @@ void ReleaseAsset(const KZorObject* asset) {
     auto* definition = dynamic_cast<IAssetDefinition*>(const_cast<KZorObject*>(asset));
     if (definition) definition->Release();
 }
+
+/// One definition that a walk asks for: looked up at the first request (a missing one too) and
+/// held until the walk ends, when its reference is given back.
+struct DefinitionLookup {
+    DefinitionLookup(const char* definitionName, const char* definitionType)
+        : name(definitionName), type(definitionType) {}
+    DefinitionLookup(const DefinitionLookup&) = delete;
+    DefinitionLookup& operator=(const DefinitionLookup&) = delete;
+    ~DefinitionLookup() {
+        if (asset) ReleaseAsset(asset);
+    }
+
+    const char* name;
+    const char* type;
+    const KZorObject* asset = nullptr;
+    bool lookedUp = false;
+};
 
 }  // namespace
 
@@ -210,27 +228,32 @@ private:
         auto* attribute = dynamic_cast<KZorNodeAttribute*>(&light);
         KZorObject* node = attribute ? attribute->GetNode(0) : nullptr;
 
-        if (mConverter.IsOrrinPhotometricLight(&light) ||
-            mConverter.IsOrrinPhotometricLight(node)) {
-            KZorObject* source = mConverter.IsOrrinPhotometricLight(&light) ? &light : node;
-            const KZorObject* asset =
-                mConverter.FindAssetByName(kPhotometricLightDefinition, kLightAppearanceType);
+        // The markers on the light win over those on its node.
+        PhotometricParameters parameters(&light);
+        if (!parameters.IsPhotometric() && node) parameters = PhotometricParameters(node);
+        if (parameters.IsPhotometric()) {
+            const KZorObject* asset = Definition(mPhotometricLight);
             if (!asset) return;
             mConverter.CopyCreateAllProperties(*asset, light);
-            mConverter.PhotometricTransferPropertyValues(source, &light);
+            TransferPhotometricValues(parameters, light);
             mConverter.CopyAssetImplementation(*asset, light, mScene);
-            ReleaseAsset(asset);
         } else if (mConverter.IsOrrinDaylightPortal(light) ||
                    (node && mConverter.IsOrrinDaylightPortal(*node))) {
             const KZorObject& source = mConverter.IsOrrinDaylightPortal(light) ? light : *node;
-            const KZorObject* asset =
-                mConverter.FindAssetByName(kDaylightPortalDefinition, kLightAppearanceType);
+            const KZorObject* asset = Definition(mDaylightPortal);
             if (!asset) return;
             mConverter.CopyCreateAllProperties(*asset, light);
             mConverter.CopyDaylightPortalPropertyValues(source, light);
             mConverter.CopyAssetImplementation(*asset, light, mScene);
-            ReleaseAsset(asset);
         }
+    }
+
+    const KZorObject* Definition(DefinitionLookup& lookup) {
+        if (!lookup.lookedUp) {
+            lookup.lookedUp = true;
+            lookup.asset = mConverter.FindAssetByName(lookup.name, lookup.type);
+        }
+        return lookup.asset;
     }
 
     /// Gives the scene's environment the "SunAndSky" definition, making the environment when
@@ -239,8 +262,7 @@ private:
     /// Without the definition nothing is changed and the result is false: the daylight system
     /// must then stay, or its settings would be lost.
     bool ConvertDaylightSystem() {
-        const KZorObject* asset =
-            mConverter.FindAssetByName(kSunAndSkyDefinition, kEnvironmentType);
+        const KZorObject* asset = Definition(mSunAndSky);
         if (!asset) return false;
 
         KZorObject* environment = nullptr;
@@ -256,12 +278,16 @@ private:
             mConverter.CopyCreateAllProperties(*asset, *environment);
             mConverter.CopyAssetImplementation(*asset, *environment, mScene);
         }
-        ReleaseAsset(asset);
         return environment != nullptr;
     }
 
     const KZorOrrinLightConverter& mConverter;
     KZorScene& mScene;
+    // The walk changes no asset library, so each definition is looked up once, when first
+    // needed, and its reference is given back when the walk ends.
+    DefinitionLookup mPhotometricLight{kPhotometricLightDefinition, kLightAppearanceType};
+    DefinitionLookup mDaylightPortal{kDaylightPortalDefinition, kLightAppearanceType};
+    DefinitionLookup mSunAndSky{kSunAndSkyDefinition, kEnvironmentType};
     std::vector<Frame> mFrames;
     std::unordered_set<std::uint64_t> mOnPath;
     std::vector<std::uint64_t> mVisits;

@@ -2,8 +2,10 @@
 // under a compound property that names the light's kind; all paths below are the kind's base
 // name followed by a suffix.
 
+#include <cstring>
 #include <iterator>
 
+#include "PhotometricParameters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
 #include "zorsdk/KZorObject.h"
 #include "zorsdk/KZorProperty.h"
@@ -39,94 +41,108 @@ constexpr int kDistributionSpotlight = 1;
 constexpr int kDistributionWeb = 3;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
-KZorProperty FindParameter(const KZorObject& object, const KString& baseName, const char* suffix) {
-    return object.FindPropertyHierarchical((baseName + suffix).Buffer(), true);
+}  // namespace
+
+PhotometricParameters::PhotometricParameters(const KZorObject* object) : mObject(object) {
+    if (!object) return;
+    for (const PhotometricKind& kind : kPhotometricKinds) {
+        if (!object->FindPropertyHierarchical(kind.marker, true).IsValid()) continue;
+        mIsPhotometric = true;
+        mBaseName = kind.baseName;
+        mBaseLength = std::strlen(kind.baseName);
+        mPath = kind.baseName;
+        return;
+    }
 }
 
-/// The light distribution, or 0 (no spot or web parameters) when it is missing.
-int ReadDistribution(const KZorObject& object, const KString& baseName) {
-    int distribution = 0;
-    const KZorProperty property =
-        FindParameter(object, baseName, "Parameters|BlockID_0_ParameterID_1");
-    if (property.IsValid()) property.Get(&distribution, eZorInt);
-    return distribution;
+const char* PhotometricParameters::GetPath(const char* suffix) const {
+    mPath.resize(mBaseLength);
+    mPath += suffix;
+    return mPath.c_str();
 }
 
-/// The parameter's value as a double, or fallback when the parameter is missing.
-double ReadDouble(const KZorObject& object, const KString& baseName, const char* suffix,
-                  double fallback) {
-    const KZorProperty property = FindParameter(object, baseName, suffix);
+KZorProperty PhotometricParameters::Find(const char* suffix) const {
+    if (!mObject) return KZorProperty();
+    return mObject->FindPropertyHierarchical(GetPath(suffix), true);
+}
+
+int PhotometricParameters::GetDistribution() const {
+    if (!mDistributionRead) {
+        mDistributionRead = true;
+        const KZorProperty property = Find("Parameters|BlockID_0_ParameterID_1");
+        if (property.IsValid()) property.Get(&mDistribution, eZorInt);
+    }
+    return mDistribution;
+}
+
+double PhotometricParameters::ReadDouble(const char* suffix, double fallback) const {
+    const KZorProperty property = Find(suffix);
     double value = fallback;
     if (property.IsValid()) property.Get(&value, eZorDouble);
     return value;
 }
 
-}  // namespace
-
-bool KZorOrrinLightConverter::IsOrrinPhotometricLight(const KZorObject* object) const {
-    if (!object) return false;
-    for (const PhotometricKind& kind : kPhotometricKinds)
-        if (object->FindPropertyHierarchical(kind.marker, true).IsValid()) return true;
-    return false;
-}
-
-KString KZorOrrinLightConverter::PhotometricGetPropertyBaseName(KZorObject* object) const {
-    if (!object) return KString();
-    for (const PhotometricKind& kind : kPhotometricKinds)
-        if (object->FindPropertyHierarchical(kind.marker, true).IsValid())
-            return KString(kind.baseName);
-    return KString();
-}
-
-double KZorOrrinLightConverter::PhotometricGetIntensity(KZorObject* object) const {
-    if (!object) return 1.0;
-    const KString baseName = PhotometricGetPropertyBaseName(object);
-
+double PhotometricParameters::GetIntensity() const {
+    if (!mObject) return 1.0;
     double multiplier = 1.0;
-    const KZorProperty useMultiplier = FindParameter(*object, baseName, "Parameters|useMultiplier");
+    const KZorProperty useMultiplier = Find("Parameters|useMultiplier");
     bool multiplierApplies = false;
     if (useMultiplier.IsValid()) useMultiplier.Get(&multiplierApplies, eZorBool);
-    const KZorProperty percent = FindParameter(*object, baseName, "Parameters|multiplier");
+    const KZorProperty percent = Find("Parameters|multiplier");
     if (multiplierApplies && percent.IsValid()) {
         double value = 0.0;
         percent.Get(&value, eZorDouble);
         multiplier = value / 100.0;
     }
-    const double intensity = ReadDouble(*object, baseName, "Parameters|intensity", 1.0);
+    const double intensity = ReadDouble("Parameters|intensity", 1.0);
     return intensity * multiplier;
 }
 
-void KZorOrrinLightConverter::PhotometricGetSpotParams(KZorObject* object, float& hotSpot,
-                                                       float& fallOff) const {
+void PhotometricParameters::GetSpotParams(float& hotSpot, float& fallOff) const {
     hotSpot = 0.0f;
     fallOff = 0.0f;
-    if (!object) return;
-    const KString baseName = PhotometricGetPropertyBaseName(object);
-    if (ReadDistribution(*object, baseName) != kDistributionSpotlight) return;
+    if (!mObject || GetDistribution() != kDistributionSpotlight) return;
     // Converted in double and then narrowed: the light appearance stores the angles as floats.
-    hotSpot = static_cast<float>(ReadDouble(*object, baseName, "Spotlight|hotSpot", 0.0) *
-                                 kDegreesToRadians);
-    fallOff = static_cast<float>(ReadDouble(*object, baseName, "Spotlight|falloff", 0.0) *
-                                 kDegreesToRadians);
+    hotSpot = static_cast<float>(ReadDouble("Spotlight|hotSpot", 0.0) * kDegreesToRadians);
+    fallOff = static_cast<float>(ReadDouble("Spotlight|falloff", 0.0) * kDegreesToRadians);
 }
 
-void KZorOrrinLightConverter::PhotometricGetWebParams(KZorObject* object, KString& webFile,
-                                                      KZorXMatrix& webRotation) const {
+void PhotometricParameters::GetWebParams(KString& webFile, KZorXMatrix& webRotation) const {
     webFile = KString();
     webRotation.SetIdentity();
-    if (!object) return;
-    const KString baseName = PhotometricGetPropertyBaseName(object);
-    if (ReadDistribution(*object, baseName) != kDistributionWeb) return;
+    if (!mObject || GetDistribution() != kDistributionWeb) return;
 
     static constexpr const char* kRotationSuffixes[] = {"Web|xRotation", "Web|yRotation",
                                                         "Web|zRotation"};
     KZorVector4 eulerAngles;
     for (int axis = 0; axis < static_cast<int>(std::size(kRotationSuffixes)); ++axis)
-        eulerAngles[axis] = ReadDouble(*object, baseName, kRotationSuffixes[axis], 0.0);
+        eulerAngles[axis] = ReadDouble(kRotationSuffixes[axis], 0.0);
     webRotation.SetR(eulerAngles);
 
-    const KZorProperty file = FindParameter(*object, baseName, "Web|webFile");
+    const KZorProperty file = Find("Web|webFile");
     if (file.IsValid()) file.Get(&webFile, eZorString);
+}
+
+bool KZorOrrinLightConverter::IsOrrinPhotometricLight(const KZorObject* object) const {
+    return PhotometricParameters(object).IsPhotometric();
+}
+
+KString KZorOrrinLightConverter::PhotometricGetPropertyBaseName(KZorObject* object) const {
+    return KString(PhotometricParameters(object).GetBaseName());
+}
+
+double KZorOrrinLightConverter::PhotometricGetIntensity(KZorObject* object) const {
+    return PhotometricParameters(object).GetIntensity();
+}
+
+void KZorOrrinLightConverter::PhotometricGetSpotParams(KZorObject* object, float& hotSpot,
+                                                       float& fallOff) const {
+    PhotometricParameters(object).GetSpotParams(hotSpot, fallOff);
+}
+
+void KZorOrrinLightConverter::PhotometricGetWebParams(KZorObject* object, KString& webFile,
+                                                      KZorXMatrix& webRotation) const {
+    PhotometricParameters(object).GetWebParams(webFile, webRotation);
 }
 
 }  // namespace vlrnasset_converters

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "PhotometricParameters.h"
 #include "PropertyConverters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
 #include "zorsdk/KZorImplementation.h"
@@ -45,10 +46,10 @@ const Color4ToColor3Converter kDropAlpha;
 
 /// Moves one value from the source path onto the destination property with one converter.
 using ParameterTransferFunction = void (*)(const KZorObject& source, KZorObject& destination,
-                                           const KString& sourcePath, const char* destinationName);
+                                           const char* sourcePath, const char* destinationName);
 
 template <const auto& Converter>
-void TransferWith(const KZorObject& source, KZorObject& destination, const KString& sourcePath,
+void TransferWith(const KZorObject& source, KZorObject& destination, const char* sourcePath,
                   const char* destinationName) {
     TransferPropertyValue(Converter, &source, &destination, sourcePath, destinationName);
 }
@@ -147,28 +148,33 @@ void ClearExclusionList(KZorObject& light) {
 
 }  // namespace
 
-void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source,
-                                                                KZorObject* destination) const {
-    if (!source || !destination) return;
-    KZorObject& light = *destination;
-    const KString baseName = PhotometricGetPropertyBaseName(source);
-    for (const ParameterTransfer& row : kParameterTransfers)
-        row.transfer(*source, light, baseName + row.sourcePath, row.destination);
+void TransferPhotometricValues(const PhotometricParameters& source, KZorObject& light) {
+    if (source.GetObject()) {
+        for (const ParameterTransfer& row : kParameterTransfers)
+            row.transfer(*source.GetObject(), light, source.GetPath(row.sourcePath),
+                         row.destination);
+    }
     for (const FixedValue& fixed : kFixedValues) SetFixedValue(light, fixed);
 
-    SetValue(light, "intensityValue", PhotometricGetIntensity(source));
+    SetValue(light, "intensityValue", source.GetIntensity());
     float hotSpot = 0.0f;
     float fallOff = 0.0f;
-    PhotometricGetSpotParams(source, hotSpot, fallOff);
+    source.GetSpotParams(hotSpot, fallOff);
     SetValue(light, "hotSpot", hotSpot);
     SetValue(light, "fallOff", fallOff);
     KString webFile;
     KZorXMatrix webRotation;
-    PhotometricGetWebParams(source, webFile, webRotation);
+    source.GetWebParams(webFile, webRotation);
     SetValue(light, "lightProfileFileName", webFile);
     SetValue(light, "webTransform", ToDouble44(webRotation));
 
     ClearExclusionList(light);
+}
+
+void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source,
+                                                                KZorObject* destination) const {
+    if (!source || !destination) return;
+    TransferPhotometricValues(PhotometricParameters(source), *destination);
 }
 
 void KZorOrrinLightConverter::AddTableEntry(KZorBindingTable& table, const char* bindingTableName,

@@ -189,6 +189,54 @@ TEST_F(LightConverterTest, PortalOnTheNodeGetsThePortalAppearanceAndItsSkyMap) {
     EXPECT_STREQ(light->GetImplementation(0)->GetName(), "DaylightPortal_impl");
 }
 
+// One walk finds each definition once and reads each light's parameters afresh: nothing of one
+// light (its kind, its distribution, where its markers are, its implementation) reaches the next.
+TEST_F(LightConverterTest, LightsOfOneWalkKeepTheirOwnValuesAndImplementations) {
+    KZorLight* spot = AddLightNode(*root, "Spot");
+    SetProperty(*spot, "Orrin|TPointParameters|intensity", 100.0);
+    SetProperty(*spot, "Orrin|TPointParameters|useMultiplier", true);
+    SetProperty(*spot, "Orrin|TPointParameters|multiplier", 50.0);
+    SetProperty(*spot, "Orrin|TPointParameters|BlockID_0_ParameterID_1", 1);
+    SetProperty(*spot, "Orrin|TPointParameters|on", true);
+    KZorLight* window = AddLightNode(*root, "Window");
+    MarkPortal(*window, 3.0);
+    KZorLight* area = AddLightNode(*root, "Area");
+    SetProperty(*area->GetNode(0), "Orrin|FAreaParameters|intensity", 700.0);
+    KZorLight* web = AddLightNode(*root, "Web");
+    SetProperty(*web, "Orrin|TLinearParameters|BlockID_0_ParameterID_1", 3);
+
+    converter.Convert(scene);
+
+    struct Expected {
+        KZorLight* light;
+        double intensity;
+        int distribution;
+        bool on;
+    };
+    const Expected expected[] = {
+        {spot, 50.0, 1, true}, {area, 700.0, 0, false}, {web, 1.0, 3, false}};
+    for (const Expected& row : expected) {
+        SCOPED_TRACE(row.light->GetName());
+        EXPECT_DOUBLE_EQ(row.light->FindProperty("intensityValue").Get<double>(), row.intensity);
+        EXPECT_EQ(row.light->FindProperty("distribution").Get<int>(), row.distribution);
+        EXPECT_EQ(row.light->FindProperty("on").Get<bool>(), row.on);
+        ASSERT_EQ(row.light->GetImplementationCount(), 1);
+        EXPECT_STREQ(row.light->GetImplementation(0)->GetName(), "GenericPhotometricLight_impl");
+    }
+    EXPECT_FALSE(IsConvertedPhotometric(*area->GetNode(0)));
+    ASSERT_TRUE(IsConvertedPortal(*window));
+    EXPECT_DOUBLE_EQ(window->FindProperty("multiplier").Get<double>(), 3.0);
+    ASSERT_EQ(window->GetImplementationCount(), 1);
+    EXPECT_STREQ(window->GetImplementation(0)->GetName(), "DaylightPortal_impl");
+
+    // Every light has an implementation of its own: renaming one leaves the others as they were.
+    EXPECT_NE(spot->GetImplementation(0), area->GetImplementation(0));
+    EXPECT_NE(area->GetImplementation(0), web->GetImplementation(0));
+    spot->GetImplementation(0)->SetName("changed");
+    EXPECT_STREQ(area->GetImplementation(0)->GetName(), "GenericPhotometricLight_impl");
+    EXPECT_STREQ(web->GetImplementation(0)->GetName(), "GenericPhotometricLight_impl");
+}
+
 TEST_F(LightConverterTest, OrdinaryLightIsLeftAlone) {
     KZorLight* light = AddLightNode(*root, "Lamp");
     const int propertiesBefore = light->GetPropertyCount();

@@ -1,0 +1,66 @@
+#pragma once
+
+// The Orrin parameters of one photometric light, read once per light. Internal to the library.
+
+#include <cstddef>
+#include <string>
+
+#include "zorsdk/KString.h"
+#include "zorsdk/KZorProperty.h"
+#include "zorsdk/KZorTypes.h"
+
+namespace zorsdk_cm_infra {
+class KZorObject;
+}  // namespace zorsdk_cm_infra
+
+namespace vlrnasset_converters {
+
+/// The parameters of the object's photometric kind. The kind is found once, when it is made;
+/// every parameter is then its base name followed by a suffix, built in one buffer that keeps
+/// its storage from one parameter to the next. Without a marker the base name is empty and the
+/// suffixes are looked up as they are, with the stated defaults when they are missing.
+class PhotometricParameters {
+public:
+    explicit PhotometricParameters(const zorsdk_cm_infra::KZorObject* object);
+
+    /// The object read; may be null, which reads nothing.
+    const zorsdk_cm_infra::KZorObject* GetObject() const { return mObject; }
+    /// True when the object carries one of the six Orrin photometric marker properties.
+    bool IsPhotometric() const { return mIsPhotometric; }
+    /// The parameter prefix of the first marker found ("Orrin|TPoint" ... "Orrin|FArea"), or "".
+    const char* GetBaseName() const { return mBaseName; }
+    /// The full path of the parameter; valid until the next call.
+    const char* GetPath(const char* suffix) const;
+    /// The parameter (path compared with case); invalid when missing or without an object.
+    zorsdk_cm_infra::KZorProperty Find(const char* suffix) const;
+
+    /// The light distribution, or 0 (no spot or web parameters) when it is missing.
+    int GetDistribution() const;
+    /// Intensity times the multiplier (in percent) when the multiplier is used; 1.0 each by
+    /// default.
+    double GetIntensity() const;
+    /// Spot cone angles in radians; both 0.0 unless the distribution is a spotlight (1).
+    void GetSpotParams(float& hotSpot, float& fallOff) const;
+    /// Web file and orientation; empty and the identity unless the distribution is a web (3).
+    void GetWebParams(zorsdk_cm_infra::KString& webFile,
+                      zorsdk_cm_infra::KZorXMatrix& webRotation) const;
+
+private:
+    /// The parameter's value as a double, or fallback when the parameter is missing.
+    double ReadDouble(const char* suffix, double fallback) const;
+
+    const zorsdk_cm_infra::KZorObject* mObject;
+    bool mIsPhotometric = false;
+    const char* mBaseName = "";
+    std::size_t mBaseLength = 0;
+    mutable std::string mPath;
+    mutable int mDistribution = 0;
+    mutable bool mDistributionRead = false;
+};
+
+/// Writes the light-appearance properties that the light already has from the Orrin parameters
+/// of source and from fixed values. Creates no property.
+void TransferPhotometricValues(const PhotometricParameters& source,
+                               zorsdk_cm_infra::KZorObject& light);
+
+}  // namespace vlrnasset_converters
