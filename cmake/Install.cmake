@@ -24,6 +24,7 @@ install(TARGETS ${VLRN_INSTALLED_LIBRARIES}
 
 # Public headers: the plug-in's (one include folder per subsystem, merged) and the platform's.
 install(DIRECTORY
+        "${PROJECT_SOURCE_DIR}/export/include/"
         "${PROJECT_SOURCE_DIR}/module/include/"
         "${PROJECT_SOURCE_DIR}/host_conversion/include/"
         "${PROJECT_SOURCE_DIR}/generic_translation/include/"

@@ -1,12 +1,12 @@
-// KZorSceneProcessor::CopyConnections and BindMaterialToNode: the new object takes the legacy
+// CopyConnections and BindMaterialToNode: the new object takes the legacy
 // object's place in the scene graph.
 
 #include <vector>
 
-#include "vlrnasset_converters/KZorSceneProcessor.h"
+#include "material_upgrade/MaterialUpgrade.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::material_upgrade {
 
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): source file only
 
@@ -60,7 +60,7 @@ std::vector<KZorProperty> SnapshotDstProperties(const KZorObject& object) {
 
 }  // namespace
 
-void KZorSceneProcessor::CopyConnections(KZorObject* newObject, KZorObject* legacyObject) {
+void CopyConnections(KZorObject* newObject, KZorObject* legacyObject) {
     if (!newObject || !legacyObject) return;
 
     KZorProperty legacyRoot = legacyObject->GetRootProperty();
@@ -100,8 +100,7 @@ void KZorSceneProcessor::CopyConnections(KZorObject* newObject, KZorObject* lega
     }
 }
 
-void KZorSceneProcessor::BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject,
-                                            KZorObject* legacyObject) {
+void BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject, KZorObject* legacyObject) {
     if (!newObject || !nodeObject || !legacyObject || !nodeObject->Is(KZorNode::ClassId)) return;
     auto* node = dynamic_cast<KZorNode*>(nodeObject);
     if (!node) return;
@@ -151,4 +150,4 @@ void KZorSceneProcessor::BindMaterialToNode(KZorObject* newObject, KZorObject* n
     }
 }
 
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::material_upgrade

@@ -1,21 +1,22 @@
-// KZorSceneProcessor::ReplaceWithTessel2Materials: one legacy object becomes a Tessel 2 object
-// made from the processor's asset library.
+// ReplaceWithTessel2Materials: one legacy object becomes a Tessel 2 object made from the
+// upgrade's asset library.
 
 #include <unordered_map>
 #include <vector>
 
 #include "AssetObjectFactory.h"
+#include "material_upgrade/MaterialUpgrade.h"
 #include "velorin/platform/core/string/UTF8String.h"
-#include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnassetapi/AssetInterfaces.h"
 #include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::material_upgrade {
 
 using velorin::platform::assets::IAssetDefinition;
 using velorin::platform::assets::IAssetDefinitionCollection;
 using velorin::platform::assets::IAssetInstance;
+using velorin::platform::assets::IAssetLibrary;
 using velorin::platform::assets::IAssetSchema;
 using velorin::platform::core::string::UTF8String;
 using zorsdk_cm_infra::KString;
@@ -50,53 +51,25 @@ bool HasConnectedObjects(const KZorObject& object) {
 
 }  // namespace
 
-/// Every instance a definition makes carries the definition's values, so the object converted
-/// from the first one serves every further legacy object of that definition: a clone of it has
-/// the same class, name, properties, values and flags as a conversion of a new instance. An
-/// object made with connected assets is not kept (its connected objects are its own), nor is a
-/// definition that gave no object; those are converted afresh each time.
-class KZorSceneProcessor::PreparedObjects {
-public:
-    struct Prepared {
-        KZorObject* object = nullptr;  // the object to clone; null: convert afresh each time
-        bool metallicPaint = false;
-    };
-
-    PreparedObjects() = default;
-    PreparedObjects(const PreparedObjects&) = delete;
-    PreparedObjects& operator=(const PreparedObjects&) = delete;
-    // The kept objects were never part of the scene.
-    ~PreparedObjects() {
-        for (KZorObject* object : mMade) object->Destroy(false, false);
-    }
-
-    // Definitions are told apart by address only; the library keeps them alive while it is set.
-    const Prepared* Find(const IAssetDefinition* definition) const {
-        const auto found = mByDefinition.find(definition);
-        return found == mByDefinition.end() ? nullptr : &found->second;
-    }
-
-    void Add(const IAssetDefinition* definition, KZorObject* object, bool metallicPaint) {
-        mByDefinition.emplace(definition, Prepared{object, metallicPaint});
-        if (object) mMade.push_back(object);
-    }
-
-private:
-    std::unordered_map<const IAssetDefinition*, Prepared> mByDefinition;
-    std::vector<KZorObject*> mMade;  // in the order made, destroyed in that order
-};
-
-void KZorSceneProcessor::BeginPreparedObjects() {
-    EndPreparedObjects();
-    if (reusePreparedObjects) preparedObjects = new PreparedObjects();
+PreparedObjects::~PreparedObjects() {
+    for (KZorObject* object : mMade) object->Destroy(false, false);
 }
 
-void KZorSceneProcessor::EndPreparedObjects() {
-    delete preparedObjects;
-    preparedObjects = nullptr;
+const PreparedObjects::Prepared* PreparedObjects::Find(const IAssetDefinition* definition) const {
+    const auto found = mByDefinition.find(definition);
+    return found == mByDefinition.end() ? nullptr : &found->second;
 }
 
-void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, UTF8String name) {
+void PreparedObjects::Add(const IAssetDefinition* definition, KZorObject* object,
+                          bool metallicPaint) {
+    mByDefinition.emplace(definition, Prepared{object, metallicPaint});
+    if (object) mMade.push_back(object);
+}
+
+void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
+                                 KZorObject* legacyObject, UTF8String name) {
+    const IAssetLibrary* assetLibrary = settings.assetLibrary;
+    const bool replacePhongLambert = settings.replacePhongLambert;
     if (!legacyObject || !assetLibrary) return;
 
     UTF8String definitionName = std::move(name);
@@ -124,7 +97,8 @@ void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, U
             if (prepared && prepared->object) {
                 KZorObject* newObject = prepared->object->Clone();
                 if (newObject) {
-                    CopyProperties(newObject, legacyObject, texturePrefix, prepared->metallicPaint);
+                    CopyProperties(newObject, legacyObject, texturePrefix, prepared->metallicPaint,
+                                   replacePhongLambert);
                     CopyConnections(newObject, legacyObject);
                     legacyObject->Destroy(false, false);
                 }
@@ -134,7 +108,7 @@ void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, U
                 {
                     // The factory's cache serves this one object only.
                     AssetObjectFactory factory;
-                    newObject = factory.CreateObject(instance, sdkManager);
+                    newObject = factory.CreateObject(instance, settings.sdkManager);
                 }
                 if (newObject && preparedObjects && !prepared) {
                     // Kept before the legacy values are copied onto the new object.
@@ -143,7 +117,8 @@ void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, U
                         metallicPaint);
                 }
                 if (newObject) {
-                    CopyProperties(newObject, legacyObject, texturePrefix, metallicPaint);
+                    CopyProperties(newObject, legacyObject, texturePrefix, metallicPaint,
+                                   replacePhongLambert);
                     CopyConnections(newObject, legacyObject);
                     legacyObject->Destroy(false, false);
                 }
@@ -155,4 +130,4 @@ void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, U
     assetLibrary->ReleaseCollection(collection);
 }
 
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::material_upgrade

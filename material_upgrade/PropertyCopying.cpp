@@ -1,13 +1,13 @@
-// KZorSceneProcessor::CopyProperties: carries a legacy object's name, values and property
+// CopyProperties: carries a legacy object's name, values and property
 // connections onto its Tessel 2 replacement.
 
 #include <array>
 
 #include "TexturePropertyRenames.h"
-#include "vlrnasset_converters/KZorSceneProcessor.h"
+#include "material_upgrade/MaterialUpgrade.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::material_upgrade {
 
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): source file only
 
@@ -132,10 +132,8 @@ void TransferConnections(const KZorProperty& legacy, KZorProperty& target) {
 
 }  // namespace
 
-void KZorSceneProcessor::CopyProperties(
-    KZorObject* newObject, KZorObject* legacyObject,
-    KString prefix,  // NOLINT(performance-unnecessary-value-param): exported signature
-    bool metallicPaint) {
+void CopyProperties(KZorObject* newObject, KZorObject* legacyObject, KString prefix,
+                    bool metallicPaint, bool replacePhongLambert) {
     if (!newObject || !legacyObject) return;
 
     newObject->SetName(legacyObject->GetName());
@@ -196,4 +194,4 @@ void KZorSceneProcessor::CopyProperties(
     newRoot.EndCreateOrFindProperty();
 }
 
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::material_upgrade

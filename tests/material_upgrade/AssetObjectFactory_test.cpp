@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FakeAssets.h"
-#include "SceneProcessorTestAccess.h"
+#include "SceneTestSupport.h"
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorsdk/zorsdk.h"
 
@@ -53,15 +53,9 @@ void PrintTo(const zorVectorTemplate4<T>& value, std::ostream* os) {
 }
 }  // namespace zorsdk_cm_infra
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using testing_support::CountingInstance;
-using testing_support::FakeAssetInstance;
-using testing_support::FakeIntegerValue;
-using testing_support::FakeProperty;
-using testing_support::FakeScalarValue;
-using testing_support::SourceObjects;
 using velorin::platform::assets::AssetLedger;
 using velorin::platform::assets::AssetLibrary;
 using velorin::platform::assets::IAssetDefinition;
@@ -643,4 +637,4 @@ TEST_F(AssetObjectFactoryTest, NullAssetOrManagerGivesNull) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

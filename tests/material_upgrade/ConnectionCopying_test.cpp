@@ -5,18 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "SceneProcessorTestAccess.h"
+#include "SceneTestSupport.h"
+#include "material_upgrade/MaterialUpgrade.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using testing_support::AddProperty;
-using testing_support::Materials;
-using testing_support::ProcessorFixture;
-using testing_support::SourceObjects;
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
-using Access = KZorSceneProcessorTestAccess;
+using material_upgrade::BindMaterialToNode;
+using material_upgrade::CopyConnections;
 
 // ---------------------------------------------------------------------------------------------
 // Binding the new object to a node that used the legacy one.
@@ -38,11 +36,11 @@ void PrintTo(const BindCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-class BindMaterialToNodeTest : public ProcessorFixture,
+class BindMaterialToNodeTest : public ManagerFixture,
                                public ::testing::WithParamInterface<BindCase> {
 protected:
     void SetUp() override {
-        ProcessorFixture::SetUp();
+        ManagerFixture::SetUp();
         const BindCase& row = GetParam();
         objects['L'] = KZorSurfaceMaterial::Create(&manager, "Legacy");
         objects['A'] = KZorSurfaceMaterial::Create(&manager, "A");
@@ -91,7 +89,7 @@ protected:
 
 TEST_P(BindMaterialToNodeTest, NodeUsesTheNewObjectInTheLegacyPlace) {
     const BindCase& row = GetParam();
-    Access::BindMaterialToNode(*processor, objects['N'], node, objects['L']);
+    BindMaterialToNode(objects['N'], node, objects['L']);
 
     EXPECT_EQ(Materials(*node), Expected(row.materialsAfter));
     if (!mesh) return;
@@ -131,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(ConnectionCopying, BindMaterialToNodeTest, ::testing::V
                              return std::string(info.param.name);
                          });
 
-class ConnectionCopyingTest : public ProcessorFixture {};
+class ConnectionCopyingTest : public ManagerFixture {};
 
 TEST_F(ConnectionCopyingTest, BindingIgnoresNullsAndObjectsThatAreNoNodes) {
     KZorSurfaceMaterial* legacy = KZorSurfaceMaterial::Create(&manager, "Legacy");
@@ -142,10 +140,10 @@ TEST_F(ConnectionCopyingTest, BindingIgnoresNullsAndObjectsThatAreNoNodes) {
     node->SetNodeAttribute(mesh);
     node->AddMaterial(legacy);
 
-    Access::BindMaterialToNode(*processor, nullptr, node, legacy);
-    Access::BindMaterialToNode(*processor, fresh, nullptr, legacy);
-    Access::BindMaterialToNode(*processor, fresh, node, nullptr);
-    Access::BindMaterialToNode(*processor, fresh, mesh, legacy);
+    BindMaterialToNode(nullptr, node, legacy);
+    BindMaterialToNode(fresh, nullptr, legacy);
+    BindMaterialToNode(fresh, node, nullptr);
+    BindMaterialToNode(fresh, mesh, legacy);
     EXPECT_EQ(Materials(*node), std::vector<KZorSurfaceMaterial*>{legacy});
     EXPECT_EQ(mesh->GetLayer(0)->GetMaterials(), nullptr);
 }
@@ -179,7 +177,7 @@ TEST_F(ConnectionCopyingTest, EveryKindOfConnectionMovesToTheNewObject) {
     document->ConnectSrcObject(legacy);
     libraryDocument->ConnectSrcObject(legacy);
 
-    Access::CopyConnections(*processor, fresh, legacy);
+    CopyConnections(fresh, legacy);
 
     EXPECT_EQ(SourceObjects(color), std::vector<KZorObject*>{fresh});
     EXPECT_EQ(SourceObjects(bump), std::vector<KZorObject*>{fresh});
@@ -210,7 +208,7 @@ TEST_F(ConnectionCopyingTest, NodesAreBoundAndKeepTheirLinkToTheLegacyObjectOthe
     KZorNode* bareNode = KZorNode::Create(&manager, "BareNode");
     bareNode->AddMaterial(legacy);
 
-    Access::CopyConnections(*processor, fresh, legacy);
+    CopyConnections(fresh, legacy);
 
     EXPECT_EQ(Materials(*meshNode), std::vector<KZorSurfaceMaterial*>{fresh});
     // Without a layer container the node is not touched; the legacy link goes when the legacy
@@ -229,7 +227,7 @@ void PrintTo(const LightCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-class LightAttributeTest : public ProcessorFixture,
+class LightAttributeTest : public ManagerFixture,
                            public ::testing::WithParamInterface<LightCase> {};
 
 TEST_P(LightAttributeTest, NewLightBecomesTheNodeAttribute) {
@@ -240,7 +238,7 @@ TEST_P(LightAttributeTest, NewLightBecomesTheNodeAttribute) {
     KZorNode* node = KZorNode::Create(&manager, "Node");
     node->SetNodeAttribute(legacy);
 
-    Access::CopyConnections(*processor, fresh, legacy);
+    CopyConnections(fresh, legacy);
 
     EXPECT_EQ(static_cast<KZorObject*>(node->GetNodeAttribute()),
               GetParam().newIsLight ? fresh : static_cast<KZorObject*>(legacy));
@@ -257,11 +255,11 @@ TEST_F(ConnectionCopyingTest, NullObjectsChangeNothing) {
     KZorTexture* legacy = KZorTexture::Create(&manager, "Legacy");
     KZorDocument* document = KZorDocument::Create(&manager, "Document");
     document->ConnectSrcObject(legacy);
-    Access::CopyConnections(*processor, nullptr, legacy);
-    Access::CopyConnections(*processor, legacy, nullptr);
+    CopyConnections(nullptr, legacy);
+    CopyConnections(legacy, nullptr);
     EXPECT_TRUE(document->IsConnectedSrcObject(legacy));
     EXPECT_EQ(legacy->GetDstObjectCount(), 1);
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -11,7 +11,7 @@
 
 #include "vlrnassetapi/AssetInterfaces.h"
 
-namespace vlrnasset_converters::testing_support {
+namespace vlrnasset_converters::testing {
 
 namespace assets = velorin::platform::assets;
 
@@ -165,4 +165,4 @@ private:
     assets::IAssetInstance& mInner;
 };
 
-}  // namespace vlrnasset_converters::testing_support
+}  // namespace vlrnasset_converters::testing

@@ -5,21 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "SceneProcessorTestAccess.h"
+#include "UpgradeFixture.h"
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using testing_support::AddProperty;
-using testing_support::Materials;
-using testing_support::ProcessorFixture;
-using testing_support::SourceObjects;
-using testing_support::SurvivingObjects;
 using velorin::platform::assets::AssetLedger;
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
-using Access = KZorSceneProcessorTestAccess;
 
 constexpr const char* kReplacementLibrary = R"({
   "format": "vlrnassetlib", "version": 1, "name": "ReplacementLibrary",
@@ -51,10 +45,9 @@ constexpr const char* kReplacementLibrary = R"({
   ]
 })";
 
-class MaterialReplacementTest : public ProcessorFixture {
+class MaterialReplacementTest : public UpgradeFixture {
 protected:
     void SetUp() override {
-        ProcessorFixture::SetUp();
         UseLibrary(kReplacementLibrary);
         ASSERT_NE(library, nullptr);
         document = KZorDocument::Create(&manager, "Document");
@@ -94,9 +87,9 @@ TEST_P(ReplacementTableTest, DefinitionIsChosenByNameKindAndFlag) {
     ASSERT_NE(legacy, nullptr);
     if (row.legacyProperty) AddProperty(legacy, row.legacyProperty, DTDouble, 0.75);
     const std::uint64_t legacyId = legacy->GetUniqueID();
-    Access::SetReplacePhongLambert(*processor, row.replacePhongLambert);
+    settings.replacePhongLambert = row.replacePhongLambert;
 
-    Access::ReplaceWithTessel2Materials(*processor, legacy, row.givenName);
+    Replace(legacy, row.givenName);
 
     EXPECT_EQ(library->GetLedger(), AssetLedger{});
     const KZorObject* member = document->FindSrcObject(row.legacyName);
@@ -185,7 +178,7 @@ TEST_P(UnreplaceableTest, LegacyObjectStaysExactlyAsItWas) {
     node->AddMaterial(dynamic_cast<KZorSurfaceMaterial*>(legacy));
     const int objectsBefore = manager.GetObjectCount();
 
-    Access::ReplaceWithTessel2Materials(*processor, legacy, GetParam().givenName);
+    Replace(legacy, GetParam().givenName);
 
     EXPECT_EQ(library->GetLedger(), AssetLedger{});
     EXPECT_EQ(manager.GetObjectCount(), objectsBefore);
@@ -209,9 +202,9 @@ INSTANTIATE_TEST_SUITE_P(MaterialReplacement, UnreplaceableTest,
 TEST_F(MaterialReplacementTest, NullLegacyOrNoLibraryDoesNothing) {
     KZorObject* legacy = CreateLegacy("KZorSurfaceMaterial", "Wood");
     const int objectsBefore = manager.GetObjectCount();
-    Access::ReplaceWithTessel2Materials(*processor, nullptr, "Wood");
-    processor->SetAssetLibrary(nullptr);
-    Access::ReplaceWithTessel2Materials(*processor, legacy, "Wood");
+    Replace(nullptr, "Wood");
+    settings.assetLibrary = nullptr;
+    Replace(legacy, "Wood");
     EXPECT_EQ(manager.GetObjectCount(), objectsBefore);
     EXPECT_EQ(document->FindSrcObject("Wood"), legacy);
     EXPECT_EQ(library->GetLedger(), AssetLedger{});
@@ -225,7 +218,7 @@ TEST_F(MaterialReplacementTest, ReplacementTakesTheLegacyPlaceInTheScene) {
     node->SetNodeAttribute(mesh);
     node->AddMaterial(dynamic_cast<KZorSurfaceMaterial*>(legacy));
 
-    Access::ReplaceWithTessel2Materials(*processor, legacy, "");
+    Replace(legacy, "");
 
     auto* replacement = dynamic_cast<KZorSurfaceMaterial*>(document->FindSrcObject("Wood"));
     ASSERT_NE(replacement, nullptr);
@@ -234,4 +227,4 @@ TEST_F(MaterialReplacementTest, ReplacementTakesTheLegacyPlaceInTheScene) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -4,28 +4,25 @@
 #include <string>
 #include <vector>
 
-#include "SceneProcessorTestAccess.h"
+#include "SceneTestSupport.h"
+#include "material_upgrade/MaterialUpgrade.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using testing_support::AddProperty;
-using testing_support::ProcessorFixture;
-using testing_support::SourceObjects;
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
-using Access = KZorSceneProcessorTestAccess;
+using material_upgrade::CopyProperties;
 
-class CopyPropertiesTest : public ProcessorFixture {
+class CopyPropertiesTest : public ManagerFixture {
 protected:
     void SetUp() override {
-        ProcessorFixture::SetUp();
         legacy = KZorTexture::Create(&manager, "LegacyTexture");
         fresh = KZorTexture::Create(&manager, "UnifiedBitmap");
     }
 
     void Copy(const char* prefix = "", bool metallicPaint = false) {
-        Access::CopyProperties(*processor, fresh, legacy, prefix, metallicPaint);
+        CopyProperties(fresh, legacy, prefix, metallicPaint, false);
     }
 
     double FreshDouble(const char* name) const { return fresh->FindProperty(name).Get<double>(); }
@@ -42,8 +39,8 @@ TEST_F(CopyPropertiesTest, NewObjectTakesTheLegacyName) {
 TEST_F(CopyPropertiesTest, NullObjectsChangeNothing) {
     AddProperty(legacy, "value", DTDouble, 1.0);
     AddProperty(fresh, "value", DTDouble, 2.0);
-    Access::CopyProperties(*processor, nullptr, legacy, "", false);
-    Access::CopyProperties(*processor, fresh, nullptr, "", false);
+    CopyProperties(nullptr, legacy, "", false, false);
+    CopyProperties(fresh, nullptr, "", false, false);
     EXPECT_STREQ(fresh->GetName(), "UnifiedBitmap");
     EXPECT_STREQ(legacy->GetName(), "LegacyTexture");
     EXPECT_DOUBLE_EQ(FreshDouble("value"), 2.0);
@@ -419,7 +416,7 @@ TEST_F(CopyPropertiesTest, PropertyWithoutCounterpartKeepsItsConnectionsToItself
 // ---------------------------------------------------------------------------------------------
 // Standard materials replaced by a Generic one.
 
-class StandardMaterialCopyTest : public ProcessorFixture,
+class StandardMaterialCopyTest : public ManagerFixture,
                                  public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(StandardMaterialCopyTest, OnlyTheDiffuseColourAndItsMapsGoToTheGenericMaterial) {
@@ -436,8 +433,7 @@ TEST_P(StandardMaterialCopyTest, OnlyTheDiffuseColourAndItsMapsGoToTheGenericMat
     AddProperty(generic, "generic_diffuse", DTColor4, KZorColor(0.8, 0.8, 0.8, 1.0));
     AddProperty(generic, "generic_glossiness", DTDouble, 0.5);
 
-    Access::SetReplacePhongLambert(*processor, true);
-    Access::CopyProperties(*processor, generic, material, "", false);
+    CopyProperties(generic, material, "", false, /*replacePhongLambert=*/true);
     EXPECT_STREQ(generic->GetName(), "OldMaterial");
     EXPECT_EQ(generic->FindProperty("generic_diffuse").Get<KZorColor>(),
               KZorColor(0.1, 0.2, 0.3, 1.0));
@@ -449,8 +445,7 @@ TEST_P(StandardMaterialCopyTest, OnlyTheDiffuseColourAndItsMapsGoToTheGenericMat
     EXPECT_DOUBLE_EQ(generic->FindProperty("generic_glossiness").Get<double>(), 0.5);
 
     // Without the flag the general rule applies to every property.
-    Access::SetReplacePhongLambert(*processor, false);
-    Access::CopyProperties(*processor, generic, material, "", false);
+    CopyProperties(generic, material, "", false, /*replacePhongLambert=*/false);
     EXPECT_DOUBLE_EQ(generic->FindProperty("generic_glossiness").Get<double>(), 0.9);
 }
 
@@ -461,4 +456,4 @@ INSTANTIATE_TEST_SUITE_P(PropertyCopying, StandardMaterialCopyTest,
                          });
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
 // The legacy texture kinds and, per placement suffix, which kinds have a key for it.
@@ -157,4 +157,4 @@ INSTANTIATE_TEST_SUITE_P(TexturePropertyRenames, TexturePropertyRenameLookupTest
                          });
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -6,10 +6,9 @@
 #include "vlrnasset_converters/Module.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using testing_support::ProcessorFixture;
 using zorsdk_cm_infra::DTDouble;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorProperty;
@@ -164,4 +163,4 @@ TEST_F(SceneProcessorLifeCycleTest, SetAssetLibraryStoresAndClears) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -10,7 +10,7 @@
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
 using zorsdk_cm_infra::kZorClassId;
@@ -185,4 +185,4 @@ TEST(ModuleRegistrationTest, ProcessorsOutliveTheRegistrationWithTheInvalidClass
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

@@ -12,7 +12,7 @@
 #include "SceneProcessorTestAccess.h"
 #include "zorscene/SceneFile.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
@@ -129,4 +129,4 @@ TEST(PreparedObjects, ConnectedDefaultTextureIsMadeForEveryReplacement) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

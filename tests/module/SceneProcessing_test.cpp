@@ -13,14 +13,9 @@
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrnasset_converters {
+namespace vlrnasset_converters::testing {
 namespace {
 
-using testing_support::AddProperty;
-using testing_support::Materials;
-using testing_support::ProcessorFixture;
-using testing_support::SourceObjects;
-using testing_support::SurvivingObjects;
 using velorin::platform::assets::AssetLedger;
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
 using Access = KZorSceneProcessorTestAccess;
@@ -663,4 +658,4 @@ TEST_F(MaterialUpgradeRoadTest, ASecondPassFindsNothingLeftToReplace) {
 }
 
 }  // namespace
-}  // namespace vlrnasset_converters
+}  // namespace vlrnasset_converters::testing

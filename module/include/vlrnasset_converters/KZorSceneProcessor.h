@@ -89,12 +89,15 @@ protected:
     void Destruct(bool recursive, bool dependents) override;
 
 private:
-    // Grants the unit tests access to the private steps and fields.
+    // Grants the unit tests access to the private fields and the legacy filter.
     friend class KZorSceneProcessorTestAccess;
 
     /// Matches the legacy object classes: environments, lights, procedural geometry, surface
     /// materials, textures, swatch scenes and scene effects.
     zorsdk_cm_infra::KZorCriteria GetTessel1MaterialsFilter() const;
+    // The upgrade steps below are the material upgrade's; each forwards to it with this
+    // processor's manager, asset library and replacePhongLambert flag.
+
     /// Replaces one legacy object by a Tessel 2 object made from the definition called name
     /// (the legacy object's own name when empty). The legacy object stays untouched when no
     /// new object can be made.
