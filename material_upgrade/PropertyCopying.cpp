@@ -132,7 +132,7 @@ void TransferConnections(const KZorProperty& legacy, KZorProperty& target) {
 
 }  // namespace
 
-void CopyProperties(KZorObject* newObject, KZorObject* legacyObject, KString prefix,
+void CopyProperties(KZorObject* newObject, KZorObject* legacyObject, const KString& prefix,
                     bool metallicPaint, bool replacePhongLambert) {
     if (!newObject || !legacyObject) return;
 

@@ -32,9 +32,12 @@ void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, U
                                                   std::move(name));
 }
 
-void KZorSceneProcessor::CopyProperties(KZorObject* newObject, KZorObject* legacyObject,
-                                        KString prefix, bool metallicPaint) {
-    material_upgrade::CopyProperties(newObject, legacyObject, std::move(prefix), metallicPaint,
+// The exported member keeps its by-value prefix; the step takes it by reference.
+void KZorSceneProcessor::CopyProperties(
+    KZorObject* newObject, KZorObject* legacyObject,
+    KString prefix,  // NOLINT(performance-unnecessary-value-param): exported signature
+    bool metallicPaint) {
+    material_upgrade::CopyProperties(newObject, legacyObject, prefix, metallicPaint,
                                      replacePhongLambert);
 }
 

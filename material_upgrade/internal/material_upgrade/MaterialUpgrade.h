@@ -73,8 +73,9 @@ void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObject
 /// metallicPaint tells that the new asset is a metallic paint; with replacePhongLambert a
 /// Phong or Lambert legacy material gives only its diffuse colour and maps.
 void CopyProperties(zorsdk_cm_infra::KZorObject* newObject,
-                    zorsdk_cm_infra::KZorObject* legacyObject, zorsdk_cm_infra::KString prefix,
-                    bool metallicPaint, bool replacePhongLambert);
+                    zorsdk_cm_infra::KZorObject* legacyObject,
+                    const zorsdk_cm_infra::KString& prefix, bool metallicPaint,
+                    bool replacePhongLambert);
 
 /// Moves every connection of the legacy object onto the new object, binds the new object to
 /// the nodes that used the legacy one as a material, and makes a new light the attribute of
