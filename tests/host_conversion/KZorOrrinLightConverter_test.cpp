@@ -445,6 +445,10 @@ struct ManySystemsCase {
     bool sunIsAlsoEarlierSource;
 };
 
+void PrintTo(const ManySystemsCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ManyDaylightSystemsTest : public LightConverterTest,
                                 public ::testing::WithParamInterface<ManySystemsCase> {};
 
