@@ -73,16 +73,17 @@ void PrintStatusLine(const CommandOptions& options, const std::string& input,
 
 /// Writes what add puts into an output set, all or nothing: when one output cannot be written,
 /// none is, and the report table (which holds the asset ledger) is shown before the error goes
-/// on, so that what the conversion did is not lost with its outputs.
-template <typename AddOutputs>
-void WriteAllOrNothing(const CommandOptions& options, const std::string& table, AddOutputs add) {
+/// on, so that what the conversion did is not lost with its outputs. The table is made only
+/// when it is shown: for a large scene making it is a noticeable share of the run.
+template <typename TableOf, typename AddOutputs>
+void WriteAllOrNothing(const CommandOptions& options, TableOf tableOf, AddOutputs add) {
     OutputSet outputs;
     try {
         add(outputs);
         outputs.Commit();
     } catch (const ToolError&) {
         outputs.Abandon();
-        if (!options.quiet) std::cerr << table;
+        if (!options.quiet) std::cerr << tableOf();
         throw;
     }
 }
@@ -144,16 +145,18 @@ void ConvertScene(const CommandOptions& options, const std::string& input) {
     report.ledger = Balance(ledgerBefore, library.GetLedger());
     if (options.check) session.CheckInvariants(input);
 
-    const std::string table = FormatReportTable(report);
+    const auto table = [&] { return FormatReportTable(report); };
     WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
         if (!options.dryRun)
-            outputs.Add(output, ConversionSession::GetSceneText(documents, output));
+            outputs.Add(output, [&](const OutputSet::Sink& sink) {
+                ConversionSession::WriteSceneText(documents, output, sink);
+            });
         if (!options.reportJson.empty())
             outputs.Add(options.reportJson,
                         DumpReportJson(MakeReportDocument(report.command, options.dryRun,
                                                           {FormatReportEntry(report)})));
     });
-    if (options.report) std::cerr << table;
+    if (options.report) std::cerr << table();
     PrintStatusLine(options, input, output, FormatReportSummary(report));
 }
 
@@ -187,7 +190,7 @@ void TranslateLibrary(const CommandOptions& options, const std::string& input) {
     });
     if (options.check) session.CheckInvariants(input);
 
-    const std::string table = FormatTranslationTable(report);
+    const auto table = [&] { return FormatTranslationTable(report); };
     WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
         if (!options.dryRun)
             outputs.Add(output, ConversionSession::GetLibraryText(library, output));
@@ -196,7 +199,7 @@ void TranslateLibrary(const CommandOptions& options, const std::string& input) {
                         DumpReportJson(MakeReportDocument("translate", options.dryRun,
                                                           {FormatTranslationEntry(report)})));
     });
-    if (options.report) std::cerr << table;
+    if (options.report) std::cerr << table();
     const int translated = report.CountTranslated();
     PrintStatusLine(options, input, output,
                     std::to_string(translated) + " translated, " +

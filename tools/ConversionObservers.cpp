@@ -24,11 +24,25 @@ std::string ClassName(const KZorObject& object) {
 
 }  // namespace
 
-std::set<std::uint64_t> GetLiveObjectIds(const KZorSdkManager& manager) {
-    std::set<std::uint64_t> ids;
+ObjectIdSet::ObjectIdSet(std::vector<std::uint64_t> ids) : mIds(std::move(ids)) {
+    std::sort(mIds.begin(), mIds.end());
+    mIds.erase(std::unique(mIds.begin(), mIds.end()), mIds.end());
+}
+
+bool ObjectIdSet::Contains(std::uint64_t id) const {
+    return std::binary_search(mIds.begin(), mIds.end(), id);
+}
+
+ObjectIdSet GetLiveObjectIds(const KZorSdkManager& manager) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
     for (int i = 0; i < manager.GetObjectCount(); ++i)
-        ids.insert(manager.GetObject(i)->GetUniqueID());
-    return ids;
+        ids.push_back(manager.GetObject(i)->GetUniqueID());
+    return ObjectIdSet(std::move(ids));
+}
+
+const std::string* UpgradeObserver::Shared(const std::string& text) {
+    return &*mTexts.insert(text).first;
 }
 
 UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLibrary& library,
@@ -47,8 +61,8 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
             Noted noted;
             noted.id = object->GetUniqueID();
             noted.document = &scene;
-            noted.documentName = scene.GetName();
-            noted.className = ClassName(*object);
+            noted.documentName = Shared(scene.GetName());
+            noted.className = Shared(ClassName(*object));
             noted.name = object->GetName();
             noted.lookupName = noted.name;
             noted.withoutLibrary = true;
@@ -67,20 +81,24 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
                    ? found->second
                    : known.emplace(name, HasDefinition(library, name)).first->second;
     };
-    for (const LegacyObject& legacy : CollectLegacyObjects(scene, replacePhongLambert)) {
+    const std::vector<LegacyObject> legacyObjects =
+        CollectLegacyObjects(scene, replacePhongLambert);
+    // A list grown by doubling holds its old and its new buffer at once, beside the whole scene.
+    mObjects.reserve(legacyObjects.size());
+    for (const LegacyObject& legacy : legacyObjects) {
         Noted noted;
         noted.id = legacy.object->GetUniqueID();
         noted.document = legacy.document;
-        noted.documentName = legacy.document->GetName();
-        noted.className = ClassName(*legacy.object);
+        noted.documentName = Shared(legacy.document->GetName());
+        noted.className = Shared(ClassName(*legacy.object));
         noted.name = legacy.object->GetName();
         noted.lookupName = legacy.lookupName;
         noted.candidate = legacy.candidate;
         const std::string definition = GetDefinitionNameForLegacyName(legacy.lookupName);
         if (hasDefinition(definition))
-            noted.definition = definition;
+            noted.definition = Shared(definition);
         else if (replacePhongLambert && legacy.phongOrLambert && hasDefinition("Generic"))
-            noted.definition = "Generic";
+            noted.definition = Shared("Generic");
         mObjects.push_back(std::move(noted));
     }
 }
@@ -88,25 +106,26 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
 UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) const {
     UpgradeReport report = mReport;
     report.processed = processed;
-    const std::set<std::uint64_t> idsAfter = GetLiveObjectIds(manager);
+    const ObjectIdSet idsAfter = GetLiveObjectIds(manager);
     // The replacement takes the legacy object's name and its place in the document: the new
     // objects are indexed once by both, the first made of each pair kept.
     std::map<std::pair<const KZorDocument*, std::string>, std::string> madeClasses;
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         const KZorObject* object = manager.GetObject(i);
-        if (mIdsBefore.count(object->GetUniqueID()) == 0)
+        if (!mIdsBefore.Contains(object->GetUniqueID()))
             madeClasses.emplace(std::make_pair(object->GetDocument(), object->GetName()),
                                 ClassName(*object));
     }
+    report.objects.reserve(mObjects.size());
     for (const Noted& noted : mObjects) {
         LegacyObjectOutcome outcome;
-        outcome.document = noted.documentName;
-        outcome.className = noted.className;
+        outcome.document = *noted.documentName;
+        outcome.className = *noted.className;
         outcome.name = noted.name;
         outcome.lookupName = noted.lookupName;
-        outcome.definition = noted.definition;
+        if (noted.definition) outcome.definition = *noted.definition;
         using Result = LegacyObjectOutcome::Result;
-        if (idsAfter.count(noted.id) == 0) {
+        if (!idsAfter.Contains(noted.id)) {
             outcome.result = Result::Replaced;
             const auto made = madeClasses.find(std::make_pair(noted.document, noted.name));
             if (made != madeClasses.end()) outcome.newClass = made->second;
@@ -116,7 +135,7 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
             outcome.result = Result::BaseLibrary;
         } else if (!noted.candidate) {
             outcome.result = Result::NotRequested;
-        } else if (noted.definition.empty()) {
+        } else if (!noted.definition || noted.definition->empty()) {
             outcome.result = Result::NoDefinition;
         } else {
             outcome.result = Result::CreationFailed;
@@ -150,9 +169,9 @@ LightObserver::LightObserver(const KZorScene& scene) {
 LightReport LightObserver::Finish(const KZorScene& scene) const {
     LightReport report;
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
-    const std::set<std::uint64_t> idsAfter = GetLiveObjectIds(manager);
+    const ObjectIdSet idsAfter = GetLiveObjectIds(manager);
     for (const Noted& noted : mElements) {
-        const bool alive = idsAfter.count(noted.id) != 0;
+        const bool alive = idsAfter.Contains(noted.id);
         if (noted.kind == OrrinElement::Kind::DaylightSystem) {
             report.daylightSystems.push_back(DaylightSystemOutcome{noted.name, !alive});
             continue;

@@ -13,9 +13,21 @@
 
 namespace zorconvert {
 
+/// A set of unique ids, kept as a sorted list: eight bytes an object, where a tree set takes
+/// six times that (a scene of a few hundred thousand objects is noted twice at once).
+class ObjectIdSet {
+public:
+    explicit ObjectIdSet(std::vector<std::uint64_t> ids);
+    ObjectIdSet() = default;
+    bool Contains(std::uint64_t id) const;
+
+private:
+    std::vector<std::uint64_t> mIds;  // ascending, each once
+};
+
 /// Every object the manager owns, by unique id: an object destroyed by the module is missing
 /// from it afterwards (its pointer is then never looked at).
-std::set<std::uint64_t> GetLiveObjectIds(const zorsdk_cm_infra::KZorSdkManager& manager);
+ObjectIdSet GetLiveObjectIds(const zorsdk_cm_infra::KZorSdkManager& manager);
 
 class UpgradeObserver {
 public:
@@ -24,19 +36,29 @@ public:
     UpgradeObserver(const zorsdk_cm_infra::KZorScene& scene,
                     const velorin::platform::assets::IAssetLibrary& library,
                     bool replacePhongLambert);
+    // Noted objects point into mTexts.
+    UpgradeObserver(const UpgradeObserver&) = delete;
+    UpgradeObserver& operator=(const UpgradeObserver&) = delete;
     UpgradeReport Finish(const zorsdk_cm_infra::KZorSdkManager& manager, bool processed) const;
 
 private:
     struct Noted {
         std::uint64_t id = 0;
         const zorsdk_cm_infra::KZorDocument* document = nullptr;
-        std::string documentName, className, name, lookupName, definition;
+        // Texts that many objects share (a scene has few documents, classes and definitions)
+        // are kept once, in mTexts.
+        const std::string* documentName = nullptr;
+        const std::string* className = nullptr;
+        const std::string* definition = nullptr;
+        std::string name, lookupName;
         bool candidate = true;
         bool withoutLibrary = false;  // a Phong or Lambert material of a scene with no library
     };
+    const std::string* Shared(const std::string& text);
     UpgradeReport mReport;
     std::vector<Noted> mObjects;
-    std::set<std::uint64_t> mIdsBefore;
+    std::set<std::string> mTexts;
+    ObjectIdSet mIdsBefore;
 };
 
 class LightObserver {
@@ -53,7 +75,7 @@ private:
         int implementations = 0;
     };
     std::vector<Noted> mElements;
-    std::set<std::uint64_t> mIdsBefore;
+    ObjectIdSet mIdsBefore;
     std::set<std::uint64_t> mEnvironmentsBefore;
     std::uint64_t mToneMapperBefore = 0;
 };

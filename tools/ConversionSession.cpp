@@ -116,6 +116,29 @@ std::string ConversionSession::GetSceneText(const SceneDocuments& documents,
     }
 }
 
+void ConversionSession::WriteSceneText(const SceneDocuments& documents, const std::string& output,
+                                       const std::function<void(std::string_view)>& sink) {
+    std::vector<zorsdk_cm_infra::KZorDocument*> others(documents.documents.begin() + 1,
+                                                       documents.documents.end());
+    // What the sink raises (the output's own failure) is already the tool's error.
+    bool inSink = false;
+    try {
+        SceneFile::Write(
+            *documents.scene,
+            [&](std::string_view block) {
+                inSink = true;
+                sink(block);
+                inSink = false;
+            },
+            others);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (inSink) throw;
+        throw ToolError(kExitFailure, output + ": cannot be written: " + e.what());
+    }
+}
+
 std::string ConversionSession::GetLibraryText(const AssetLibrary& library,
                                               const std::string& output) {
     try {

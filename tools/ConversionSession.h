@@ -3,7 +3,9 @@
 // One run of the tool on one input: an SDK manager of its own, the plug-in registered with it,
 // an asset library, and the scene. Loading errors of the platform become ToolErrors here.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorscene/SceneFile.h"
@@ -36,6 +38,11 @@ public:
     /// (failure) naming output when the scene cannot be written.
     static std::string GetSceneText(const velorin::platform::scenefile::SceneDocuments& documents,
                                     const std::string& output);
+    /// The same text handed to sink block by block (see SceneFile::Write), for an output that
+    /// should not be held whole. Throws as GetSceneText; what sink throws goes on.
+    static void WriteSceneText(const velorin::platform::scenefile::SceneDocuments& documents,
+                               const std::string& output,
+                               const std::function<void(std::string_view)>& sink);
     /// The text of the library. Throws ToolError (failure) naming output.
     static std::string GetLibraryText(const velorin::platform::assets::AssetLibrary& library,
                                       const std::string& output);

@@ -103,8 +103,12 @@ OutputSet::~OutputSet() {
 }
 
 void OutputSet::Add(const std::string& path, const std::string& text) {
+    Add(path, [&](const Sink& sink) { sink(text); });
+}
+
+void OutputSet::Add(const std::string& path, const std::function<void(const Sink&)>& write) {
     if (path == "-") {
-        mStandardOutput += text;
+        write([&](std::string_view piece) { mStandardOutput += piece; });
         mHasStandardOutput = true;
         return;
     }
@@ -145,11 +149,18 @@ void OutputSet::Add(const std::string& path, const std::string& text) {
         mode = 0666 & ~mask;
     }
     bool written = fchmod(fd, mode) == 0;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += static_cast<std::size_t>(n);
+    try {
+        write([&](std::string_view text) {
+            for (std::size_t done = 0; written && done < text.size();) {
+                const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                written = n > 0;
+                if (written) done += static_cast<std::size_t>(n);
+            }
+        });
+    } catch (...) {
+        close(fd);
+        throw;
     }
     written = written && fsync(fd) == 0;
     const std::string reason = written ? "" : SystemError();

@@ -5,7 +5,9 @@
 // or nothing: each to a temporary file beside its place, all renamed into place only once every
 // one of them was written.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorconvert {
@@ -40,6 +42,11 @@ public:
     /// Writes text for path ("-": standard output, held until Commit). Throws ToolError
     /// (failure) naming the path when it cannot be written.
     void Add(const std::string& path, const std::string& text);
+    /// A text handed over piece by piece: write calls the sink it is given with each piece in
+    /// order, so that a large text is never held whole. What write throws goes on (the
+    /// temporary file is removed with the set).
+    using Sink = std::function<void(std::string_view)>;
+    void Add(const std::string& path, const std::function<void(const Sink&)>& write);
     /// Puts every output in place. Throws ToolError (failure) naming the path that failed.
     void Commit();
     /// Removes every temporary file and made folder; nothing of this set is left.

@@ -29,8 +29,10 @@
 // fails leaves no object of the file in the manager; a save that fails leaves the target file
 // as it was.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zorscene/Export.h"
@@ -80,6 +82,12 @@ public:
     static std::string ToText(
         const zorsdk_cm_infra::KZorScene& scene,
         const std::vector<zorsdk_cm_infra::KZorDocument*>& extraDocuments = {});
+    /// Hands the text of ToText to sink piece by piece (blocks of about a megabyte, in order),
+    /// so that a caller who writes it somewhere never holds the whole text. Throws as ToText;
+    /// what sink throws goes on unchanged.
+    static void Write(const zorsdk_cm_infra::KZorScene& scene,
+                      const std::function<void(std::string_view)>& sink,
+                      const std::vector<zorsdk_cm_infra::KZorDocument*>& extraDocuments = {});
     /// Writes ToText to path: into a temporary file next to it, which is then renamed over
     /// path, so a reader never sees a partial file.
     static void Save(const zorsdk_cm_infra::KZorScene& scene, const std::string& path,

@@ -434,7 +434,8 @@ void JsonCursor::Skip() {
     // Counts the open objects and arrays instead of recursing; commas and colons are checked
     // as the grammar wants them.
     const std::size_t base = mFrames.size();
-    std::vector<bool> arrays;  // per level opened here: true for an array
+    // Per level opened here: true for an array (bytes, not bits: this runs over every token).
+    std::vector<char> arrays;
     std::string scratch;
     bool expectValue = true;
     for (;;) {

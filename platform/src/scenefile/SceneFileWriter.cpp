@@ -21,7 +21,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <queue>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -42,18 +45,64 @@ namespace {
 namespace assets = velorin::platform::assets;
 
 /// Objects of asset libraries have their own files and are never written into a scene file.
-bool IsAssetObject(const KZorObject& object) {
-    if (dynamic_cast<const assets::IAssetInstance*>(&object) ||
-        dynamic_cast<const assets::IAssetDefinition*>(&object) ||
-        dynamic_cast<const assets::IAssetLibrary*>(&object))
-        return true;
-    const KZorDocument* document = object.GetDocument();
-    return document && dynamic_cast<const assets::IAssetLibrary*>(document);
-}
+/// Scenes hold a few C++ types and documents over many objects, so the answers of the casts are
+/// kept per dynamic type and per document.
+class AssetObjects {
+public:
+    bool Contains(const KZorObject& object) {
+        if (IsAssetType(object)) return true;
+        const KZorDocument* document = object.GetDocument();
+        if (!document) return false;
+        const auto found = mLibraryDocuments.find(document);
+        if (found != mLibraryDocuments.end()) return found->second;
+        const bool library = dynamic_cast<const assets::IAssetLibrary*>(document) != nullptr;
+        mLibraryDocuments.emplace(document, library);
+        return library;
+    }
+
+private:
+    bool IsAssetType(const KZorObject& object) {
+        const std::type_index type(typeid(object));
+        const auto found = mAssetTypes.find(type);
+        if (found != mAssetTypes.end()) return found->second;
+        const bool asset = dynamic_cast<const assets::IAssetInstance*>(&object) ||
+                           dynamic_cast<const assets::IAssetDefinition*>(&object) ||
+                           dynamic_cast<const assets::IAssetLibrary*>(&object);
+        mAssetTypes.emplace(type, asset);
+        return asset;
+    }
+
+    std::unordered_map<std::type_index, bool> mAssetTypes;
+    std::unordered_map<const KZorDocument*, bool> mLibraryDocuments;
+};
 
 std::string Describe(const KZorObject& object) {
     return std::string(object.GetRuntimeClassId().GetName()) + " " + Quote(object.GetName());
 }
+
+/// A list that grows in fixed chunks: it never moves what it holds, so that growing it never
+/// holds an old and a new copy at once (a scene's connections run into the millions).
+template <class T>
+class ChunkedList {
+public:
+    std::size_t size() const { return mSize; }
+    T& operator[](std::size_t index) { return mChunks[index / kChunk][index % kChunk]; }
+    const T& operator[](std::size_t index) const { return mChunks[index / kChunk][index % kChunk]; }
+    T& emplace_back() {
+        if (mSize == mChunks.size() * kChunk) mChunks.push_back(std::make_unique<T[]>(kChunk));
+        return (*this)[mSize++];
+    }
+    T& back() { return (*this)[mSize - 1]; }
+    template <class F>
+    void ForEach(F&& visit) const {
+        for (std::size_t i = 0; i < mSize; ++i) visit((*this)[i]);
+    }
+
+private:
+    static constexpr std::size_t kChunk = 4096;
+    std::vector<std::unique_ptr<T[]>> mChunks;
+    std::size_t mSize = 0;
+};
 
 /// One connection: its two ends (an object's root property stands for the object) and its
 /// place among the constraints of the connection order.
@@ -64,18 +113,22 @@ struct Connection {
     int destinationObject = 0;
     int type = 0;
     std::uint32_t next[2] = {0, 0};  // connections that must come after this one
-    std::uint8_t nextCount = 0;
-    std::uint8_t sightings = 0;  // from how many ends it was met (2 unless an end is an item)
-    std::uint32_t blockers = 0;
-    bool sourceIsRoot = true;
-    bool destinationIsRoot = true;
+    // Each connection is an entry of two lists, so it has at most two successors and two
+    // predecessors: the counts are two bits each, which keeps the record at 40 bytes. The list
+    // value-initialises its items, so every count starts at zero.
+    std::uint8_t nextCount : 2;
+    std::uint8_t sightings : 2;  // from how many ends it was met (2 unless an end is an item)
+    std::uint8_t blockers : 2;
+    std::uint8_t sourceIsRoot : 1;
+    std::uint8_t destinationIsRoot : 1;
     bool seenFromSource = false;  // first met in a list of the source end
 };
+static_assert(sizeof(Connection) <= 40, "a connection record stays small");
 
 /// Connections by their two ends, in an open-addressing table of indices into the list.
 class ConnectionTable {
 public:
-    std::vector<Connection> connections;
+    ChunkedList<Connection> connections;
 
     /// The index of the connection between the ends, and whether it was new.
     std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
@@ -175,27 +228,35 @@ private:
     std::size_t mCount = 0;
 };
 
-/// The hierarchical names of one object's properties, to refuse two of one name.
+/// The hierarchical names of one object's properties, to refuse two of one name. The strings
+/// are kept from object to object and assigned again, so that checking allocates nothing once
+/// they have grown to the longest paths met.
 class NameCheck {
 public:
     bool Add(const std::string& path) {
         if (mSet.empty()) {
-            for (const std::string& seen : mNames)
-                if (seen == path) return false;
-            mNames.push_back(path);
-            if (mNames.size() > 16) mSet.insert(mNames.begin(), mNames.end());
+            for (std::size_t i = 0; i < mUsed; ++i)
+                if (mNames[i] == path) return false;
+            if (mUsed < mNames.size())
+                mNames[mUsed].assign(path);
+            else
+                mNames.push_back(path);
+            ++mUsed;
+            if (mUsed > kLinearLimit) mSet.insert(mNames.begin(), mNames.begin() + mUsed);
             return true;
         }
         return mSet.insert(path).second;
     }
     void Clear() {
-        mNames.clear();
+        mUsed = 0;
         // Clearing a set costs its bucket count: a large one is dropped instead.
         if (!mSet.empty()) std::unordered_set<std::string>().swap(mSet);
     }
 
 private:
-    std::vector<std::string> mNames;
+    static constexpr std::size_t kLinearLimit = 16;
+    std::vector<std::string> mNames;  // the first mUsed are this object's
+    std::size_t mUsed = 0;
     std::unordered_set<std::string> mSet;
 };
 
@@ -245,7 +306,7 @@ private:
         if (!object) return 0;
         const int known = mIds.Find(object);
         if (known != 0) return std::max(known, 0);
-        if (IsAssetObject(*object)) {
+        if (mAssetObjects.Contains(*object)) {
             mIds.Insert(object, -1);
             return 0;
         }
@@ -354,20 +415,20 @@ private:
         mTable.Release();
         // A connection met from one end only ends, at the other, at an array item: items are
         // no properties of the object's tree, so nothing can name them.
-        for (const Connection& c : mTable.connections) {
-            if (c.sightings >= 2) continue;
+        mTable.connections.ForEach([](const Connection& c) {
+            if (c.sightings >= 2) return;
             const KZorProperty item(
                 const_cast<KZorPropertyData*>(c.seenFromSource ? c.destination : c.source));
             throw SceneFileError(
                 Describe(*item.GetZorObject()) + ": a connection ends at an array item of " +
                 Quote(item.GetHierarchicalName().Str()) + ", which a scene file cannot name");
-        }
+        });
     }
 
     std::vector<std::uint32_t> ConnectionOrder() {
         // A topological order of "comes before the next entry of the same list", taking the
         // earliest-gathered connection whenever several are free.
-        std::vector<Connection>& connections = mTable.connections;
+        ChunkedList<Connection>& connections = mTable.connections;
         const std::size_t count = connections.size();
         std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ready;
         for (std::size_t c = 0; c < count; ++c)
@@ -432,7 +493,8 @@ private:
     }
 
     void WriteProperty(const KZorObject& object, const KZorProperty& p, std::string& out) {
-        const std::string path = p.GetHierarchicalName().Str();
+        const KString pathText = p.GetHierarchicalName();
+        const std::string& path = pathText.Str();
         // The path joins the names with "|", so only a path that has one can hide a name that
         // has one.
         if (path.find('|') != std::string::npos) {
@@ -593,6 +655,7 @@ private:
 
     std::vector<const KZorObject*> mObjects;  // by id - 1
     ObjectIds mIds;
+    AssetObjects mAssetObjects;
     ConnectionTable mTable;
     NameCheck mNames;
     detail::PropertyValue mValue;
@@ -610,13 +673,39 @@ auto Writing(const KZorScene& scene, Action action) {
 
 }  // namespace
 
+void SceneFile::Write(const KZorScene& scene, const std::function<void(std::string_view)>& sink,
+                      const std::vector<KZorDocument*>& extraDocuments) {
+    Writing(scene, [&] {
+        SceneWriter writer(scene, extraDocuments);
+        std::string block;
+        writer.Write(block, [&](std::string& text) {
+            sink(text);
+            text.clear();
+        });
+        return 0;
+    });
+}
+
 std::string SceneFile::ToText(const KZorScene& scene,
                               const std::vector<KZorDocument*>& extraDocuments) {
-    return Writing(scene, [&] {
-        std::string out;
-        SceneWriter(scene, extraDocuments).Write(out, nullptr);
-        return out;
-    });
+    // Written in blocks and joined once the size is known: a string grown as it goes would
+    // hold its old and its new buffer at once each time it grows, up to twice the text.
+    std::vector<std::string> blocks;
+    std::size_t size = 0;
+    Write(
+        scene,
+        [&](std::string_view block) {
+            blocks.emplace_back(block);
+            size += block.size();
+        },
+        extraDocuments);
+    std::string out;
+    out.reserve(size);
+    for (std::string& block : blocks) {
+        out += block;
+        std::string().swap(block);
+    }
+    return out;
 }
 
 void SceneFile::Save(const KZorScene& scene, const std::string& path,

@@ -58,6 +58,8 @@ std::string KZorPropertyData::DisplayName() const {
 std::string KZorPropertyData::Path() const {
     if (isRoot || IsDetached()) return std::string();
     const KZorPropertyData* named = isItem ? parent : this;
+    // Most properties sit right under the root: their path is their name.
+    if (!isItem && parent && parent->isRoot) return std::string(name.View());
     std::vector<std::string_view> names;
     std::size_t length = 0;
     for (const KZorPropertyData* at = named; at && !at->isRoot; at = at->parent) {

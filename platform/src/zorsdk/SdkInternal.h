@@ -613,12 +613,23 @@ struct ZORSDK_API KZorPropertyData {
 };
 
 struct ZORSDK_API KZorObjectData {
+    // The fields that every walk over objects reads (the object, its class, its reference, its
+    // flags) come first, with the root property right after them, so that meeting an object
+    // costs one or two cache lines rather than one per field.
     KZorObject* self = nullptr;
     KZorSdkManager* manager = nullptr;
     KZorClassInfo* runtimeClass = nullptr;
-    KString name;
+    KZorObject* referenceTo = nullptr;
     std::uint64_t uniqueId = 0;
+    std::uint32_t referenceSlot = 0;
+    std::uint32_t managerSlot = 0;
+    std::uint32_t documentSlot = 0;
+    bool owned = false;  // listed by the manager
+    bool listedAsDocument = false;
+    bool destructed = false;
+    bool propertiesDeferred = false;  // see KZorObject::SetPropertiesDeferred
     KZorPropertyData root;
+    KString name;
     detail::PropertyRecords properties;  // creation order
     /// Properties by path, made when the object has more than a few (see PathIndex).
     std::unique_ptr<detail::PathIndex> index;
@@ -635,7 +646,6 @@ struct ZORSDK_API KZorObjectData {
     /// The property whose path is parent's path joined with name, or null.
     KZorPropertyData* FindChildPath(const KZorPropertyData* parent, std::string_view name) const;
 
-    KZorObject* referenceTo = nullptr;
     /// What few objects have: made by the first use.
     struct Extras {
         std::unique_ptr<detail::ReferrerSlots> referencedBy;
@@ -644,13 +654,6 @@ struct ZORSDK_API KZorObjectData {
         int bracketDepth = 0;
     };
     std::unique_ptr<Extras> extras;
-    std::uint32_t referenceSlot = 0;
-    std::uint32_t managerSlot = 0;
-    std::uint32_t documentSlot = 0;
-    bool owned = false;  // listed by the manager
-    bool listedAsDocument = false;
-    bool destructed = false;
-    bool propertiesDeferred = false;  // see KZorObject::SetPropertiesDeferred
 
     Extras& EnsureExtras() {
         if (!extras) extras = std::make_unique<Extras>();

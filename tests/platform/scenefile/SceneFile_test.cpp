@@ -433,6 +433,32 @@ TEST_F(SceneFileSave, ALargeFileLoadsAsItsTextAndNamesFaultsAtTheirPlace) {
     EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
 }
 
+TEST(SceneFileWrite, HandsTheTextOverInBlocksThatJoinToTheText) {
+    KZorSdkManager manager;
+    const SceneDocuments loaded = SceneFile::LoadFromText(manager, LargeSceneText(), "large");
+    std::vector<std::string> blocks;
+    SceneFile::Write(*loaded.scene, [&](std::string_view block) { blocks.emplace_back(block); });
+    // A text of megabytes comes in several pieces, none of them empty, none much past a block.
+    ASSERT_GT(blocks.size(), 2u);
+    std::string joined;
+    for (const std::string& block : blocks) {
+        EXPECT_FALSE(block.empty());
+        EXPECT_LT(block.size(), std::size_t(2) << 20);
+        joined += block;
+    }
+    EXPECT_EQ(joined, SceneFile::ToText(*loaded.scene));
+
+    // What the sink throws ends the writing and comes out as it was thrown.
+    struct Full {};
+    std::size_t calls = 0;
+    EXPECT_THROW(SceneFile::Write(*loaded.scene,
+                                  [&](std::string_view) {
+                                      if (++calls == 2) throw Full{};
+                                  }),
+                 Full);
+    EXPECT_EQ(calls, 2u);
+}
+
 TEST_F(SceneFileSave, WritesTheTextAndLoadsAgain) {
     KZorSdkManager manager;
     const FeatureScene f = BuildFeatureScene(manager);
