@@ -3,6 +3,7 @@
 
 #include "PropertyConverters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
+#include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/KZorNode.h"
 #include "zorsdk/KZorObject.h"
 #include "zorsdk/KZorProperty.h"
@@ -22,18 +23,9 @@ using zorsdk_cm_infra::KZorTexture;
 
 namespace {
 
-struct OrrinClassIdProperty {
-    const char* path;
-    int value;
-};
-
-constexpr OrrinClassIdProperty kDaylightPortalIds[] = {
-    {"Orrin|ClassIDa", 861693276},  // 0x335C655C
-    {"Orrin|ClassIDb", 941707697},  // 0x382151B1
-    {"Orrin|SuperClassID", 48},     // 0x30
-};
-
-constexpr const char* kDaylightSystemNamePart = "compass";
+using conventions::kDaylightPortalClassIds;
+using conventions::kDaylightSystemNamePart;
+using conventions::PortalClassId;
 
 // Orrin stores the portal's cutoff as an angle; the light appearance takes it as a fraction of π.
 constexpr float kCutoffScale = 3.1415927f;
@@ -86,7 +78,7 @@ void MovePortalMap(const KZorObject& source, KZorObject& target) {
 }  // namespace
 
 bool KZorOrrinLightConverter::IsOrrinDaylightPortal(const KZorObject& object) const {
-    for (const OrrinClassIdProperty& id : kDaylightPortalIds) {
+    for (const PortalClassId& id : kDaylightPortalClassIds) {
         const KZorProperty property = object.FindPropertyHierarchical(id.path, true);
         if (!property.IsValid()) return false;
         int value = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/KZorDocument.h"
 #include "zorsdk/KZorObject.h"
 #include "zorsdk/KZorProperty.h"
@@ -23,11 +24,11 @@ using zorsdk_cm_infra::KZorSdkManager;
 
 namespace {
 
-constexpr const char* kToneMapperClassName = "KZorImageProcessSimpleToneMapper";
+using conventions::kToneMapperClassName;
 constexpr const char* kToneMapperName = "Photographic Exposure Control";
 
-constexpr int kExposureModeValue = 0;
-constexpr int kExposureModeCamera = 1;
+using conventions::kExposureModeCamera;
+using conventions::kExposureModeValue;
 
 constexpr double kExposureValueMin = -6.0;
 constexpr double kExposureValueMax = 16.0;
@@ -92,12 +93,12 @@ KZorObject* FindOrCreateToneMapper(KZorScene& scene) {
 }
 
 void ConvertExposureValue(const KZorObject& control, KZorObject& toneMapper) {
-    const KZorProperty modeProperty = FindOrrinParameter(control, "Orrin|p|exposure_mode");
+    const KZorProperty modeProperty = FindOrrinParameter(control, conventions::kExposureModePath);
     if (!modeProperty.IsValid()) return;
     int mode = -1;
     modeProperty.Get(&mode, eZorInt);
 
-    KZorProperty destination = toneMapper.FindProperty("ExposureValue", true);
+    KZorProperty destination = toneMapper.FindProperty(conventions::kToneMapperExposureValue, true);
     if (mode == kExposureModeValue) {
         const KZorProperty value = FindOrrinParameter(control, "Orrin|p|exposure_value");
         if (value.IsValid() && destination.IsValid()) WriteDouble(destination, ReadDouble(value));

@@ -13,6 +13,7 @@
 
 #include "PhotometricParameters.h"
 #include "vlrnassetapi/AssetInterfaces.h"
+#include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/KZorDocument.h"
 #include "zorsdk/KZorImplementation.h"
 #include "zorsdk/KZorNode.h"
@@ -45,8 +46,8 @@ namespace {
 
 constexpr const char* kLightAppearanceType = "lightappearance";
 constexpr const char* kEnvironmentType = "environment";
-constexpr const char* kPhotometricLightDefinition = "GenericPhotometricLight";
-constexpr const char* kDaylightPortalDefinition = "DaylightPortal";
+using conventions::kDaylightPortalDefinition;
+using conventions::kPhotometricLightDefinition;
 constexpr const char* kSunAndSkyDefinition = "SunAndSky";
 constexpr const char* kDefaultEnvironmentName = "Default Sun And Sky";
 

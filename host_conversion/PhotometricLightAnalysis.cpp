@@ -7,6 +7,7 @@
 
 #include "PhotometricParameters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
+#include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/KZorObject.h"
 #include "zorsdk/KZorProperty.h"
 #include "zorsdk/KZorTypes.h"
@@ -25,17 +26,9 @@ using zorsdk_cm_infra::KZorXMatrix;
 
 namespace {
 
-struct PhotometricKind {
-    const char* marker;
-    const char* baseName;
-};
-
 // In order of precedence: an object with several markers takes the first one's base name.
-constexpr PhotometricKind kPhotometricKinds[] = {
-    {"Orrin|TPointParameters", "Orrin|TPoint"},   {"Orrin|FPointParameters", "Orrin|FPoint"},
-    {"Orrin|TLinearParameters", "Orrin|TLinear"}, {"Orrin|FLinearParameters", "Orrin|FLinear"},
-    {"Orrin|TAreaParameters", "Orrin|TArea"},     {"Orrin|FAreaParameters", "Orrin|FArea"},
-};
+using conventions::kPhotometricKinds;
+using conventions::PhotometricKind;
 
 constexpr int kDistributionSpotlight = 1;
 constexpr int kDistributionWeb = 3;

@@ -6,6 +6,7 @@
 
 #include "velorin/platform/core/string/UTF8String.h"
 #include "vlrnassetapi/AssetInterfaces.h"
+#include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/zorsdk.h"
 
 namespace vlrnasset_converters {
@@ -89,7 +90,8 @@ void AssetObjectFactory::MarkAssetType(KZorObject& object, const std::string& as
     // Every object made here is marked with its asset type, after its other properties. The
     // marker tells a Tessel 2 object from a legacy one of the same class, so that a scene
     // upgraded before is not upgraded again.
-    KZorProperty marker = KZorProperty::Create(&object, "assettype", DTString, "", true, nullptr);
+    KZorProperty marker =
+        KZorProperty::Create(&object, conventions::kAssetTypeMarker, DTString, "", true, nullptr);
     const KString value(assetType.c_str());
     marker.Set(&value, eZorString, true);
     marker.ModifyFlag(eZorPropertyAssetType, true);

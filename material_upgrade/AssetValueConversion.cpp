@@ -1,6 +1,5 @@
 // Conversion of an asset's properties into scene properties of its object.
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "velorin/platform/core/string/UTF8String.h"
 #include "velorin/platform/core/string/WideString.h"
 #include "vlrnassetapi/AssetInterfaces.h"
+#include "vlrnconventions/DistanceUnits.h"
 #include "zorsdk/zorsdk.h"
 
 namespace vlrnasset_converters {
@@ -18,24 +18,6 @@ using velorin::platform::core::string::UTF8String;
 using velorin::platform::core::string::WideString;
 
 namespace {
-
-struct DistanceUnitName {
-    int unitCode;
-    const char* unitName;
-};
-
-// The asset API's unit codes that are lengths, with the unit names zorDistance knows.
-constexpr std::array<DistanceUnitName, 9> kDistanceUnitNames = {{
-    {0x2001, "m"},
-    {0x2009, "km"},
-    {0x200C, "dm"},
-    {0x200D, "cm"},
-    {0x200E, "mm"},
-    {0x2016, "inch"},
-    {0x2017, "ft"},
-    {0x201D, "yd"},
-    {0x2021, "mile"},
-}};
 
 constexpr const char* kConnectionEnabledName = "connectionEnabled";
 
@@ -215,10 +197,7 @@ KZorProperty ConvertValue(KZorObject* object, const IProperty& property, const U
 }  // namespace
 
 const char* AssetObjectFactory::GetDistanceUnitName(int unitCode) {
-    for (const DistanceUnitName& row : kDistanceUnitNames) {
-        if (row.unitCode == unitCode) return row.unitName;
-    }
-    return nullptr;
+    return conventions::GetDistanceUnitName(unitCode);
 }
 
 namespace {

@@ -1,7 +1,6 @@
 // KZorSceneProcessor::ReplaceWithTessel2Materials: one legacy object becomes a Tessel 2 object
 // made from the processor's asset library.
 
-#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "velorin/platform/core/string/UTF8String.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnassetapi/AssetInterfaces.h"
+#include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/zorsdk.h"
 
 namespace vlrnasset_converters {
@@ -20,28 +20,13 @@ using velorin::platform::assets::IAssetSchema;
 using velorin::platform::core::string::UTF8String;
 using zorsdk_cm_infra::KString;
 using zorsdk_cm_infra::KZorObject;
-using zorsdk_cm_infra::KZorSurfaceLambert;
-using zorsdk_cm_infra::KZorSurfacePhong;
 
 namespace {
 
-// The legacy texture kinds have no definitions of their own: all became unified bitmaps.
-constexpr std::array<const char*, 5> kLegacyTextureNames = {"Bitmap", "Bumpmap", "Colormap",
-                                                            "Decalbumpmap", "Decalmap"};
-constexpr const char* kUnifiedBitmapDefinition = "UnifiedBitmap";
-constexpr const char* kGenericDefinition = "Generic";
+using conventions::kGenericDefinition;
+using conventions::kUnifiedBitmapDefinition;
+
 constexpr const char* kMetallicPaintSchema = "MetallicPaintSchema";
-
-bool IsLegacyTextureName(const UTF8String& name) {
-    for (const char* textureName : kLegacyTextureNames) {
-        if (name == UTF8String(textureName)) return true;
-    }
-    return false;
-}
-
-bool IsStandardMaterial(const KZorObject& object) {
-    return object.Is(KZorSurfacePhong::ClassId) || object.Is(KZorSurfaceLambert::ClassId);
-}
 
 // True when the instance's schema, or one it derives from, is the metallic paint schema.
 bool IsMetallicPaint(const IAssetInstance& instance) {
@@ -118,14 +103,14 @@ void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, U
     if (definitionName.isEmpty()) definitionName = UTF8String(legacyObject->GetName());
 
     KString texturePrefix;
-    if (IsLegacyTextureName(definitionName)) {
+    if (conventions::IsLegacyBitmapName(definitionName.str())) {
         texturePrefix = KString(definitionName.c_str()).Lower();
         definitionName = UTF8String(kUnifiedBitmapDefinition);
     }
 
     IAssetDefinitionCollection* collection = assetLibrary->FindDefinitionsByName(definitionName);
     if (replacePhongLambert && (!collection || collection->IsEmpty()) &&
-        IsStandardMaterial(*legacyObject)) {
+        conventions::IsPhongOrLambert(*legacyObject)) {
         if (collection) assetLibrary->ReleaseCollection(collection);
         collection = assetLibrary->FindDefinitionsByName(UTF8String(kGenericDefinition));
     }

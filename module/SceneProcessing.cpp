@@ -7,6 +7,7 @@
 
 #include "velorin/platform/core/string/UTF8String.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
+#include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/zorsdk.h"
 
 namespace vlrnasset_converters {
@@ -16,12 +17,8 @@ using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): sourc
 
 namespace {
 
-constexpr const char* kLibraryDocumentName = "VLRNLibrary";
-constexpr const char* kBaseLibraryMarker = "assetlibrary_base.vlrnlib";
-
-// Marks the objects that the asset object factory made: a string property "assettype" carrying
-// the asset-type flag. Legacy objects never have one, so an upgraded object is not upgraded again.
-constexpr const char* kAssetTypeMarker = "assettype";
+using conventions::IsPhongOrLambert;
+using conventions::IsUpgradedObject;
 
 // Legacy objects to replace, each with the name its replacement is looked up under, in the order
 // in which they were collected; the first name entered for an object stays. The order is that
@@ -43,16 +40,12 @@ private:
     std::unordered_set<const KZorObject*> mEntered;
 };
 
-bool IsUpgradedObject(const KZorObject& object) {
-    const KZorProperty marker = object.FindProperty(kAssetTypeMarker, true);
-    return marker.IsValid() && marker.GetFlag(eZorPropertyAssetType);
-}
-
 KZorDocument* FindLibraryDocument(const KZorScene& scene) {
     std::vector<KZorDocument*> documents;
     scene.GetReferencedDocuments(documents);
     for (KZorDocument* document : documents) {
-        if (document && KString(document->GetName()) == kLibraryDocumentName) return document;
+        if (document && KString(document->GetName()) == conventions::kLibraryDocumentName)
+            return document;
     }
     return nullptr;
 }
@@ -63,7 +56,7 @@ bool IsBaseAssetLibrary(const KZorDocument& libraryDocument) {
     zorURI url;
     info->GetUrlProperty().Get(&url, eZorURI);
     const UTF8String fileName(url.ConvertToFileName().Buffer());
-    return fileName.find(UTF8String(kBaseLibraryMarker), 0) != UTF8String::npos;
+    return fileName.find(UTF8String(conventions::kBaseLibraryMarker), 0) != UTF8String::npos;
 }
 
 // The members of a document that pass the filter, in the document's order. Each member is
@@ -84,29 +77,20 @@ std::vector<KZorObject*> MatchingSrcObjects(const KZorDocument& document,
 }  // namespace
 
 KZorCriteria KZorSceneProcessor::GetTessel1MaterialsFilter() const {
-    KZorQuery* sceneEffect = KZorQueryClassId::Create(KZorSceneEffect::ClassId);
-    KZorQuery* swatchScene = KZorQueryClassId::Create(KZorSwatchScene::ClassId);
-    KZorQuery* texture = KZorQueryClassId::Create(KZorTexture::ClassId);
-    KZorQuery* surfaceMaterial = KZorQueryClassId::Create(KZorSurfaceMaterial::ClassId);
-    KZorQuery* proceduralGeometry = KZorQueryClassId::Create(KZorProceduralGeometry::ClassId);
-    KZorQuery* light = KZorQueryClassId::Create(KZorLight::ClassId);
-    KZorQuery* environment = KZorQueryClassId::Create(KZorEnvironment::ClassId);
-
-    KZorQuery* orLight = KZorQueryOperator::Create(environment, KZorQueryOperator::eOR, light);
-    KZorQuery* orGeometry =
-        KZorQueryOperator::Create(orLight, KZorQueryOperator::eOR, proceduralGeometry);
-    KZorQuery* orMaterial =
-        KZorQueryOperator::Create(orGeometry, KZorQueryOperator::eOR, surfaceMaterial);
-    KZorQuery* orTexture = KZorQueryOperator::Create(orMaterial, KZorQueryOperator::eOR, texture);
-    KZorQuery* orSwatch = KZorQueryOperator::Create(orTexture, KZorQueryOperator::eOR, swatchScene);
-    KZorQuery* all = KZorQueryOperator::Create(orSwatch, KZorQueryOperator::eOR, sceneEffect);
-
-    // Each operator holds its operands, so only the outermost one needs a reference of ours,
-    // and that one goes to the criteria.
-    for (KZorQuery* query :
-         {sceneEffect, swatchScene, texture, surfaceMaterial, proceduralGeometry, light,
-          environment, orLight, orGeometry, orMaterial, orTexture, orSwatch}) {
-        if (query) query->Unref();
+    // One class-id query per legacy class, joined by OR from the left. Each operator holds its
+    // operands, so our references on them go as soon as they are joined; the reference on the
+    // outermost query goes to the criteria.
+    KZorQuery* all = nullptr;
+    for (const kZorClassId& classId : conventions::GetLegacyObjectClassIds()) {
+        KZorQuery* query = KZorQueryClassId::Create(classId);
+        if (!all) {
+            all = query;
+            continue;
+        }
+        KZorQuery* joined = KZorQueryOperator::Create(all, KZorQueryOperator::eOR, query);
+        for (KZorQuery* operand : {all, query})
+            if (operand) operand->Unref();
+        all = joined;
     }
     return KZorCriteria(all);
 }
@@ -146,9 +130,7 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
         if (libraryCandidates.Contains(object)) continue;
         const KZorObject* referenced = object->GetReferenceTo();
         const bool refersToLibrary = referenced && referenced->GetDocument() == libraryDocument;
-        const bool standardMaterial =
-            replacePhongLambert &&
-            (object->Is(KZorSurfacePhong::ClassId) || object->Is(KZorSurfaceLambert::ClassId));
+        const bool standardMaterial = replacePhongLambert && IsPhongOrLambert(*object);
         if ((!refersToLibrary && !standardMaterial) || IsUpgradedObject(*object)) continue;
         sceneCandidates.Enter(
             object, UTF8String(refersToLibrary ? referenced->GetName() : object->GetName()));

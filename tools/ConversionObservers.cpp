@@ -72,7 +72,8 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
     }
     mReport.libraryDocument = libraryDocument->GetName();
     mReport.libraryFile = GetDocumentFileName(*libraryDocument);
-    mReport.baseLibrary = mReport.libraryFile.find(kBaseLibraryMarker) != std::string::npos;
+    mReport.baseLibrary =
+        mReport.libraryFile.find(conventions::kBaseLibraryMarker) != std::string::npos;
     // Many legacy objects share a name; the library is asked once per name.
     std::map<std::string, bool> known;
     auto hasDefinition = [&](const std::string& name) {
@@ -97,8 +98,9 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
         const std::string definition = GetDefinitionNameForLegacyName(legacy.lookupName);
         if (hasDefinition(definition))
             noted.definition = Shared(definition);
-        else if (replacePhongLambert && legacy.phongOrLambert && hasDefinition("Generic"))
-            noted.definition = Shared("Generic");
+        else if (replacePhongLambert && legacy.phongOrLambert &&
+                 hasDefinition(conventions::kGenericDefinition))
+            noted.definition = Shared(conventions::kGenericDefinition);
         mObjects.push_back(std::move(noted));
     }
 }
@@ -166,39 +168,67 @@ LightObserver::LightObserver(const KZorScene& scene) {
     }
 }
 
+namespace {
+
+/// What became of the scene's exposure control: the tone mapper made from it, or reused.
+ToneMapperOutcome GetToneMapperOutcome(const KZorScene& scene, std::uint64_t toneMapperBefore) {
+    ToneMapperOutcome toneMapper;
+    const KZorObject* control = FindExposureControl(scene);
+    if (!control) return toneMapper;
+    toneMapper.exposureControl = control->GetName();
+    const KZorProperty mode =
+        control->FindPropertyHierarchical(conventions::kExposureModePath, true);
+    if (mode.IsValid()) mode.Get(&toneMapper.exposureMode, eZorInt);
+    const KZorObject* made = FindToneMapper(scene);
+    if (!made) {
+        toneMapper.result = ToneMapperOutcome::Result::Missing;
+        return toneMapper;
+    }
+    toneMapper.result = made->GetUniqueID() == toneMapperBefore ? ToneMapperOutcome::Result::Reused
+                                                                : ToneMapperOutcome::Result::Made;
+    toneMapper.name = made->GetName();
+    double value = 0.0;
+    const KZorProperty exposure = made->FindProperty(conventions::kToneMapperExposureValue);
+    if (exposure.IsValid() && exposure.Get(&value, eZorDouble)) toneMapper.exposureValue = value;
+    return toneMapper;
+}
+
+}  // namespace
+
+LightOutcome LightObserver::GetLightOutcome(const Noted& noted, bool alive) {
+    LightOutcome outcome;
+    outcome.kind = noted.kind == OrrinElement::Kind::DaylightPortal
+                       ? LightOutcome::Kind::DaylightPortal
+                       : LightOutcome::Kind::PhotometricLight;
+    outcome.photometricKind = noted.photometricKind;
+    outcome.name = noted.name;
+    outcome.node = noted.node;
+    outcome.definition = outcome.kind == LightOutcome::Kind::DaylightPortal
+                             ? conventions::kDaylightPortalDefinition
+                             : conventions::kPhotometricLightDefinition;
+    if (!alive) {
+        outcome.result = LightOutcome::Result::Removed;
+        return outcome;
+    }
+    // A converted light carries a clone of the light appearance's implementation.
+    const bool converted = noted.object->GetImplementationCount() > noted.implementations;
+    outcome.result = converted ? LightOutcome::Result::Converted : LightOutcome::Result::Unchanged;
+    const KZorProperty custom = noted.object->FindPropertyHierarchical("custom_environment", true);
+    if (converted && custom.IsValid() && custom.GetSrcObjectCount() > 0)
+        outcome.customEnvironment = custom.GetSrcObject(0)->GetName();
+    return outcome;
+}
+
 LightReport LightObserver::Finish(const KZorScene& scene) const {
     LightReport report;
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
     const ObjectIdSet idsAfter = GetLiveObjectIds(manager);
     for (const Noted& noted : mElements) {
         const bool alive = idsAfter.Contains(noted.id);
-        if (noted.kind == OrrinElement::Kind::DaylightSystem) {
+        if (noted.kind == OrrinElement::Kind::DaylightSystem)
             report.daylightSystems.push_back(DaylightSystemOutcome{noted.name, !alive});
-            continue;
-        }
-        LightOutcome outcome;
-        outcome.kind = noted.kind == OrrinElement::Kind::DaylightPortal
-                           ? LightOutcome::Kind::DaylightPortal
-                           : LightOutcome::Kind::PhotometricLight;
-        outcome.photometricKind = noted.photometricKind;
-        outcome.name = noted.name;
-        outcome.node = noted.node;
-        outcome.definition = outcome.kind == LightOutcome::Kind::DaylightPortal
-                                 ? "DaylightPortal"
-                                 : "GenericPhotometricLight";
-        if (!alive) {
-            outcome.result = LightOutcome::Result::Removed;
-        } else {
-            // A converted light carries a clone of the light appearance's implementation.
-            const bool converted = noted.object->GetImplementationCount() > noted.implementations;
-            outcome.result =
-                converted ? LightOutcome::Result::Converted : LightOutcome::Result::Unchanged;
-            const KZorProperty custom =
-                noted.object->FindPropertyHierarchical("custom_environment", true);
-            if (converted && custom.IsValid() && custom.GetSrcObjectCount() > 0)
-                outcome.customEnvironment = custom.GetSrcObject(0)->GetName();
-        }
-        report.lights.push_back(std::move(outcome));
+        else
+            report.lights.push_back(GetLightOutcome(noted, alive));
     }
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         const KZorObject* object = manager.GetObject(i);
@@ -206,26 +236,7 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
             mEnvironmentsBefore.count(object->GetUniqueID()) == 0)
             report.environmentsMade.push_back(object->GetName());
     }
-
-    ToneMapperOutcome& toneMapper = report.toneMapper;
-    if (const KZorObject* control = FindExposureControl(scene)) {
-        toneMapper.exposureControl = control->GetName();
-        const KZorProperty mode = control->FindPropertyHierarchical("Orrin|p|exposure_mode", true);
-        if (mode.IsValid()) mode.Get(&toneMapper.exposureMode, eZorInt);
-        const KZorObject* made = FindToneMapper(scene);
-        if (!made) {
-            toneMapper.result = ToneMapperOutcome::Result::Missing;
-        } else {
-            toneMapper.result = made->GetUniqueID() == mToneMapperBefore
-                                    ? ToneMapperOutcome::Result::Reused
-                                    : ToneMapperOutcome::Result::Made;
-            toneMapper.name = made->GetName();
-            double value = 0.0;
-            const KZorProperty exposure = made->FindProperty("ExposureValue");
-            if (exposure.IsValid() && exposure.Get(&value, eZorDouble))
-                toneMapper.exposureValue = value;
-        }
-    }
+    report.toneMapper = GetToneMapperOutcome(scene, mToneMapperBefore);
     return report;
 }
 

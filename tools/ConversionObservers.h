@@ -74,6 +74,7 @@ private:
         std::string photometricKind, name, node;
         int implementations = 0;
     };
+    static LightOutcome GetLightOutcome(const Noted& noted, bool alive);
     std::vector<Noted> mElements;
     ObjectIdSet mIdsBefore;
     std::set<std::uint64_t> mEnvironmentsBefore;

@@ -67,19 +67,47 @@ const char* ReasonCode(LegacyObjectOutcome::Result result) {
     return "";
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + EscapeText(text) + "\"";
+const char* LightKindCode(LightOutcome::Kind kind) {
+    switch (kind) {
+        case LightOutcome::Kind::PhotometricLight: return "photometric";
+        case LightOutcome::Kind::DaylightPortal: return "daylight-portal";
+    }
+    return "";
 }
 
-std::string Describe(const LegacyObjectOutcome& o) {
+const char* LightResultCode(LightOutcome::Result result) {
+    switch (result) {
+        case LightOutcome::Result::Converted: return "converted";
+        case LightOutcome::Result::Unchanged: return "unchanged";
+        case LightOutcome::Result::Removed: return "removed";
+    }
+    return "";
+}
+
+const char* ToneMapperResultCode(ToneMapperOutcome::Result result) {
+    switch (result) {
+        case ToneMapperOutcome::Result::NoExposureControl: return "no-exposure-control";
+        case ToneMapperOutcome::Result::Made: return "made";
+        case ToneMapperOutcome::Result::Reused: return "reused";
+        case ToneMapperOutcome::Result::Missing: return "missing";
+    }
+    return "";
+}
+
+/// A text, or JSON null for an empty one.
+Json TextOrNull(const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+std::string Describe(const LegacyObjectOutcome& outcome) {
     using Result = LegacyObjectOutcome::Result;
-    switch (o.result) {
+    switch (outcome.result) {
         case Result::Replaced:
-            return "replaced by " + o.definition +
-                   (o.newClass.empty() ? "" : " (" + o.newClass + ")");
+            return "replaced by " + outcome.definition +
+                   (outcome.newClass.empty() ? "" : " (" + outcome.newClass + ")");
         case Result::NoDefinition:
-            return "left: no definition named " + Quoted(GetDefinitionName(o));
-        case Result::CreationFailed: return "left: creation from " + o.definition + " failed";
+            return "left: no definition named " + QuoteText(GetDefinitionName(outcome));
+        case Result::CreationFailed: return "left: creation from " + outcome.definition + " failed";
         case Result::BaseLibrary: return "left: base asset library";
         case Result::NotRequested:
             return "left: own Phong/Lambert material (--replace-phong-lambert not given)";
@@ -97,53 +125,29 @@ std::string FormatNumber(double value) {
 std::string ExposureModeWords(int mode) {
     switch (mode) {
         case -1: return "no exposure mode";
-        case 0: return "exposure value mode";
-        case 1: return "camera mode";
+        case conventions::kExposureModeValue: return "exposure value mode";
+        case conventions::kExposureModeCamera: return "camera mode";
         default: return "mode " + std::to_string(mode);
     }
 }
 
-/// Rows of cells as aligned columns, two spaces in from the left; every cell escaped.
-void WriteTable(std::ostringstream& out, std::vector<std::vector<std::string>> rows) {
-    for (auto& row : rows)
-        for (std::string& cell : row) cell = EscapeText(cell);
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows)
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (widths.size() <= c) widths.push_back(0);
-            widths[c] = std::max(widths[c], row[c].size());
-        }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::string line = " ";
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            line += ' ';
-            line += rows[r][c];
-            if (c + 1 < rows[r].size()) line += std::string(widths[c] - rows[r][c].size() + 1, ' ');
-        }
-        out << line << "\n";
-        if (r == 0) {
-            std::string rule = " ";
-            for (std::size_t c = 0; c < widths.size(); ++c)
-                rule += " " + std::string(widths[c], '-') + (c + 1 < widths.size() ? " " : "");
-            out << rule << "\n";
-        }
-    }
+using TableRows = std::vector<std::vector<std::string>>;
+
+std::string LightKindWords(const LightOutcome& light) {
+    return light.kind == LightOutcome::Kind::DaylightPortal
+               ? "daylight portal"
+               : "photometric " + light.photometricKind;
 }
 
-std::string LightKindWords(const LightOutcome& l) {
-    return l.kind == LightOutcome::Kind::DaylightPortal ? "daylight portal"
-                                                        : "photometric " + l.photometricKind;
-}
-
-std::string Describe(const LightOutcome& l) {
-    switch (l.result) {
+std::string Describe(const LightOutcome& light) {
+    switch (light.result) {
         case LightOutcome::Result::Converted:
-            return "converted to " + l.definition +
-                   (l.customEnvironment.empty()
+            return "converted to " + light.definition +
+                   (light.customEnvironment.empty()
                         ? ""
-                        : " (custom_environment: " + l.customEnvironment + ")");
+                        : " (custom_environment: " + light.customEnvironment + ")");
         case LightOutcome::Result::Unchanged:
-            return "left: no " + l.definition + " definition found";
+            return "left: no " + light.definition + " definition found";
         case LightOutcome::Result::Removed: return "removed";
     }
     return "";
@@ -151,6 +155,201 @@ std::string Describe(const LightOutcome& l) {
 
 std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+int CountDaylightSystemsRemoved(const LightReport& lights) {
+    return static_cast<int>(
+        std::count_if(lights.daylightSystems.begin(), lights.daylightSystems.end(),
+                      [](const DaylightSystemOutcome& system) { return system.removed; }));
+}
+
+/// The scene's own Phong and Lambert materials left because there was no legacy library.
+int CountLeftWithoutLibrary(const UpgradeReport& upgrade) {
+    return static_cast<int>(std::count_if(
+        upgrade.objects.begin(), upgrade.objects.end(), [](const LegacyObjectOutcome& object) {
+            return object.result == LegacyObjectOutcome::Result::NoLegacyLibrary;
+        }));
+}
+
+std::string ConvertedLightsWords(const LightReport& lights) {
+    return Plural(lights.CountConverted(LightOutcome::Kind::PhotometricLight), "photometric light",
+                  "photometric lights") +
+           " and " +
+           Plural(lights.CountConverted(LightOutcome::Kind::DaylightPortal), "portal", "portals") +
+           " converted";
+}
+
+// The table report, section by section ------------------------------------------------------
+
+void WriteLegacyObjectTable(std::ostringstream& out, const UpgradeReport& upgrade) {
+    if (upgrade.objects.empty()) return;
+    TableRows rows{{"Document", "Class", "Name", "Outcome"}};
+    for (const LegacyObjectOutcome& object : upgrade.objects)
+        rows.push_back({object.document, object.className, object.name, Describe(object)});
+    WriteColumns(out, std::move(rows), true);
+}
+
+void WriteUpgradeSection(std::ostringstream& out, const UpgradeReport& upgrade) {
+    out << "\nMaterial upgrade";
+    if (upgrade.libraryDocument.empty()) {
+        out << ": no library document named " << QuoteText(conventions::kLibraryDocumentName)
+            << "; nothing to upgrade\n";
+        if (upgrade.objects.empty()) return;
+        WriteLegacyObjectTable(out, upgrade);
+        out << "  0 replaced, " << upgrade.CountLeft() << " left\n";
+        return;
+    }
+    out << ": library document " << QuoteText(upgrade.libraryDocument);
+    if (!upgrade.libraryFile.empty()) out << " (" << EscapeText(upgrade.libraryFile) << ")";
+    out << "\n";
+    if (upgrade.baseLibrary)
+        out << "  the document is the base asset library: the scene stays as it is\n";
+    WriteLegacyObjectTable(out, upgrade);
+    out << "  " << upgrade.CountReplaced() << " replaced, " << upgrade.CountLeft() << " left\n";
+}
+
+void WriteToneMapperLine(std::ostringstream& out, const ToneMapperOutcome& toneMapper) {
+    switch (toneMapper.result) {
+        case ToneMapperOutcome::Result::NoExposureControl:
+            out << "  no exposure control: no tone mapper\n";
+            break;
+        case ToneMapperOutcome::Result::Missing:
+            out << "  exposure control " << QuoteText(toneMapper.exposureControl)
+                << ": no tone mapper could be made\n";
+            break;
+        case ToneMapperOutcome::Result::Made:
+        case ToneMapperOutcome::Result::Reused:
+            out << "  tone mapper " << QuoteText(toneMapper.name) << ": "
+                << ToneMapperResultCode(toneMapper.result) << ", exposure value "
+                << (toneMapper.exposureValue ? FormatNumber(*toneMapper.exposureValue)
+                                             : std::string("unreadable"))
+                << " (from " << QuoteText(toneMapper.exposureControl) << ", "
+                << ExposureModeWords(toneMapper.exposureMode) << ")\n";
+            break;
+    }
+}
+
+void WriteLightsSection(std::ostringstream& out, const LightReport& lights) {
+    out << "\nLights and exposure\n";
+    if (!lights.lights.empty()) {
+        TableRows rows{{"Node", "Light", "Kind", "Outcome"}};
+        for (const LightOutcome& light : lights.lights)
+            rows.push_back({light.node.empty() ? "-" : light.node, light.name,
+                            LightKindWords(light), Describe(light)});
+        WriteColumns(out, std::move(rows), true);
+    }
+    out << "  " << ConvertedLightsWords(lights) << "\n";
+    if (lights.daylightSystems.empty()) out << "  no daylight system\n";
+    for (const DaylightSystemOutcome& system : lights.daylightSystems)
+        out << "  daylight system " << QuoteText(system.name) << ": "
+            << (system.removed ? "removed" : "left (not of the removable shape)") << "\n";
+    for (const std::string& environment : lights.environmentsMade)
+        out << "  environment made: " << QuoteText(environment) << "\n";
+    WriteToneMapperLine(out, lights.toneMapper);
+}
+
+void WriteLedgerSection(std::ostringstream& out, const LedgerBalance& ledger) {
+    out << "\nAsset ledger: ";
+    if (ledger.IsBalanced()) {
+        out << "balanced (everything handed out was given back)\n";
+        return;
+    }
+    out << "NOT balanced:";
+    bool first = true;
+    for (const LedgerField& field : kLedgerFields) {
+        const int value = ledger.outstanding.*field.field;
+        if (value == 0) continue;
+        out << (first ? " " : ", ") << value << " " << field.words;
+        first = false;
+    }
+    out << "\n";
+}
+
+// The JSON entry, section by section --------------------------------------------------------
+
+Json LegacyObjectJson(const LegacyObjectOutcome& outcome) {
+    Json object = Json::object();
+    object["document"] = outcome.document;
+    object["class"] = outcome.className;
+    object["name"] = outcome.name;
+    object["lookupName"] = outcome.lookupName;
+    if (outcome.result == LegacyObjectOutcome::Result::Replaced) {
+        object["result"] = "replaced";
+        object["definition"] = outcome.definition;
+        object["newClass"] = outcome.newClass;
+    } else {
+        object["result"] = "left";
+        object["reason"] = ReasonCode(outcome.result);
+        object["definition"] = TextOrNull(outcome.definition);
+    }
+    return object;
+}
+
+Json UpgradeJson(const UpgradeReport& upgrade) {
+    Json json = Json::object();
+    json["libraryDocument"] = TextOrNull(upgrade.libraryDocument);
+    json["libraryFile"] = upgrade.libraryFile;
+    json["baseLibrary"] = upgrade.baseLibrary;
+    json["replacePhongLambert"] = upgrade.replacePhongLambert;
+    json["processed"] = upgrade.processed;
+    Json objects = Json::array();
+    for (const LegacyObjectOutcome& outcome : upgrade.objects)
+        objects.push_back(LegacyObjectJson(outcome));
+    json["objects"] = std::move(objects);
+    json["replaced"] = upgrade.CountReplaced();
+    json["left"] = upgrade.CountLeft();
+    return json;
+}
+
+Json LightJson(const LightOutcome& light) {
+    Json entry = Json::object();
+    entry["name"] = light.name;
+    entry["node"] = light.node;
+    entry["kind"] = LightKindCode(light.kind);
+    if (light.kind == LightOutcome::Kind::PhotometricLight)
+        entry["photometricKind"] = light.photometricKind;
+    entry["result"] = LightResultCode(light.result);
+    entry["definition"] = light.definition;
+    if (!light.customEnvironment.empty()) entry["customEnvironment"] = light.customEnvironment;
+    return entry;
+}
+
+Json ToneMapperJson(const ToneMapperOutcome& toneMapper) {
+    Json json = Json::object();
+    json["result"] = ToneMapperResultCode(toneMapper.result);
+    json["exposureControl"] = TextOrNull(toneMapper.exposureControl);
+    json["exposureMode"] =
+        toneMapper.exposureMode < 0 ? Json(nullptr) : Json(toneMapper.exposureMode);
+    json["name"] = TextOrNull(toneMapper.name);
+    json["exposureValue"] =
+        toneMapper.exposureValue ? Json(*toneMapper.exposureValue) : Json(nullptr);
+    return json;
+}
+
+Json LightsJson(const LightReport& lights) {
+    Json json = Json::object();
+    Json list = Json::array();
+    for (const LightOutcome& light : lights.lights) list.push_back(LightJson(light));
+    json["lights"] = std::move(list);
+    json["photometricLightsConverted"] =
+        lights.CountConverted(LightOutcome::Kind::PhotometricLight);
+    json["portalsConverted"] = lights.CountConverted(LightOutcome::Kind::DaylightPortal);
+    Json systems = Json::array();
+    for (const DaylightSystemOutcome& system : lights.daylightSystems)
+        systems.push_back(Json{{"name", system.name}, {"removed", system.removed}});
+    json["daylightSystems"] = std::move(systems);
+    json["daylightSystemsRemoved"] = CountDaylightSystemsRemoved(lights);
+    json["environmentsMade"] = lights.environmentsMade;
+    json["toneMapper"] = ToneMapperJson(lights.toneMapper);
+    return json;
+}
+
+Json LedgerJson(const LedgerBalance& ledger) {
+    Json json = Json::object();
+    json["balanced"] = ledger.IsBalanced();
+    for (const LedgerField& field : kLedgerFields)
+        json[field.key] = ledger.outstanding.*field.field;
+    return json;
 }
 
 }  // namespace
@@ -164,98 +363,9 @@ std::string FormatReportTable(const ConversionReport& report) {
     std::ostringstream out;
     out << "zorconvert " << report.command << ": " << EscapeText(report.input) << " -> "
         << (report.dryRun ? "(dry run, nothing written)" : EscapeText(report.output)) << "\n";
-
-    if (report.upgrade) {
-        const UpgradeReport& u = *report.upgrade;
-        out << "\nMaterial upgrade";
-        if (u.libraryDocument.empty()) {
-            out << ": no library document named " << Quoted(kLegacyLibraryName)
-                << "; nothing to upgrade\n";
-            if (!u.objects.empty()) {
-                std::vector<std::vector<std::string>> rows{
-                    {"Document", "Class", "Name", "Outcome"}};
-                for (const LegacyObjectOutcome& o : u.objects)
-                    rows.push_back({o.document, o.className, o.name, Describe(o)});
-                WriteTable(out, rows);
-                out << "  0 replaced, " << u.CountLeft() << " left\n";
-            }
-        } else {
-            out << ": library document " << Quoted(u.libraryDocument);
-            if (!u.libraryFile.empty()) out << " (" << EscapeText(u.libraryFile) << ")";
-            out << "\n";
-            if (u.baseLibrary)
-                out << "  the document is the base asset library: the scene stays as it is\n";
-            if (!u.objects.empty()) {
-                std::vector<std::vector<std::string>> rows{
-                    {"Document", "Class", "Name", "Outcome"}};
-                for (const LegacyObjectOutcome& o : u.objects)
-                    rows.push_back({o.document, o.className, o.name, Describe(o)});
-                WriteTable(out, rows);
-            }
-            out << "  " << u.CountReplaced() << " replaced, " << u.CountLeft() << " left\n";
-        }
-    }
-
-    if (report.lights) {
-        const LightReport& l = *report.lights;
-        out << "\nLights and exposure\n";
-        if (!l.lights.empty()) {
-            std::vector<std::vector<std::string>> rows{{"Node", "Light", "Kind", "Outcome"}};
-            for (const LightOutcome& light : l.lights)
-                rows.push_back({light.node.empty() ? "-" : light.node, light.name,
-                                LightKindWords(light), Describe(light)});
-            WriteTable(out, rows);
-        }
-        out << "  "
-            << Plural(l.CountConverted(LightOutcome::Kind::PhotometricLight), "photometric light",
-                      "photometric lights")
-            << " and "
-            << Plural(l.CountConverted(LightOutcome::Kind::DaylightPortal), "portal", "portals")
-            << " converted\n";
-        if (l.daylightSystems.empty()) out << "  no daylight system\n";
-        for (const DaylightSystemOutcome& d : l.daylightSystems)
-            out << "  daylight system " << Quoted(d.name) << ": "
-                << (d.removed ? "removed" : "left (not of the removable shape)") << "\n";
-        for (const std::string& environment : l.environmentsMade)
-            out << "  environment made: " << Quoted(environment) << "\n";
-        const ToneMapperOutcome& t = l.toneMapper;
-        switch (t.result) {
-            case ToneMapperOutcome::Result::NoExposureControl:
-                out << "  no exposure control: no tone mapper\n";
-                break;
-            case ToneMapperOutcome::Result::Missing:
-                out << "  exposure control " << Quoted(t.exposureControl)
-                    << ": no tone mapper could be made\n";
-                break;
-            case ToneMapperOutcome::Result::Made:
-            case ToneMapperOutcome::Result::Reused:
-                out << "  tone mapper " << Quoted(t.name) << ": "
-                    << (t.result == ToneMapperOutcome::Result::Made ? "made" : "reused")
-                    << ", exposure value "
-                    << (t.exposureValue ? FormatNumber(*t.exposureValue)
-                                        : std::string("unreadable"))
-                    << " (from " << Quoted(t.exposureControl) << ", "
-                    << ExposureModeWords(t.exposureMode) << ")\n";
-                break;
-        }
-    }
-
-    if (report.ledger) {
-        out << "\nAsset ledger: ";
-        if (report.ledger->IsBalanced()) {
-            out << "balanced (everything handed out was given back)\n";
-        } else {
-            out << "NOT balanced:";
-            bool first = true;
-            for (const LedgerField& f : kLedgerFields) {
-                const int value = report.ledger->outstanding.*f.field;
-                if (value == 0) continue;
-                out << (first ? " " : ", ") << value << " " << f.words;
-                first = false;
-            }
-            out << "\n";
-        }
-    }
+    if (report.upgrade) WriteUpgradeSection(out, *report.upgrade);
+    if (report.lights) WriteLightsSection(out, *report.lights);
+    if (report.ledger) WriteLedgerSection(out, *report.ledger);
     return out.str();
 }
 
@@ -266,92 +376,9 @@ Json FormatReportEntry(const ConversionReport& report) {
     json["status"] = "done";
     json["exitCode"] = 0;
     json["error"] = nullptr;
-    if (report.upgrade) {
-        const UpgradeReport& u = *report.upgrade;
-        Json upgrade = Json::object();
-        upgrade["libraryDocument"] =
-            u.libraryDocument.empty() ? Json(nullptr) : Json(u.libraryDocument);
-        upgrade["libraryFile"] = u.libraryFile;
-        upgrade["baseLibrary"] = u.baseLibrary;
-        upgrade["replacePhongLambert"] = u.replacePhongLambert;
-        upgrade["processed"] = u.processed;
-        Json objects = Json::array();
-        for (const LegacyObjectOutcome& o : u.objects) {
-            Json object = Json::object();
-            object["document"] = o.document;
-            object["class"] = o.className;
-            object["name"] = o.name;
-            object["lookupName"] = o.lookupName;
-            if (o.result == LegacyObjectOutcome::Result::Replaced) {
-                object["result"] = "replaced";
-                object["definition"] = o.definition;
-                object["newClass"] = o.newClass;
-            } else {
-                object["result"] = "left";
-                object["reason"] = ReasonCode(o.result);
-                object["definition"] = o.definition.empty() ? Json(nullptr) : Json(o.definition);
-            }
-            objects.push_back(std::move(object));
-        }
-        upgrade["objects"] = std::move(objects);
-        upgrade["replaced"] = u.CountReplaced();
-        upgrade["left"] = u.CountLeft();
-        json["upgrade"] = std::move(upgrade);
-    }
-    if (report.lights) {
-        const LightReport& l = *report.lights;
-        Json lights = Json::object();
-        Json list = Json::array();
-        for (const LightOutcome& light : l.lights) {
-            Json entry = Json::object();
-            entry["name"] = light.name;
-            entry["node"] = light.node;
-            entry["kind"] = light.kind == LightOutcome::Kind::DaylightPortal ? "daylight-portal"
-                                                                             : "photometric";
-            if (light.kind == LightOutcome::Kind::PhotometricLight)
-                entry["photometricKind"] = light.photometricKind;
-            entry["result"] = light.result == LightOutcome::Result::Converted ? "converted"
-                              : light.result == LightOutcome::Result::Removed ? "removed"
-                                                                              : "unchanged";
-            entry["definition"] = light.definition;
-            if (!light.customEnvironment.empty())
-                entry["customEnvironment"] = light.customEnvironment;
-            list.push_back(std::move(entry));
-        }
-        lights["lights"] = std::move(list);
-        lights["photometricLightsConverted"] =
-            l.CountConverted(LightOutcome::Kind::PhotometricLight);
-        lights["portalsConverted"] = l.CountConverted(LightOutcome::Kind::DaylightPortal);
-        Json systems = Json::array();
-        for (const DaylightSystemOutcome& d : l.daylightSystems)
-            systems.push_back(Json{{"name", d.name}, {"removed", d.removed}});
-        lights["daylightSystems"] = std::move(systems);
-        lights["daylightSystemsRemoved"] = static_cast<int>(
-            std::count_if(l.daylightSystems.begin(), l.daylightSystems.end(),
-                          [](const DaylightSystemOutcome& d) { return d.removed; }));
-        lights["environmentsMade"] = l.environmentsMade;
-        Json toneMapper = Json::object();
-        const ToneMapperOutcome& t = l.toneMapper;
-        toneMapper["result"] = t.result == ToneMapperOutcome::Result::NoExposureControl
-                                   ? "no-exposure-control"
-                               : t.result == ToneMapperOutcome::Result::Missing ? "missing"
-                               : t.result == ToneMapperOutcome::Result::Made    ? "made"
-                                                                                : "reused";
-        toneMapper["exposureControl"] =
-            t.exposureControl.empty() ? Json(nullptr) : Json(t.exposureControl);
-        toneMapper["exposureMode"] = t.exposureMode < 0 ? Json(nullptr) : Json(t.exposureMode);
-        toneMapper["name"] = t.name.empty() ? Json(nullptr) : Json(t.name);
-        toneMapper["exposureValue"] = t.exposureValue ? Json(*t.exposureValue) : Json(nullptr);
-        lights["toneMapper"] = std::move(toneMapper);
-        json["lights"] = std::move(lights);
-    }
-    if (report.ledger) {
-        Json ledger = Json::object();
-        ledger["balanced"] = report.ledger->IsBalanced();
-        for (const LedgerField& f : kLedgerFields)
-            ledger[f.key] = report.ledger->outstanding.*f.field;
-        json["assetLedger"] = std::move(ledger);
-    }
+    if (report.upgrade) json["upgrade"] = UpgradeJson(*report.upgrade);
+    if (report.lights) json["lights"] = LightsJson(*report.lights);
+    if (report.ledger) json["assetLedger"] = LedgerJson(*report.ledger);
     return json;
 }
 
@@ -386,6 +413,18 @@ constexpr SummaryCount kSummaryCounts[] = {
 
 }  // namespace
 
+/// The sum of one count over the entries that have it.
+long long SumCount(const std::vector<Json>& entries, const SummaryCount& summaryCount) {
+    long long total = 0;
+    for (const Json& entry : entries) {
+        const auto section = entry.find(summaryCount.section);
+        if (section == entry.end() || !section->is_object()) continue;
+        const auto count = section->find(summaryCount.count);
+        if (count != section->end() && count->is_number_integer()) total += count->get<long long>();
+    }
+    return total;
+}
+
 Json MakeReportDocument(const std::string& command, bool dryRun, const std::vector<Json>& entries) {
     Json json = Json::object();
     json["reportVersion"] = kReportVersion;
@@ -403,17 +442,8 @@ Json MakeReportDocument(const std::string& command, bool dryRun, const std::vect
     summary["inputs"] = static_cast<int>(entries.size());
     summary["done"] = done;
     summary["failed"] = static_cast<int>(entries.size()) - done;
-    for (const SummaryCount& c : kSummaryCounts) {
-        long long total = 0;
-        for (const Json& entry : entries) {
-            const auto section = entry.find(c.section);
-            if (section == entry.end() || !section->is_object()) continue;
-            const auto count = section->find(c.count);
-            if (count != section->end() && count->is_number_integer())
-                total += count->get<long long>();
-        }
-        summary[c.key] = total;
-    }
+    for (const SummaryCount& summaryCount : kSummaryCounts)
+        summary[summaryCount.key] = SumCount(entries, summaryCount);
     json["summary"] = std::move(summary);
     return json;
 }
@@ -423,70 +453,70 @@ std::string DumpReportJson(const Json& json) {
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+namespace {
+
+/// What --replace-phong-lambert did not do, or "" when it was not given or did its work.
+std::string PhongLambertNote(const UpgradeReport& upgrade, int leftWithoutLibrary) {
+    if (!upgrade.replacePhongLambert) return "";
+    if (leftWithoutLibrary > 0)
+        return "; " +
+               Plural(leftWithoutLibrary, "Phong/Lambert material", "Phong/Lambert materials") +
+               " left: the scene refers to no legacy library, so --replace-phong-lambert had "
+               "no effect";
+    if (upgrade.libraryDocument.empty())
+        return "; --replace-phong-lambert had no effect: the scene has no Phong or Lambert "
+               "materials";
+    if (upgrade.baseLibrary)
+        return "; --replace-phong-lambert had no effect: the scene uses the base asset library, "
+               "which is left as it is";
+    return "";
+}
+
+std::string UpgradeSummary(const UpgradeReport& upgrade) {
+    std::string part = std::to_string(upgrade.CountReplaced()) + " replaced, " +
+                       std::to_string(upgrade.CountLeft()) + " left";
+    const int leftWithoutLibrary = CountLeftWithoutLibrary(upgrade);
+    if (upgrade.libraryDocument.empty() && leftWithoutLibrary == 0)
+        part += " (the scene refers to no \"" + std::string(conventions::kLibraryDocumentName) +
+                "\" document)";
+    if (upgrade.replacePhongLambert)
+        part += PhongLambertNote(upgrade, leftWithoutLibrary);
+    else if (upgrade.baseLibrary)
+        part += " (the scene uses the base asset library, which is left as it is)";
+    return part;
+}
+
+std::string LightsSummary(const LightReport& lights) {
+    std::string part = ConvertedLightsWords(lights);
+    const int removed = CountDaylightSystemsRemoved(lights);
+    if (removed > 0)
+        part += ", " + Plural(removed, "daylight system", "daylight systems") + " removed";
+    if (lights.toneMapper.result == ToneMapperOutcome::Result::Made) part += ", tone mapper made";
+    return part;
+}
+
+/// Why a --library file was given for nothing, or "" when something was made from it.
+std::string UnusedLibraryNote(const ConversionReport& report) {
+    if (report.libraryFile.empty()) return "";
+    const bool upgradeUsed =
+        report.upgrade && !report.upgrade->libraryDocument.empty() && !report.upgrade->baseLibrary;
+    const bool lightsUsed = report.lights && !report.lights->lights.empty();
+    if (upgradeUsed || lightsUsed) return "";
+    if (!report.lights) return "--library had no effect: the scene refers to no legacy library";
+    if (!report.upgrade) return "--library had no effect: the scene has no Orrin lights or portals";
+    return "--library had no effect: the scene refers to no legacy library and has no Orrin "
+           "lights or portals";
+}
+
+}  // namespace
+
 std::string FormatReportSummary(const ConversionReport& report) {
     std::vector<std::string> parts;
-    if (report.upgrade) {
-        const UpgradeReport& u = *report.upgrade;
-        std::string part = std::to_string(u.CountReplaced()) + " replaced, " +
-                           std::to_string(u.CountLeft()) + " left";
-        const int phongLambert = static_cast<int>(
-            std::count_if(u.objects.begin(), u.objects.end(), [](const LegacyObjectOutcome& o) {
-                return o.result == LegacyObjectOutcome::Result::NoLegacyLibrary;
-            }));
-        if (u.libraryDocument.empty() && phongLambert == 0)
-            part +=
-                " (the scene refers to no \"" + std::string(kLegacyLibraryName) + "\" document)";
-        if (u.replacePhongLambert) {
-            if (phongLambert > 0)
-                part += "; " +
-                        Plural(phongLambert, "Phong/Lambert material", "Phong/Lambert materials") +
-                        " left: the scene refers to no legacy library, so "
-                        "--replace-phong-lambert had no effect";
-            else if (u.libraryDocument.empty())
-                part +=
-                    "; --replace-phong-lambert had no effect: the scene has no Phong or "
-                    "Lambert materials";
-            else if (u.baseLibrary)
-                part +=
-                    "; --replace-phong-lambert had no effect: the scene uses the base asset "
-                    "library, which is left as it is";
-        } else if (u.baseLibrary) {
-            part += " (the scene uses the base asset library, which is left as it is)";
-        }
-        parts.push_back(part);
-    }
-    if (report.lights) {
-        const LightReport& l = *report.lights;
-        std::string part =
-            Plural(l.CountConverted(LightOutcome::Kind::PhotometricLight), "photometric light",
-                   "photometric lights") +
-            " and " +
-            Plural(l.CountConverted(LightOutcome::Kind::DaylightPortal), "portal", "portals") +
-            " converted";
-        const auto removed =
-            std::count_if(l.daylightSystems.begin(), l.daylightSystems.end(),
-                          [](const DaylightSystemOutcome& d) { return d.removed; });
-        if (removed > 0)
-            part += ", " +
-                    Plural(static_cast<int>(removed), "daylight system", "daylight systems") +
-                    " removed";
-        if (l.toneMapper.result == ToneMapperOutcome::Result::Made) part += ", tone mapper made";
-        parts.push_back(part);
-    }
+    if (report.upgrade) parts.push_back(UpgradeSummary(*report.upgrade));
+    if (report.lights) parts.push_back(LightsSummary(*report.lights));
     // A library file given for nothing to be made from it is worth a word.
-    if (!report.libraryFile.empty()) {
-        const bool upgradeUsed = report.upgrade && !report.upgrade->libraryDocument.empty() &&
-                                 !report.upgrade->baseLibrary;
-        const bool lightsUsed = report.lights && !report.lights->lights.empty();
-        if (!upgradeUsed && !lightsUsed)
-            parts.push_back("--library had no effect: " +
-                            std::string(report.lights && !report.upgrade
-                                            ? "the scene has no Orrin lights or portals"
-                                        : !report.lights
-                                            ? "the scene refers to no legacy library"
-                                            : "the scene refers to no legacy library and has no "
-                                              "Orrin lights or portals"));
-    }
+    if (std::string note = UnusedLibraryNote(report); !note.empty())
+        parts.push_back(std::move(note));
     if (report.ledger && !report.ledger->IsBalanced())
         parts.push_back("the asset ledger is NOT balanced");
     std::string text;

@@ -259,14 +259,8 @@ KZorLight* LightNode(KZorScene* scene, KZorNode* parent, const char* name,
     return light;
 }
 
-void WriteOrrinLighting(const std::string& folder) {
-    KZorSdkManager manager;
-    KZorScene* scene = KZorScene::Create(&manager, "Orrin Lighting");
-    KZorNode* root = scene->GetRootNode();
-
-    KZorSurfaceLambert* plaster = KZorSurfaceLambert::Create(scene, "Plaster");
-    MeshNode(scene, root, "Room")->AddMaterial(plaster);
-
+/// Three photometric lights: a spot, an area light with a web, a uniform linear light.
+void AddPhotometricLights(KZorScene* scene, KZorNode* root) {
     // A spotlight (distribution 1) with its parameters on the light.
     KZorLight* spot = LightNode(scene, root, "TPoint01");
     PhotometricParameters(spot, "Orrin|TPoint", 1500.0, 1);
@@ -286,7 +280,9 @@ void WriteOrrinLighting(const std::string& folder) {
 
     // A linear light with a uniform distribution (0).
     PhotometricParameters(LightNode(scene, root, "TLinear01"), "Orrin|TLinear", 1200.0, 0);
+}
 
+void AddDaylightPortal(KZorScene* scene, KZorNode* root) {
     // A daylight portal in the window, with a sky map.
     KZorLight* portal = LightNode(scene, root, "Window Portal");
     KZorProperty orrin = Group(portal, "Orrin");
@@ -306,10 +302,12 @@ void WriteOrrinLighting(const std::string& folder) {
     Value(sky, "cutoff", DTFloat, 0.1f);
     Value(sky, "cutoff_rr", DTBool, false);
     Value(sky, "mode", DTInteger, 1);
-    KZorTexture* skyMap = KZorTexture::Create(&manager, "Sky Map");
+    KZorTexture* skyMap = KZorTexture::Create(scene->GetZorSdkManager(), "Sky Map");
     Value(skyMap, "bitmap_Bitmap", DTString, KString("textures/overcast_sky.hdr"));
     KZorProperty::Create(sky, "map", DTReference).ConnectSrcObject(skyMap);
+}
 
+void AddDaylightSystem(KZorScene* scene, KZorNode* root) {
     // Orrin's daylight system: a compass with an assembly (a null) holding the sun and the sky.
     KZorNode* compass = KZorNode::Create(scene, "Compass01");
     root->AddChild(compass);
@@ -318,23 +316,38 @@ void WriteOrrinLighting(const std::string& folder) {
     assembly->SetNodeAttribute(KZorNull::Create(scene, "Daylight Assembly Null"));
     LightNode(scene, assembly, "Sun");
     LightNode(scene, assembly, "Sky");
+}
 
+void AddExposureControl(KZorScene* scene) {
     // The photographic exposure control, set by camera (mode 1): f/8, 1/125 s, ISO 100.
     KZorExposureControl* exposure =
         KZorExposureControl::Create(scene, "Photographic Exposure Control");
-    KZorProperty p = Group(exposure, "Orrin|p");
-    Value(p, "exposure_mode", DTInteger, 1);
-    Value(p, "exposure_value", DTDouble, 10.0);
-    Value(p, "f_stop", DTDouble, 8.0);
-    Value(p, "shutter_speed", DTDouble, 125.0);
-    Value(p, "film_isoUI", DTDouble, 100.0);
-    Value(p, "burn_highlights", DTDouble, 0.3);
-    Value(p, "gammaOnOff", DTBool, false);
-    Value(p, "gamma", DTDouble, 2.2);
-    Value(p, "midtones", DTDouble, 1.1);
-    Value(p, "shadows", DTDouble, 0.25);
-    Value(p, "whitepointKelvin", DTDouble, 5600.0);
-    Value(p, "saturation", DTDouble, 1.05);
+    KZorProperty parameters = Group(exposure, "Orrin|p");
+    Value(parameters, "exposure_mode", DTInteger, 1);
+    Value(parameters, "exposure_value", DTDouble, 10.0);
+    Value(parameters, "f_stop", DTDouble, 8.0);
+    Value(parameters, "shutter_speed", DTDouble, 125.0);
+    Value(parameters, "film_isoUI", DTDouble, 100.0);
+    Value(parameters, "burn_highlights", DTDouble, 0.3);
+    Value(parameters, "gammaOnOff", DTBool, false);
+    Value(parameters, "gamma", DTDouble, 2.2);
+    Value(parameters, "midtones", DTDouble, 1.1);
+    Value(parameters, "shadows", DTDouble, 0.25);
+    Value(parameters, "whitepointKelvin", DTDouble, 5600.0);
+    Value(parameters, "saturation", DTDouble, 1.05);
+}
+
+void WriteOrrinLighting(const std::string& folder) {
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Orrin Lighting");
+    KZorNode* root = scene->GetRootNode();
+
+    KZorSurfaceLambert* plaster = KZorSurfaceLambert::Create(scene, "Plaster");
+    MeshNode(scene, root, "Room")->AddMaterial(plaster);
+    AddPhotometricLights(scene, root);
+    AddDaylightPortal(scene, root);
+    AddDaylightSystem(scene, root);
+    AddExposureControl(scene);
 
     SceneFile::Save(*scene, folder + "/orrin_lighting.zorscene");
 }

@@ -7,6 +7,7 @@
 
 #include "ToolText.h"
 #include "vlrnasset_converters/GenericMaterialTranslator.h"
+#include "vlrnconventions/SceneConventions.h"
 
 namespace vlrnasset_converters {
 
@@ -34,7 +35,7 @@ int TranslationReport::CountTranslated() const {
 
 namespace {
 
-constexpr const char* kGenericSchema = "Generic";
+using vlrnasset_converters::conventions::kGenericSchema;
 constexpr const char* kTranslationSuffix = " (Generic)";
 
 std::string GetObjectName(const assets::IAssetInstance& material) {

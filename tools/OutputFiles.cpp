@@ -106,6 +106,19 @@ void OutputSet::Add(const std::string& path, const std::string& text) {
     Add(path, [&](const Sink& sink) { sink(text); });
 }
 
+namespace {
+
+/// A replaced file keeps its permissions; a new one gets those the user's umask allows.
+mode_t GetOutputMode(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
 void OutputSet::Add(const std::string& path, const std::function<void(const Sink&)>& write) {
     if (path == "-") {
         write([&](std::string_view piece) { mStandardOutput += piece; });
@@ -138,17 +151,7 @@ void OutputSet::Add(const std::string& path, const std::function<void(const Sink
     if (fd < 0) throw ToolError(kExitFailure, path + ": cannot be written: " + SystemError());
     mStaged.push_back(Staged{path, temporary});
 
-    // A replaced file keeps its permissions; a new one gets those the user's umask allows.
-    struct stat status {};
-    mode_t mode = 0;
-    if (stat(path.c_str(), &status) == 0) {
-        mode = status.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool written = fchmod(fd, mode) == 0;
+    bool written = fchmod(fd, GetOutputMode(path)) == 0;
     try {
         write([&](std::string_view text) {
             for (std::size_t done = 0; written && done < text.size();) {

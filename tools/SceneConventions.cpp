@@ -8,40 +8,16 @@ namespace zorconvert {
 
 using namespace zorsdk_cm_infra;
 
-const char* const kLegacyLibraryName = "VLRNLibrary";
-const char* const kBaseLibraryMarker = "assetlibrary_base.vlrnlib";
-
-namespace {
-
-/// The marker property of each kind of Orrin photometric light, in the order they are tested.
-struct PhotometricMarker {
-    const char* property;
-    const char* kind;
-};
-constexpr PhotometricMarker kPhotometricMarkers[] = {
-    {"Orrin|TPointParameters", "TPoint"},   {"Orrin|FPointParameters", "FPoint"},
-    {"Orrin|TLinearParameters", "TLinear"}, {"Orrin|FLinearParameters", "FLinear"},
-    {"Orrin|TAreaParameters", "TArea"},     {"Orrin|FAreaParameters", "FArea"},
-};
-
-/// The class ids Orrin gives a daylight portal.
-struct PortalMarker {
-    const char* property;
-    int value;
-};
-constexpr PortalMarker kPortalMarkers[] = {
-    {"Orrin|ClassIDa", 861693276}, {"Orrin|ClassIDb", 941707697}, {"Orrin|SuperClassID", 48}};
-
-constexpr const char* kLegacyBitmapNames[] = {"Bitmap", "Bumpmap", "Colormap", "Decalbumpmap",
-                                              "Decalmap"};
-
-}  // namespace
+using conventions::IsUpgradedObject;
+using conventions::PhotometricKind;
+using conventions::PortalClassId;
 
 KZorDocument* FindLegacyLibrary(const KZorScene& scene) {
     std::vector<KZorDocument*> documents;
     scene.GetReferencedDocuments(documents);
     for (KZorDocument* document : documents)
-        if (document && KString(document->GetName()) == kLegacyLibraryName) return document;
+        if (document && KString(document->GetName()) == conventions::kLibraryDocumentName)
+            return document;
     return nullptr;
 }
 
@@ -54,34 +30,14 @@ std::string GetDocumentFileName(const KZorDocument& document) {
 }
 
 bool IsLegacyObjectClass(const KZorObject& object) {
-    for (const kZorClassId& id :
-         {KZorEnvironment::ClassId, KZorLight::ClassId, KZorProceduralGeometry::ClassId,
-          KZorSurfaceMaterial::ClassId, KZorTexture::ClassId, KZorSwatchScene::ClassId,
-          KZorSceneEffect::ClassId})
+    for (const kZorClassId& id : conventions::GetLegacyObjectClassIds())
         if (object.Is(id)) return true;
     return false;
 }
 
-bool IsPhongOrLambert(const KZorObject& object) {
-    return object.Is(KZorSurfacePhong::ClassId) || object.Is(KZorSurfaceLambert::ClassId);
-}
-
 std::string GetDefinitionNameForLegacyName(const std::string& name) {
-    for (const char* bitmap : kLegacyBitmapNames)
-        if (name == bitmap) return "UnifiedBitmap";
-    return name;
+    return conventions::IsLegacyBitmapName(name) ? conventions::kUnifiedBitmapDefinition : name;
 }
-
-namespace {
-
-// An object the upgrade made carries its asset type under the asset-type flag; the upgrade
-// never takes it for a legacy object.
-bool IsUpgradedObject(const KZorObject& object) {
-    const KZorProperty marker = object.FindProperty("assettype", true);
-    return marker.IsValid() && marker.GetFlag(eZorPropertyAssetType);
-}
-
-}  // namespace
 
 std::vector<LegacyObject> CollectLegacyObjects(const KZorScene& scene, bool replacePhongLambert) {
     std::vector<LegacyObject> objects;
@@ -115,23 +71,23 @@ std::vector<LegacyObject> CollectLegacyObjects(const KZorScene& scene, bool repl
 }
 
 std::string GetPhotometricKind(const KZorObject& object) {
-    for (const PhotometricMarker& marker : kPhotometricMarkers)
-        if (object.FindPropertyHierarchical(marker.property, true).IsValid()) return marker.kind;
+    for (const PhotometricKind& kind : conventions::kPhotometricKinds)
+        if (object.FindPropertyHierarchical(kind.marker, true).IsValid()) return kind.kind;
     return "";
 }
 
 bool IsDaylightPortal(const KZorObject& object) {
-    for (const PortalMarker& marker : kPortalMarkers) {
-        const KZorProperty property = object.FindPropertyHierarchical(marker.property, true);
+    for (const PortalClassId& id : conventions::kDaylightPortalClassIds) {
+        const KZorProperty property = object.FindPropertyHierarchical(id.path, true);
         int value = 0;
-        if (!property.IsValid() || !property.Get(&value, eZorInt) || value != marker.value)
+        if (!property.IsValid() || !property.Get(&value, eZorInt) || value != id.value)
             return false;
     }
     return true;
 }
 
 bool IsDaylightSystem(const KZorObject& object) {
-    return KString(object.GetName()).Lower().Find("compass") >= 0;
+    return KString(object.GetName()).Lower().Find(conventions::kDaylightSystemNamePart) >= 0;
 }
 
 std::vector<OrrinElement> CollectOrrinElements(const KZorScene& scene) {
@@ -175,7 +131,7 @@ KZorObject* FindExposureControl(const KZorScene& scene) {
 
 KZorObject* FindToneMapper(const KZorScene& scene) {
     const kZorClassId toneMapper =
-        scene.GetZorSdkManager()->FindClass("KZorImageProcessSimpleToneMapper");
+        scene.GetZorSdkManager()->FindClass(conventions::kToneMapperClassName);
     if (!toneMapper.IsValid() || scene.GetSrcObjectCount(toneMapper) == 0) return nullptr;
     return scene.GetSrcObject(toneMapper, 0);
 }

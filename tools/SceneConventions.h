@@ -3,18 +3,18 @@
 // What the tool recognises in a scene to describe it and to report on a conversion: the legacy
 // library document and its objects, and the objects that Orrin leaves in a scene. The tool
 // looks at the scene before and after the module's work and compares; the module itself
-// reports nothing.
+// reports nothing. The names, markers and class ids come from the plug-in's own conventions
+// (vlrnconventions/SceneConventions.h), so the tool finds what the plug-in converts.
 
 #include <string>
 #include <vector>
 
+#include "vlrnconventions/SceneConventions.h"
 #include "zorsdk/zorsdk.h"
 
 namespace zorconvert {
 
-/// The name of the legacy material library document, and the marker of the base asset library.
-extern const char* const kLegacyLibraryName;  // "VLRNLibrary"
-extern const char* const kBaseLibraryMarker;  // "assetlibrary_base.vlrnlib"
+namespace conventions = vlrnasset_converters::conventions;
 
 /// The first of the scene's referenced documents named "VLRNLibrary", or null.
 zorsdk_cm_infra::KZorDocument* FindLegacyLibrary(const zorsdk_cm_infra::KZorScene& scene);
@@ -24,7 +24,7 @@ std::string GetDocumentFileName(const zorsdk_cm_infra::KZorDocument& document);
 /// True for the classes the material upgrade replaces: environments, lights, procedural
 /// geometry, surface materials, textures, swatch scenes and scene effects.
 bool IsLegacyObjectClass(const zorsdk_cm_infra::KZorObject& object);
-bool IsPhongOrLambert(const zorsdk_cm_infra::KZorObject& object);
+using conventions::IsPhongOrLambert;
 
 /// The definition the upgrade looks up for a legacy name: "UnifiedBitmap" for the five legacy
 /// bitmap kinds ("Bitmap", "Bumpmap", "Colormap", "Decalbumpmap", "Decalmap"), else the name.

@@ -14,37 +14,13 @@ using velorin::platform::scenefile::SceneDocuments;
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-    return "\"" + EscapeText(text) + "\"";
-}
-
-/// Rows of cells as aligned columns; every cell escaped, since names come from the file.
-void WriteRows(std::ostringstream& out, std::vector<std::vector<std::string>> rows) {
-    for (auto& row : rows)
-        for (std::string& cell : row) cell = EscapeText(cell);
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows)
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (widths.size() <= c) widths.push_back(0);
-            widths[c] = std::max(widths[c], row[c].size());
-        }
-    for (const auto& row : rows) {
-        std::string line = " ";
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            line += ' ';
-            line += row[c];
-            if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 1, ' ');
-        }
-        out << line << "\n";
-    }
-}
-
 std::string ExposureMode(const KZorObject& control) {
-    const KZorProperty mode = control.FindPropertyHierarchical("Orrin|p|exposure_mode", true);
+    const KZorProperty mode =
+        control.FindPropertyHierarchical(conventions::kExposureModePath, true);
     int value = 0;
     if (!mode.IsValid() || !mode.Get(&value, eZorInt)) return "no exposure mode";
-    if (value == 0) return "exposure value mode";
-    if (value == 1) return "camera mode";
+    if (value == conventions::kExposureModeValue) return "exposure value mode";
+    if (value == conventions::kExposureModeCamera) return "camera mode";
     return "mode " + std::to_string(value);
 }
 
@@ -84,7 +60,7 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
                            const std::string& path) {
     const KZorScene& scene = *documents.scene;
     std::ostringstream out;
-    out << "Scene " << Quoted(scene.GetName()) << " in " << EscapeText(path) << "\n";
+    out << "Scene " << QuoteText(scene.GetName()) << " in " << EscapeText(path) << "\n";
 
     out << "\nDocuments\n";
     std::vector<std::vector<std::string>> rows;
@@ -95,7 +71,7 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
                         : file.empty()     ? "(no file)"
                                            : file});
     }
-    WriteRows(out, rows);
+    WriteColumns(out, rows, false);
 
     std::map<std::string, int> classes;
     for (int i = 0; i < manager.GetObjectCount(); ++i)
@@ -103,12 +79,13 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
     out << "\nObjects by class (" << manager.GetObjectCount() << " in all)\n";
     rows.clear();
     for (const auto& [name, count] : classes) rows.push_back({name, std::to_string(count)});
-    WriteRows(out, rows);
+    WriteColumns(out, rows, false);
 
     const KZorDocument* library = FindLegacyLibrary(scene);
     out << "\nLegacy objects";
     if (!library) {
-        out << ": none (no library document named " << Quoted(kLegacyLibraryName) << ")\n";
+        out << ": none (no library document named " << QuoteText(conventions::kLibraryDocumentName)
+            << ")\n";
     } else {
         std::vector<LegacyObject> legacy = CollectLegacyObjects(scene, false);
         // Library first, then the scene; within each by class and name. (After an upgrade the
@@ -123,20 +100,20 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
                 return std::string(a.object->GetName()) < b.object->GetName();
             });
         const std::string file = GetDocumentFileName(*library);
-        out << " (" << legacy.size() << ", library document " << Quoted(library->GetName());
-        if (file.find(kBaseLibraryMarker) != std::string::npos)
+        out << " (" << legacy.size() << ", library document " << QuoteText(library->GetName());
+        if (file.find(conventions::kBaseLibraryMarker) != std::string::npos)
             out << ", the base asset library: left as they are";
         out << ")\n";
         rows = {{"Document", "Class", "Name", "Looked up as"}};
         for (const LegacyObject& o : legacy) {
             const std::string definition = GetDefinitionNameForLegacyName(o.lookupName);
-            std::string from = Quoted(o.lookupName);
+            std::string from = QuoteText(o.lookupName);
             if (definition != o.lookupName) from += " as " + definition;
             if (!o.candidate) from += ", only with --replace-phong-lambert";
             rows.push_back({o.document->GetName(), o.object->GetRuntimeClassId().GetName(),
                             o.object->GetName(), from});
         }
-        WriteRows(out, rows);
+        WriteColumns(out, rows, false);
     }
 
     const std::vector<OrrinElement> orrin = CollectOrrinElements(scene);
@@ -158,7 +135,7 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
         if (exposure)
             rows.push_back(
                 {"-", exposure->GetName(), "exposure control (" + ExposureMode(*exposure) + ")"});
-        WriteRows(out, rows);
+        WriteColumns(out, rows, false);
     }
     return out.str();
 }

@@ -27,6 +27,50 @@ std::string EscapeText(const std::string& text) {
     return escaped;
 }
 
+std::string QuoteText(const std::string& text) {
+    return "\"" + EscapeText(text) + "\"";
+}
+
+namespace {
+
+/// The width of each column: its longest cell.
+std::vector<std::size_t> ColumnWidths(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows)
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            if (widths.size() <= column) widths.push_back(0);
+            widths[column] = std::max(widths[column], row[column].size());
+        }
+    return widths;
+}
+
+}  // namespace
+
+void WriteColumns(std::ostream& out, std::vector<std::vector<std::string>> rows,
+                  bool underlineHeading) {
+    for (auto& row : rows)
+        for (std::string& cell : row) cell = EscapeText(cell);
+    const std::vector<std::size_t> widths = ColumnWidths(rows);
+    for (std::size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
+        const std::vector<std::string>& row = rows[rowIndex];
+        std::string line = " ";
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            line += ' ';
+            line += row[column];
+            if (column + 1 < row.size())
+                line += std::string(widths[column] - row[column].size() + 1, ' ');
+        }
+        out << line << "\n";
+        if (underlineHeading && rowIndex == 0) {
+            std::string rule = " ";
+            for (std::size_t column = 0; column < widths.size(); ++column)
+                rule += " " + std::string(widths[column], '-') +
+                        (column + 1 < widths.size() ? " " : "");
+            out << rule << "\n";
+        }
+    }
+}
+
 namespace {
 
 std::size_t EditDistance(const std::string& a, const std::string& b) {

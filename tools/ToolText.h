@@ -3,6 +3,7 @@
 // Text as the tool shows it to people: names from a file printed so that no byte of them can
 // move the cursor or end a line, and the closest of a few known words to a mistyped one.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@ namespace zorconvert {
 /// for the others (escape, NUL, DEL, ...). Other bytes, UTF-8 included, are kept as they are;
 /// a backslash too, so that a message the file readers escaped already reads the same.
 std::string EscapeText(const std::string& text);
+
+/// The text escaped and in double quotes, as names from a file are shown in messages.
+std::string QuoteText(const std::string& text);
+
+/// Rows of cells as aligned columns, two spaces in from the left; every cell escaped, since
+/// names come from the file. With underlineHeading the first row is underlined with dashes.
+void WriteColumns(std::ostream& out, std::vector<std::vector<std::string>> rows,
+                  bool underlineHeading);
 
 /// The word of words closest to typed by edit distance, or "" when none is close enough to be
 /// a likely typing slip (at most a third of the typed word's letters, and at least one, apart).

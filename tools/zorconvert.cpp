@@ -33,8 +33,8 @@ struct Arguments {
     int jobs = 1;
 };
 
-bool IsBatch(const Arguments& a) {
-    return a.inputs.size() > 1 || !a.outDir.empty();
+bool IsBatch(const Arguments& arguments) {
+    return arguments.inputs.size() > 1 || !arguments.outDir.empty();
 }
 
 /// Reads -j as people write it: a whole number, 1 or more.
@@ -53,138 +53,326 @@ int ReadJobs(const std::string& text) {
 }
 
 /// The file a batch writes for an input in --out-dir.
-std::string GetBatchOutput(const Arguments& a, const std::string& input) {
-    if (a.outDir.empty()) return a.options.inPlace ? GetInPlaceOutput(input) : "";
+std::string GetBatchOutput(const Arguments& arguments, const std::string& input) {
+    if (arguments.outDir.empty()) return arguments.options.inPlace ? GetInPlaceOutput(input) : "";
     const std::string name = fs::path(input).filename().string();
-    return (fs::path(a.outDir) / (a.options.command == Command::Inspect
-                                      ? fs::path(name).stem().string() + ".dot"
-                                      : name))
+    return (fs::path(arguments.outDir) / (arguments.options.command == Command::Inspect
+                                              ? fs::path(name).stem().string() + ".dot"
+                                              : name))
         .string();
+}
+
+/// The combinations of inputs and outputs that CLI11 cannot check.
+void CheckOutputsGiven(const Arguments& arguments) {
+    const CommandOptions& options = arguments.options;
+    const bool inspect = options.command == Command::Inspect;
+    if (!IsBatch(arguments)) {
+        if (!inspect && options.output.empty() && !options.dryRun && !options.inPlace)
+            throw ToolError(kExitUsage,
+                            "no output: give -o FILE (- for standard output), "
+                            "--in-place or --dry-run");
+        return;
+    }
+    if (!options.output.empty())
+        throw ToolError(kExitUsage, "-o names one output; with several inputs give --out-dir DIR");
+    if (inspect && !options.dot.empty())
+        throw ToolError(
+            kExitUsage,
+            "--dot names one graph; with several inputs give --out-dir DIR for the graphs");
+    if (!inspect && arguments.outDir.empty() && !options.dryRun && !options.inPlace)
+        throw ToolError(kExitUsage,
+                        "several inputs need --out-dir DIR (or --in-place, or --dry-run)");
+    if (arguments.outDir.empty()) return;
+    std::set<std::string> names;
+    for (const std::string& input : arguments.inputs)
+        if (!names.insert(fs::path(input).filename().string()).second)
+            throw ToolError(kExitUsage,
+                            "two inputs are named " + fs::path(input).filename().string() +
+                                " and would write the same output in " + arguments.outDir);
 }
 
 /// Checks what CLI11 cannot: the combinations of inputs and outputs, and that no output is an
 /// input. Runs before any work.
-void CheckArguments(Arguments& a) {
-    a.jobs = ReadJobs(a.jobsText);
-    const bool inspect = a.options.command == Command::Inspect;
-    const CommandOptions& o = a.options;
-    if (!IsBatch(a)) {
-        if (!inspect && o.output.empty() && !o.dryRun && !o.inPlace)
-            throw ToolError(kExitUsage,
-                            "no output: give -o FILE (- for standard output), "
-                            "--in-place or --dry-run");
-    } else {
-        if (!o.output.empty())
-            throw ToolError(kExitUsage,
-                            "-o names one output; with several inputs give --out-dir DIR");
-        if (inspect && !o.dot.empty())
-            throw ToolError(
-                kExitUsage,
-                "--dot names one graph; with several inputs give --out-dir DIR for the graphs");
-        if (!inspect && a.outDir.empty() && !o.dryRun && !o.inPlace)
-            throw ToolError(kExitUsage,
-                            "several inputs need --out-dir DIR (or --in-place, or --dry-run)");
-        if (!a.outDir.empty()) {
-            std::set<std::string> names;
-            for (const std::string& input : a.inputs)
-                if (!names.insert(fs::path(input).filename().string()).second)
-                    throw ToolError(kExitUsage,
-                                    "two inputs are named " + fs::path(input).filename().string() +
-                                        " and would write the same output in " + a.outDir);
-        }
-    }
-
-    std::vector<std::string> inputs = a.inputs;
-    if (!o.library.empty()) inputs.push_back(o.library);
+void CheckArguments(Arguments& arguments) {
+    arguments.jobs = ReadJobs(arguments.jobsText);
+    CheckOutputsGiven(arguments);
+    const CommandOptions& options = arguments.options;
+    std::vector<std::string> inputs = arguments.inputs;
+    if (!options.library.empty()) inputs.push_back(options.library);
     std::vector<PlannedOutput> outputs;
-    if (!o.dryRun) {
-        if (!o.output.empty()) outputs.push_back({"-o", o.output, ""});
-        if (!o.dot.empty()) outputs.push_back({"--dot", o.dot, ""});
-        if (!a.outDir.empty())
-            for (const std::string& input : a.inputs)
-                outputs.push_back({"--out-dir", GetBatchOutput(a, input), input});
+    if (!options.dryRun) {
+        if (!options.output.empty()) outputs.push_back({"-o", options.output, ""});
+        if (!options.dot.empty()) outputs.push_back({"--dot", options.dot, ""});
+        if (!arguments.outDir.empty())
+            for (const std::string& input : arguments.inputs)
+                outputs.push_back({"--out-dir", GetBatchOutput(arguments, input), input});
     }
-    if (!o.reportJson.empty()) outputs.push_back({"--report-json", o.reportJson, ""});
+    if (!options.reportJson.empty()) outputs.push_back({"--report-json", options.reportJson, ""});
     RefuseOutputsOverInputs(inputs, outputs);
 }
 
-/// The command line of a worker for one input of a batch.
-std::vector<std::string> WorkerArguments(const Arguments& a, const std::string& input,
-                                         const std::string& output, const std::string& reportJson) {
-    const CommandOptions& o = a.options;
-    std::vector<std::string> args{GetCommandName(o.command), input};
-    if (o.inPlace) {
-        args.push_back("--in-place");
-    } else if (!output.empty()) {
-        args.insert(args.end(), {o.command == Command::Inspect ? "--dot" : "-o", output});
-    }
-    if (!o.library.empty()) args.insert(args.end(), {"--library", o.library});
-    if (o.replacePhongLambert) args.push_back("--replace-phong-lambert");
-    if (o.includeGeneric) args.push_back("--include-generic");
-    if (o.report) args.push_back("--report");
-    if (o.dryRun) args.push_back("--dry-run");
-    if (o.quiet) args.push_back("-q");
-    if (o.check) args.push_back("--check");
-    if (!reportJson.empty()) args.insert(args.end(), {"--report-json", reportJson});
-    return args;
+// The options ------------------------------------------------------------------------------
+
+/// The subcommands an option belongs to, as bits.
+enum CommandSet : unsigned {
+    kUpgrade = 1u << static_cast<unsigned>(Command::Upgrade),
+    kLights = 1u << static_cast<unsigned>(Command::Lights),
+    kAll = 1u << static_cast<unsigned>(Command::All),
+    kTranslate = 1u << static_cast<unsigned>(Command::Translate),
+    kInspect = 1u << static_cast<unsigned>(Command::Inspect),
+    kSceneConversions = kUpgrade | kLights | kAll,
+    kConversions = kSceneConversions | kTranslate,
+    kEveryCommand = kConversions | kInspect,
+};
+
+constexpr bool BelongsTo(unsigned commands, Command command) {
+    return (commands & (1u << static_cast<unsigned>(command))) != 0;
 }
 
-int RunBatchOfInputs(const Arguments& a) {
-    fs::path reportFolder;
-    if (!a.options.reportJson.empty()) {
-        std::error_code error;
-        const fs::path temporary = fs::temp_directory_path(error);
-        std::string pattern =
-            ((error ? fs::path("/tmp") : temporary) / "zorconvert-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw ToolError(kExitFailure, pattern +
-                                              ": cannot make a folder for the worker "
-                                              "reports: " +
-                                              std::strerror(errno));
-        reportFolder = pattern;
-    }
+/// Where an option's value goes: a flag or a text of the command options, or a text that only
+/// the batch reads.
+struct OptionTarget {
+    bool CommandOptions::*flag = nullptr;
+    std::string CommandOptions::*text = nullptr;
+    std::string Arguments::*batchText = nullptr;
+};
+constexpr OptionTarget Flag(bool CommandOptions::*flag) {
+    return OptionTarget{flag, nullptr, nullptr};
+}
+constexpr OptionTarget Text(std::string CommandOptions::*text) {
+    return OptionTarget{nullptr, text, nullptr};
+}
+constexpr OptionTarget BatchText(std::string Arguments::*text) {
+    return OptionTarget{nullptr, nullptr, text};
+}
 
+/// How a batch hands an option to its workers.
+enum class Forward {
+    AsGiven,   // the same option and value
+    PerInput,  // the batch gives each worker its own (-o, --dot, --in-place, --report-json)
+    Never,     // read by the batch itself (--out-dir, -j)
+};
+
+/// One option of the command line: the parser, the help and the workers' command lines are all
+/// made from these rows, in this order.
+struct OptionRow {
+    const char* names;     // CLI11's names; the last is the one a worker is given
+    const char* typeName;  // the value's word in the help; null for a flag
+    const char* help;
+    unsigned commands;        // CommandSet
+    const char* excludes[2];  // options given earlier in the table that this one excludes
+    OptionTarget target;
+    Forward forward;
+};
+
+const OptionRow kOptionRows[] = {
+    {"--out-dir",
+     "DIR",
+     "Output folder for several inputs",
+     kEveryCommand,
+     {},
+     BatchText(&Arguments::outDir),
+     Forward::Never},
+    {"-o,--output",
+     "FILE",
+     "Output file (one input; - for standard output)",
+     kConversions,
+     {"--out-dir"},
+     Text(&CommandOptions::output),
+     Forward::PerInput},
+    {"--in-place",
+     nullptr,
+     "Replace each input with its conversion, once it succeeded",
+     kConversions,
+     {"--output", "--out-dir"},
+     Flag(&CommandOptions::inPlace),
+     Forward::PerInput},
+    {"--library",
+     "FILE",
+     "Asset library file (default: the embedded library)",
+     kSceneConversions,
+     {},
+     Text(&CommandOptions::library),
+     Forward::AsGiven},
+    {"--replace-phong-lambert",
+     nullptr,
+     "Also replace the scene's own Phong and Lambert materials",
+     kUpgrade | kAll,
+     {},
+     Flag(&CommandOptions::replacePhongLambert),
+     Forward::AsGiven},
+    {"--include-generic",
+     nullptr,
+     "Also translate materials that are Generic already",
+     kTranslate,
+     {},
+     Flag(&CommandOptions::includeGeneric),
+     Forward::AsGiven},
+    {"--dot",
+     "FILE",
+     "Write the scene graph as DOT to FILE (- for standard output)",
+     kInspect,
+     {},
+     Text(&CommandOptions::dot),
+     Forward::PerInput},
+    {"--report",
+     nullptr,
+     "Print what changed as tables (to standard error)",
+     kConversions,
+     {},
+     Flag(&CommandOptions::report),
+     Forward::AsGiven},
+    {"--report-json",
+     "FILE",
+     "Write what changed as JSON to FILE (- for standard output)",
+     kConversions,
+     {},
+     Text(&CommandOptions::reportJson),
+     Forward::PerInput},
+    {"--check",
+     nullptr,
+     "Check the scene's invariants after converting (broken: exit 70)",
+     kConversions,
+     {},
+     Flag(&CommandOptions::check),
+     Forward::AsGiven},
+    {"--dry-run",
+     nullptr,
+     "Run and report, but write no output",
+     kEveryCommand,
+     {},
+     Flag(&CommandOptions::dryRun),
+     Forward::AsGiven},
+    {"-q,--quiet",
+     nullptr,
+     "Print errors only",
+     kEveryCommand,
+     {},
+     Flag(&CommandOptions::quiet),
+     Forward::AsGiven},
+    {"-j,--jobs",
+     "N",
+     "Workers at a time for several inputs (default 1)",
+     kEveryCommand,
+     {},
+     BatchText(&Arguments::jobsText),
+     Forward::Never},
+};
+
+/// The name a worker is given an option under: the last of its names.
+std::string ForwardedName(const OptionRow& row) {
+    const std::string names = row.names;
+    return names.substr(names.rfind(',') + 1);
+}
+
+/// The command line of a worker for one input of a batch.
+std::vector<std::string> WorkerArguments(const Arguments& arguments, const std::string& input,
+                                         const std::string& output, const std::string& reportJson) {
+    const CommandOptions& options = arguments.options;
+    std::vector<std::string> workerArguments{GetCommandName(options.command), input};
+    if (options.inPlace) {
+        workerArguments.push_back("--in-place");
+    } else if (!output.empty()) {
+        workerArguments.insert(workerArguments.end(),
+                               {options.command == Command::Inspect ? "--dot" : "-o", output});
+    }
+    for (const OptionRow& row : kOptionRows) {
+        if (row.forward != Forward::AsGiven || !BelongsTo(row.commands, options.command)) continue;
+        if (row.target.flag && options.*row.target.flag)
+            workerArguments.push_back(ForwardedName(row));
+        else if (row.target.text && !(options.*row.target.text).empty())
+            workerArguments.insert(workerArguments.end(),
+                                   {ForwardedName(row), options.*row.target.text});
+    }
+    if (!reportJson.empty())
+        workerArguments.insert(workerArguments.end(), {"--report-json", reportJson});
+    return workerArguments;
+}
+
+/// Adds the subcommand's input and its rows of the option table.
+void AddOptions(CLI::App& subcommand, Command command, const char* inputWord,
+                Arguments& arguments) {
+    subcommand
+        .add_option(inputWord, arguments.inputs, std::string(inputWord) + " file(s) to work on")
+        ->type_name("")
+        ->required();
+    for (const OptionRow& row : kOptionRows) {
+        if (!BelongsTo(row.commands, command)) continue;
+        CLI::Option* option = nullptr;
+        if (row.target.flag)
+            option = subcommand.add_flag(row.names, arguments.options.*row.target.flag, row.help);
+        else if (row.target.text)
+            option = subcommand.add_option(row.names, arguments.options.*row.target.text, row.help);
+        else
+            option = subcommand.add_option(row.names, arguments.*row.target.batchText, row.help);
+        if (row.typeName) option->type_name(row.typeName);
+        for (const char* excluded : row.excludes)
+            if (excluded) option->excludes(subcommand.get_option(excluded));
+    }
+}
+
+// The batch ----------------------------------------------------------------------------------
+
+/// A temporary folder for the workers' JSON reports.
+fs::path MakeReportFolder() {
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    std::string pattern = ((error ? fs::path("/tmp") : temporary) / "zorconvert-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw ToolError(kExitFailure, pattern + ": cannot make a folder for the worker reports: " +
+                                          std::strerror(errno));
+    return pattern;
+}
+
+/// The entry of one input in the batch's JSON report: its worker's, or a failed one.
+nlohmann::ordered_json GetBatchEntry(const BatchResult& result, bool dryRun) {
+    const auto worker = nlohmann::ordered_json::parse(result.reportJson, nullptr, false);
+    const bool hasEntry = !worker.is_discarded() && worker.is_object() &&
+                          worker.contains("inputs") && worker["inputs"].is_array() &&
+                          worker["inputs"].size() == 1;
+    if (result.exitCode == 0 && hasEntry) return worker["inputs"][0];
+    return FormatFailedEntry(result.input, dryRun ? "" : result.output,
+                             result.exitCode == 0 ? kExitInternal : result.exitCode,
+                             result.exitCode == 0 ? "the worker wrote no report" : result.error);
+}
+
+/// Writes the batch's JSON report from its workers' and removes their folder.
+void WriteBatchReport(const Arguments& arguments, const std::vector<BatchResult>& results,
+                      const fs::path& reportFolder) {
+    std::vector<nlohmann::ordered_json> entries;
+    entries.reserve(results.size());
+    for (const BatchResult& result : results)
+        entries.push_back(GetBatchEntry(result, arguments.options.dryRun));
+    std::error_code ignored;
+    fs::remove_all(reportFolder, ignored);
+    OutputSet outputs;
+    outputs.Add(arguments.options.reportJson,
+                DumpReportJson(MakeReportDocument(GetCommandName(arguments.options.command),
+                                                  arguments.options.dryRun, entries)));
+    outputs.Commit();
+}
+
+int RunBatchOfInputs(const Arguments& arguments) {
+    const fs::path reportFolder =
+        arguments.options.reportJson.empty() ? fs::path() : MakeReportFolder();
     std::vector<BatchJob> jobs;
-    jobs.reserve(a.inputs.size());
-    for (std::size_t i = 0; i < a.inputs.size(); ++i) {
-        const std::string& input = a.inputs[i];
-        const std::string output = GetBatchOutput(a, input);
+    jobs.reserve(arguments.inputs.size());
+    for (std::size_t i = 0; i < arguments.inputs.size(); ++i) {
+        const std::string& input = arguments.inputs[i];
+        const std::string output = GetBatchOutput(arguments, input);
         const std::string reportJson =
             reportFolder.empty() ? "" : (reportFolder / (std::to_string(i) + ".json")).string();
-        jobs.push_back(
-            BatchJob{input, output, WorkerArguments(a, input, output, reportJson), reportJson});
+        jobs.push_back(BatchJob{input, output,
+                                WorkerArguments(arguments, input, output, reportJson), reportJson});
     }
-    const bool progress = !a.options.quiet && isatty(STDERR_FILENO) == 1;
-    const std::vector<BatchResult> results = RunBatch(jobs, a.jobs, progress, std::cout, std::cerr);
+    const bool progress = !arguments.options.quiet && isatty(STDERR_FILENO) == 1;
+    const std::vector<BatchResult> results =
+        RunBatch(jobs, arguments.jobs, progress, std::cout, std::cerr);
 
+    if (!reportFolder.empty()) WriteBatchReport(arguments, results, reportFolder);
     std::vector<std::string> failed;
-    for (const BatchResult& r : results)
-        if (r.exitCode != 0) failed.push_back(r.input);
-
-    if (!reportFolder.empty()) {
-        std::vector<nlohmann::ordered_json> entries;
-        entries.reserve(results.size());
-        for (const BatchResult& r : results) {
-            const auto worker = nlohmann::ordered_json::parse(r.reportJson, nullptr, false);
-            const bool hasEntry = !worker.is_discarded() && worker.is_object() &&
-                                  worker.contains("inputs") && worker["inputs"].is_array() &&
-                                  worker["inputs"].size() == 1;
-            if (r.exitCode == 0 && hasEntry)
-                entries.push_back(worker["inputs"][0]);
-            else
-                entries.push_back(
-                    FormatFailedEntry(r.input, a.options.dryRun ? "" : r.output,
-                                      r.exitCode == 0 ? kExitInternal : r.exitCode,
-                                      r.exitCode == 0 ? "the worker wrote no report" : r.error));
-        }
-        std::error_code ignored;
-        fs::remove_all(reportFolder, ignored);
-        OutputSet outputs;
-        outputs.Add(a.options.reportJson,
-                    DumpReportJson(MakeReportDocument(GetCommandName(a.options.command),
-                                                      a.options.dryRun, entries)));
-        outputs.Commit();
-    }
+    for (const BatchResult& result : results)
+        if (result.exitCode != 0) failed.push_back(result.input);
     if (!failed.empty()) {
         std::string names;
         for (const std::string& input : failed) names += (names.empty() ? "" : ", ") + input;
@@ -192,17 +380,19 @@ int RunBatchOfInputs(const Arguments& a) {
                                               std::to_string(results.size()) +
                                               " inputs failed: " + names);
     }
-    if (!a.options.quiet)
+    if (!arguments.options.quiet)
         std::cerr << results.size() << (results.size() == 1 ? " input" : " inputs") << " done\n";
     return kExitDone;
 }
 
-int Run(Arguments& a) {
-    CheckArguments(a);
-    if (IsBatch(a)) return RunBatchOfInputs(a);
-    RunCommand(a.options, a.inputs.front());
+int Run(Arguments& arguments) {
+    CheckArguments(arguments);
+    if (IsBatch(arguments)) return RunBatchOfInputs(arguments);
+    RunCommand(arguments.options, arguments.inputs.front());
     return kExitDone;
 }
+
+// The subcommands and the help -----------------------------------------------------------------
 
 struct SubcommandInfo {
     Command command;
@@ -240,6 +430,36 @@ const SubcommandInfo kSubcommands[] = {
      "  zorconvert inspect scenes/*.zorscene --out-dir graphs"},
 };
 
+constexpr const char* kDescription =
+    "Runs the vlrnasset_converters plug-in on scene files: upgrades legacy materials, "
+    "converts\n"
+    "Orrin lights and exposure, translates library materials to Generic, and inspects "
+    "scenes.\n"
+    "Tessel 2 is the new material system: materials, textures and lights made as asset\n"
+    "instances from the definitions of an asset library (the embedded library, or "
+    "--library\n"
+    "FILE), in place of the legacy objects of a \"VLRNLibrary\" document (Tessel 1).";
+
+constexpr const char* kFooter =
+    "Standard output carries only what is asked for with - (the scene with -o -, the graph\n"
+    "with --dot -, the report with --report-json -) and the summary of inspect; a line per\n"
+    "input, the --report tables, warnings and errors go to standard error (-q: errors "
+    "only).\n"
+    "No output may be an input: give --in-place to replace each input with its conversion\n"
+    "(atomically, once it succeeded). The outputs of one input are written all or nothing.\n"
+    "Several inputs run in worker processes of their own (-j N at a time); their outputs go "
+    "to\n"
+    "--out-dir DIR under the inputs' file names.\n"
+    "--dry-run converts and reports but writes no scene, library or graph (a --report-json "
+    "file\n"
+    "is still written, since it is what a dry run is for).\n"
+    "Exit codes: 0 done, 1 an output could not be written, 2 wrong command line, 3 an input\n"
+    "cannot be read or converted, 4 some inputs of a batch failed, 70 internal error.\n"
+    "Examples:\n"
+    "  zorconvert all interior.zorscene -o interior.converted.zorscene\n"
+    "  zorconvert upgrade scenes/*.zorscene --out-dir upgraded --report-json report.json\n"
+    "  zorconvert inspect interior.zorscene --dot - | dot -Tsvg -o interior.svg";
+
 /// A first word that is not a subcommand is named, with the closest one when there is one.
 void RefuseUnknownSubcommand(int argc, char** argv) {
     std::vector<std::string> names;
@@ -259,111 +479,44 @@ void RefuseUnknownSubcommand(int argc, char** argv) {
     }
 }
 
-int RunMain(int argc, char** argv) {
-    Arguments a;
-    CLI::App app{
-        "Runs the vlrnasset_converters plug-in on scene files: upgrades legacy materials, "
-        "converts\n"
-        "Orrin lights and exposure, translates library materials to Generic, and inspects "
-        "scenes.\n"
-        "Tessel 2 is the new material system: materials, textures and lights made as asset\n"
-        "instances from the definitions of an asset library (the embedded library, or "
-        "--library\n"
-        "FILE), in place of the legacy objects of a \"VLRNLibrary\" document (Tessel 1).",
-        "zorconvert"};
+using Subcommands = std::vector<std::pair<CLI::App*, Command>>;
+
+/// The tool's command line: one subcommand per row of kSubcommands, each with its options.
+Subcommands AddSubcommands(CLI::App& app, Arguments& arguments) {
     app.set_version_flag("--version", std::string("zorconvert ") + ZORCONVERT_VERSION);
     app.require_subcommand(1);
-    app.footer(
-        "Standard output carries only what is asked for with - (the scene with -o -, the graph\n"
-        "with --dot -, the report with --report-json -) and the summary of inspect; a line per\n"
-        "input, the --report tables, warnings and errors go to standard error (-q: errors "
-        "only).\n"
-        "No output may be an input: give --in-place to replace each input with its conversion\n"
-        "(atomically, once it succeeded). The outputs of one input are written all or nothing.\n"
-        "Several inputs run in worker processes of their own (-j N at a time); their outputs go "
-        "to\n"
-        "--out-dir DIR under the inputs' file names.\n"
-        "--dry-run converts and reports but writes no scene, library or graph (a --report-json "
-        "file\n"
-        "is still written, since it is what a dry run is for).\n"
-        "Exit codes: 0 done, 1 an output could not be written, 2 wrong command line, 3 an input\n"
-        "cannot be read or converted, 4 some inputs of a batch failed, 70 internal error.\n"
-        "Examples:\n"
-        "  zorconvert all interior.zorscene -o interior.converted.zorscene\n"
-        "  zorconvert upgrade scenes/*.zorscene --out-dir upgraded --report-json report.json\n"
-        "  zorconvert inspect interior.zorscene --dot - | dot -Tsvg -o interior.svg");
-
-    std::vector<std::pair<CLI::App*, Command>> subcommands;
+    app.footer(kFooter);
+    Subcommands subcommands;
     for (const SubcommandInfo& info : kSubcommands) {
-        CLI::App* sub = app.add_subcommand(info.name, info.help);
-        sub->footer(info.examples);
-        sub->add_option(info.inputWord, a.inputs,
-                        std::string(info.inputWord) + " file(s) to work on")
-            ->type_name("")
-            ->required();
-        const bool converts = info.command != Command::Inspect;
-        CLI::Option* dir =
-            sub->add_option("--out-dir", a.outDir, "Output folder for several inputs")
-                ->type_name("DIR");
-        if (converts) {
-            CLI::Option* output = sub->add_option("-o,--output", a.options.output,
-                                                  "Output file (one input; - for standard output)")
-                                      ->type_name("FILE")
-                                      ->excludes(dir);
-            sub->add_flag("--in-place", a.options.inPlace,
-                          "Replace each input with its conversion, once it succeeded")
-                ->excludes(output)
-                ->excludes(dir);
-        }
-        if (info.command == Command::Upgrade || info.command == Command::Lights ||
-            info.command == Command::All)
-            sub->add_option("--library", a.options.library,
-                            "Asset library file (default: the embedded library)")
-                ->type_name("FILE");
-        if (info.command == Command::Upgrade || info.command == Command::All)
-            sub->add_flag("--replace-phong-lambert", a.options.replacePhongLambert,
-                          "Also replace the scene's own Phong and Lambert materials");
-        if (info.command == Command::Translate)
-            sub->add_flag("--include-generic", a.options.includeGeneric,
-                          "Also translate materials that are Generic already");
-        if (info.command == Command::Inspect) {
-            sub->add_option("--dot", a.options.dot,
-                            "Write the scene graph as DOT to FILE (- for standard output)")
-                ->type_name("FILE");
-        } else {
-            sub->add_flag("--report", a.options.report,
-                          "Print what changed as tables (to standard error)");
-            sub->add_option("--report-json", a.options.reportJson,
-                            "Write what changed as JSON to FILE (- for standard output)")
-                ->type_name("FILE");
-        }
-        if (converts)
-            sub->add_flag("--check", a.options.check,
-                          "Check the scene's invariants after converting (broken: exit 70)");
-        sub->add_flag("--dry-run", a.options.dryRun, "Run and report, but write no output");
-        sub->add_flag("-q,--quiet", a.options.quiet, "Print errors only");
-        sub->add_option("-j,--jobs", a.jobsText, "Workers at a time for several inputs (default 1)")
-            ->type_name("N");
-        subcommands.emplace_back(sub, info.command);
+        CLI::App* subcommand = app.add_subcommand(info.name, info.help);
+        subcommand->footer(info.examples);
+        AddOptions(*subcommand, info.command, info.inputWord, arguments);
+        subcommands.emplace_back(subcommand, info.command);
     }
+    return subcommands;
+}
 
+int RunMain(int argc, char** argv) {
+    Arguments arguments;
+    CLI::App app{kDescription, "zorconvert"};
+    const Subcommands subcommands = AddSubcommands(app, arguments);
     try {
         RefuseUnknownSubcommand(argc, argv);
         try {
             app.parse(argc, argv);
-        } catch (const CLI::ParseError& e) {
-            if (e.get_exit_code() == 0) return app.exit(e) == 0 ? kExitDone : kExitUsage;
+        } catch (const CLI::ParseError& error) {
+            if (error.get_exit_code() == 0) return app.exit(error) == 0 ? kExitDone : kExitUsage;
             std::string where = "zorconvert";
-            for (const auto& [sub, command] : subcommands)
-                if (sub->parsed()) where += std::string(" ") + GetCommandName(command);
-            throw ToolError(kExitUsage, std::string(e.what()) + " (see " + where + " --help)");
+            for (const auto& [subcommand, command] : subcommands)
+                if (subcommand->parsed()) where += std::string(" ") + GetCommandName(command);
+            throw ToolError(kExitUsage, std::string(error.what()) + " (see " + where + " --help)");
         }
-        for (const auto& [sub, command] : subcommands)
-            if (sub->parsed()) a.options.command = command;
-        return Run(a);
-    } catch (const ToolError& e) {
-        std::cerr << "zorconvert: error: " << EscapeText(e.what()) << "\n";
-        return e.GetExitCode();
+        for (const auto& [subcommand, command] : subcommands)
+            if (subcommand->parsed()) arguments.options.command = command;
+        return Run(arguments);
+    } catch (const ToolError& error) {
+        std::cerr << "zorconvert: error: " << EscapeText(error.what()) << "\n";
+        return error.GetExitCode();
     }
 }
 
@@ -373,8 +526,8 @@ int main(int argc, char** argv) {
     // What escapes every handler below is a fault of the tool, not of its inputs.
     try {
         return RunMain(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "zorconvert: error: internal error: " << EscapeText(e.what()) << "\n";
+    } catch (const std::exception& error) {
+        std::cerr << "zorconvert: error: internal error: " << EscapeText(error.what()) << "\n";
     } catch (...) {
         std::cerr << "zorconvert: error: internal error: an unknown exception\n";
     }

@@ -9,6 +9,14 @@
 // iterators through IAssetInstance::ReleasePropertyIterator. Properties, values and schemas
 // are borrowed from their owner. Element indices come last in the typed value operations;
 // an index out of range reads as 0, false, black or empty and writes nothing.
+//
+// Every asset object is also a scene object. An IAssetLibrary is a KZorLibrary document of an
+// SDK manager, and every IAssetDefinition and IAssetInstance is a KZorObject of that manager,
+// with one scene property per asset property, of the same name. Code holding either face
+// reaches the other with dynamic_cast (IAssetInstance* to KZorObject* and back); a scene object
+// is an asset object exactly when the cast to IAssetInstance* or IAssetDefinition* succeeds.
+// What is written through one face reads back through the other. The converters rely on this
+// to connect instances into a scene and to tell the objects they made from legacy ones.
 
 #include "velorin/platform/core/string/UTF8String.h"
 #include "velorin/platform/core/string/WideString.h"

@@ -4,36 +4,13 @@
 #include <system_error>
 
 #include "LibraryRegistry.h"
+#include "TextCoding.h"
 
 namespace velorin::platform::assets::detail {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string DecodeEscapes(const std::string& text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexDigit(text[i + 1]);
-            const int low = HexDigit(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                decoded += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
-    return decoded;
-}
 
 bool IsFile(const fs::path& path) {
     std::error_code error;
@@ -43,16 +20,8 @@ bool IsFile(const fs::path& path) {
 }  // namespace
 
 bool UriToLocalPath(const std::string& uri, std::string& path) {
-    static const std::string kFileScheme = "file://";
     if (uri.empty()) return false;
-    if (uri.compare(0, kFileScheme.size(), kFileScheme) == 0) {
-        std::string rest = uri.substr(kFileScheme.size());
-        static const std::string kLocalHost = "localhost/";
-        if (rest.compare(0, kLocalHost.size(), kLocalHost) == 0)
-            rest.erase(0, kLocalHost.size() - 1);
-        path = DecodeEscapes(rest);
-        return !path.empty();
-    }
+    if (core::text::DecodeFileUri(uri, path)) return !path.empty();
     // Any other scheme names something that is not a local file.
     const std::size_t scheme = uri.find("://");
     if (scheme != std::string::npos && uri.find('/') > scheme) return false;

@@ -17,9 +17,8 @@ public:
     bool ResolvePath(const WideString& uri, WideString& path) const override;
 };
 
-/// The local path a URI names: a "file://" scheme (with an optional "localhost" host) is removed
-/// and its %XX escapes decoded; text without a scheme is taken as it stands. False for another
-/// scheme or an empty URI.
+/// The local path a URI names: a file URI as core::text::DecodeFileUri reads it, text without a
+/// scheme as it stands. False for another scheme, an empty URI or a file URI naming no path.
 bool UriToLocalPath(const std::string& uri, std::string& path);
 
 }  // namespace velorin::platform::assets::detail

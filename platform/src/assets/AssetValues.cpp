@@ -33,13 +33,8 @@ bool InRange(int index, std::size_t count) {
 // The unit code of a distance's unit name; the scene face may have been given another unit
 // than the one the property was made with, and the scene face is what counts.
 int UnitCodeOfName(const zor::KString& name, int fallback) {
-    static constexpr int kCodes[] = {0x2001, 0x2009, 0x200C, 0x200D, 0x200E,
-                                     0x2016, 0x2017, 0x201D, 0x2021};
-    // Unit names are distinct, so the property's own unit, when it matches, is the one found.
-    if (const char* own = DistanceUnitName(fallback); own && name == own) return fallback;
-    for (int code : kCodes)
-        if (name == DistanceUnitName(code)) return code;
-    return fallback;
+    const int code = DistanceUnitCode(name.Str());
+    return code != 0 ? code : fallback;
 }
 
 class ScalarValue final : public IScalarValue {

@@ -104,7 +104,6 @@ public:
     void Next() override;
     bool IsValid() const override;
 
-    AssetInstanceObject* GetOwner() const { return mOwner; }
     void Detach() { mOwner = nullptr; }
 
 private:

@@ -1,7 +1,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <initializer_list>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "LibraryFile.h"
+#include "TextCoding.h"
 #include "vlrnassetapi/AssetLibrary.h"
 
 namespace velorin::platform::assets::detail {
@@ -22,16 +22,6 @@ namespace {
 // Objects as ordered maps would look a member up by a linear search while parsing, so an object of
 // many members would take quadratic time; members are read in name order.
 using Json = nlohmann::json;
-
-struct TypeName {
-    const char* name;
-    int code;
-};
-
-constexpr TypeName kTypeNames[] = {
-    {"blob", 1},   {"string", 2}, {"uri", 4},       {"boolean", 5}, {"integer", 6},
-    {"scalar", 7}, {"color", 8},  {"reference", 9}, {"enum", 10},
-};
 
 // Numbers that JSON cannot hold are spelled as scene files spell them.
 struct NonFiniteName {
@@ -45,9 +35,8 @@ const NonFiniteName kNonFiniteNames[] = {
     {"-inf", -std::numeric_limits<double>::infinity()},
 };
 
-std::string Quote(const std::string& text) {
-    return "\"" + Printable(text) + "\"";
-}
+using core::text::HexDigitValue;
+using core::text::Quote;
 
 // Where a member is: a chain of links up to the root, turned into a JSON path only when a
 // message needs one, so that reading a good file makes no path strings.
@@ -585,8 +574,7 @@ private:
         const Place typePlace = place.Member("type");
         if (type.is_string()) {
             const std::string& name = type.get_ref<const std::string&>();
-            for (const TypeName& known : kTypeNames)
-                if (name == known.name) return known.code;
+            if (const int code = AssetTypeCode(name)) return code;
             Fail(
                 typePlace,
                 "unknown type " + Quote(name) +
@@ -815,10 +803,9 @@ private:
             Fail(place,
                  "a blob has an even number of hex digits, found " + std::to_string(text.size()));
         auto digit = [&](char c) {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            Fail(place, "'" + Printable(std::string(1, c)) + "' is not a hex digit");
+            const int value = HexDigitValue(c);
+            if (value < 0) Fail(place, "'" + Printable(std::string(1, c)) + "' is not a hex digit");
+            return value;
         };
         std::vector<unsigned char> bytes;
         bytes.reserve(text.size() / 2);
@@ -1069,9 +1056,8 @@ std::string Printable(const std::string& text) {
         } else if (c == '\r') {
             shown += "\\r";
         } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
+            shown += "\\x";
+            core::text::AppendHexByte(shown, byte);
         } else {
             shown += c;
         }

@@ -7,27 +7,14 @@
 #include <vector>
 
 #include "LibraryFile.h"
+#include "TextCoding.h"
 #include "vlrnassetapi/AssetLibrary.h"
 
 namespace velorin::platform::assets::detail {
 
-namespace {
+using core::text::AppendHexByte;
 
-// Type codes that have a name are written by name, the others (3, 11, 12) as numbers.
-const char* TypeName(int code) {
-    switch (code) {
-        case 1: return "blob";
-        case 2: return "string";
-        case 4: return "uri";
-        case 5: return "boolean";
-        case 6: return "integer";
-        case 7: return "scalar";
-        case 8: return "color";
-        case 9: return "reference";
-        case 10: return "enum";
-        default: return nullptr;
-    }
-}
+namespace {
 
 // Writes JSON text straight into one string, two spaces a level. Objects put each member on a
 // line of its own, and so do arrays that hold arrays or objects; an array of plain values
@@ -253,12 +240,10 @@ void WriteValue(JsonWriter& out, ValueKind kind, unsigned int flags, const Value
     const bool list = IsListFlag(flags);
     switch (kind) {
         case ValueKind::Blob: {
-            static const char kDigits[] = "0123456789abcdef";
             std::string hex;
             hex.reserve(value.blob.size() * 2);
             for (unsigned char byte : value.blob) {
-                hex += kDigits[byte >> 4];
-                hex += kDigits[byte & 0xF];
+                AppendHexByte(hex, byte);
             }
             out.Value(hex);
             return;
@@ -315,7 +300,7 @@ void WriteProperty(JsonWriter& out, const PropertyModel& property) {
     out.Key("name");
     out.Value(property.name);
     out.Key("type");
-    if (const char* name = TypeName(property.type))
+    if (const char* name = AssetTypeName(property.type))
         out.Value(name);
     else
         out.Value(property.type);

@@ -1,20 +1,24 @@
 #include "LibraryModel.h"
 
 #include "vlrnassetapi/AssetInterfaces.h"
+#include "vlrnconventions/DistanceUnits.h"
 
 namespace velorin::platform::assets::detail {
 
 namespace {
 
-struct DistanceUnit {
+struct TypeName {
     int code;
     const char* name;
 };
 
-// The unit codes that are lengths; every other code is carried as a plain number.
-constexpr DistanceUnit kDistanceUnits[] = {
-    {0x2001, "m"},    {0x2009, "km"}, {0x200C, "dm"}, {0x200D, "cm"},   {0x200E, "mm"},
-    {0x2016, "inch"}, {0x2017, "ft"}, {0x201D, "yd"}, {0x2021, "mile"},
+// The type codes a library file writes by name; the others (3, 11, 12) are written as numbers.
+constexpr TypeName kTypeNames[] = {
+    {kAssetTypeBlob, "blob"},       {kAssetTypeString, "string"},
+    {kAssetTypeUri, "uri"},         {kAssetTypeBoolean, "boolean"},
+    {kAssetTypeInteger, "integer"}, {kAssetTypeScalar, "scalar"},
+    {kAssetTypeColor, "color"},     {kAssetTypeReference, "reference"},
+    {kAssetTypeEnum, "enum"},
 };
 
 }  // namespace
@@ -42,9 +46,23 @@ bool IsListFlag(unsigned int flags) {
 }
 
 const char* DistanceUnitName(int unitCode) {
-    for (const DistanceUnit& unit : kDistanceUnits)
-        if (unit.code == unitCode) return unit.name;
+    return vlrnasset_converters::conventions::GetDistanceUnitName(unitCode);
+}
+
+int DistanceUnitCode(std::string_view unitName) {
+    return vlrnasset_converters::conventions::GetDistanceUnitCode(unitName);
+}
+
+const char* AssetTypeName(int typeCode) {
+    for (const TypeName& type : kTypeNames)
+        if (type.code == typeCode) return type.name;
     return nullptr;
+}
+
+int AssetTypeCode(std::string_view typeName) {
+    for (const TypeName& type : kTypeNames)
+        if (typeName == type.name) return type.code;
+    return 0;
 }
 
 bool IsDistance(unsigned int flags, int unitCode) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,13 @@ bool KindOfType(int typeCode, ValueKind& kind);
 bool IsListFlag(unsigned int flags);
 /// The unit name of a distance unit code ("m", "inch", ...), or null.
 const char* DistanceUnitName(int unitCode);
+/// The distance unit code of a unit name, or 0 when the name is no distance unit's.
+int DistanceUnitCode(std::string_view unitName);
+/// The name a library file gives a type code ("blob", "scalar", ...), or null for the codes it
+/// writes as numbers (3, 11 and 12).
+const char* AssetTypeName(int typeCode);
+/// The type code of a library file's type name, or 0 when the name is none.
+int AssetTypeCode(std::string_view typeName);
 /// True when a scalar with these flags and unit is carried as a distance.
 bool IsDistance(unsigned int flags, int unitCode);
 

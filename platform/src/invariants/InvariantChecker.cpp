@@ -9,6 +9,7 @@
 #include "AssetInstanceObject.h"
 #include "LibraryCore.h"
 #include "SdkInternal.h"
+#include "TextCoding.h"
 #include "vlrnassetapi/AssetLibrary.h"
 
 namespace velorin::platform::invariants {
@@ -30,12 +31,10 @@ constexpr EdgeListKind kListKinds[] = {
     zorsdk_cm_infra::detail::kDstPropertyList,
 };
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
+using core::text::Quote;
 
 std::string Describe(const KZorObjectData& object) {
-    return "object " + Quoted(object.name.Str());
+    return "object " + Quote(object.name.Str());
 }
 
 class Checker {
@@ -61,7 +60,7 @@ private:
         const std::string owner = invariants::Describe(*record->object);
         if (record->isRoot) return owner;
         if (record->IsDetached()) return "a detached property of " + owner;
-        return "property " + Quoted(record->Path()) + " of " + owner;
+        return "property " + Quote(record->Path()) + " of " + owner;
     }
 
     template <class F>
@@ -107,7 +106,7 @@ private:
             }
             if (!document->listedAsDocument ||
                 mRecords.documents.AtSlot(document->documentSlot) != document)
-                Report("document " + Quoted(document->name.Str()) +
+                Report("document " + Quote(document->name.Str()) +
                        " does not know its place in the manager's documents");
         });
     }
@@ -134,7 +133,7 @@ private:
                 continue;
             }
             const std::string path = property->Path();
-            const std::string name = "property " + Quoted(path) + " of " + owner;
+            const std::string name = "property " + Quote(path) + " of " + owner;
             if (property->object != &object) Report(name + " belongs to another object");
             if (property->order != at) Report(name + " is out of its place in creation order");
             if (property->isRoot || property->isItem || property->name.Empty())
@@ -170,7 +169,7 @@ private:
                     continue;
                 }
                 if (child->parent != parent || !children.insert(child).second)
-                    Report("property " + Quoted(child->Path()) + " of " + owner +
+                    Report("property " + Quote(child->Path()) + " of " + owner +
                            " is listed as the child of a record that is not its parent");
             }
         }
@@ -300,7 +299,7 @@ private:
         std::vector<const KZorObjectData*> pending;
         mRecords.documents.ForEach([&](KZorObjectData* document) {
             if (mLive.count(document) == 0 || !visited.insert(document).second) return;
-            const std::string from = "document " + Quoted(document->name.Str());
+            const std::string from = "document " + Quote(document->name.Str());
             pending.push_back(document);
             while (!pending.empty()) {
                 const KZorObjectData* object = pending.back();
@@ -352,7 +351,7 @@ private:
 
         std::unordered_map<const AssetInstanceObject*, int> held;
         for (const AssetLibrary* library : libraries) {
-            const std::string name = "asset library " + Quoted(library->GetName());
+            const std::string name = "asset library " + Quote(library->GetName());
             const assets::AssetLedger ledger = library->GetLedger();
             struct Count {
                 int value;
@@ -390,8 +389,8 @@ private:
             if (references == holders) continue;
             const auto& core = instance->GetCoreHandle();
             const AssetLibrary* library = core ? core->GetLibrary() : nullptr;
-            Report("asset instance " + Quoted(instance->GetName()) +
-                   (library ? " of asset library " + Quoted(library->GetName()) : std::string()) +
+            Report("asset instance " + Quote(instance->GetName()) +
+                   (library ? " of asset library " + Quote(library->GetName()) : std::string()) +
                    " has " + std::to_string(references) + " references but " +
                    std::to_string(holders) + " held by connections and saved instances");
         }

@@ -4,7 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include "TextCoding.h"
+
 namespace velorin::platform::scenefile::detail {
+
+using core::text::AppendHexByte;
+using core::text::HexDigitValue;
 
 namespace {
 
@@ -27,13 +32,6 @@ constexpr StringBytes kStringBytes;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 void AppendUtf8(std::string& out, unsigned int code) {
@@ -89,11 +87,12 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
 }
 
 std::string Printable(char c) {
-    static const char* const digits = "0123456789abcdef";
     const auto byte = static_cast<unsigned char>(c);
     if (byte == 0) return "a NUL byte";
     if (byte >= 0x20 && byte < 0x7F) return std::string("'") + c + "'";
-    return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 0xF];
+    std::string shown = "byte 0x";
+    AppendHexByte(shown, byte);
+    return shown;
 }
 
 }  // namespace
@@ -329,7 +328,7 @@ std::string_view JsonCursor::ScanString(std::string& into, bool allowNul) {
                     if (at + 4 > mText.size()) return false;
                     code = 0;
                     for (std::size_t k = at; k < at + 4; ++k) {
-                        const int digit = HexValue(mText[k]);
+                        const int digit = HexDigitValue(mText[k]);
                         if (digit < 0) return false;
                         code = code * 16 + static_cast<unsigned int>(digit);
                     }
@@ -513,7 +512,6 @@ namespace {
 /// Keys are shown as written, except control characters, which are escaped so that the path
 /// stays on one line.
 void AppendKey(std::string_view key, std::string& path) {
-    static const char* const digits = "0123456789abcdef";
     for (char c : key) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\n') {
@@ -524,8 +522,7 @@ void AppendKey(std::string_view key, std::string& path) {
             path += "\\r";
         } else if (byte < 0x20 || byte == 0x7F) {
             path += "\\x";
-            path += digits[byte >> 4];
-            path += digits[byte & 0xF];
+            AppendHexByte(path, byte);
         } else {
             path += c;
         }

@@ -21,12 +21,8 @@ using namespace zorsdk_cm_infra;
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using core::text::AppendHexByte;
+using core::text::HexDigitValue;
 
 [[noreturn]] void Expected(const JsonCursor& in, const std::string& what) {
     throw FormatFault(in.Path(), "expected " + what);
@@ -112,7 +108,6 @@ void EncodeInteger(long long value, std::string& out) {
 }
 
 void EncodeString(std::string_view text, std::string& out) {
-    static const char* const digits = "0123456789abcdef";
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
@@ -172,10 +167,7 @@ void EncodeString(std::string_view text, std::string& out) {
             case 0:
                 throw TextFault("the text " + Quote(text) +
                                 " holds a NUL character, which a scene file cannot hold");
-            default:
-                out += "\\u00";
-                out += digits[byte >> 4];
-                out += digits[byte & 0xF];
+            default: out += "\\u00"; AppendHexByte(out, byte);
         }
         ++i;
     }
@@ -276,11 +268,9 @@ void EncodeValue(const PropertyValue& value, std::string& out) {
         }
         void operator()(const KString& v) const { EncodeString(v.Str(), out); }
         void operator()(const zorBlob& v) const {
-            static const char* const digits = "0123456789abcdef";
             out += '"';
             for (unsigned char byte : v.Bytes()) {
-                out += digits[byte >> 4];
-                out += digits[byte & 0xF];
+                AppendHexByte(out, byte);
             }
             out += '"';
         }
@@ -381,8 +371,8 @@ PropertyValue DecodeValue(JsonCursor& in, const KZorDataType& type) {
             std::vector<unsigned char> bytes;
             bytes.reserve(hex.size() / 2);
             for (std::size_t i = 0; i < hex.size(); i += 2) {
-                const int high = HexDigit(hex[i]);
-                const int low = HexDigit(hex[i + 1]);
+                const int high = HexDigitValue(hex[i]);
+                const int low = HexDigitValue(hex[i + 1]);
                 if (high < 0 || low < 0)
                     throw FormatFault(in.Path(), "a blob is written in hexadecimal digits only");
                 bytes.push_back(static_cast<unsigned char>(high * 16 + low));
@@ -445,33 +435,6 @@ PropertyValue DecodeValue(JsonCursor& in, const KZorDataType& type) {
     }
     throw FormatFault(in.Path(),
                       std::string("data type ") + Quote(type.GetName()) + " is not supported");
-}
-
-std::string Quote(std::string_view text) {
-    static const char* const digits = "0123456789abcdef";
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': quoted += "\\\""; break;
-            case '\\': quoted += "\\\\"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            case '\t': quoted += "\\t"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    quoted += "\\x";
-                    quoted += digits[byte >> 4];
-                    quoted += digits[byte & 0xF];
-                } else {
-                    quoted += c;
-                }
-        }
-    }
-    quoted += '"';
-    return quoted;
 }
 
 }  // namespace velorin::platform::scenefile::detail

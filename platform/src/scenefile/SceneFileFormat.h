@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "JsonCursor.h"
+#include "TextCoding.h"
 #include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
 
@@ -74,8 +75,7 @@ int DecodeInteger(JsonCursor& in);
 SceneDocuments LoadText(zorsdk_cm_infra::KZorSdkManager& manager, std::string_view text,
                         const std::string& sourceName, char* giveBack);
 
-/// Quotes a text for messages, escaping quotes, backslashes and control characters
-/// ("a\nb" stays on one line, an escape character shows as \x1b).
-std::string Quote(std::string_view text);
+/// Quotes a text for messages (core::text::Quote).
+using core::text::Quote;
 
 }  // namespace velorin::platform::scenefile::detail

@@ -1,7 +1,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "TextCoding.h"
 #include "zorsdk/KZorDataType.h"
 #include "zorsdk/KZorTypes.h"
 
@@ -54,36 +56,12 @@ void KZorXMatrix::SetRow(int row, const KZorVector4& value) {
 // ---------------------------------------------------------------------------------------------
 // zorURI
 
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 KString zorURI::ConvertToFileName() const {
     if (mUris.empty()) return KString();
-    const std::string& uri = mUris.front().Str();
-    static constexpr char kScheme[] = "file://";
-    constexpr std::size_t kSchemeLength = sizeof(kScheme) - 1;
-    if (uri.size() < kSchemeLength || KString(uri.substr(0, kSchemeLength)).Lower() != kScheme)
+    std::string path;
+    if (!velorin::platform::core::text::DecodeFileUri(mUris.front().Str(), path))
         return mUris.front();
-    std::string name;
-    name.reserve(uri.size() - kSchemeLength);
-    for (std::size_t i = kSchemeLength; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 &&
-            HexDigit(uri[i + 2]) >= 0) {
-            name += static_cast<char>(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
-            i += 2;
-        } else {
-            name += uri[i];
-        }
-    }
-    return KString(name);
+    return KString(path);
 }
 
 // ---------------------------------------------------------------------------------------------
