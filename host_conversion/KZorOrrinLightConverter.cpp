@@ -122,16 +122,8 @@ public:
             Frame& frame = mFrames.back();
             const KZorProperty root = frame.element->GetRootProperty();
             if (frame.visiting) {
-                // A visit may destroy the source it visited (or others): the next source then
-                // slides into its index, so the index only moves on while the visited source
-                // is still there; otherwise the sources are looked at again from the start,
-                // skipping those visited.
                 frame.visiting = false;
-                const KZorObject* atIndex = root.GetSrcObject(frame.index);
-                if (atIndex && atIndex->GetUniqueID() == frame.visitedId)
-                    ++frame.index;
-                else
-                    frame.index = 0;
+                ResumeAfterVisit(frame, root);
             }
             // The count is read again at every step, since conversions add connections.
             if (frame.index >= root.GetSrcObjectCount()) {
@@ -140,6 +132,7 @@ public:
             }
             KZorObject* source = root.GetSrcObject(frame.index);
             if (!source || !MarkVisited(frame, source->GetUniqueID())) {
+                frame.passedId = source ? source->GetUniqueID() : 0;
                 ++frame.index;
                 continue;
             }
@@ -157,12 +150,38 @@ private:
         int index = 0;
         bool visiting = false;  // the source at index is being visited
         std::uint64_t visitedId = 0;
+        std::uint64_t passedId = 0;   // the source at index - 1, when index > 0
         std::size_t visitsBegin = 0;  // the frame's visited sources in mVisits, while few
         std::unique_ptr<std::unordered_set<std::uint64_t>> manyVisits;
     };
 
     // Beyond this many visited sources an element looks them up in a hash set of its own.
     static constexpr std::size_t kFewVisits = 32;
+
+    /// Finds where the frame goes on after a visit, which may have destroyed the visited source
+    /// or others (never the frame's element: a daylight system stays while it holds an object
+    /// on the path). Every source before the index has been visited, and the walk goes on at
+    /// the first source not visited. A source list only loses entries (keeping the order of
+    /// the others) or gains them at its end, so while the source before the index is still
+    /// the one passed there, none before it went away: they are all still there, visited, and
+    /// the walk goes on at the index, whether the visited source stayed there (it is then
+    /// passed) or went away (the next one slid into its place). Only when an earlier source
+    /// went away are the sources looked at again from the start, skipping those visited.
+    /// Nothing but identities is kept of the sources, so a destroyed one is never touched.
+    void ResumeAfterVisit(Frame& frame, const KZorProperty& root) const {
+        if (frame.index > 0) {
+            const KZorObject* before = root.GetSrcObject(frame.index - 1);
+            if (!before || before->GetUniqueID() != frame.passedId) {
+                frame.index = 0;
+                return;
+            }
+        }
+        const KZorObject* atIndex = root.GetSrcObject(frame.index);
+        if (atIndex && atIndex->GetUniqueID() == frame.visitedId) {
+            frame.passedId = frame.visitedId;
+            ++frame.index;
+        }
+    }
 
     /// Converts the element and, unless it ends the walk there, puts it on the path so that
     /// its sources are visited next.

@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "HostConversionTestSupport.h"
 
@@ -19,6 +20,7 @@ using velorin::platform::assets::IAssetInstance;
 using velorin::platform::assets::UTF8String;
 using zorsdk_cm_infra::KString;
 using zorsdk_cm_infra::KZorEnvironment;
+using zorsdk_cm_infra::KZorImplementation;
 using zorsdk_cm_infra::KZorLibrary;
 using zorsdk_cm_infra::KZorLight;
 using zorsdk_cm_infra::KZorMesh;
@@ -433,6 +435,80 @@ TEST_F(LightConverterTest, DaylightSystemReachedFromInsideItselfStays) {
     EXPECT_EQ(system->GetChild(0), rig);
     EXPECT_EQ(rig->GetChildCount(false), 2);
 }
+
+// Many daylight systems among the lamps under one node: each visit destroys the source it
+// visited, and every source after it must still be visited, once and in order. With
+// sunIsAlsoEarlierSource the sun node of each system is also a source of the node before the
+// system, so removing the system takes away a source the walk has already passed as well.
+struct ManySystemsCase {
+    const char* name;
+    bool sunIsAlsoEarlierSource;
+};
+
+void PrintTo(const ManySystemsCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ManyDaylightSystemsTest : public LightConverterTest,
+                                public ::testing::WithParamInterface<ManySystemsCase> {};
+
+TEST_P(ManyDaylightSystemsTest, EverySystemIsRemovedAndEveryLampConvertedInOrder) {
+    constexpr int kSystems = 60;
+    constexpr int kLampsPerSystem = 9;
+    // The lights in the order in which the walk must convert them.
+    std::vector<KZorLight*> expectedOrder;
+    std::vector<KZorLight*> lamps;
+    for (int s = 0; s < kSystems; ++s) {
+        for (int l = 0; l < kLampsPerSystem; ++l) {
+            KZorLight* lamp = AddLightNode(*root, ("Lamp " + std::to_string(s * 10 + l)).c_str());
+            MarkPhotometric(*lamp, 1.0 + l);
+            lamps.push_back(lamp);
+            expectedOrder.push_back(lamp);
+        }
+        KZorNode* system = AddDaylightSystem(*root, "Compass01");
+        if (GetParam().sunIsAlsoEarlierSource) {
+            root->DisconnectSrcObject(system);
+            root->ConnectSrcObject(sunLight->GetNode(0));
+            root->ConnectSrcObject(system);
+            expectedOrder.push_back(sunLight);
+        }
+    }
+
+    converter.Convert(scene);
+
+    // Only the lamps' nodes are left: the systems went, and the sun nodes with them.
+    ASSERT_EQ(root->GetChildCount(false), kSystems * kLampsPerSystem);
+    for (int i = 0; i < root->GetChildCount(false); ++i)
+        EXPECT_EQ(root->GetChild(i)->GetLight(), lamps[static_cast<std::size_t>(i)]) << i;
+    ASSERT_EQ(SceneEnvironmentCount(), 1);
+    EXPECT_EQ(scene->GetRootProperty()
+                  .GetSrcObject(KZorEnvironment::ClassId, 0)
+                  ->GetImplementationCount(),
+              1);
+    // Each conversion clones the light's implementation into the scene, so the scene's clones
+    // tell the order of the conversions; a light converted twice would have two.
+    std::vector<const KZorObject*> expectedClones;
+    for (KZorLight* light : expectedOrder) {
+        ASSERT_TRUE(IsConvertedPhotometric(*light)) << light->GetName();
+        ASSERT_EQ(light->GetImplementationCount(), 1) << light->GetName();
+        expectedClones.push_back(light->GetImplementation(0));
+    }
+    std::vector<const KZorObject*> clones;
+    const KZorProperty sceneRoot = scene->GetRootProperty();
+    for (int i = 0; i < sceneRoot.GetSrcObjectCount(KZorImplementation::ClassId); ++i) {
+        const KZorObject* clone = sceneRoot.GetSrcObject(KZorImplementation::ClassId, i);
+        if (std::string(clone->GetName()) == "GenericPhotometricLight_impl")
+            clones.push_back(clone);
+    }
+    EXPECT_EQ(clones, expectedClones);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightConverter, ManyDaylightSystemsTest,
+                         ::testing::Values(ManySystemsCase{"SystemsBetweenLamps", false},
+                                           ManySystemsCase{"SystemAlsoTakesAPassedSource", true}),
+                         [](const ::testing::TestParamInfo<ManySystemsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A light library without the "SunAndSky" environment (and a manager with no library at all):
 // lights are converted as far as their definitions go, and the daylight system, its settings
