@@ -10,11 +10,12 @@ set -euo pipefail
 tool_packages=(build-essential cmake nlohmann-json3-dev libcli11-dev)
 
 # The test command: unit tests, benchmarks, the format check (clang-format, git ls-files), the
-# static checks (clang-tidy), the fuzz targets (clang), rendering the scene graph (graphviz),
+# static checks (clang-tidy), the fuzz targets (clang, its libFuzzer runtime libclang-rt-14-dev,
+# llvm-symbolizer from llvm for readable traces), rendering the scene graph (graphviz),
 # generating and checking the manual page (help2man, groff-base), peak memory of the end-to-end
 # benchmark runs (time).
 test_packages=(git googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy
-               clang graphviz help2man groff-base time)
+               clang libclang-rt-14-dev llvm graphviz help2man groff-base time)
 
 usage() { echo "usage: $0 [--tests]" >&2; exit 2; }
 

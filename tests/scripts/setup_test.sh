@@ -38,7 +38,7 @@ chmod +x "$work/bin/"*
 for tool in id dpkg-query apt-get; do ln -s "$work/bin/$tool" "$work/nosudo/$tool"; done
 
 tool_set="build-essential cmake nlohmann-json3-dev libcli11-dev"
-test_set="git googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy clang graphviz help2man groff-base time"
+test_set="git googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy clang libclang-rt-14-dev llvm graphviz help2man groff-base time"
 
 failures=0
 # case NAME UID SUDO(yes|no) FRESH INSTALLED ARGS -- EXPECTED_STATUS EXPECTED_LOG
@@ -76,7 +76,7 @@ check user_without_sudo_is_told_what_to_do 1000 no 0 "" "" 1 ""
 check tests_adds_the_test_packages 0 no 0 "" "--tests" 0 \
     "apt-get install -y $tool_set $test_set [noninteractive]"
 check only_missing_packages_are_installed 0 no 0 "build-essential cmake git clang" "--tests" 0 \
-    "apt-get install -y nlohmann-json3-dev libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy graphviz help2man groff-base time [noninteractive]"
+    "apt-get install -y nlohmann-json3-dev libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy libclang-rt-14-dev llvm graphviz help2man groff-base time [noninteractive]"
 check nothing_missing_needs_no_root 1000 no 0 "$tool_set" "" 0 ""
 check the_main_job_leaves_test_packages_out 0 no 0 "$tool_set" "" 0 ""
 check unknown_argument_is_refused 0 no 0 "" "--test" 2 ""
