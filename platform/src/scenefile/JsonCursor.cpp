@@ -110,38 +110,9 @@ std::string Printable(char c) {
 
 }  // namespace
 
-namespace {
-
-/// The digits of a number as written (an optional minus, digits, an optional fraction), as an
-/// integer of at most 18 digits and the count of fraction digits; false for anything longer or
-/// with an exponent, which the C library reads instead.
-bool ShortDecimal(std::string_view text, std::uint64_t& digits, int& fraction) {
-    const std::size_t from = text[0] == '-' ? 1 : 0;
-    if (text.size() - from > 19) return false;
-    digits = 0;
-    fraction = -1;
-    int count = 0;
-    for (std::size_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.') {
-            fraction = 0;
-            continue;
-        }
-        if (!IsDigit(c) || ++count > 18) return false;
-        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-        if (fraction >= 0) ++fraction;
-    }
-    if (fraction < 0) fraction = 0;
-    return true;
-}
-
-}  // namespace
-
 bool JsonNumber::ToInt64(long long& value) const {
     if (!integer) return false;
-    std::uint64_t digits = 0;
-    int fraction = 0;
-    if (ShortDecimal(text, digits, fraction)) {
+    if (shortForm) {
         const auto magnitude = static_cast<long long>(digits);
         value = text[0] == '-' ? -magnitude : magnitude;
         return true;
@@ -156,10 +127,7 @@ double JsonNumber::ToDouble() const {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::uint64_t digits = 0;
-    int fraction = 0;
-    if (ShortDecimal(text, digits, fraction) && digits < (std::uint64_t(1) << 53) &&
-        fraction <= 22) {
+    if (shortForm && digits < (std::uint64_t(1) << 53) && fraction <= 22) {
         const double magnitude = static_cast<double>(digits) / kPowers[fraction];
         return text[0] == '-' ? -magnitude : magnitude;
     }
@@ -403,11 +371,17 @@ unsigned int JsonCursor::ScanUnicodeEscape(std::size_t& at, bool allowNul) {
 }
 
 void JsonCursor::ScanNumber(JsonNumber& number) {
+    // The digits are added up on the way (past 18 of them the sum is not used), so that short
+    // numbers need no second look at their text.
     const std::size_t start = mPosition;
     std::size_t i = start;
+    std::uint64_t sum = 0;
+    std::size_t count = 0;
     const auto digits = [&]() {
         const std::size_t from = i;
-        while (i < mText.size() && IsDigit(mText[i])) ++i;
+        for (; i < mText.size() && IsDigit(mText[i]); ++i)
+            sum = sum * 10 + static_cast<std::uint64_t>(mText[i] - '0');
+        count += i - from;
         return i - from;
     };
     if (i < mText.size() && mText[i] == '-') ++i;
@@ -418,17 +392,21 @@ void JsonCursor::ScanNumber(JsonNumber& number) {
         Fail("malformed JSON: a number needs digits");
     }
     number.integer = true;
+    std::size_t fraction = 0;
     if (i < mText.size() && mText[i] == '.') {
         ++i;
         number.integer = false;
-        if (digits() == 0) {
+        fraction = digits();
+        if (fraction == 0) {
             mPosition = i;
             Fail("malformed JSON: a number needs digits after '.'");
         }
     }
+    bool exponent = false;
     if (i < mText.size() && (mText[i] == 'e' || mText[i] == 'E')) {
         ++i;
         number.integer = false;
+        exponent = true;
         if (i < mText.size() && (mText[i] == '+' || mText[i] == '-')) ++i;
         if (digits() == 0) {
             mPosition = i;
@@ -437,6 +415,9 @@ void JsonCursor::ScanNumber(JsonNumber& number) {
     }
     number.text = mText.substr(start, i - start);
     number.offset = start;
+    number.shortForm = !exponent && count <= 18;
+    number.digits = sum;
+    number.fraction = static_cast<int>(fraction);
     mPosition = i;
 }
 

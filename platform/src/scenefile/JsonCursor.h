@@ -6,6 +6,7 @@
 // nothing is wrong. Nothing in it recurses: nesting is counted and refused beyond kMaxDepth.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ struct JsonNumber {
     std::string_view text;
     std::size_t offset = 0;
     bool integer = false;
+    /// Without an exponent and with at most 18 digits: then digits holds them all (the
+    /// fraction's too, of which there are fraction), and the number is digits / 10^fraction.
+    bool shortForm = false;
+    std::uint64_t digits = 0;
+    int fraction = 0;
 
     /// The integer, or false when it does not fit 64 bits (or is not written as an integer).
     bool ToInt64(long long& value) const;
