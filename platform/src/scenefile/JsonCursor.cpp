@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "TextCoding.h"
 
@@ -14,28 +17,25 @@ using core::text::HexDigitValue;
 
 namespace {
 
-constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
 /// Offset of the first byte from at on that ends the plain run of a string: the quote, the
 /// backslash, a control character or a byte of a multi-byte UTF-8 sequence; text.size() when
-/// there is none. Eight bytes are tested at a time: each test below leaves the high bit set in
-/// the bytes that match, and in no byte before the first match (a borrow only runs upward).
+/// there is none. With SSE2, sixteen bytes are tested at a time: as signed bytes, those from
+/// 0x80 are negative, so one comparison finds them and the control characters together.
 std::size_t PlainRunEnd(std::string_view text, std::size_t at) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    if constexpr (kLittleEndian) {
-        for (; at + 8 <= text.size(); at += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + at, sizeof word);
-            const std::uint64_t quote = word ^ (kOnes * '"');
-            const std::uint64_t backslash = word ^ (kOnes * '\\');
-            const std::uint64_t special =
-                (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                 ((word - kOnes * 0x20) & ~word) | word) &
-                kHigh;
-            if (special != 0) return at + static_cast<std::size_t>(__builtin_ctzll(special) / 8);
-        }
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+            _mm_cmplt_epi8(bytes, space));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
+#endif
     for (; at < text.size(); ++at) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return at;

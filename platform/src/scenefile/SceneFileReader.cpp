@@ -25,7 +25,6 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "SceneFileFormat.h"
 #include "zorscene/SceneFile.h"
@@ -96,35 +95,73 @@ private:
     std::unordered_map<long long, std::size_t> mSparse;
 };
 
-/// The paths listed by one object record, to refuse a path listed twice. Views point into the
-/// text, or into mEscaped for paths that were written with escapes.
+/// The paths listed by one object record, to refuse a path listed twice: an open-addressing
+/// table of indices into the list of paths, cleared per record. Views point into the text, or
+/// into mEscaped for paths that were written with escapes.
 class ListedPaths {
 public:
     void Clear() {
-        mViews.clear();
-        // A set is made only for records with many properties; clearing one costs its bucket
-        // count, so it is dropped instead, and the records after a large one stay cheap.
-        if (!mSet.empty()) std::unordered_set<std::string_view>().swap(mSet);
+        mPaths.clear();
         if (!mEscaped.empty()) mEscaped.clear();
+        // A table grown for a large record is dropped, so the records after it stay cheap.
+        if (mSlots.size() != kFirstSlots)
+            mSlots.assign(kFirstSlots, 0);
+        else
+            std::fill(mSlots.begin(), mSlots.end(), 0);
     }
 
     /// False when the path was listed before.
     bool Add(std::string_view path, bool stable) {
-        if (!stable) path = mEscaped.emplace_back(path);
-        if (mSet.empty()) {
-            for (std::string_view seen : mViews)
-                if (seen == path) return false;
-            mViews.push_back(path);
-            if (mViews.size() > kLinearLimit) mSet.insert(mViews.begin(), mViews.end());
-            return true;
+        if (2 * (mPaths.size() + 1) > mSlots.size()) Grow();
+        const std::uint64_t hash = Hash(path);
+        const std::size_t mask = mSlots.size() - 1;
+        std::size_t slot = static_cast<std::size_t>(hash) & mask;
+        for (; mSlots[slot] != 0; slot = (slot + 1) & mask) {
+            const Listed& listed = mPaths[mSlots[slot] - 1];
+            if (listed.hash == hash && listed.path == path) return false;
         }
-        return mSet.insert(path).second;
+        if (!stable) path = mEscaped.emplace_back(path);
+        mPaths.push_back(Listed{path, hash});
+        mSlots[slot] = static_cast<std::uint32_t>(mPaths.size());
+        return true;
     }
 
 private:
-    static constexpr std::size_t kLinearLimit = 16;
-    std::vector<std::string_view> mViews;
-    std::unordered_set<std::string_view> mSet;
+    struct Listed {
+        std::string_view path;
+        std::uint64_t hash;
+    };
+    static constexpr std::size_t kFirstSlots = 64;
+
+    /// Eight bytes at a time; paths of one record share long prefixes, so every word is mixed.
+    static std::uint64_t Hash(std::string_view text) {
+        std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+            hash ^= hash >> 32;
+        }
+        std::uint64_t tail = 0;
+        for (std::size_t k = 0; i + k < text.size(); ++k)
+            tail |= std::uint64_t(static_cast<unsigned char>(text[i + k])) << (8 * k);
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return hash ^ (hash >> 29);
+    }
+
+    void Grow() {
+        mSlots.assign(mSlots.size() * 2, 0);
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = 0; i < mPaths.size(); ++i) {
+            std::size_t slot = static_cast<std::size_t>(mPaths[i].hash) & mask;
+            while (mSlots[slot] != 0) slot = (slot + 1) & mask;
+            mSlots[slot] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    std::vector<Listed> mPaths;
+    std::vector<std::uint32_t> mSlots = std::vector<std::uint32_t>(kFirstSlots, 0);
     std::deque<std::string> mEscaped;
 };
 
@@ -167,7 +204,8 @@ struct PropertyRecord {
     };
     unsigned seen = 0;
     std::string_view path;
-    bool pathStable = true;  // the path points into the text
+    bool pathStable = true;                        // the path points into the text
+    std::size_t lastBar = std::string_view::npos;  // of the path: its parent's path ends there
     KZorDataType type;
     unsigned int flags = 0, assetFlags = 0;
     PropertyValue value;
@@ -738,9 +776,15 @@ private:
         record.pathStable =
             path.data() >= mText.data() && path.data() < mText.data() + mText.size();
         if (!record.pathStable) path = mEscapedPath.assign(path);
-        if (path.empty() || path.front() == '|' || path.back() == '|' ||
-            path.find("||") != std::string_view::npos)
-            Fault(mIn.Path(), "property path " + Quote(path) + " has an empty level");
+        // Every level named: no bar at either end, none right after another.
+        record.lastBar = std::string_view::npos;
+        bool emptyLevel = path.empty() || path.back() == '|';
+        for (std::size_t bar = path.find('|'); bar != std::string_view::npos && !emptyLevel;
+             bar = path.find('|', bar + 1)) {
+            emptyLevel = bar == 0 || path[bar + 1] == '|';
+            record.lastBar = bar;
+        }
+        if (emptyLevel) Fault(mIn.Path(), "property path " + Quote(path) + " has an empty level");
         record.path = path;
     }
 
@@ -762,7 +806,7 @@ private:
     KZorProperty MakeProperty(KZorObject& object, const std::string& className,
                               const PropertyRecord& record) {
         const std::string_view path = record.path;
-        const std::size_t bar = path.rfind('|');
+        const std::size_t bar = record.lastBar;
         mPropertyName.assign(bar == std::string_view::npos ? path : path.substr(bar + 1));
         bool found = false;
         KZorProperty property;
