@@ -429,10 +429,9 @@ JsonNumber JsonCursor::Number() {
     return number;
 }
 
-void JsonCursor::ScanWord(const char* word) {
-    const std::size_t length = std::strlen(word);
-    if (mText.compare(mPosition, length, word) != 0) Unexpected("a value");
-    mPosition += length;
+void JsonCursor::ScanWord(std::string_view word) {
+    if (mText.compare(mPosition, word.size(), word) != 0) Unexpected("a value");
+    mPosition += word.size();
 }
 
 bool JsonCursor::Bool() {

@@ -137,7 +137,7 @@ private:
     std::size_t AppendEscape(std::string& into, bool allowNul, std::size_t at);
     unsigned int ScanUnicodeEscape(std::size_t& at, bool allowNul);
     void ScanNumber(JsonNumber& number);
-    void ScanWord(const char* word);
+    void ScanWord(std::string_view word);
     void Enter(bool array);
     // Skip and SkipToEnd: levels holds, per level opened, whether it is an array.
     void PassOver(std::vector<char>& levels, std::size_t base);
