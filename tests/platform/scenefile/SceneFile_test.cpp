@@ -435,11 +435,12 @@ TEST_F(SceneFileSave, ALargeFileLoadsAsItsTextAndNamesFaultsAtTheirPlace) {
         {syntaxFaultLate(unknownTypeEarly(text)), "malformed JSON"},
         {reorder(syntaxFaultLate(unknownTypeEarly(text))), "malformed JSON"},
     };
-    for (const auto& [broken, what] : faults) {
+    for (const auto& fault : faults) {
+        const std::string& broken = fault.text;
         KZorSdkManager fromText, fromFile;
         const std::string expected =
             messageOf([&] { SceneFile::LoadFromText(fromText, broken, path.string()); });
-        EXPECT_NE(expected.find(what), std::string::npos) << expected;
+        EXPECT_NE(expected.find(fault.what), std::string::npos) << expected;
         SceneFile::WriteFileAtomically(path.string(), broken);
         EXPECT_EQ(messageOf([&] { SceneFile::Load(fromFile, path.string()); }), expected);
         EXPECT_EQ(fromFile.GetObjectCount(), 0);
