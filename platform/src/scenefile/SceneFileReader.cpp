@@ -1037,8 +1037,10 @@ private:
             (record.seen & ConnectionRecord::kSrcProperty) && !mSourcePath.empty();
         if (fromProperty && record.type != 0)
             Fault(mIn.PathTo("type"), "only connections from an object have a connection type");
+        // A connection from the object itself needs no property of its source.
         const KZorProperty sourceEnd =
-            EndOf(*record.source, record.sourceId, fromProperty, mSourcePath, "srcProperty");
+            fromProperty ? EndOf(*record.source, record.sourceId, true, mSourcePath, "srcProperty")
+                         : KZorProperty();
         KZorProperty destinationEnd =
             EndOf(*record.destination, record.destinationId,
                   (record.seen & ConnectionRecord::kDstProperty) && !mDestinationPath.empty(),
