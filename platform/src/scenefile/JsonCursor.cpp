@@ -122,8 +122,8 @@ bool JsonNumber::ToInt64(long long& value) const {
 }
 
 double JsonNumber::ToDouble() const {
-    // Up to 15 digits and 22 places: both the digits and the power of ten are exact doubles,
-    // so one division rounds as reading the text does.
+    // Digits below 2^53 and up to 22 places: both the digits and the power of ten are exact
+    // doubles, so one division rounds as reading the text does.
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

@@ -131,6 +131,8 @@ private:
     Kind PeekNumber();  // a number, or a fault
     [[noreturn]] void Unexpected(const char* expected);
     std::string_view ScanString(std::string& into, bool allowNul);
+    // ScanString's pieces: the copy from the first escape on, one UTF-8 sequence (a control
+    // character is a fault), one escape, and a \u escape with its surrogate pair.
     std::string_view ScanEscaped(std::string& into, bool allowNul, std::size_t start,
                                  std::size_t at);
     std::size_t PassUtf8OrFail(std::size_t at);
