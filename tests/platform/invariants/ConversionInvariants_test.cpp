@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct ConversionRow {
     bool lights;
     bool changesObjects;  // the conversion makes or destroys objects, so the check sees its work
 };
+
+// Names the row in the test listing and in failure messages.
+void PrintTo(const ConversionRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const ConversionRow kConversions[] = {
     {"InteriorUpgrade", "interior.zorscene", true, false, false, true},
