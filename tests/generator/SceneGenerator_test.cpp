@@ -15,6 +15,7 @@
 #include "vlrnasset_converters/Module.h"
 #include "zorscene/SceneFile.h"
 
+namespace velorin::bench::generator::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
@@ -282,3 +283,4 @@ TEST(GeneratedMaterialLibrary, SavedMaterialsConnectedTexturesAndSchemaChainSurv
 }
 
 }  // namespace
+}  // namespace velorin::bench::generator::testing

@@ -16,6 +16,7 @@
 #include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
 
+namespace velorin::platform::invariants::testing {
 namespace {
 
 namespace zor = zorsdk_cm_infra;
@@ -91,3 +92,4 @@ INSTANTIATE_TEST_SUITE_P(Examples, ConversionInvariantTest, ::testing::ValuesIn(
                          });
 
 }  // namespace
+}  // namespace velorin::platform::invariants::testing
