@@ -33,9 +33,13 @@ namespace {
 
 // ---- Random values -------------------------------------------------------------------------
 
+// The order of a call's arguments is the compiler's choice, so values drawn for one call are
+// drawn into named steps first (blue, green, red: the files generated so far hold that order).
 zorDouble4 Color(SeededRandom& random) {
-    return zorDouble4(random.Between(0.05, 0.95), random.Between(0.05, 0.95),
-                      random.Between(0.05, 0.95), 1.0);
+    const double blue = random.Between(0.05, 0.95);
+    const double green = random.Between(0.05, 0.95);
+    const double red = random.Between(0.05, 0.95);
+    return zorDouble4(red, green, blue, 1.0);
 }
 
 // ---- The legacy material library -----------------------------------------------------------
@@ -123,8 +127,9 @@ KZorSurfaceMaterial* SceneMaterial(KZorScene* scene, const LegacyLibrary& l, int
                                        KZorSurfacePhong::Create(scene, ("Phong " + number).c_str()))
                                  : static_cast<KZorSurfaceMaterial*>(KZorSurfaceLambert::Create(
                                        scene, ("Lambert " + number).c_str()));
-        material->FindProperty("Diffuse").Set(
-            zorDouble3(random.Between(0.0, 1.0), random.Between(0.0, 1.0), 0.5));
+        const double green = random.Between(0.0, 1.0);
+        const double red = random.Between(0.0, 1.0);
+        material->FindProperty("Diffuse").Set(zorDouble3(red, green, 0.5));
         material->FindProperty("Diffuse").ConnectSrcObject(diffuse);
         ++counts.standardMaterials;
         return material;
@@ -319,8 +324,8 @@ void SetColor(assets::IAssetInstance& instance, const char* name, SeededRandom& 
     auto* color =
         property ? dynamic_cast<assets::IColorValue*>(property->GetMutableValue()) : nullptr;
     if (!color) throw std::runtime_error(std::string("no colour property ") + name);
-    color->SetColor(random.Between(0.05, 0.95), random.Between(0.05, 0.95),
-                    random.Between(0.05, 0.95), 1.0, 0);
+    const zorDouble4 value = Color(random);
+    color->SetColor(value[0], value[1], value[2], 1.0, 0);
 }
 
 }  // namespace
