@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "zorscene/SceneFile.h"
@@ -52,6 +53,11 @@ struct HostileText {
     const char* place;  // what follows "source:" in the message
     const char* what;
 };
+
+// Names the row in the test listing and in failure messages.
+void PrintTo(const HostileText& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const HostileText kHostileTexts[] = {
     // Numbers past their range.
