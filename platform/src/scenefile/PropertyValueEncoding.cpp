@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -97,19 +98,59 @@ std::size_t AppendSpecial(std::string_view text, std::size_t at, TextOutput& out
     return length;
 }
 
-/// Integral values below 10^15 in the JSON library's form (their digits and ".0") without its
-/// general search for the shortest digits; for them that search finds exactly their digits.
-bool EncodeWholeNumber(double value, TextOutput& out) {
-    const double magnitude = std::fabs(value);
+// Numbers whose exact decimal expansion has at most 15 significant digits are written from
+// that expansion, formatted as the JSON library formats its digits. For them the library's
+// search for the shortest digits finds exactly that expansion: no other number of at most 15
+// significant digits lies within half a unit in the last place of the double (the digits are
+// at least 10^-15 of the value apart, half a unit at most 2^-53 of it). Whole numbers and
+// binary fractions (0.5, 0.375, 2.25) are such numbers; everything else takes the general way.
+constexpr std::uint64_t kFifteenDigits = 1000000000000000ull;  // 10^15
+constexpr int kMaxFractionBits = 21;                           // 5^22 > 10^15
+
+/// 5^k for the fraction bits k a short expansion can have.
+struct PowersOfFive {
+    std::uint64_t power[kMaxFractionBits + 1] = {};
+    constexpr PowersOfFive() {
+        power[0] = 1;
+        for (int k = 1; k <= kMaxFractionBits; ++k) power[k] = power[k - 1] * 5;
+    }
+};
+constexpr PowersOfFive kPowersOfFive;
+
+/// Writes a whole number below 10^15 ("12.0"), or gives back false.
+bool EncodeWholeNumber(double magnitude, TextOutput& out) {
     if (!(magnitude < 1e15)) return false;
     const auto whole = static_cast<std::uint64_t>(magnitude);
     if (static_cast<double>(whole) != magnitude) return false;
     char* at = out.Reserve(24);
-    if (std::signbit(value)) *at++ = '-';
     at = std::to_chars(at, at + 20, whole).ptr;
     *at++ = '.';
     *at++ = '0';
     out.Advance(at);
+    return true;
+}
+
+/// Writes a positive binary fraction whose expansion has at most 15 significant digits, or
+/// gives back false.
+bool EncodeBinaryFraction(double magnitude, TextOutput& out) {
+    // magnitude = mantissa * 2^-fractionBits with an odd mantissa: its expansion is
+    // mantissa * 5^fractionBits * 10^-fractionBits.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const auto biasedExponent = static_cast<int>(bits >> 52);
+    if (biasedExponent == 0) return false;  // subnormal: far too many fraction bits
+    std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int zeros = __builtin_ctzll(mantissa);
+    mantissa >>= zeros;
+    const int fractionBits = 1075 - biasedExponent - zeros;
+    if (fractionBits <= 0 || fractionBits > kMaxFractionBits ||
+        mantissa > (kFifteenDigits - 1) / kPowersOfFive.power[fractionBits])
+        return false;
+    char* at = out.Reserve(32);
+    const int length = static_cast<int>(
+        std::to_chars(at, at + 16, mantissa * kPowersOfFive.power[fractionBits]).ptr - at);
+    out.Advance(nlohmann::detail::dtoa_impl::format_buffer(at, length, -fractionBits, -4,
+                                                           std::numeric_limits<double>::digits10));
     return true;
 }
 
@@ -205,10 +246,14 @@ void EncodeNumber(double value, TextOutput& out) {
             out.Append("\"inf\"");
         else
             out.Append("\"-inf\"");
-    } else if (!EncodeWholeNumber(value, out)) {
-        // The JSON library's shortest round-trip form, so files keep their exact bytes.
-        char* at = out.Reserve(32);
-        out.Advance(nlohmann::detail::to_chars(at, at + 32, value));
+    } else {
+        if (std::signbit(value)) out.Append('-');
+        const double magnitude = std::fabs(value);
+        if (!EncodeWholeNumber(magnitude, out) && !EncodeBinaryFraction(magnitude, out)) {
+            // The JSON library's shortest round-trip form, so files keep their exact bytes.
+            char* at = out.Reserve(32);
+            out.Advance(nlohmann::detail::to_chars(at, at + 32, magnitude));
+        }
     }
 }
 

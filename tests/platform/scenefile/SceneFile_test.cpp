@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -701,4 +702,58 @@ TEST(SceneFileText, StringsAndNumbersAreWrittenAsTheJsonLibraryWritesThem) {
     }
 }
 
+TEST(SceneFileText, NumbersOfEveryKindAreWrittenAsTheJsonLibraryWritesThem) {
+    // Whole numbers and binary fractions are written without the JSON library's digit search;
+    // each family is swept up to and past the edges of that shortcut (10^15, fifteen digits,
+    // 21 fraction bits, subnormals), and every number must come out as the library writes it.
+    std::vector<double> numbers;
+    const auto both = [&](double value) {
+        numbers.push_back(value);
+        numbers.push_back(-value);
+    };
+    for (int i = 0; i <= 20000; ++i) both(i);
+    for (int bits = 1; bits <= 30; ++bits)
+        for (int i = 1; i <= 2000; ++i) both(std::ldexp(i, -bits));
+    for (int power = -1074; power <= 1023; ++power) {
+        const double p = std::ldexp(1.0, power);
+        for (double value : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e308), 3 * p})
+            if (std::isfinite(value)) both(value);
+    }
+    for (double p = 1; p < 1e22; p *= 10)
+        for (double value : {p - 1, p, p + 1, p - 0.5, p + 0.25, p / 1024, p / 3}) both(value);
+    std::uint64_t state = 20261225;
+    const auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 11;  // 53 bits
+    };
+    for (int i = 0; i < 20000; ++i) {
+        both(static_cast<double>(next() % 1000000000000000ull));         // whole, below 10^15
+        both(std::ldexp(static_cast<double>(next()), -(i % 80)));        // any fraction bits
+        both(std::ldexp(static_cast<double>(next() >> 20), -(i % 24)));  // short fractions
+    }
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorObject* holder = KZorObject::Create(scene, "Holder");
+    KZorProperty::Create(holder, "numbers", DTScalarList).Set(zorScalarList(numbers));
+    const std::string written = SceneFile::ToText(*scene);
+    const std::string key = R"({"path": "numbers", "type": "ScalarList", "value": [)";
+    const std::size_t begin = written.find(key);
+    ASSERT_NE(begin, std::string::npos);
+    const std::string_view list(written.data() + begin + key.size(),
+                                written.find("]}", begin) - begin - key.size());
+    std::vector<std::string_view> texts;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t end = std::min(list.find(", ", at), list.size());
+        texts.push_back(list.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(texts.size(), numbers.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string expected = nlohmann::json(numbers[i]).dump();
+        if (texts[i] == expected || ++differing > 5) continue;  // the first few are shown
+        EXPECT_EQ(texts[i], expected) << "number " << i;
+    }
+    EXPECT_EQ(differing, 0u);
+}
 }  // namespace
