@@ -66,6 +66,29 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     return 0;
 }
 
+/// Where the run of plain bytes from at ends: eight bytes at a time while none of a word needs
+/// a look (the usual tests for a byte below a bound or equal to a value, on all eight at once;
+/// the lowest byte they flag is always right).
+std::size_t PlainRunEnd(std::string_view text, std::size_t at) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const std::uint64_t quote = word ^ (kOnes * '"');
+        const std::uint64_t backslash = word ^ (kOnes * '\\');
+        const std::uint64_t flagged =
+            (((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) |
+             ((backslash - kOnes) & ~backslash) | word) &
+            kHighBits;
+        if (flagged) return at + static_cast<std::size_t>(__builtin_ctzll(flagged) >> 3);
+    }
+#endif
+    while (at < text.size() && kPlainBytes.plain[static_cast<unsigned char>(text[at])]) ++at;
+    return at;
+}
+
 /// Writes the escape of a byte below 0x20, a quote or a backslash.
 void AppendEscape(std::string_view text, unsigned char byte, TextOutput& out) {
     switch (byte) {
@@ -263,15 +286,24 @@ void EncodeInteger(long long value, TextOutput& out) {
 }
 
 void EncodeString(std::string_view text, TextOutput& out) {
+    std::size_t run = PlainRunEnd(text, 0);
+    if (run == text.size()) {
+        // Most texts are plain all through: one copy between the quotes.
+        char* at = out.Reserve(text.size() + 2);
+        *at++ = '"';
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        *at++ = '"';
+        out.Advance(at);
+        return;
+    }
     out.Append('"');
     std::size_t at = 0;
-    while (at < text.size()) {
-        // Runs of plain bytes are copied at once.
-        std::size_t run = at;
-        while (run < text.size() && kPlainBytes.plain[static_cast<unsigned char>(text[run])]) ++run;
+    for (;;) {
         out.Append(text.substr(at, run - at));
         if (run == text.size()) break;
         at = run + AppendSpecial(text, run, out);
+        run = PlainRunEnd(text, at);
     }
     out.Append('"');
 }

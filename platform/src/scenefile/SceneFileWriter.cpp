@@ -143,7 +143,9 @@ struct Connection {
 };
 static_assert(sizeof(Connection) <= 40, "a connection record stays small");
 
-/// Connections by their two ends, in an open-addressing table of indices into the list.
+/// Connections by their two ends, in an open-addressing table of indices into the list. A
+/// slot holds part of the hash beside the index, so that a probe past another connection
+/// compares the slot alone and never reaches that connection's record.
 class ConnectionTable {
 public:
     ChunkedList<Connection> connections;
@@ -152,52 +154,61 @@ public:
     std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
                                         const KZorPropertyData* destination) {
         if (2 * (connections.size() + 1) > mSlots.size()) Grow();
+        const std::uint64_t hash = Hash(source, destination);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
         const std::size_t mask = mSlots.size() - 1;
-        for (std::size_t slot = Hash(source, destination) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t entry = mSlots[slot];
-            if (entry == 0) {
-                connections.emplace_back();
-                connections.back().source = source;
-                connections.back().destination = destination;
-                mSlots[slot] = static_cast<std::uint32_t>(connections.size());
-                return {static_cast<std::uint32_t>(connections.size() - 1), true};
+        for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+            Slot& slot = mSlots[at];
+            if (slot.entry == 0) {
+                Connection& c = connections.emplace_back();
+                c.source = source;
+                c.destination = destination;
+                slot = Slot{tag, static_cast<std::uint32_t>(connections.size())};
+                return {slot.entry - 1, true};
             }
-            const Connection& c = connections[entry - 1];
-            if (c.source == source && c.destination == destination) return {entry - 1, false};
+            if (slot.tag != tag) continue;
+            const Connection& c = connections[slot.entry - 1];
+            if (c.source == source && c.destination == destination) return {slot.entry - 1, false};
         }
     }
 
     /// The table is only needed while gathering.
-    void Release() { std::vector<std::uint32_t>().swap(mSlots); }
+    void Release() { std::vector<Slot>().swap(mSlots); }
 
 private:
-    static std::size_t Hash(const void* a, const void* b) {
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t entry = 0;  // the connection's index plus one; 0: free
+    };
+
+    static std::uint64_t Hash(const void* a, const void* b) {
         auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a));
         auto y = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
         std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL + (x << 6));
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 32;
-        return static_cast<std::size_t>(h);
+        return h;
     }
 
     void Grow() {
-        std::vector<std::uint32_t> slots(std::max<std::size_t>(64, mSlots.size() * 2), 0);
+        std::vector<Slot> slots(std::max<std::size_t>(64, mSlots.size() * 2));
         const std::size_t mask = slots.size() - 1;
         for (std::size_t i = 0; i < connections.size(); ++i) {
-            std::size_t slot = Hash(connections[i].source, connections[i].destination) & mask;
-            while (slots[slot] != 0) slot = (slot + 1) & mask;
-            slots[slot] = static_cast<std::uint32_t>(i + 1);
+            const std::uint64_t hash = Hash(connections[i].source, connections[i].destination);
+            std::size_t at = static_cast<std::size_t>(hash) & mask;
+            while (slots[at].entry != 0) at = (at + 1) & mask;
+            slots[at] =
+                Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
         }
         mSlots.swap(slots);
     }
 
-    std::vector<std::uint32_t> mSlots;
+    std::vector<Slot> mSlots;
 };
 
-/// The ids of the objects met by the walk, in an open-addressing table: -1 for objects that are
-/// not written (so that each is looked at once), 0 for objects not met yet.
-class ObjectIds {
+/// Ids by object address, in an open-addressing table.
+class IdsByAddress {
 public:
     int Find(const KZorObject* object) const {
         if (mSlots.empty()) return 0;
@@ -246,9 +257,80 @@ private:
     std::size_t mCount = 0;
 };
 
-/// The hierarchical names of one object's properties, to refuse two of one name: an
-/// open-addressing table of their hashes. Each slot carries the number of the object it was
-/// filled for, so that moving on to the next object clears nothing.
+/// The ids of the objects met by the walk: -1 for objects that are not written (so that each
+/// is looked at once), 0 for objects not met yet. The SDK's unique ids count up as objects are
+/// made, so the objects of a scene cover a dense range of them, and objects made together
+/// (a material and its textures) sit side by side: the ids live in a flat table over that
+/// range. A range far wider than the objects met (a scene of objects of very different ages)
+/// moves them to a table by address for good.
+class ObjectIds {
+public:
+    /// written: the writer's objects by id - 1, which the table keeps ids of.
+    explicit ObjectIds(const std::vector<const KZorObject*>& written) : mWritten(written) {}
+
+    int Find(const KZorObject* object) const {
+        return mByAddress ? mByAddress->Find(object) : FindDense(object);
+    }
+
+    void Insert(const KZorObject* object, int id) {
+        if (id < 0) mUnwritten.push_back(object);
+        if (!mByAddress && !Cover(object->GetUniqueID())) MoveToAddresses();
+        if (mByAddress)
+            mByAddress->Insert(object, id);
+        else
+            mDense[static_cast<std::size_t>(object->GetUniqueID() - mBase)] = id;
+    }
+
+private:
+    /// Widens the flat table to hold unique, at least doubling it; false when it would grow
+    /// far beyond the objects it holds.
+    bool Cover(std::uint64_t unique) {
+        const std::uint64_t size = mDense.size();
+        if (size == 0) mBase = unique;
+        if (unique >= mBase && unique - mBase < size) return true;
+        const std::uint64_t low = std::min(unique, mBase);
+        const std::uint64_t high = std::max(unique + 1, mBase + size);
+        const std::uint64_t objects = mWritten.size() + mUnwritten.size() + 1;
+        const std::uint64_t limit = 8 * objects + 4096;
+        if (high - low > limit) return false;
+        const std::uint64_t grown = std::min(std::max(high - low, 2 * size), limit);
+        // Grow toward the side that unique lies on.
+        const std::uint64_t base = unique < mBase ? std::max(high, grown) - grown : mBase;
+        std::vector<int> dense(static_cast<std::size_t>(grown), 0);
+        std::copy(mDense.begin(), mDense.end(), dense.begin() + (mBase - base));
+        mDense.swap(dense);
+        mBase = base;
+        return true;
+    }
+
+    int FindDense(const KZorObject* object) const {
+        const std::uint64_t unique = object->GetUniqueID();
+        if (unique < mBase || unique - mBase >= mDense.size()) return 0;
+        return mDense[static_cast<std::size_t>(unique - mBase)];
+    }
+
+    /// Moves every id held so far (not yet the one being inserted) to a table by address.
+    void MoveToAddresses() {
+        auto byAddress = std::make_unique<IdsByAddress>();
+        for (std::size_t i = 0; i < mWritten.size(); ++i)
+            if (FindDense(mWritten[i]) > 0) byAddress->Insert(mWritten[i], static_cast<int>(i) + 1);
+        for (const KZorObject* object : mUnwritten)
+            if (FindDense(object) < 0) byAddress->Insert(object, -1);
+        mByAddress = std::move(byAddress);
+        std::vector<int>().swap(mDense);
+    }
+
+    const std::vector<const KZorObject*>& mWritten;
+    std::vector<const KZorObject*> mUnwritten;
+    std::vector<int> mDense;  // ids by unique id - mBase
+    std::uint64_t mBase = 0;
+    std::unique_ptr<IdsByAddress> mByAddress;
+};
+
+/// The hierarchical names of one object's properties, to refuse two of one name. The few
+/// paths of most objects are compared one by one; past a handful, by an open-addressing table
+/// of their hashes, whose slots carry the number of the object they were filled for, so that
+/// moving on to the next object clears nothing.
 class PathCheck {
 public:
     /// Starts the next object.
@@ -260,39 +342,60 @@ public:
     /// Takes the path (moving it out) unless the object has it already, which gives false and
     /// leaves it. A path taken stays readable through Last() until the next Add.
     bool Add(KString& path) {
-        const std::size_t hash = std::hash<std::string_view>()(path.Str());
-        if (2 * (mPaths.size() + 1) > mSlots.size()) Grow();
-        const std::size_t mask = mSlots.size() - 1;
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = mSlots[at];
-            if (slot.object != mObject) {
-                slot = Slot{hash, mObject, static_cast<std::uint32_t>(mPaths.size())};
-                mPaths.push_back(std::move(path));
-                return true;
-            }
-            if (slot.hash == hash && mPaths[slot.index].Str() == path.Str()) return false;
+        if (mPaths.size() < kLinearLimit) {
+            for (const KString& known : mPaths)
+                if (known.Str() == path.Str()) return false;
+        } else {
+            if (mPaths.size() == kLinearLimit)
+                for (std::uint32_t i = 0; i < kLinearLimit; ++i) Place(HashOf(mPaths[i]), i);
+            const std::size_t hash = HashOf(path);
+            if (Contains(hash, path)) return false;
+            Place(hash, static_cast<std::uint32_t>(mPaths.size()));
         }
+        mPaths.push_back(std::move(path));
+        return true;
     }
 
     const std::string& Last() const { return mPaths.back().Str(); }
 
 private:
+    static constexpr std::size_t kLinearLimit = 8;
+
     struct Slot {
         std::size_t hash = 0;
         std::uint32_t object = 0;  // the object it was filled for; 0 for none
         std::uint32_t index = 0;   // into mPaths
     };
 
+    static std::size_t HashOf(const KString& path) {
+        return std::hash<std::string_view>()(path.Str());
+    }
+
+    bool Contains(std::size_t hash, const KString& path) const {
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t at = hash & mask; mSlots[at].object == mObject; at = (at + 1) & mask)
+            if (mSlots[at].hash == hash && mPaths[mSlots[at].index].Str() == path.Str())
+                return true;
+        return false;
+    }
+
+    void Place(std::size_t hash, std::uint32_t index) {
+        if (2 * (index + 1) > mSlots.size()) Grow();
+        Fill(hash, index);
+    }
+
+    void Fill(std::size_t hash, std::uint32_t index) {
+        const std::size_t mask = mSlots.size() - 1;
+        std::size_t at = hash & mask;
+        while (mSlots[at].object == mObject) at = (at + 1) & mask;
+        mSlots[at] = Slot{hash, mObject, index};
+    }
+
     void Grow() {
         std::vector<Slot> slots(std::max<std::size_t>(64, mSlots.size() * 2));
-        const std::size_t mask = slots.size() - 1;
-        for (const Slot& slot : mSlots) {
-            if (slot.object != mObject) continue;
-            std::size_t at = slot.hash & mask;
-            while (slots[at].object == mObject) at = (at + 1) & mask;
-            slots[at] = slot;
-        }
-        mSlots.swap(slots);
+        slots.swap(mSlots);
+        for (const Slot& slot : slots)
+            if (slot.object == mObject) Fill(slot.hash, slot.index);
     }
 
     std::vector<KString> mPaths;  // the object's, in the order added
@@ -302,8 +405,9 @@ private:
 
 /// Hands out the connections in a topological order of "comes before the next entry of the
 /// same list", taking the earliest-gathered connection whenever several are free. Those free
-/// from the start are taken by a scan in index order; only those that another one frees wait
-/// in a heap, which stays small when the lists already come in gathering order.
+/// from the start are taken by a scan in index order. Placing a connection mostly frees the
+/// next one gathered, which is then the earliest free: the connection freed last is held
+/// aside, and only the others wait in a heap.
 class ConnectionOrdering {
 public:
     explicit ConnectionOrdering(ChunkedList<Connection>& connections)
@@ -319,36 +423,46 @@ public:
             const Connection& placed = mConnections[c];
             for (std::uint8_t k = 0; k < placed.nextCount; ++k) {
                 const std::uint32_t n = placed.next[k];
-                if (--mConnections[n].blockers == 0 && !mPlaced[n]) mFreed.push(n);
+                if (--mConnections[n].blockers == 0 && !mPlaced[n]) Free(n);
             }
         }
         return order;
     }
 
 private:
-    /// The earliest free connection not placed yet.
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+    void Free(std::uint32_t c) {
+        if (mHeld != kNone) mFreed.push(std::max(mHeld, c));
+        mHeld = mHeld == kNone ? c : std::min(mHeld, c);
+    }
+
+    /// The earliest free connection not placed yet. A connection can be both scanned and
+    /// freed; whichever way it is taken, the other finds it placed and drops it.
     std::uint32_t Next() {
         const std::size_t count = mConnections.size();
         while (mScan < count && (mPlaced[mScan] || mConnections[mScan].blockers != 0)) ++mScan;
         while (!mFreed.empty() && mPlaced[mFreed.top()]) mFreed.pop();
-        if (mScan < count && (mFreed.empty() || mScan < mFreed.top()))
-            return static_cast<std::uint32_t>(mScan);
-        if (!mFreed.empty()) {
-            const std::uint32_t c = mFreed.top();
+        if (mHeld != kNone && mPlaced[mHeld]) mHeld = kNone;
+        std::size_t earliest = mScan;
+        if (mHeld != kNone && mHeld < earliest) earliest = mHeld;
+        if (!mFreed.empty() && mFreed.top() < earliest) {
+            earliest = mFreed.top();
             mFreed.pop();
-            return c;
         }
+        if (earliest < count) return static_cast<std::uint32_t>(earliest);
         // Only lists that no sequence of appends can give lead here; take the earliest
         // connection left so the file is still written, in a fixed order.
-        while (mPlaced[mEarliest]) ++mEarliest;
-        return static_cast<std::uint32_t>(mEarliest);
+        while (mPlaced[mStalled]) ++mStalled;
+        return static_cast<std::uint32_t>(mStalled);
     }
 
     ChunkedList<Connection>& mConnections;
     std::vector<bool> mPlaced;
     std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> mFreed;
-    std::size_t mScan = 0;      // no connection before it is free and not placed
-    std::size_t mEarliest = 0;  // every connection before it is placed
+    std::uint32_t mHeld = kNone;  // a free connection outside the heap
+    std::size_t mScan = 0;        // no connection before it is free from the start and unplaced
+    std::size_t mStalled = 0;     // every connection before it is placed
 };
 
 /// Where the walk stands: the object it visits and that object's id.
@@ -755,7 +869,7 @@ private:
     }
 
     std::vector<const KZorObject*> mObjects;  // by id - 1
-    ObjectIds mIds;
+    ObjectIds mIds{mObjects};
     ObjectKinds mKinds;
     ConnectionTable mTable;
     PathCheck mPaths;

@@ -261,6 +261,53 @@ TEST(SceneFileDeterminism, TheSameSceneGivesTheSameBytes) {
     EXPECT_EQ(SceneFile::ToText(*loaded.scene, {loaded.documents[1]}), text);
 }
 
+/// A scene whose later half is made gap objects after its first half (counting every object
+/// the process makes), with an asset instance that objects of both halves hold.
+std::string WriteSceneMadeInTwoHalves(int gap) {
+    namespace assets = velorin::platform::assets;
+    KZorSdkManager manager;
+    assets::AssetLibrary* library = assets::AssetLibrary::LoadDefault(manager);
+    assets::IAssetDefinitionCollection* found = library->FindDefinitionsByName("Generic");
+    assets::IAssetDefinition* definition = found->Next();
+    library->ReleaseCollection(found);
+    assets::IAssetInstance* instance = definition->CreateInstance();
+    auto* instanceObject = dynamic_cast<KZorObject*>(instance);
+
+    KZorScene* scene = KZorScene::Create(&manager, "Halves");
+    KZorTexture* texture = KZorTexture::Create(scene, "Early Texture");
+    KZorSurfaceMaterial* early = KZorSurfaceMaterial::Create(scene, "Early");
+    KZorProperty::Create(early, "appearance", DTReference).ConnectSrcObject(instanceObject);
+    KZorProperty::Create(early, "color", DTColor4).ConnectSrcObject(texture);
+    {
+        KZorSdkManager decoys;
+        for (int i = 0; i < gap; ++i) KZorObject::Create(&decoys, "decoy");
+    }
+    KZorSurfaceMaterial* late = KZorSurfaceMaterial::Create(scene, "Late");
+    KZorProperty::Create(late, "appearance", DTReference).ConnectSrcObject(instanceObject);
+    KZorProperty::Create(late, "color", DTColor4).ConnectSrcObject(texture);
+    KZorNode* node = KZorNode::Create(scene, "Late Node");
+    scene->GetRootNode()->AddChild(node);
+    node->AddMaterial(late);
+    node->AddMaterial(early);
+
+    const std::string text = SceneFile::ToText(*scene);
+    instance->Release();
+    definition->Release();
+    return text;
+}
+
+TEST(SceneFileDeterminism, ObjectsMadeFarApartGiveTheSameBytes) {
+    // The writer numbers objects through a table over the SDK's unique ids while a scene's
+    // objects are of similar age, and by their addresses once they are far apart.
+    const std::string near = WriteSceneMadeInTwoHalves(0);
+    EXPECT_EQ(WriteSceneMadeInTwoHalves(100000), near);
+    const auto json = nlohmann::json::parse(near);
+    std::vector<std::string> names;
+    for (const auto& object : json["objects"]) names.push_back(object["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Halves", "RootNode", "Early Texture", "Early",
+                                               "Late", "Late Node"}));
+}
+
 TEST(SceneFileDeterminism, ObjectIdsFollowTheWalkFromTheScene) {
     KZorSdkManager manager;
     KZorScene* scene = KZorScene::Create(&manager, "Small");
@@ -533,6 +580,12 @@ TEST(SceneFileWriteErrors, WhatTheFormatCannotHoldIsRefusedByName) {
         {"NotUtf8",
          [](KZorObject& o) { KZorProperty::Create(&o, "text", DTString).Set(KString("\xc3(")); },
          "cannot be written"},
+        {"NotUtf8AfterALongPlainRun",
+         [](KZorObject& o) {
+             KZorProperty::Create(&o, "text", DTString)
+                 .Set(KString("a plain run of more than two words \xe2\x82"));
+         },
+         "is not UTF-8 (byte 35)"},
         {"NulInText",
          [](KZorObject& o) {
              KZorProperty::Create(&o, "text", DTString).Set(KString(std::string("a\0b", 3)));
@@ -700,6 +753,35 @@ TEST(SceneFileText, StringsAndNumbersAreWrittenAsTheJsonLibraryWritesThem) {
         EXPECT_EQ(value, numbers[i]);
         EXPECT_EQ(std::signbit(value), std::signbit(numbers[i])) << i;
     }
+}
+
+TEST(SceneFileText, EveryCharacterIsEscapedAsTheJsonLibraryDoesItAtEveryPlaceOfAText) {
+    // Plain runs are scanned eight bytes at a time: each character that needs a look (controls,
+    // quote, backslash, the first byte of a multi-byte sequence) is put at every place of a
+    // text longer than two such words, and next to a second one.
+    std::vector<std::string> pieces;
+    for (int byte = 1; byte < 0x80; ++byte) pieces.emplace_back(1, static_cast<char>(byte));
+    for (const char* sequence : {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x8e\xa8", "\x7f\x1f"})
+        pieces.emplace_back(sequence);
+    const std::string base = "abcdefghijklmnopqrst";
+    zorStringList texts;
+    for (const std::string& piece : pieces)
+        for (std::size_t at = 0; at <= base.size(); ++at) {
+            texts.emplace_back(base.substr(0, at) + piece + base.substr(at));
+            texts.emplace_back(base.substr(0, at) + piece + "\"" + base.substr(at));
+        }
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorObject* holder = KZorObject::Create(scene, "Holder");
+    KZorProperty::Create(holder, "texts", DTStringList).Set(texts);
+    std::string expected = R"({"path": "texts", "type": "StringList", "value": [)";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        expected += (i ? ", " : "") + nlohmann::json(texts[i].Str()).dump();
+    expected += "]}";
+    const std::string written = SceneFile::ToText(*scene);
+    const std::size_t begin = written.find(R"({"path": "texts")");
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_EQ(written.substr(begin, expected.size()), expected);
 }
 
 TEST(SceneFileText, NumbersOfEveryKindAreWrittenAsTheJsonLibraryWritesThem) {
