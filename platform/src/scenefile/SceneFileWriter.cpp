@@ -474,7 +474,8 @@ struct Visit {
 class SceneWriter {
 public:
     SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
-        Walk(scene, extraDocuments);
+        Admit(&scene);
+        for (const KZorDocument* document : extraDocuments) Admit(document);
     }
 
     /// Writes the text, handing it to sink in blocks of about kBlock characters.
@@ -485,11 +486,7 @@ public:
         out.Append(",\n  \"version\": ");
         EncodeInteger(SceneFile::kFormatVersion, out);
         out.Append(",\n  \"scene\": 1,\n  \"objects\": [");
-        for (std::size_t i = 0; i < mObjects.size(); ++i) {
-            NextLine(i == 0, out);
-            WriteObject(i, out);
-            if (out.Size() >= kBlock) Flush(out, sink);
-        }
+        WriteObjects(out, sink);
         out.Append("\n  ],\n  \"connections\": [");
         const std::vector<std::uint32_t> order = ConnectionOrdering(mTable.connections).Order();
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -571,20 +568,41 @@ private:
 
     /// One breadth-first walk numbers the objects and gathers the connections: mObjects is
     /// its queue, so objects are visited in id order and every end's lists in their order.
-    void Walk(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
-        Admit(&scene);
-        for (const KZorDocument* document : extraDocuments) Admit(document);
+    /// Each object is written right after its visit, while its records are still in the
+    /// cache: the ids its line names (its reference) are handed out by its own visit. Only
+    /// a scene's root node may be met later; such a scene waits for the rest of the walk.
+    void WriteObjects(TextOutput& out, const std::function<void(std::string_view)>& sink) {
+        std::size_t visited = 0;
         for (std::size_t o = 0; o < mObjects.size(); ++o) {
-            const Visit here{mObjects[o], static_cast<int>(o) + 1};
-            GatherEnd(here.object->GetRootProperty(), true, here);
-            for (KZorProperty p = here.object->GetFirstProperty(); p.IsValid();
-                 p = here.object->GetNextProperty(p))
-                GatherEnd(p, false, here);
-            // Its implementations are source objects of its root, met above.
-            Admit(here.object->GetReferenceTo());
+            if (visited == o) VisitObject(visited++);
+            if (NamesObjectNotMetYet(o))
+                while (visited < mObjects.size()) VisitObject(visited++);
+            NextLine(o == 0, out);
+            WriteObject(o, out);
+            if (out.Size() >= kBlock) Flush(out, sink);
         }
         mTable.Release();
         RefuseOneSidedConnections();
+    }
+
+    /// Numbers the objects that the object's connections and reference lead to, and gathers
+    /// its connections.
+    void VisitObject(std::size_t index) {
+        const Visit here{mObjects[index], static_cast<int>(index) + 1};
+        GatherEnd(here.object->GetRootProperty(), true, here);
+        for (KZorProperty p = here.object->GetFirstProperty(); p.IsValid();
+             p = here.object->GetNextProperty(p))
+            GatherEnd(p, false, here);
+        // Its implementations are source objects of its root, met above.
+        Admit(here.object->GetReferenceTo());
+    }
+
+    /// Whether the object is a scene whose root node the walk has not met (yet).
+    bool NamesObjectNotMetYet(std::size_t index) {
+        const KZorObject& object = *mObjects[index];
+        if (!(mKinds.Of(object) & ObjectKinds::kScene)) return false;
+        const KZorNode* root = dynamic_cast<const KZorScene&>(object).GetRootNode();
+        return root && mIds.Find(root) == 0;
     }
 
     /// Gathers the four connection lists of one end of the object visited, each in its order.

@@ -308,6 +308,31 @@ TEST(SceneFileDeterminism, ObjectsMadeFarApartGiveTheSameBytes) {
                                                "Late", "Late Node"}));
 }
 
+TEST(SceneFileDeterminism, ARootNodeMetLateInTheWalkIsNamedByItsId) {
+    // Objects are written as the walk visits them; a scene whose root node the walk reaches
+    // only through other objects is written once that node has its id.
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorNode* holder = KZorNode::Create(scene, "Holder");
+    scene->GetRootNode()->AddChild(holder);
+    KZorNode* deep = KZorNode::Create(scene, "Deep Root");
+    scene->SetRootNode(deep);
+    ASSERT_TRUE(scene->DisconnectSrcObject(deep));  // reached only as the holder's child
+    holder->AddChild(deep);
+    const std::string text = SceneFile::ToText(*scene);
+    const auto json = nlohmann::json::parse(text);
+    int deepId = 0;
+    for (const auto& object : json["objects"])
+        if (object["name"] == "Deep Root") deepId = object["id"];
+    EXPECT_GT(deepId, 0) << text;
+    EXPECT_EQ(json["objects"][0].value("rootNode", 0), deepId) << text;
+
+    KZorSdkManager copy;
+    const SceneDocuments loaded = SceneFile::LoadFromText(copy, text, "late root");
+    ASSERT_NE(loaded.scene->GetRootNode(), nullptr);
+    EXPECT_STREQ(loaded.scene->GetRootNode()->GetName(), "Deep Root");
+}
+
 TEST(SceneFileDeterminism, ObjectIdsFollowTheWalkFromTheScene) {
     KZorSdkManager manager;
     KZorScene* scene = KZorScene::Create(&manager, "Small");
