@@ -297,7 +297,8 @@ private:
         // Grow toward the side that unique lies on.
         const std::uint64_t base = unique < mBase ? std::max(high, grown) - grown : mBase;
         std::vector<int> dense(static_cast<std::size_t>(grown), 0);
-        std::copy(mDense.begin(), mDense.end(), dense.begin() + (mBase - base));
+        std::copy(mDense.begin(), mDense.end(),
+                  dense.begin() + static_cast<std::ptrdiff_t>(mBase - base));
         mDense.swap(dense);
         mBase = base;
         return true;
@@ -380,7 +381,7 @@ private:
     }
 
     void Place(std::size_t hash, std::uint32_t index) {
-        if (2 * (index + 1) > mSlots.size()) Grow();
+        if (2 * (std::size_t(index) + 1) > mSlots.size()) Grow();
         Fill(hash, index);
     }
 

@@ -290,7 +290,7 @@ std::string WriteSceneMadeInTwoHalves(int gap) {
     node->AddMaterial(late);
     node->AddMaterial(early);
 
-    const std::string text = SceneFile::ToText(*scene);
+    std::string text = SceneFile::ToText(*scene);
     instance->Release();
     definition->Release();
     return text;
