@@ -328,36 +328,50 @@ private:
     std::unique_ptr<IdsByAddress> mByAddress;
 };
 
-/// The hierarchical names of one object's properties, to refuse two of one name. The few
-/// paths of most objects are compared one by one; past a handful, by an open-addressing table
-/// of their hashes, whose slots carry the number of the object they were filled for, so that
-/// moving on to the next object clears nothing.
-class PathCheck {
+/// The hierarchical names of one object's properties, built as the properties are written:
+/// a property's path is its parent's, kept from a moment before, with its name, so that no
+/// path is spelt out by walking up the tree (and allocated) once per property. The strings
+/// are kept from object to object and assigned again. Two properties of one path are refused:
+/// the few paths of most objects are compared one by one; past a handful, through an
+/// open-addressing table of their hashes, whose slots carry the number of the object they were
+/// filled for, so that moving on to the next object clears nothing.
+class PropertyPaths {
 public:
     /// Starts the next object.
     void Clear() {
-        mPaths.clear();
+        mUsed = 0;
+        mChain.clear();
         ++mObject;
     }
 
-    /// Takes the path (moving it out) unless the object has it already, which gives false and
-    /// leaves it. A path taken stays readable through Last() until the next Add.
-    bool Add(KString& path) {
-        if (mPaths.size() < kLinearLimit) {
-            for (const KString& known : mPaths)
-                if (known.Str() == path.Str()) return false;
+    /// The path of the object's next property; false when the object has that path already.
+    bool Add(const KZorProperty& property, const std::string& name) {
+        if (mUsed == mPaths.size()) mPaths.emplace_back();
+        std::string& path = mPaths[mUsed];
+        const KZorProperty parent = property.GetParent();
+        if (parent.IsRoot()) {
+            mChain.clear();
+            path.assign(name);
         } else {
-            if (mPaths.size() == kLinearLimit)
-                for (std::uint32_t i = 0; i < kLinearLimit; ++i) Place(HashOf(mPaths[i]), i);
-            const std::size_t hash = HashOf(path);
-            if (Contains(hash, path)) return false;
-            Place(hash, static_cast<std::uint32_t>(mPaths.size()));
+            // The chain holds the last property written and its ancestors.
+            while (!mChain.empty() && mChain.back().first != parent.GetData()) mChain.pop_back();
+            if (mChain.empty()) {
+                path.assign(property.GetHierarchicalName().Str());
+            } else {
+                path.assign(mPaths[mChain.back().second]);
+                path += '|';
+                path += name;
+            }
         }
-        mPaths.push_back(std::move(path));
+        if (IsTaken(path)) return false;
+        mChain.emplace_back(property.GetData(), static_cast<std::uint32_t>(mUsed++));
         return true;
     }
 
-    const std::string& Last() const { return mPaths.back().Str(); }
+    /// The path Add gave last.
+    const std::string& Last() const { return mPaths[mUsed - 1]; }
+    /// The path Add refused last.
+    const std::string& Refused() const { return mPaths[mUsed]; }
 
 private:
     static constexpr std::size_t kLinearLimit = 8;
@@ -368,16 +382,25 @@ private:
         std::uint32_t index = 0;   // into mPaths
     };
 
-    static std::size_t HashOf(const KString& path) {
-        return std::hash<std::string_view>()(path.Str());
-    }
-
-    bool Contains(std::size_t hash, const KString& path) const {
+    /// Whether an earlier path of the object equals mPaths[mUsed]; notes it when not.
+    bool IsTaken(const std::string& path) {
+        if (mUsed < kLinearLimit) {
+            for (std::size_t i = 0; i < mUsed; ++i)
+                if (mPaths[i] == path) return true;
+            return false;
+        }
+        if (mUsed == kLinearLimit)
+            for (std::uint32_t i = 0; i < kLinearLimit; ++i) Place(HashOf(mPaths[i]), i);
+        const std::size_t hash = HashOf(path);
         const std::size_t mask = mSlots.size() - 1;
         for (std::size_t at = hash & mask; mSlots[at].object == mObject; at = (at + 1) & mask)
-            if (mSlots[at].hash == hash && mPaths[mSlots[at].index].Str() == path.Str())
-                return true;
+            if (mSlots[at].hash == hash && mPaths[mSlots[at].index] == path) return true;
+        Place(hash, static_cast<std::uint32_t>(mUsed));
         return false;
+    }
+
+    static std::size_t HashOf(const std::string& path) {
+        return std::hash<std::string_view>()(path);
     }
 
     void Place(std::size_t hash, std::uint32_t index) {
@@ -399,7 +422,9 @@ private:
             if (slot.object == mObject) Fill(slot.hash, slot.index);
     }
 
-    std::vector<KString> mPaths;  // the object's, in the order added
+    std::vector<std::string> mPaths;  // the first mUsed are the object's, in the order added
+    std::size_t mUsed = 0;
+    std::vector<std::pair<const KZorPropertyData*, std::uint32_t>> mChain;  // record, path
     std::vector<Slot> mSlots;
     std::uint32_t mObject = 1;
 };
@@ -714,18 +739,15 @@ private:
 
     /// The property's path, refused when the file could not tell it from another.
     const std::string& CheckedPath(const KZorObject& object, const KZorProperty& p) {
-        KString path = p.GetHierarchicalName();
-        // The path joins the names with "|", so only a path that has one can hide a name that
-        // has one.
-        if (path.Str().find('|') != std::string::npos) {
-            const KString name = p.GetName();
-            if (name.Str().find('|') != std::string::npos)
-                throw SceneFileError(Describe(object) + ": the property name " + Quote(name.Str()) +
-                                     " contains \"|\", which scene files use between levels");
-        }
-        if (!mPaths.Add(path))
+        const KString name = p.GetName();
+        // The path joins the names with "|".
+        if (name.Str().find('|') != std::string::npos)
+            throw SceneFileError(Describe(object) + ": the property name " + Quote(name.Str()) +
+                                 " contains \"|\", which scene files use between levels");
+        if (!mPaths.Add(p, name.Str()))
             throw SceneFileError(Describe(object) + ": two properties are named " +
-                                 Quote(path.Str()) + "; a scene file needs unique property paths");
+                                 Quote(mPaths.Refused()) +
+                                 "; a scene file needs unique property paths");
         return mPaths.Last();
     }
 
@@ -891,7 +913,7 @@ private:
     ObjectIds mIds{mObjects};
     ObjectKinds mKinds;
     ConnectionTable mTable;
-    PathCheck mPaths;
+    PropertyPaths mPaths;
 };
 
 template <class Action>

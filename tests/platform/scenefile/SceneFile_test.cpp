@@ -722,6 +722,36 @@ TEST(SceneFileDepth, AHierarchyAMillionNodesDeepLoadsSavesAndLoadsAgain) {
     EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
 }
 
+TEST(SceneFileText, PropertyPathsAreTheSdksHierarchicalNamesInAnyCreationOrder) {
+    // The writer builds a path from its parent's when the parent was written just before on
+    // the same branch; children added to an earlier branch later, deep branches and names
+    // longer than a short string are all written as the SDK names them.
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorObject* holder = KZorObject::Create(scene, "Holder");
+    const KZorProperty a = KZorProperty::Create(holder, "a", DTCompound);
+    const KZorProperty b = KZorProperty::Create(holder, "a rather long compound name", DTCompound);
+    const KZorProperty ax = KZorProperty::Create(a, "x", DTCompound);
+    KZorProperty::Create(b, "y", DTDouble);
+    const KZorProperty axz = KZorProperty::Create(ax, "z with a long name too", DTCompound);
+    KZorProperty::Create(axz, "leaf", DTInteger);
+    KZorProperty::Create(a, "w", DTDouble);
+    KZorProperty::Create(ax, "v", DTDouble);
+    KZorProperty::Create(holder, "top", DTDouble);
+    KZorProperty::Create(axz, "late leaf", DTBool);
+
+    std::vector<std::string> expected;
+    for (KZorProperty p = holder->GetFirstProperty(); p.IsValid(); p = holder->GetNextProperty(p))
+        expected.push_back(p.GetHierarchicalName().Str());
+    ASSERT_EQ(expected.size(), 10u);
+    const auto json = nlohmann::json::parse(SceneFile::ToText(*scene));
+    std::vector<std::string> written;
+    for (const auto& object : json["objects"])
+        if (object["name"] == "Holder")
+            for (const auto& property : object["properties"]) written.push_back(property["path"]);
+    EXPECT_EQ(written, expected);
+}
+
 TEST(SceneFileText, StringsAndNumbersAreWrittenAsTheJsonLibraryWritesThem) {
     // The files written before the writer streamed its text came from the JSON library's
     // serializer; the same values must give the same bytes.
