@@ -504,8 +504,11 @@ public:
         for (const KZorDocument* document : extraDocuments) Admit(document);
     }
 
+    /// Takes each block of the text: reads it and clears the output, or takes its buffer.
+    using BlockSink = std::function<void(TextOutput&)>;
+
     /// Writes the text, handing it to sink in blocks of about kBlock characters.
-    void Write(const std::function<void(std::string_view)>& sink) {
+    void Write(const BlockSink& sink) {
         TextOutput out(kBlock + kBlock / 4);
         out.Append("{\n  \"format\": ");
         EncodeString(SceneFile::kFormatName, out);
@@ -530,8 +533,8 @@ public:
 private:
     static constexpr std::size_t kBlock = 1 << 20;
 
-    static void Flush(TextOutput& out, const std::function<void(std::string_view)>& sink) {
-        sink(out.View());
+    static void Flush(TextOutput& out, const BlockSink& sink) {
+        sink(out);
         out.Clear();
     }
 
@@ -597,7 +600,7 @@ private:
     /// Each object is written right after its visit, while its records are still in the
     /// cache: the ids its line names (its reference) are handed out by its own visit. Only
     /// a scene's root node may be met later; such a scene waits for the rest of the walk.
-    void WriteObjects(TextOutput& out, const std::function<void(std::string_view)>& sink) {
+    void WriteObjects(TextOutput& out, const BlockSink& sink) {
         std::size_t visited = 0;
         for (std::size_t o = 0; o < mObjects.size(); ++o) {
             if (visited == o) VisitObject(visited++);
@@ -931,29 +934,30 @@ auto Writing(const KZorScene& scene, Action action) {
 void SceneFile::Write(const KZorScene& scene, const std::function<void(std::string_view)>& sink,
                       const std::vector<KZorDocument*>& extraDocuments) {
     Writing(scene, [&] {
-        SceneWriter(scene, extraDocuments).Write(sink);
+        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); });
         return 0;
     });
 }
 
 std::string SceneFile::ToText(const KZorScene& scene,
                               const std::vector<KZorDocument*>& extraDocuments) {
-    // Written in blocks and joined once the size is known: a string grown as it goes would
-    // hold its old and its new buffer at once each time it grows, up to twice the text.
-    std::vector<std::string> blocks;
+    // Written in blocks, whose buffers are kept, and joined once the size is known: a string
+    // grown as it goes would hold its old and its new buffer at once each time it grows, up
+    // to twice the text.
+    std::vector<TextOutput::Text> blocks;
     std::size_t size = 0;
-    Write(
-        scene,
-        [&](std::string_view block) {
-            blocks.emplace_back(block);
-            size += block.size();
-        },
-        extraDocuments);
+    Writing(scene, [&] {
+        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) {
+            size += out.Size();
+            blocks.push_back(out.Take());
+        });
+        return 0;
+    });
     std::string out;
     out.reserve(size);
-    for (std::string& block : blocks) {
-        out += block;
-        std::string().swap(block);
+    for (TextOutput::Text& block : blocks) {
+        out.append(block.data.get(), block.size);
+        block.data.reset();
     }
     return out;
 }
@@ -971,7 +975,7 @@ void SceneFile::Save(const KZorScene& scene, const std::string& path,
     Writing(scene, [&] {
         SceneWriter writer(scene, extraDocuments);
         detail::OutputFile file(path);
-        writer.Write([&](std::string_view text) { file.Write(text); });
+        writer.Write([&](TextOutput& out) { file.Write(out.View()); });
         file.Commit();
         return 0;
     });

@@ -2,6 +2,15 @@
 
 namespace velorin::platform::scenefile::detail {
 
+TextOutput::Text TextOutput::Take() {
+    const std::size_t capacity = static_cast<std::size_t>(mEnd - mData.get());
+    Text text;
+    text.size = Size();
+    text.data = std::move(mData);
+    Reallocate(capacity);
+    return text;
+}
+
 void TextOutput::Grow(std::size_t more) {
     const std::size_t size = Size();
     std::size_t capacity = static_cast<std::size_t>(mEnd - mData.get()) * 2;

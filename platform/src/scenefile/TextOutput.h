@@ -22,6 +22,15 @@ public:
     /// Forgets the text and keeps the room.
     void Clear() { mAt = mData.get(); }
 
+    /// A text taken out of the output.
+    struct Text {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+    /// Hands the text over without copying it; the output starts again, empty, with as much
+    /// room.
+    Text Take();
+
     void Append(char c) {
         if (mAt == mEnd) Grow(1);
         *mAt++ = c;
