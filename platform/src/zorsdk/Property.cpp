@@ -42,7 +42,11 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // small objects, until visit returns true.
 template <class F>
 KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint32_t hash, F&& visit) {
-    if (object.index) return object.index->Probe(hash, object.properties, visit);
+    if (object.index) {
+        const std::uint32_t position = object.index->Probe(
+            hash, [&](std::uint32_t at) { return visit(object.properties[at].get()); });
+        return position == detail::PathIndex::kNone ? nullptr : object.properties[position].get();
+    }
     for (const auto& record : object.properties)
         if (record->pathHash == hash && visit(record.get())) return record.get();
     return nullptr;
@@ -132,33 +136,6 @@ detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
 
 namespace detail {
 
-void PathIndex::Reserve(std::size_t count, const PropertyRecords& records) {
-    // At most three quarters full; a probe past another path compares tags only.
-    std::size_t slotCount = mSlots.empty() ? 32 : mSlots.size();
-    while (count * 4 > slotCount * 3) slotCount *= 2;
-    if (slotCount != mSlots.size()) Rehash(slotCount, records);
-}
-
-void PathIndex::Rehash(std::size_t slotCount, const PropertyRecords& records) {
-    std::vector<Slot> old(slotCount);
-    old.swap(mSlots);
-    for (const Slot& slot : old)
-        if (slot.position != 0) Place(records[slot.position - 1]->pathHash, slot.position - 1);
-}
-
-void PathIndex::Place(std::uint32_t hash, std::uint32_t order) {
-    const std::size_t mask = mSlots.size() - 1;
-    std::size_t at = Mix(hash) & mask;
-    while (mSlots[at].position != 0) at = (at + 1) & mask;
-    mSlots[at] = {hash, order + 1};
-}
-
-void PathIndex::Insert(const KZorPropertyData& record, const PropertyRecords& records) {
-    Reserve(mCount + 1, records);
-    Place(record.pathHash, record.order);
-    ++mCount;
-}
-
 namespace {
 
 std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t index) {
@@ -171,6 +148,14 @@ std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t 
     item->value = DefaultValue(array->Type());
     item->order = static_cast<std::uint32_t>(index);
     return item;
+}
+
+// Gives the object a path index holding its properties, with room for count.
+void IndexAll(KZorObjectData& object, std::size_t count) {
+    object.index = std::make_unique<PathIndex>();
+    object.index->Reserve(count);
+    for (const auto& property : object.properties)
+        object.index->Insert(property->pathHash, property->order);
 }
 
 void ResizeItems(KZorPropertyData* array, std::size_t size) {
@@ -220,12 +205,9 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorP
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
     if (object.index) {
-        object.index->Insert(*made, object.properties);
+        object.index->Insert(made->pathHash, made->order);
     } else if (object.properties.size() > kIndexThreshold) {
-        object.index = std::make_unique<PathIndex>();
-        object.index->Reserve(object.properties.size(), object.properties);
-        for (const auto& property : object.properties)
-            object.index->Insert(*property, object.properties);
+        IndexAll(object, object.properties.size());
     }
     return made;
 }
@@ -258,14 +240,10 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         const std::size_t total = target.properties.size() + incoming;
         target.properties.reserve(total);
         if (total > kIndexThreshold) {
-            if (!target.index) {
-                target.index = std::make_unique<PathIndex>();
-                target.index->Reserve(total, target.properties);
-                for (const auto& property : target.properties)
-                    target.index->Insert(*property, target.properties);
-            } else {
-                target.index->Reserve(total, target.properties);
-            }
+            if (!target.index)
+                IndexAll(target, total);
+            else
+                target.index->Reserve(total);
         }
     }
     // Depth first with a stack of its own, so that a compound of any depth is copied in
