@@ -230,25 +230,79 @@ void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
     for (std::size_t i = 0; i < src->ItemCount(); ++i) CopyContents(dst->Item(i), src->Item(i));
 }
 
-void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
-    if (dst == nullptr || src == nullptr || dst == src) return;
-    const bool sameObject = dst->object == src->object;
-    if (!sameObject && src->isRoot) {
-        // A whole object's properties: make room for them at once.
-        KZorObjectData& target = *dst->object;
-        const std::size_t incoming = src->object->properties.size();
-        const std::size_t total = target.properties.size() + incoming;
-        target.properties.reserve(total);
-        if (total > kIndexThreshold) {
-            if (!target.index)
-                IndexAll(target, total);
-            else
-                target.index->Reserve(total);
+namespace {
+
+// Makes room in the target for a whole object's properties at once.
+void MakeRoomForObject(KZorObjectData& target, std::size_t incoming) {
+    const std::size_t total = target.properties.size() + incoming;
+    target.properties.reserve(total);
+    if (total <= kIndexThreshold) return;
+    if (!target.index)
+        IndexAll(target, total);
+    else
+        target.index->Reserve(total);
+}
+
+// A copy of from as parent's last child in target. The copy's path is from's (the whole tree is
+// copied, root to root), so its name and path hash are taken as they are, and the value as it
+// is since the data types agree.
+KZorPropertyData* CopyRecord(KZorObjectData& target, KZorPropertyData* parent,
+                             const KZorPropertyData& from) {
+    auto record = std::make_unique<KZorPropertyData>();
+    record->object = &target;
+    record->parent = parent;
+    record->name = from.name;
+    record->SetLabel(from.rare ? from.rare->label : Name());
+    record->typeName = from.typeName;
+    record->typeCode = from.typeCode;
+    record->value = from.value;
+    record->flags = from.flags;
+    record->assetFlags = from.assetFlags;
+    record->pathHash = from.pathHash;
+    record->order = static_cast<std::uint32_t>(target.properties.size());
+    KZorPropertyData* made = record.get();
+    target.properties.push_back(std::move(record));
+    parent->children.push_back(made);
+    ResizeItems(made, from.ItemCount());
+    for (std::size_t i = 0; i < from.ItemCount(); ++i) CopyContents(made->Item(i), from.Item(i));
+    return made;
+}
+
+// Copies a whole object's tree into an object that has no properties yet, in the order the
+// general copy makes them (depth first, children in order). Every copied path is one of the
+// source's, and those are distinct, so no look-up can find a property already there; the path
+// index is made once at the end.
+void CopyTree(KZorObjectData& target, const KZorObjectData& source) {
+    target.properties.reserve(source.properties.size());
+    struct Level {
+        KZorPropertyData* dst;
+        const KZorPropertyData* src;
+        std::size_t next;
+    };
+    std::vector<Level> stack{{&target.root, &source.root, 0}};
+    target.root.children.reserve(source.root.children.size());
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.src->children.size()) {
+            stack.pop_back();
+            continue;
         }
+        const KZorPropertyData* child = level.src->children[level.next++];
+        if (child->name.Empty()) continue;  // the general copy refuses a nameless one too
+        KZorPropertyData* made = CopyRecord(target, level.dst, *child);
+        if (child->children.empty()) continue;
+        made->children.reserve(child->children.size());
+        stack.push_back({made, child, 0});  // invalidates level
     }
-    // Depth first with a stack of its own, so that a compound of any depth is copied in
-    // constant native stack. Copying within one object adds children to src's tree while it is
-    // walked (dst may be below src), so each level walks a copy of its child list then.
+    if (target.properties.size() > kIndexThreshold) IndexAll(target, target.properties.size());
+}
+
+// Makes dst's children like src's, creating those it lacks, depth first with a stack of its
+// own so that a compound of any depth is copied in constant native stack. Copying within one
+// object adds children to src's tree while it is walked (dst may be below src), so each level
+// walks a copy of its child list then.
+void MergeChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
+    const bool sameObject = dst->object == src->object;
     struct Level {
         KZorPropertyData* dst;
         std::vector<KZorPropertyData*> copied;  // same object only
@@ -281,6 +335,19 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         CopyContents(made, child);
         if (!child->children.empty()) push(made, child);  // invalidates level
     }
+}
+
+}  // namespace
+
+void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
+    if (dst == nullptr || src == nullptr || dst == src) return;
+    const bool wholeObject = src->isRoot && dst->object != src->object;
+    if (wholeObject && dst->isRoot && dst->object->properties.empty()) {
+        CopyTree(*dst->object, *src->object);
+        return;
+    }
+    if (wholeObject) MakeRoomForObject(*dst->object, src->object->properties.size());
+    MergeChildren(dst, src);
 }
 
 }  // namespace detail
