@@ -57,11 +57,26 @@ struct FilterView {
     EdgeSlots slots;
 };
 
+/// Where the last look-up by index among the entries of one class ended on a short list (one
+/// with no filtered view), and how many entries of that class the list has, so that walking
+/// them in order, count and all, takes each step from where the last one ended instead of from
+/// the front. Any change to the list clears it.
+struct ClassCursor {
+    static constexpr std::uint16_t kUnknown = 0xFFFF;
+    const KZorClassInfo* info = nullptr;  // null: nothing known
+    std::uint16_t index = 0;              // the index-th entry of the class...
+    std::uint16_t position = 0;           // ...is the position-th entry of the list
+    std::uint16_t count = kUnknown;       // the number of entries of the class
+
+    void Clear() { *this = ClassCursor(); }
+};
+
 /// One of the four connection lists of an endpoint.
 struct EdgeList {
     explicit EdgeList(EdgeListKind listKind) : kind(listKind) {}
     EdgeSlots all;
     EdgeListKind kind;
+    ClassCursor cursor;
     // Filtered views, made by the first filtered look-up on a long list.
     std::unique_ptr<std::vector<std::unique_ptr<FilterView>>> views;
     // The edges by their far endpoint; made when a look-up meets a long list, then kept up to date.
@@ -170,6 +185,10 @@ std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind,
 /// The far endpoint of the index-th edge that passes the filter, or null.
 KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
                          const ObjectFilter& filter, std::size_t index);
+/// Clears what the lists at the far ends of the endpoint's edges know of their entries'
+/// classes: called once an object's class is settled, which can differ from the class it
+/// answered while it was being made.
+void ForgetClassCursors(const KZorPropertyData* endpoint);
 
 struct EdgeListSet {
     std::array<std::unique_ptr<EdgeList>, 4> lists;

@@ -38,6 +38,8 @@ struct KZorSdkManagerData {
     /// See ClassIndex; keyed by the class looked up.
     std::unordered_map<const KZorClassInfo*, std::unique_ptr<detail::ClassIndex>> byClass;
     std::uint64_t maxSyncedId = 0;  // the highest syncedId of any class index
+    /// The room of its objects' property records (see RecordPool).
+    detail::PoolReference<detail::PropertyPool> propertyPool;
 };
 
 }  // namespace zorsdk_cm_infra

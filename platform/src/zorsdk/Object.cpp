@@ -18,6 +18,7 @@ void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* mana
     data.self = self;
     data.manager = manager;
     data.name = KString(name ? name : "");
+    data.pool.Reset(manager ? manager->GetData()->propertyPool.Get() : nullptr);
     data.uniqueId = gNextUniqueId++;
     data.root.object = &data;
     data.root.isRoot = true;
@@ -245,8 +246,7 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     if (source == nullptr || source->isRoot || source->isItem || !source->children.empty() ||
         source->ItemCount() != 0)
         return KZorProperty();
-    auto record = std::make_unique<KZorPropertyData>();
-    record->object = mData.get();
+    detail::RecordPtr record = detail::NewRecord(*mData);
     record->SetLabel(source->rare ? source->rare->label : detail::Name());
     record->typeName = source->typeName;
     record->typeCode = source->typeCode;
@@ -254,11 +254,11 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     record->flags = source->flags;
     record->assetFlags = source->assetFlags;
     if (!mData->detached) {
-        mData->detached = std::make_unique<std::vector<std::unique_ptr<KZorPropertyData>>>();
+        mData->detached = std::make_unique<std::vector<detail::RecordPtr>>();
         // A class that defers its tree makes all of its records at once.
         mData->detached->reserve(8);
     }
-    std::vector<std::unique_ptr<KZorPropertyData>>& detached = *mData->detached;
+    std::vector<detail::RecordPtr>& detached = *mData->detached;
     record->order = static_cast<std::uint32_t>(detached.size());
     KZorPropertyData* made = record.get();
     detached.push_back(std::move(record));
@@ -270,8 +270,8 @@ bool KZorObject::AttachProperty(const KZorProperty& detached, const char* name) 
     if (record == nullptr || record->object != mData.get() || !record->IsDetached() ||
         name == nullptr || *name == '\0' || mData->FindPath(name) != nullptr)
         return false;
-    std::vector<std::unique_ptr<KZorPropertyData>>& records = *mData->detached;
-    std::unique_ptr<KZorPropertyData> owned = std::move(records[record->order]);
+    std::vector<detail::RecordPtr>& records = *mData->detached;
+    detail::RecordPtr owned = std::move(records[record->order]);
     // Trailing empty slots go, so that attaching every record leaves nothing behind.
     while (!records.empty() && !records.back()) records.pop_back();
     detail::InsertProperty(&mData->root, std::move(owned), name);

@@ -56,13 +56,16 @@ struct ZORSDK_API KZorObjectData {
     bool propertiesDeferred = false;  // see KZorObject::SetPropertiesDeferred
     KZorPropertyData root;
     KString name;
+    /// Where its property records are made: its manager's pool (none without a manager). Held
+    /// before the records, so that it outlives them.
+    detail::PoolReference<detail::PropertyPool> pool;
     detail::PropertyRecords properties;  // creation order
     /// Properties by path, made when the object has more than a few (see PathIndex).
     std::unique_ptr<detail::PathIndex> index;
     /// Records outside the tree (KZorObject::CreateDetachedProperty), made with the first; a
     /// record's order is its slot here until it is attached, and an attached record leaves its
     /// slot empty.
-    std::unique_ptr<std::vector<std::unique_ptr<KZorPropertyData>>> detached;
+    std::unique_ptr<std::vector<detail::RecordPtr>> detached;
 
     KZorPropertyData* FindPath(std::string_view path) const;
     /// The first created of the properties whose path matches regardless of ASCII case (and

@@ -138,9 +138,8 @@ namespace detail {
 
 namespace {
 
-std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t index) {
-    auto item = std::make_unique<KZorPropertyData>();
-    item->object = array->object;
+RecordPtr MakeItem(KZorPropertyData* array, std::size_t index) {
+    RecordPtr item = NewRecord(*array->object);
     item->parent = array;
     item->isItem = true;
     item->typeName = array->typeName;
@@ -183,16 +182,32 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
         if (wasFound) *wasFound = true;
         return existing;
     }
-    auto record = std::make_unique<KZorPropertyData>();
-    record->object = &object;
+    RecordPtr record = NewRecord(object);
     if (label && *label) record->SetLabel(Name(label));
     record->SetType(type);
     record->value = DefaultValue(type);
     return InsertProperty(parent, std::move(record), name);
 }
 
-KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorPropertyData> record,
-                                 const char* name) {
+RecordPtr NewRecord(KZorObjectData& object) {
+    PropertyPool* pool = object.pool.Get();
+    auto* record = pool ? new (pool->Take()) KZorPropertyData() : new KZorPropertyData();
+    record->object = &object;
+    record->inPool = pool != nullptr;
+    return RecordPtr(record);
+}
+
+void RecordDisposer::operator()(KZorPropertyData* record) const {
+    if (!record->inPool) {
+        delete record;
+        return;
+    }
+    PropertyPool* pool = record->object->pool.Get();
+    record->~KZorPropertyData();
+    pool->Give(record);
+}
+
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const char* name) {
     KZorObjectData& object = *parent->object;
     record->parent = parent;
     record->name = Name(name);
@@ -248,8 +263,7 @@ void MakeRoomForObject(KZorObjectData& target, std::size_t incoming) {
 // is since the data types agree.
 KZorPropertyData* CopyRecord(KZorObjectData& target, KZorPropertyData* parent,
                              const KZorPropertyData& from) {
-    auto record = std::make_unique<KZorPropertyData>();
-    record->object = &target;
+    RecordPtr record = NewRecord(target);
     record->parent = parent;
     record->name = from.name;
     record->SetLabel(from.rare ? from.rare->label : Name());

@@ -13,6 +13,7 @@
 #include "PathIndex.h"
 #include "PropertyName.h"
 #include "PropertyValue.h"
+#include "RecordPool.h"
 #include "zorsdk/zorsdk.h"
 
 namespace zorsdk_cm_infra {
@@ -20,6 +21,13 @@ namespace zorsdk_cm_infra {
 struct KZorObjectData;
 
 namespace detail {
+
+/// Ends a property record: one from its object's pool goes back to the pool, any other is
+/// deleted.
+struct ZORSDK_API RecordDisposer {
+    void operator()(KZorPropertyData* record) const;
+};
+using RecordPtr = std::unique_ptr<KZorPropertyData, RecordDisposer>;
 
 /// A record's children in creation order. Most properties have none, so the list is one pointer
 /// until the first child comes.
@@ -58,7 +66,7 @@ struct ZORSDK_API KZorPropertyData {
     /// What few properties have: a label, array items.
     struct Rare {
         detail::Name label;
-        std::vector<std::unique_ptr<KZorPropertyData>> items;
+        std::vector<detail::RecordPtr> items;
     };
 
     KZorObjectData* object = nullptr;
@@ -78,6 +86,7 @@ struct ZORSDK_API KZorPropertyData {
     EZorType typeCode = eZorUndefined;
     bool isRoot = false;
     bool isItem = false;
+    bool inPool = false;  // its room is from its object's pool
 
     KZorDataType Type() const { return KZorDataType(typeName, typeCode); }
     void SetType(const KZorDataType& type) {
@@ -113,7 +122,8 @@ struct ZORSDK_API KZorPropertyData {
 
 namespace detail {
 
-using PropertyRecords = std::vector<std::unique_ptr<KZorPropertyData>>;
+using PropertyRecords = std::vector<RecordPtr>;
+using PropertyPool = RecordPool<sizeof(KZorPropertyData), alignof(KZorPropertyData)>;
 
 inline EdgeListKind SourceListKind(const KZorPropertyData* src) {
     return src->isRoot ? kSrcObjectList : kSrcPropertyList;

@@ -22,10 +22,11 @@ namespace zorsdk_cm_infra::detail {
 /// Creates a property under parent (never duplicating a name among its siblings).
 KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
                                  const KZorDataType& type, const char* label, bool* wasFound);
+/// A new record of the object (its object set), from the object's pool when it has one.
+RecordPtr NewRecord(KZorObjectData& object);
 /// Puts a nameless record (made for parent's object) into the tree as parent's last child,
 /// named name: no look-up, the caller knows the name is free.
-KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorPropertyData> record,
-                                 const char* name);
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const char* name);
 /// Copies value, flags, asset flags and array items of src onto dst, converting the value
 /// when the data types differ.
 void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src);

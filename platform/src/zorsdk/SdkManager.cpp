@@ -74,7 +74,9 @@ void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data) 
 
 }  // namespace detail
 
-KZorSdkManagerData::KZorSdkManagerData() = default;
+KZorSdkManagerData::KZorSdkManagerData() {
+    propertyPool.Adopt(detail::PropertyPool::Create());
+}
 
 namespace detail {
 
@@ -195,6 +197,7 @@ KZorObject* KZorSdkManager::CreateClassFrom(const kZorClassId& classId, const ch
     if (object == nullptr) return nullptr;
     KZorObjectData* data = object->GetData();
     data->runtimeClass = info;
+    detail::ForgetClassCursors(&data->root);
     // Classified before its class was known (a look-up while it was being made): start afresh.
     if (data->uniqueId <= mData->maxSyncedId) {
         mData->byClass.clear();
