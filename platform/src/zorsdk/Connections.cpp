@@ -171,6 +171,35 @@ FilterView* FindOrMakeView(EdgeList& list, const ObjectFilter& filter) {
     return made;
 }
 
+// Marks a new edge between two objects listed by one manager; otherwise counts it with the
+// manager of each end that is listed, as reaching outside.
+void NoteNewEdge(Edge& edge) {
+    const KZorObjectData& src = *edge.src->object;
+    const KZorObjectData& dst = *edge.dst->object;
+    if (src.owned && dst.owned && src.manager == dst.manager) {
+        edge.Mark(Edge::kWithin);
+        return;
+    }
+    if (src.owned) {
+        edge.Mark(Edge::kCountedAtSrc);
+        ++src.manager->GetData()->outsideEdges;
+    }
+    if (dst.owned) {
+        edge.Mark(Edge::kCountedAtDst);
+        ++dst.manager->GetData()->outsideEdges;
+    }
+}
+
+// Takes back what NoteNewEdge counted (an end's manager is gone when it dropped the object).
+void NoteEdgeGone(const Edge& edge) {
+    if (edge.Has(Edge::kWithin)) return;
+    for (const KZorPropertyData* end : {edge.src, edge.dst}) {
+        const std::uint32_t mark = end == edge.src ? Edge::kCountedAtSrc : Edge::kCountedAtDst;
+        KZorSdkManager* manager = end->object->manager;
+        if (edge.Has(mark) && manager) --manager->GetData()->outsideEdges;
+    }
+}
+
 }  // namespace
 
 Matcher::~Matcher() {
@@ -207,6 +236,7 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
     edge->src = src;
     edge->dst = dst;
     edge->SetType(type);
+    NoteNewEdge(*edge);
     EdgeList& srcList = src->EnsureList(DestinationListKind(dst));
     EdgeList& dstList = dst->EnsureList(SourceListKind(src));
     AddToList(srcList, edge, edge->srcSlot);
@@ -222,6 +252,7 @@ void RemoveEdge(Edge* edge) {
         const_cast<EdgeSlots*>(entry.view)->Remove(entry.slot);
     });
     edge->viewSlots.Clear();
+    NoteEdgeGone(*edge);
     RemoveFromList(*edge->SrcList(), edge, edge->srcSlot);
     RemoveFromList(*edge->DstList(), edge, edge->dstSlot);
     delete edge;

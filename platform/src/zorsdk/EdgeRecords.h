@@ -147,10 +147,25 @@ struct Edge {
     KZorPropertyData* dst = nullptr;
     std::uint32_t srcSlot = 0;
     std::uint32_t dstSlot = 0;
-    ViewSlotSet viewSlots;  // its spare field holds the connection type
+    ViewSlotSet viewSlots;  // its spare field holds the connection type and kWithin
 
-    EZorConnectionType Type() const { return static_cast<EZorConnectionType>(viewSlots.spare); }
-    void SetType(EZorConnectionType type) { viewSlots.spare = static_cast<std::uint32_t>(type); }
+    /// kWithin: both ends were listed by one manager when it was made, so that the manager's
+    /// end may free it without updating its ends. Otherwise kCountedAtSrc and kCountedAtDst say
+    /// which ends' managers count it among their outside edges (see
+    /// KZorSdkManagerData::outsideEdges), so that removing it takes back exactly what was added.
+    static constexpr std::uint32_t kWithin = 0x80000000u;
+    static constexpr std::uint32_t kCountedAtSrc = 0x40000000u;
+    static constexpr std::uint32_t kCountedAtDst = 0x20000000u;
+    static constexpr std::uint32_t kMarks = kWithin | kCountedAtSrc | kCountedAtDst;
+
+    EZorConnectionType Type() const {
+        return static_cast<EZorConnectionType>(viewSlots.spare & ~kMarks);
+    }
+    void SetType(EZorConnectionType type) {
+        viewSlots.spare = static_cast<std::uint32_t>(type) | (viewSlots.spare & kMarks);
+    }
+    bool Has(std::uint32_t mark) const { return (viewSlots.spare & mark) != 0; }
+    void Mark(std::uint32_t mark) { viewSlots.spare |= mark; }
     EdgeList* SrcList() const;  // the source's list of destinations
     EdgeList* DstList() const;  // the destination's list of sources
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ClassInfo.h"
@@ -40,6 +41,17 @@ struct KZorSdkManagerData {
     std::uint64_t maxSyncedId = 0;  // the highest syncedId of any class index
     /// The room of its objects' property records (see RecordPool).
     detail::PoolReference<detail::PropertyPool> propertyPool;
+    /// Connections of its objects whose other end was not one of its listed objects when they
+    /// were made (another manager's, or a copy it does not list). While there are none, and no
+    /// object refused to go, the manager's end frees its plain objects in bulk.
+    std::size_t outsideEdges = 0;
+    /// Set while the manager ends: objects still listed go in bulk, their connections without
+    /// updating their ends (all of them go).
+    bool freeingInBulk = false;
+    /// Set while the manager ends: the objects of its own classes that are still to be destroyed
+    /// (see TearDown in SdkManager.cpp).
+    bool tearingDown = false;
+    std::unordered_set<const KZorObjectData*> pendingTeardown;
 };
 
 }  // namespace zorsdk_cm_infra

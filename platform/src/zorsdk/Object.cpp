@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 #include "SdkInternal.h"
 
@@ -41,6 +42,18 @@ void ReferrerRelocator::Moved(KZorObjectData* data, const void*, std::size_t slo
     data->referenceSlot = static_cast<std::uint32_t>(slot);
 }
 
+void ForEachRecord(const KZorObjectData& data,
+                   const std::function<void(KZorPropertyData*)>& visit) {
+    visit(const_cast<KZorPropertyData*>(&data.root));
+    for (const auto& property : data.properties) {
+        visit(property.get());
+        for (std::size_t i = 0; i < property->ItemCount(); ++i) visit(property->Item(i));
+    }
+    if (data.detached)
+        for (const auto& record : *data.detached)
+            if (record) visit(record.get());
+}
+
 void ReleaseObject(KZorObjectData& data) {
     if (data.destructed) return;
     data.destructed = true;
@@ -50,14 +63,10 @@ void ReleaseObject(KZorObjectData& data) {
         SetSceneRootNode(*data.extras->rootOfScenes.back(), nullptr);
     SetSceneRootNode(data, nullptr);
 
-    RemoveAllEdges(&data.root);
-    for (auto& property : data.properties) {
-        RemoveAllEdges(property.get());
-        for (std::size_t i = 0; i < property->ItemCount(); ++i) RemoveAllEdges(property->Item(i));
-    }
-    if (data.detached)
-        for (auto& record : *data.detached)
-            if (record) RemoveAllEdges(record.get());
+    // When the manager frees its objects in bulk, their edges are freed with them.
+    KZorSdkManagerData* records = data.owned && data.manager ? data.manager->GetData() : nullptr;
+    if (records == nullptr || !records->freeingInBulk) ForEachRecord(data, RemoveAllEdges);
+    if (records && records->tearingDown) records->pendingTeardown.erase(&data);
 
     if (detail::ReferrerSlots* referrers = data.ReferencedBy()) {
         referrers->ForEach([](KZorObjectData* referrer) { referrer->referenceTo = nullptr; });
@@ -65,11 +74,10 @@ void ReleaseObject(KZorObjectData& data) {
     }
     ClearReference(data);
 
-    if (data.owned && data.manager) {
-        KZorSdkManagerData& records = *data.manager->GetData();
-        LeaveClassIndexes(records, data);
-        records.objects.Remove(data.managerSlot);
-        if (data.listedAsDocument) records.documents.Remove(data.documentSlot);
+    if (records) {
+        LeaveClassIndexes(*records, data);
+        records->objects.Remove(data.managerSlot);
+        if (data.listedAsDocument) records->documents.Remove(data.documentSlot);
     }
     data.owned = false;
     data.listedAsDocument = false;

@@ -4,6 +4,7 @@
 // connection edges between them), one header each, and the operations that span them. Nothing
 // here is part of the public headers.
 
+#include <functional>
 #include <memory>
 
 #include "ClassInfo.h"
@@ -36,6 +37,9 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src);
 void AdoptObject(KZorObjectData& data);
 /// Everything Destruct does: connections, references, the manager's lists.
 void ReleaseObject(KZorObjectData& data);
+/// Calls visit for each record of the object: its root, its tree's records with their array
+/// items, its detached records.
+void ForEachRecord(const KZorObjectData& data, const std::function<void(KZorPropertyData*)>& visit);
 bool IsRegisteredWith(const KZorSdkManager* manager, const KZorClassInfo* info);
 /// Takes an object that leaves its manager out of the class indexes (see ClassIndex).
 void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data);

@@ -132,6 +132,14 @@ public:
         }
     }
 
+    /// Drops every entry at once, telling none of them (for a list whose items all go).
+    void Clear() {
+        mSlots.shrink(0);
+        mLive = 0;
+        mCursorSlot = 0;
+        mCursorIndex = 0;
+    }
+
     /// The live items in order (a copy, so callers may remove while walking it).
     std::vector<T> Snapshot() const {
         std::vector<T> items;
