@@ -208,10 +208,31 @@ void RecordDisposer::operator()(KZorPropertyData* record) const {
 }
 
 KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const char* name) {
+    return InsertProperty(parent, std::move(record), Name(name));
+}
+
+KZorPropertyData* CopyProperty(KZorPropertyData* parent, const KZorPropertyData& from,
+                               bool* wasFound) {
+    if (wasFound) *wasFound = false;
+    if (parent == nullptr || parent->isItem || parent->IsDetached() || from.name.Empty())
+        return nullptr;
+    KZorObjectData& object = *parent->object;
+    if (KZorPropertyData* existing = object.FindChildPath(parent, from.name.View())) {
+        if (wasFound) *wasFound = true;
+        return existing;
+    }
+    RecordPtr record = NewRecord(object);
+    record->SetLabel(from.rare ? from.rare->label : Name());
+    record->typeName = from.typeName;
+    record->typeCode = from.typeCode;
+    return InsertProperty(parent, std::move(record), from.name);
+}
+
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const Name& name) {
     KZorObjectData& object = *parent->object;
     record->parent = parent;
-    record->name = Name(name);
-    record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name);
+    record->name = name;
+    record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name.View());
     record->order = static_cast<std::uint32_t>(object.properties.size());
     KZorPropertyData* made = record.get();
     // Objects are mostly given their properties one by one: grow by half, not double.
@@ -343,8 +364,7 @@ void MergeChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         }
         const std::size_t at = level.next++;
         const KZorPropertyData* child = level.children ? (*level.children)[at] : level.copied[at];
-        KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->Type(),
-                                                child->LabelText(), nullptr);
+        KZorPropertyData* made = CopyProperty(level.dst, *child, nullptr);
         if (made == nullptr) continue;
         CopyContents(made, child);
         if (!child->children.empty()) push(made, child);  // invalidates level
@@ -392,10 +412,12 @@ KZorProperty KZorProperty::Create(KZorObject* object, const KZorProperty& templa
     if (object == nullptr || source == nullptr || source->isRoot) return KZorProperty();
     object->EnsureProperties();
     bool found = false;
+    KZorPropertyData* root = &object->GetData()->root;
+    // An array item is copied under its display name ("list[1]").
     KZorPropertyData* made =
-        detail::CreateProperty(&object->GetData()->root,
-                               source->isItem ? source->DisplayName().c_str() : source->name.CStr(),
-                               source->Type(), source->LabelText(), &found);
+        source->isItem ? detail::CreateProperty(root, source->DisplayName().c_str(), source->Type(),
+                                                source->LabelText(), &found)
+                       : detail::CopyProperty(root, *source, &found);
     if (made == nullptr || found) return KZorProperty(made);
     detail::CopyContents(made, source);
     detail::CopyChildren(made, source);

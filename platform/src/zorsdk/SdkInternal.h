@@ -28,6 +28,12 @@ RecordPtr NewRecord(KZorObjectData& object);
 /// Puts a nameless record (made for parent's object) into the tree as parent's last child,
 /// named name: no look-up, the caller knows the name is free.
 KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const char* name);
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const Name& name);
+/// Creates a property like from (its name, label and data type) under parent, or finds the one
+/// of that path, as CreateProperty does; a new one's value is left empty for the caller to copy
+/// (CopyContents). The name is shared with from's, not looked up again.
+KZorPropertyData* CopyProperty(KZorPropertyData* parent, const KZorPropertyData& from,
+                               bool* wasFound);
 /// Copies value, flags, asset flags and array items of src onto dst, converting the value
 /// when the data types differ.
 void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src);
