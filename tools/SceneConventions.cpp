@@ -74,9 +74,24 @@ bool AddSceneLegacyObject(std::vector<LegacyObject>& objects, KZorObject& object
     return true;
 }
 
-bool MayBeLegacy(const KZorObject* object) {
-    return object && IsLegacyObjectClass(*object) && !IsUpgradedObject(*object);
-}
+/// Whether objects are of a legacy class, asked once per class: a scene has few classes and
+/// many objects of each.
+class LegacyClasses {
+public:
+    bool MayBeLegacy(const KZorObject* object) {
+        return object && IsLegacy(*object) && !IsUpgradedObject(*object);
+    }
+
+private:
+    bool IsLegacy(const KZorObject& object) {
+        const kZorClassId classId = object.GetRuntimeClassId();
+        for (const auto& [known, legacy] : mKnown)
+            if (known == classId) return legacy;
+        mKnown.emplace_back(classId, IsLegacyObjectClass(object));
+        return mKnown.back().second;
+    }
+    std::vector<std::pair<kZorClassId, bool>> mKnown;
+};
 
 }  // namespace
 
@@ -90,14 +105,15 @@ std::vector<LegacyObject> CollectLegacyObjects(const KZorScene& scene, const KZo
     if (!library) return objects;
     objects.reserve(static_cast<std::size_t>(library->GetSrcObjectCount()) +
                     static_cast<std::size_t>(scene.GetSrcObjectCount()));
+    LegacyClasses classes;
     for (int i = 0; i < library->GetSrcObjectCount(); ++i) {
         KZorObject* object = library->GetSrcObject(i);
-        if (MayBeLegacy(object))
+        if (classes.MayBeLegacy(object))
             objects.push_back(LegacyObject{object, library, object->GetName(), false, true});
     }
     for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
         KZorObject* object = scene.GetSrcObject(i);
-        if (MayBeLegacy(object))
+        if (classes.MayBeLegacy(object))
             AddSceneLegacyObject(objects, *object, scene, *library, replacePhongLambert);
     }
     RemoveLaterDuplicates(objects);
