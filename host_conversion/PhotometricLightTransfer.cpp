@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "LightProperties.h"
 #include "PhotometricParameters.h"
 #include "PropertyConverters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
@@ -45,13 +46,13 @@ const PropertyConverter_DivideBy100 kPercentToFraction;
 const Color4ToColor3Converter kDropAlpha;
 
 /// Moves one value from the source path onto the destination property with one converter.
-using ParameterTransferFunction = void (*)(const KZorObject& source, KZorObject& destination,
-                                           const char* sourcePath, const char* destinationName);
+using ParameterTransferFunction = void (*)(const KZorObject& source, const char* sourcePath,
+                                           KZorProperty destination);
 
 template <const auto& Converter>
-void TransferWith(const KZorObject& source, KZorObject& destination, const char* sourcePath,
-                  const char* destinationName) {
-    TransferPropertyValue(Converter, &source, &destination, sourcePath, destinationName);
+void TransferWith(const KZorObject& source, const char* sourcePath, KZorProperty destination) {
+    const KZorProperty sourceProperty = source.FindPropertyHierarchical(sourcePath, true);
+    if (sourceProperty.IsValid()) TransferPropertyValue(Converter, sourceProperty, destination);
 }
 
 /// An Orrin parameter (its path below the light's parameter base name) carried onto a light
@@ -112,12 +113,12 @@ const FixedValue kFixedValues[] = {
 
 /// Writes a fixed or computed value to the destination property; nothing when it is missing.
 template <class T>
-void SetValue(KZorObject& destination, const char* name, const T& value) {
-    KZorProperty property = destination.FindPropertyHierarchical(name, true);
+void SetValue(const LightProperties& destination, const char* name, const T& value) {
+    KZorProperty property = destination.Find(name);
     if (property.IsValid()) property.Set(&value, ZorTypeOf<T>::value, true);
 }
 
-void SetFixedValue(KZorObject& destination, const FixedValue& fixed) {
+void SetFixedValue(const LightProperties& destination, const FixedValue& fixed) {
     std::visit(
         [&](const auto& value) {
             using T = std::decay_t<decltype(value)>;
@@ -138,8 +139,8 @@ zorDouble44 ToDouble44(const KZorXMatrix& matrix) {
 }
 
 /// The exclusion list always ends as one element that excludes nothing.
-void ClearExclusionList(KZorObject& light) {
-    KZorProperty exclusionList = light.FindPropertyHierarchical("exclusionList", true);
+void ClearExclusionList(const LightProperties& light) {
+    KZorProperty exclusionList = light.Find("exclusionList");
     if (!exclusionList.IsValid()) return;
     exclusionList.SetArraySize(1, false);
     const bool excluded = false;
@@ -148,11 +149,11 @@ void ClearExclusionList(KZorObject& light) {
 
 }  // namespace
 
-void TransferPhotometricValues(const PhotometricParameters& source, KZorObject& light) {
+void TransferPhotometricValues(const PhotometricParameters& source, const LightProperties& light) {
     if (source.GetObject()) {
         for (const ParameterTransfer& row : kParameterTransfers)
-            row.transfer(*source.GetObject(), light, source.GetPath(row.sourcePath),
-                         row.destination);
+            row.transfer(*source.GetObject(), source.GetPath(row.sourcePath),
+                         light.Find(row.destination));
     }
     for (const FixedValue& fixed : kFixedValues) SetFixedValue(light, fixed);
 
@@ -174,7 +175,7 @@ void TransferPhotometricValues(const PhotometricParameters& source, KZorObject& 
 void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source,
                                                                 KZorObject* destination) const {
     if (!source || !destination) return;
-    TransferPhotometricValues(PhotometricParameters(source), *destination);
+    TransferPhotometricValues(PhotometricParameters(source), LightProperties(*destination));
 }
 
 void KZorOrrinLightConverter::AddTableEntry(KZorBindingTable& table, const char* bindingTableName,

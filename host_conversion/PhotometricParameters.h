@@ -58,9 +58,10 @@ private:
     mutable bool mDistributionRead = false;
 };
 
+class LightProperties;
+
 /// Writes the light-appearance properties that the light already has from the Orrin parameters
 /// of source and from fixed values. Creates no property.
-void TransferPhotometricValues(const PhotometricParameters& source,
-                               zorsdk_cm_infra::KZorObject& light);
+void TransferPhotometricValues(const PhotometricParameters& source, const LightProperties& light);
 
 }  // namespace vlrnasset_converters
