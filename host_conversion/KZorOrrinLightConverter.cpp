@@ -102,7 +102,7 @@ struct DefinitionLookup {
     const char* name;
     const char* type;
     const KZorObject* asset = nullptr;
-    std::unique_ptr<DefinitionProperties> properties;  // of asset, once found
+    std::unique_ptr<DestinationPositions> destinations;  // of asset, at its first transfer
     bool lookedUp = false;
 };
 
@@ -281,8 +281,12 @@ private:
             if (!asset) return;
             // The writes below find the light's new properties among those the copy gave back.
             CopyDefinitionProperties(*asset, light, mCopied);
+            if (!mPhotometricLight.destinations) {
+                mPhotometricLight.destinations =
+                    std::make_unique<DestinationPositions>(*asset, PhotometricDestinations());
+            }
             TransferPhotometricValues(
-                parameters, LightProperties(light, *mPhotometricLight.properties, mCopied));
+                parameters, LightProperties(light, *mPhotometricLight.destinations, mCopied));
             mConverter.CopyAssetImplementation(*asset, light, mScene);
         } else if (mConverter.IsOrrinDaylightPortal(light) ||
                    (node && mConverter.IsOrrinDaylightPortal(*node))) {
@@ -299,8 +303,6 @@ private:
         if (!lookup.lookedUp) {
             lookup.lookedUp = true;
             lookup.asset = mConverter.FindAssetByName(lookup.name, lookup.type);
-            if (lookup.asset)
-                lookup.properties = std::make_unique<DefinitionProperties>(*lookup.asset);
         }
         return lookup.asset;
     }

@@ -1,30 +1,33 @@
 #include "LightProperties.h"
 
-#include <cstddef>
-#include <utility>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vlrnasset_converters {
 
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorProperty;
 
-DefinitionProperties::DefinitionProperties(const KZorObject& definition) {
+DestinationPositions::DestinationPositions(const KZorObject& definition,
+                                           const std::vector<const char*>& names) {
+    std::unordered_map<std::string_view, int> byName;
+    for (const char* name : names) byName.emplace(name, -1);
     int position = 0;
     for (KZorProperty property = definition.GetFirstProperty(); property.IsValid();
          property = definition.GetNextProperty(property), ++position) {
         if (!property.GetParent().IsRoot()) continue;
-        // A name holding the separator could spell a path below another property as well; such a
-        // name is left to the light's own look-up.
-        std::string name = property.GetName().Buffer();
-        if (name.find('|') != std::string::npos || mPositions.count(name) != 0) continue;
-        mNames.push_back(std::move(name));
-        mPositions.emplace(mNames.back(), position);  // the first of a name stays
+        const auto found = byName.find(property.GetName().Buffer());
+        // The first of a name stays.
+        if (found != byName.end() && found->second < 0) found->second = position;
     }
-}
-
-int DefinitionProperties::Find(const char* name) const {
-    const auto found = mPositions.find(name);
-    return found == mPositions.end() ? -1 : found->second;
+    // A name holding the separator could spell a path below another property as well: there
+    // are none among the destinations, and such a name would stay -1 (the light's own look-up).
+    mPositions.reserve(names.size());
+    for (const char* name : names) {
+        const std::string_view text(name);
+        mPositions.push_back(text.find('|') == std::string_view::npos ? byName.at(text) : -1);
+    }
 }
 
 void CopyDefinitionProperties(const KZorObject& definition, KZorObject& target,
@@ -35,9 +38,9 @@ void CopyDefinitionProperties(const KZorObject& definition, KZorObject& target,
         copied.push_back(KZorProperty::Create(&target, property, true));
 }
 
-KZorProperty LightProperties::Find(const char* name) const {
-    if (mDefinition) {
-        const int position = mDefinition->Find(name);
+KZorProperty LightProperties::Find(std::size_t slot, const char* name) const {
+    if (mPositions) {
+        const int position = mPositions->At(slot);
         if (position >= 0 && static_cast<std::size_t>(position) < mCopied->size()) {
             const KZorProperty& copied = (*mCopied)[static_cast<std::size_t>(position)];
             if (copied.IsValid()) return copied;

@@ -3,10 +3,7 @@
 // Finding the light-appearance properties of a light being converted without a search by name
 // for each one. Internal to the library.
 
-#include <deque>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 #include "zorsdk/KZorObject.h"
@@ -14,20 +11,20 @@
 
 namespace vlrnasset_converters {
 
-/// Where each top-level property of a definition stands among the definition's properties
-/// (GetFirstProperty / GetNextProperty order). Made once per definition and walk: the walk
-/// changes no definition.
-class DefinitionProperties {
+/// For each destination of a transfer (its slot: the position of its name in the list the
+/// transfer gives), where the definition's top-level property of that name (compared with case)
+/// stands among the definition's properties in GetFirstProperty / GetNextProperty order; -1
+/// when the definition has none. Made once per definition and walk: the walk changes no
+/// definition.
+class DestinationPositions {
 public:
-    explicit DefinitionProperties(const zorsdk_cm_infra::KZorObject& definition);
+    DestinationPositions(const zorsdk_cm_infra::KZorObject& definition,
+                         const std::vector<const char*>& names);
 
-    /// The position of the definition's top-level property of that name (compared with case),
-    /// or -1 when it has none.
-    int Find(const char* name) const;
+    int At(std::size_t slot) const { return slot < mPositions.size() ? mPositions[slot] : -1; }
 
 private:
-    std::deque<std::string> mNames;  // the keys' text; a deque keeps it in place as it grows
-    std::unordered_map<std::string_view, int> mPositions;
+    std::vector<int> mPositions;
 };
 
 /// Gives the target a property like each of the definition's, unless it has one of that name,
@@ -39,22 +36,22 @@ void CopyDefinitionProperties(const zorsdk_cm_infra::KZorObject& definition,
 
 /// The properties of one light by name (hierarchical, compared with case), as the light's own
 /// look-up would find them. With the definition whose properties were just copied onto the
-/// light, a name the definition holds at its top level is the property the copy handed back:
-/// a top-level property of the definition is a top-level one of the light of the same name.
+/// light, a destination the definition holds at its top level is the property the copy handed
+/// back: a top-level property of the definition is the top-level one of the light of that name.
 class LightProperties {
 public:
     explicit LightProperties(zorsdk_cm_infra::KZorObject& light) : mLight(light) {}
-    LightProperties(zorsdk_cm_infra::KZorObject& light, const DefinitionProperties& definition,
+    LightProperties(zorsdk_cm_infra::KZorObject& light, const DestinationPositions& positions,
                     const std::vector<zorsdk_cm_infra::KZorProperty>& copied)
-        : mLight(light), mDefinition(&definition), mCopied(&copied) {}
+        : mLight(light), mPositions(&positions), mCopied(&copied) {}
 
-    zorsdk_cm_infra::KZorObject& GetLight() const { return mLight; }
-    /// The light's property of that name; invalid when it has none.
-    zorsdk_cm_infra::KZorProperty Find(const char* name) const;
+    /// The light's property of that name, which is the destination of that slot; invalid when
+    /// the light has none.
+    zorsdk_cm_infra::KZorProperty Find(std::size_t slot, const char* name) const;
 
 private:
     zorsdk_cm_infra::KZorObject& mLight;
-    const DefinitionProperties* mDefinition = nullptr;
+    const DestinationPositions* mPositions = nullptr;
     const std::vector<zorsdk_cm_infra::KZorProperty>* mCopied = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "zorsdk/KString.h"
 #include "zorsdk/KZorProperty.h"
@@ -59,6 +60,10 @@ private:
 };
 
 class LightProperties;
+
+/// The name of every light-appearance property that TransferPhotometricValues writes, by the
+/// slot it asks LightProperties for.
+const std::vector<const char*>& PhotometricDestinations();
 
 /// Writes the light-appearance properties that the light already has from the Orrin parameters
 /// of source and from fixed values. Creates no property.
