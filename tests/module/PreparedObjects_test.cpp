@@ -67,10 +67,11 @@ void AddTexturesOfOtherLayouts(const generator::GeneratedScene& generated) {
         {"Bitmap", "UOffset", "VOffset", "WAngle", "RealWorldScale", "URepeat", "UTiling"},
         {"RealWorldScale", "Bitmap"},
     };
-    for (int copy = 0; copy < 2; ++copy) {
+    for (std::size_t copy = 0; copy < 2; ++copy) {
         for (std::size_t l = 0; l < layouts.size(); ++l) {
-            const double shift = 0.1 * static_cast<double>(copy * 4 + l + 1);
-            const std::string name = "Layout " + std::to_string(copy * 4 + l);
+            const std::size_t number = copy * layouts.size() + l;
+            const double shift = 0.1 * static_cast<double>(number + 1);
+            const std::string name = "Layout " + std::to_string(number);
             KZorTexture* texture = KZorTexture::Create(generated.scene, name.c_str());
             texture->SetReferenceTo(bitmap);
             for (const std::string& setting : layouts[l]) {
