@@ -50,7 +50,7 @@ Worker Start(const std::string& program, const BatchJob& job, std::size_t index)
     arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
-    for (std::string& a : arguments) argv.push_back(a.data());
+    for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     const pid_t pid = fork();
@@ -139,102 +139,151 @@ std::string GetSelfExecutable() {
     return path;
 }
 
-std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel, bool progress,
-                                  std::ostream& out, std::ostream& err) {
-    const std::string program = GetSelfExecutable();
-    if (parallel < 1) parallel = 1;
+namespace {
 
-    std::vector<BatchResult> results(jobs.size());
-    std::vector<std::string> jobOut(jobs.size()), jobErr(jobs.size());
-    std::vector<bool> finished(jobs.size(), false);
-    std::vector<Worker> running;
-    std::size_t nextToStart = 0, nextToShow = 0, done = 0, failed = 0;
+/// One run of a batch: the workers running, and what the finished ones left until it is their
+/// turn to be shown.
+class Batch {
+public:
+    Batch(const std::vector<BatchJob>& jobs, int parallel, bool progress, std::ostream& out,
+          std::ostream& err)
+        : mJobs(jobs),
+          mParallel(parallel < 1 ? 1 : parallel),
+          mProgress(progress),
+          mOut(out),
+          mErr(err),
+          mResults(jobs.size()),
+          mJobOut(jobs.size()),
+          mJobErr(jobs.size()),
+          mFinished(jobs.size(), false),
+          mProgram(GetSelfExecutable()) {}
 
-    auto showProgress = [&](bool clear) {
-        if (!progress) return;
-        err << "\r\033[K";
+    std::vector<BatchResult> Run() {
+        while (mNextToShow < mJobs.size()) {
+            StartWorkers();
+            ShowProgress(false);
+            ReadWorkers();
+            CollectEndedWorkers();
+            ShowFinishedInOrder();
+        }
+        ShowProgress(true);
+        return std::move(mResults);
+    }
+
+private:
+    void StartWorkers() {
+        while (mNextToStart < mJobs.size() && static_cast<int>(mRunning.size()) < mParallel) {
+            mRunning.push_back(Start(mProgram, mJobs[mNextToStart], mNextToStart));
+            ++mNextToStart;
+        }
+    }
+
+    /// "[done/all]" kept in place on a terminal, or cleared.
+    void ShowProgress(bool clear) {
+        if (!mProgress) return;
+        mErr << "\r\033[K";
         if (!clear) {
-            err << "[" << done << "/" << jobs.size() << "]";
-            if (failed > 0) err << " " << failed << " failed";
+            mErr << "[" << mDone << "/" << mJobs.size() << "]";
+            if (mFailed > 0) mErr << " " << mFailed << " failed";
         }
-        err.flush();
-    };
+        mErr.flush();
+    }
 
-    while (nextToShow < jobs.size()) {
-        while (nextToStart < jobs.size() && static_cast<int>(running.size()) < parallel) {
-            running.push_back(Start(program, jobs[nextToStart], nextToStart));
-            ++nextToStart;
-        }
-        showProgress(false);
-
+    /// Waits for output from any worker and reads what is there.
+    void ReadWorkers() {
         // Each descriptor polled with the worker and the stream it belongs to.
         std::vector<pollfd> fds;
         std::vector<std::pair<Worker*, bool>> owners;  // (worker, is standard output)
-        for (Worker& w : running) {
-            if (w.stdoutFd >= 0) {
-                fds.push_back(pollfd{w.stdoutFd, POLLIN, 0});
-                owners.emplace_back(&w, true);
+        for (Worker& worker : mRunning) {
+            if (worker.stdoutFd >= 0) {
+                fds.push_back(pollfd{worker.stdoutFd, POLLIN, 0});
+                owners.emplace_back(&worker, true);
             }
-            if (w.stderrFd >= 0) {
-                fds.push_back(pollfd{w.stderrFd, POLLIN, 0});
-                owners.emplace_back(&w, false);
+            if (worker.stderrFd >= 0) {
+                fds.push_back(pollfd{worker.stderrFd, POLLIN, 0});
+                owners.emplace_back(&worker, false);
             }
         }
         if (!fds.empty() && poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             throw ToolError(kExitFailure, "cannot follow the workers: " + SystemError());
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].revents == 0) continue;
-            Worker& w = *owners[i].first;
+            Worker& worker = *owners[i].first;
             if (owners[i].second)
-                Drain(w.stdoutFd, w.out);
+                Drain(worker.stdoutFd, worker.out);
             else
-                Drain(w.stderrFd, w.err);
+                Drain(worker.stderrFd, worker.err);
         }
+    }
 
-        // A worker whose streams have both ended is collected.
-        for (auto it = running.begin(); it != running.end();) {
+    /// A worker whose streams have both ended is collected.
+    void CollectEndedWorkers() {
+        for (auto it = mRunning.begin(); it != mRunning.end();) {
             if (it->stdoutFd >= 0 || it->stderrFd >= 0) {
                 ++it;
                 continue;
             }
-            int status = 0;
-            while (waitpid(it->pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            const BatchJob& job = jobs[it->job];
-            BatchResult& r = results[it->job];
-            r.input = job.input;
-            r.output = job.output;
-            const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + signal;
-            if (r.exitCode != 0) {
-                // The worker's error becomes the input's status line.
-                const std::string last = LastLine(it->err);
-                r.error = GetFailureReason(last, job.input, r.exitCode, signal);
-                if (signal == 0 && last.compare(0, kErrorPrefixLength, kErrorPrefix) == 0)
-                    it->err = WithoutLastLine(it->err);
-                it->err += "ERR " + EscapeText(job.input) + ": " + r.error + "\n";
-            }
-            r.reportJson = ReadFileIfAny(job.reportJson);
-            jobOut[it->job].swap(it->out);
-            jobErr[it->job].swap(it->err);
-            finished[it->job] = true;
-            ++done;
-            if (r.exitCode != 0) ++failed;
-            it = running.erase(it);
-        }
-
-        // Output goes out in the order of the inputs, whatever order the workers end in.
-        while (nextToShow < jobs.size() && finished[nextToShow]) {
-            showProgress(true);
-            out << jobOut[nextToShow];
-            out.flush();
-            err << jobErr[nextToShow];
-            err.flush();
-            ++nextToShow;
+            Collect(*it);
+            it = mRunning.erase(it);
         }
     }
-    showProgress(true);
-    return results;
+
+    void Collect(Worker& worker) {
+        int status = 0;
+        while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        const BatchJob& job = mJobs[worker.job];
+        BatchResult& result = mResults[worker.job];
+        result.input = job.input;
+        result.output = job.output;
+        const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + signal;
+        if (result.exitCode != 0) {
+            // The worker's error becomes the input's status line.
+            const std::string last = LastLine(worker.err);
+            result.error = GetFailureReason(last, job.input, result.exitCode, signal);
+            if (signal == 0 && last.compare(0, kErrorPrefixLength, kErrorPrefix) == 0)
+                worker.err = WithoutLastLine(worker.err);
+            worker.err += "ERR " + EscapeText(job.input) + ": " + result.error + "\n";
+        }
+        result.reportJson = ReadFileIfAny(job.reportJson);
+        mJobOut[worker.job].swap(worker.out);
+        mJobErr[worker.job].swap(worker.err);
+        mFinished[worker.job] = true;
+        ++mDone;
+        if (result.exitCode != 0) ++mFailed;
+    }
+
+    /// Output goes out in the order of the inputs, whatever order the workers end in.
+    void ShowFinishedInOrder() {
+        while (mNextToShow < mJobs.size() && mFinished[mNextToShow]) {
+            ShowProgress(true);
+            mOut << mJobOut[mNextToShow];
+            mOut.flush();
+            mErr << mJobErr[mNextToShow];
+            mErr.flush();
+            ++mNextToShow;
+        }
+    }
+
+    const std::vector<BatchJob>& mJobs;
+    const int mParallel;
+    const bool mProgress;
+    std::ostream& mOut;
+    std::ostream& mErr;
+    std::vector<BatchResult> mResults;
+    std::vector<std::string> mJobOut, mJobErr;
+    std::vector<bool> mFinished;
+    const std::string mProgram;
+    std::vector<Worker> mRunning;
+    std::size_t mNextToStart = 0, mNextToShow = 0, mDone = 0, mFailed = 0;
+};
+
+}  // namespace
+
+std::vector<BatchResult> RunBatch(const std::vector<BatchJob>& jobs, int parallel, bool progress,
+                                  std::ostream& out, std::ostream& err) {
+    return Batch(jobs, parallel, progress, out, err).Run();
 }
 
 }  // namespace zorconvert

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "ConversionObservers.h"
 #include "ConversionSession.h"
@@ -75,15 +76,15 @@ void PrintStatusLine(const CommandOptions& options, const std::string& input,
 /// none is, and the report table (which holds the asset ledger) is shown before the error goes
 /// on, so that what the conversion did is not lost with its outputs. The table is made only
 /// when it is shown: for a large scene making it is a noticeable share of the run.
-template <typename TableOf, typename AddOutputs>
-void WriteAllOrNothing(const CommandOptions& options, TableOf tableOf, AddOutputs add) {
+template <typename ShowTable, typename AddOutputs>
+void WriteAllOrNothing(const CommandOptions& options, ShowTable showTable, AddOutputs add) {
     OutputSet outputs;
     try {
         add(outputs);
         outputs.Commit();
     } catch (const ToolError&) {
         outputs.Abandon();
-        if (!options.quiet) std::cerr << tableOf();
+        if (!options.quiet) showTable();
         throw;
     }
 }
@@ -101,63 +102,93 @@ void Convert(const std::string& input, Step step) {
     }
 }
 
-void ConvertScene(const CommandOptions& options, const std::string& input) {
-    const bool upgrade = options.command == Command::Upgrade || options.command == Command::All;
-    const bool lights = options.command == Command::Lights || options.command == Command::All;
-    const std::string output = GetOutput(options, input);
+/// What the scene conversions need of one input's session.
+struct LoadedScene {
+    ConversionSession& session;
+    AssetLibrary& library;
+    const velorin::platform::scenefile::SceneDocuments& documents;
+};
 
-    ConversionSession session;
-    KZorSdkManager& manager = session.GetManager();
-    session.InitModule();
-    AssetLibrary& library = session.LoadLibrary(options.library);
-    const auto documents = session.LoadScene(input);
-    WarnAboutUnknownClasses(options, input, documents);
+/// The material upgrade, watched by its observer. The ledger is read again once the observer
+/// has made its look-ups, so that they do not count against the module.
+void RunUpgrade(const CommandOptions& options, const LoadedScene& loaded, ConversionReport& report,
+                AssetLedger& ledgerBefore) {
+    KZorSdkManager& manager = loaded.session.GetManager();
+    const UpgradeObserver observer(*loaded.documents.scene, loaded.library,
+                                   options.replacePhongLambert);
+    ledgerBefore = loaded.library.GetLedger();
+    auto* processor = vlrnasset_converters::KZorSceneProcessor::Create(&manager, "zorconvert");
+    if (!processor)
+        throw ToolError(kExitInternal, "the plug-in's scene processor class is not registered");
+    processor->SetAssetLibrary(&loaded.library);
+    const bool processed =
+        processor->Process(loaded.documents.scene, options.replacePhongLambert, false);
+    processor->Destroy();
+    report.upgrade = observer.Finish(manager, processed);
+}
 
-    ConversionReport report;
-    report.command = GetCommandName(options.command);
-    report.input = input;
-    report.output = output;
-    report.dryRun = options.dryRun;
-    report.libraryFile = options.library;
+void RunLights(const LoadedScene& loaded, ConversionReport& report) {
+    const LightObserver observer(*loaded.documents.scene);
+    vlrnasset_converters::KZorOrrinConverter(loaded.session.GetManager())
+        .Convert(loaded.documents.scene, nullptr);
+    report.lights = observer.Finish(*loaded.documents.scene);
+}
 
-    AssetLedger ledgerBefore = library.GetLedger();
-    Convert(input, [&] {
-        if (upgrade) {
-            const UpgradeObserver observer(*documents.scene, library, options.replacePhongLambert);
-            ledgerBefore = library.GetLedger();
-            auto* processor =
-                vlrnasset_converters::KZorSceneProcessor::Create(&manager, "zorconvert");
-            if (!processor)
-                throw ToolError(kExitInternal,
-                                "the plug-in's scene processor class is not registered");
-            processor->SetAssetLibrary(&library);
-            const bool processed =
-                processor->Process(documents.scene, options.replacePhongLambert, false);
-            processor->Destroy();
-            report.upgrade = observer.Finish(manager, processed);
-        }
-        if (lights) {
-            const LightObserver observer(*documents.scene);
-            vlrnasset_converters::KZorOrrinConverter(manager).Convert(documents.scene, nullptr);
-            report.lights = observer.Finish(*documents.scene);
-        }
-    });
-    report.ledger = Balance(ledgerBefore, library.GetLedger());
-    if (options.check) session.CheckInvariants(input);
-
-    const auto table = [&] { return FormatReportTable(report); };
-    WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
+/// The converted scene and the JSON report, all or nothing; then the table when asked for.
+void WriteSceneOutputs(const CommandOptions& options, const LoadedScene& loaded,
+                       const ConversionReport& report) {
+    const auto showTable = [&] { WriteReportTable(std::cerr, report); };
+    WriteAllOrNothing(options, showTable, [&](OutputSet& outputs) {
         if (!options.dryRun)
-            outputs.Add(output, [&](const OutputSet::Sink& sink) {
-                ConversionSession::WriteSceneText(documents, output, sink);
+            outputs.Add(report.output, [&](const OutputSet::Sink& sink) {
+                ConversionSession::WriteSceneText(loaded.documents, report.output, sink);
             });
         if (!options.reportJson.empty())
             outputs.Add(options.reportJson,
                         DumpReportJson(MakeReportDocument(report.command, options.dryRun,
                                                           {FormatReportEntry(report)})));
     });
-    if (options.report) std::cerr << table();
-    PrintStatusLine(options, input, output, FormatReportSummary(report));
+    if (options.report) showTable();
+}
+
+ConversionReport StartReport(const CommandOptions& options, const std::string& input) {
+    ConversionReport report;
+    report.command = GetCommandName(options.command);
+    report.input = input;
+    report.output = GetOutput(options, input);
+    report.dryRun = options.dryRun;
+    report.libraryFile = options.library;
+    return report;
+}
+
+/// Ends an input's session: left to the end of the process when it is the last input there.
+void EndSession(const CommandOptions& options, std::unique_ptr<ConversionSession> session) {
+    if (options.lastInProcess) ConversionSession::LeaveToProcessExit(std::move(session));
+}
+
+void ConvertScene(const CommandOptions& options, const std::string& input) {
+    const bool upgrade = options.command == Command::Upgrade || options.command == Command::All;
+    const bool lights = options.command == Command::Lights || options.command == Command::All;
+
+    auto session = std::make_unique<ConversionSession>();
+    session->InitModule();
+    AssetLibrary& library = session->LoadLibrary(options.library);
+    const auto documents = session->LoadScene(input);
+    WarnAboutUnknownClasses(options, input, documents);
+    const LoadedScene loaded{*session, library, documents};
+
+    ConversionReport report = StartReport(options, input);
+    AssetLedger ledgerBefore = library.GetLedger();
+    Convert(input, [&] {
+        if (upgrade) RunUpgrade(options, loaded, report, ledgerBefore);
+        if (lights) RunLights(loaded, report);
+    });
+    report.ledger = Balance(ledgerBefore, library.GetLedger());
+    if (options.check) session->CheckInvariants(input);
+
+    WriteSceneOutputs(options, loaded, report);
+    PrintStatusLine(options, input, report.output, FormatReportSummary(report));
+    EndSession(options, std::move(session));
 }
 
 Json FormatTranslationEntry(const TranslationReport& report) {
@@ -178,20 +209,20 @@ Json FormatTranslationEntry(const TranslationReport& report) {
 
 void TranslateLibrary(const CommandOptions& options, const std::string& input) {
     const std::string output = GetOutput(options, input);
-    ConversionSession session;
-    AssetLibrary& library = session.LoadLibrary(input);
+    auto session = std::make_unique<ConversionSession>();
+    AssetLibrary& library = session->LoadLibrary(input);
     TranslationReport report;
     report.input = input;
     report.output = output;
     report.dryRun = options.dryRun;
     Convert(input, [&] {
         report.instances =
-            TranslateSavedInstances(session.GetManager(), library, options.includeGeneric);
+            TranslateSavedInstances(session->GetManager(), library, options.includeGeneric);
     });
-    if (options.check) session.CheckInvariants(input);
+    if (options.check) session->CheckInvariants(input);
 
-    const auto table = [&] { return FormatTranslationTable(report); };
-    WriteAllOrNothing(options, table, [&](OutputSet& outputs) {
+    const auto showTable = [&] { std::cerr << FormatTranslationTable(report); };
+    WriteAllOrNothing(options, showTable, [&](OutputSet& outputs) {
         if (!options.dryRun)
             outputs.Add(output, ConversionSession::GetLibraryText(library, output));
         if (!options.reportJson.empty())
@@ -199,32 +230,34 @@ void TranslateLibrary(const CommandOptions& options, const std::string& input) {
                         DumpReportJson(MakeReportDocument("translate", options.dryRun,
                                                           {FormatTranslationEntry(report)})));
     });
-    if (options.report) std::cerr << table();
+    if (options.report) showTable();
     const int translated = report.CountTranslated();
     PrintStatusLine(options, input, output,
                     std::to_string(translated) + " translated, " +
                         std::to_string(static_cast<int>(report.instances.size()) - translated) +
                         " left");
+    EndSession(options, std::move(session));
 }
 
 void InspectScene(const CommandOptions& options, const std::string& input) {
-    ConversionSession session;
-    session.InitModule();  // a scene may hold the plug-in's own objects
-    const auto documents = session.LoadScene(input);
+    auto session = std::make_unique<ConversionSession>();
+    session->InitModule();  // a scene may hold the plug-in's own objects
+    const auto documents = session->LoadScene(input);
     WarnAboutUnknownClasses(options, input, documents);
-    const std::string summary = SummarizeScene(session.GetManager(), documents, input);
+    const std::string summary = SummarizeScene(session->GetManager(), documents, input);
     OutputSet outputs;
     if (!options.dot.empty() && !options.dryRun)
-        outputs.Add(options.dot, WriteSceneGraphDot(session.GetManager(), documents));
+        outputs.Add(options.dot, WriteSceneGraphDot(session->GetManager(), documents));
     // The summary is what inspect is asked for, unless the graph takes standard output.
     if (options.dot != "-")
         std::cout << summary;
     else if (!options.quiet)
         std::cerr << summary;
     outputs.Commit();
-    const int objects = session.GetManager().GetObjectCount();
+    const int objects = session->GetManager().GetObjectCount();
     PrintStatusLine(options, input, options.dot,
                     std::to_string(objects) + (objects == 1 ? " object" : " objects"));
+    EndSession(options, std::move(session));
 }
 
 }  // namespace

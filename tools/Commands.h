@@ -29,6 +29,9 @@ struct CommandOptions {
     bool quiet = false;           // no status line, no notes; errors only
     bool inPlace = false;         // the output is the input itself, replaced once all went well
     bool check = false;           // check the scene SDK's invariants after the conversion
+    // Not an option: nothing runs after this input but the end of the process, so its scene is
+    // left for the system to take back (see ConversionSession::LeaveToProcessExit).
+    bool lastInProcess = false;
 };
 
 /// Runs the command on one input. Its outputs are written all or nothing: when one cannot be

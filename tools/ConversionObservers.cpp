@@ -1,7 +1,7 @@
 #include "ConversionObservers.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 namespace zorconvert {
 
@@ -10,22 +10,30 @@ namespace assets = velorin::platform::assets;
 
 namespace {
 
-bool HasDefinition(const assets::IAssetLibrary& library, const std::string& name) {
+bool HasDefinition(const assets::IAssetLibrary& library, std::string_view name) {
     assets::IAssetDefinitionCollection* found =
-        library.FindDefinitionsByName(assets::UTF8String(name.c_str()));
+        library.FindDefinitionsByName(assets::UTF8String(std::string(name).c_str()));
     const bool any = found && !found->IsEmpty();
     if (found) library.ReleaseCollection(found);
     return any;
 }
 
-std::string ClassName(const KZorObject& object) {
-    return object.GetRuntimeClassId().GetName();
+/// The ids of the manager's objects, ascending: they are listed in the order they were made,
+/// so the sort is needed only when that order does not follow the ids.
+ObjectIdSet MakeIdSet(std::vector<std::uint64_t> ids) {
+    if (std::is_sorted(ids.begin(), ids.end()))
+        return ObjectIdSet(std::move(ids), ObjectIdSet::kSorted);
+    return ObjectIdSet(std::move(ids));
 }
 
 }  // namespace
 
 ObjectIdSet::ObjectIdSet(std::vector<std::uint64_t> ids) : mIds(std::move(ids)) {
     std::sort(mIds.begin(), mIds.end());
+    mIds.erase(std::unique(mIds.begin(), mIds.end()), mIds.end());
+}
+
+ObjectIdSet::ObjectIdSet(std::vector<std::uint64_t> ids, SortedTag) : mIds(std::move(ids)) {
     mIds.erase(std::unique(mIds.begin(), mIds.end()), mIds.end());
 }
 
@@ -38,133 +46,214 @@ ObjectIdSet GetLiveObjectIds(const KZorSdkManager& manager) {
     ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
     for (int i = 0; i < manager.GetObjectCount(); ++i)
         ids.push_back(manager.GetObject(i)->GetUniqueID());
-    return ObjectIdSet(std::move(ids));
+    return MakeIdSet(std::move(ids));
 }
 
-const std::string* UpgradeObserver::Shared(const std::string& text) {
-    return &*mTexts.insert(text).first;
+/// Makes the rows of the legacy objects, their texts kept once: a name per object, and once
+/// for all rows the texts they share (documents, classes, look-up names, definitions). The
+/// library is asked once per look-up name.
+class UpgradeObserver::Rows {
+public:
+    Rows(ReportTexts& texts, const assets::IAssetLibrary* library, bool replacePhongLambert)
+        : mTexts(texts), mLibrary(library), mReplacePhongLambert(replacePhongLambert) {}
+
+    LegacyObjectOutcome Make(const KZorObject& object, const KZorDocument& document,
+                             std::string_view lookupName) {
+        LegacyObjectOutcome row;
+        row.document = GetDocumentName(document);
+        row.className = GetClassName(object);
+        row.name = mTexts.Keep(object.GetName());
+        row.lookupName = lookupName == row.name ? row.name : mTexts.Share(lookupName);
+        return row;
+    }
+    /// The definition found for a look-up name, or "" when the library has none.
+    std::string_view GetDefinition(std::string_view lookupName, bool phongOrLambert) {
+        auto found = mDefinitions.find(lookupName);
+        if (found == mDefinitions.end()) {
+            const std::string_view name = GetDefinitionNameForLegacyName(lookupName);
+            const std::string_view definition =
+                HasDefinition(*mLibrary, name) ? mTexts.Share(name) : std::string_view();
+            found = mDefinitions.emplace(lookupName, definition).first;
+        }
+        if (!found->second.empty() || !mReplacePhongLambert || !phongOrLambert)
+            return found->second;
+        return HasGenericDefinition() ? mTexts.Share(conventions::kGenericDefinition)
+                                      : std::string_view();
+    }
+
+private:
+    std::string_view GetDocumentName(const KZorDocument& document) {
+        if (&document != mDocument) {
+            mDocument = &document;
+            mDocumentName = mTexts.Share(document.GetName());
+        }
+        return mDocumentName;
+    }
+    std::string_view GetClassName(const KZorObject& object) {
+        const char* name = object.GetRuntimeClassId().GetName();
+        for (const auto& [known, kept] : mClasses)
+            if (known == name) return kept;
+        mClasses.emplace_back(name, mTexts.Share(name));
+        return mClasses.back().second;
+    }
+    bool HasGenericDefinition() {
+        if (mHasGeneric < 0)
+            mHasGeneric = HasDefinition(*mLibrary, conventions::kGenericDefinition);
+        return mHasGeneric > 0;
+    }
+
+    ReportTexts& mTexts;
+    const assets::IAssetLibrary* mLibrary;
+    bool mReplacePhongLambert;
+    const KZorDocument* mDocument = nullptr;
+    std::string_view mDocumentName;
+    std::vector<std::pair<const char*, std::string_view>> mClasses;       // a scene has few
+    std::unordered_map<std::string_view, std::string_view> mDefinitions;  // by look-up name
+    int mHasGeneric = -1;
+};
+
+void UpgradeObserver::NoteWithoutLibrary(const KZorScene& scene, Rows& rows) {
+    for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
+        const KZorObject* object = scene.GetSrcObject(i);
+        if (!object || !IsPhongOrLambert(*object)) continue;
+        mReport.objects.push_back(rows.Make(*object, scene, object->GetName()));
+        mObjects.push_back(Noted{object->GetUniqueID(), &scene, true, true});
+    }
 }
 
 UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLibrary& library,
-                                 bool replacePhongLambert) {
+                                 bool replacePhongLambert)
+    : mTexts(std::make_shared<ReportTexts>()) {
     mReport.replacePhongLambert = replacePhongLambert;
+    mReport.texts = mTexts;
     mIdsBefore = GetLiveObjectIds(*scene.GetZorSdkManager());
+    Rows rows(*mTexts, &library, replacePhongLambert);
     const KZorDocument* libraryDocument = FindLegacyLibrary(scene);
     if (!libraryDocument) {
         // The module replaces nothing then; with the request to replace the scene's own Phong
         // and Lambert materials the report names those it leaves, so that the user sees that
         // the request had no effect.
-        if (!replacePhongLambert) return;
-        for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
-            const KZorObject* object = scene.GetSrcObject(i);
-            if (!object || !IsPhongOrLambert(*object)) continue;
-            Noted noted;
-            noted.id = object->GetUniqueID();
-            noted.document = &scene;
-            noted.documentName = Shared(scene.GetName());
-            noted.className = Shared(ClassName(*object));
-            noted.name = object->GetName();
-            noted.lookupName = noted.name;
-            noted.withoutLibrary = true;
-            mObjects.push_back(std::move(noted));
-        }
+        if (replacePhongLambert) NoteWithoutLibrary(scene, rows);
         return;
     }
     mReport.libraryDocument = libraryDocument->GetName();
     mReport.libraryFile = GetDocumentFileName(*libraryDocument);
     mReport.baseLibrary =
         mReport.libraryFile.find(conventions::kBaseLibraryMarker) != std::string::npos;
-    // Many legacy objects share a name; the library is asked once per name.
-    std::map<std::string, bool> known;
-    auto hasDefinition = [&](const std::string& name) {
-        const auto found = known.find(name);
-        return found != known.end()
-                   ? found->second
-                   : known.emplace(name, HasDefinition(library, name)).first->second;
-    };
     const std::vector<LegacyObject> legacyObjects =
-        CollectLegacyObjects(scene, replacePhongLambert);
+        CollectLegacyObjects(scene, libraryDocument, replacePhongLambert);
     // A list grown by doubling holds its old and its new buffer at once, beside the whole scene.
+    mReport.objects.reserve(legacyObjects.size());
     mObjects.reserve(legacyObjects.size());
     for (const LegacyObject& legacy : legacyObjects) {
-        Noted noted;
-        noted.id = legacy.object->GetUniqueID();
-        noted.document = legacy.document;
-        noted.documentName = Shared(legacy.document->GetName());
-        noted.className = Shared(ClassName(*legacy.object));
-        noted.name = legacy.object->GetName();
-        noted.lookupName = legacy.lookupName;
-        noted.candidate = legacy.candidate;
-        const std::string definition = GetDefinitionNameForLegacyName(legacy.lookupName);
-        if (hasDefinition(definition))
-            noted.definition = Shared(definition);
-        else if (replacePhongLambert && legacy.phongOrLambert &&
-                 hasDefinition(conventions::kGenericDefinition))
-            noted.definition = Shared(conventions::kGenericDefinition);
-        mObjects.push_back(std::move(noted));
+        LegacyObjectOutcome row = rows.Make(*legacy.object, *legacy.document, legacy.lookupName);
+        row.definition = rows.GetDefinition(row.lookupName, legacy.phongOrLambert);
+        mReport.objects.push_back(row);
+        mObjects.push_back(
+            Noted{legacy.object->GetUniqueID(), legacy.document, legacy.candidate, false});
     }
 }
+
+LegacyObjectOutcome::Result UpgradeObserver::GetResult(const Noted& noted,
+                                                       const LegacyObjectOutcome& row,
+                                                       bool baseLibrary, bool alive) {
+    using Result = LegacyObjectOutcome::Result;
+    if (!alive) return Result::Replaced;
+    if (noted.withoutLibrary) return Result::NoLegacyLibrary;
+    if (baseLibrary) return Result::BaseLibrary;
+    if (!noted.candidate) return Result::NotRequested;
+    if (row.definition.empty()) return Result::NoDefinition;
+    return Result::CreationFailed;
+}
+
+namespace {
+
+/// A new object's place: the replacement takes the legacy object's name and document.
+struct Place {
+    const KZorDocument* document;
+    std::string_view name;
+    bool operator==(const Place& other) const {
+        return document == other.document && name == other.name;
+    }
+};
+struct PlaceHash {
+    std::size_t operator()(const Place& place) const {
+        return std::hash<std::string_view>()(place.name) ^
+               std::hash<const void*>()(place.document) * 31;
+    }
+};
+using ReplacementClasses = std::unordered_map<Place, std::string_view, PlaceHash>;
+
+/// The live ids after the conversion, and the objects it made (in the manager's order).
+ObjectIdSet GetIdsAfter(const KZorSdkManager& manager, const ObjectIdSet& before,
+                        std::vector<const KZorObject*>& made) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        const KZorObject* object = manager.GetObject(i);
+        ids.push_back(object->GetUniqueID());
+        if (!before.Contains(ids.back())) made.push_back(object);
+    }
+    return MakeIdSet(std::move(ids));
+}
+
+/// Gives each place the class of the first object made there, when one was.
+void FindReplacementClasses(const std::vector<const KZorObject*>& made, ReplacementClasses& classes,
+                            ReportTexts& texts) {
+    for (const KZorObject* object : made) {
+        const auto found = classes.find(Place{object->GetDocument(), object->GetName()});
+        if (found != classes.end() && found->second.empty())
+            found->second = texts.Share(object->GetRuntimeClassId().GetName());
+    }
+}
+
+}  // namespace
 
 UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) const {
     UpgradeReport report = mReport;
     report.processed = processed;
-    const ObjectIdSet idsAfter = GetLiveObjectIds(manager);
-    // The replacement takes the legacy object's name and its place in the document: the new
-    // objects are indexed once by both, the first made of each pair kept.
-    std::map<std::pair<const KZorDocument*, std::string>, std::string> madeClasses;
-    for (int i = 0; i < manager.GetObjectCount(); ++i) {
-        const KZorObject* object = manager.GetObject(i);
-        if (!mIdsBefore.Contains(object->GetUniqueID()))
-            madeClasses.emplace(std::make_pair(object->GetDocument(), object->GetName()),
-                                ClassName(*object));
+    auto texts = std::make_shared<ReportTexts>(mTexts);
+    report.texts = texts;
+    std::vector<const KZorObject*> made;
+    const ObjectIdSet idsAfter = GetIdsAfter(manager, mIdsBefore, made);
+    ReplacementClasses classes;
+    for (std::size_t i = 0; i < mObjects.size(); ++i) {
+        LegacyObjectOutcome& row = report.objects[i];
+        row.result =
+            GetResult(mObjects[i], row, report.baseLibrary, idsAfter.Contains(mObjects[i].id));
+        if (row.result == LegacyObjectOutcome::Result::Replaced)
+            classes.emplace(Place{mObjects[i].document, row.name}, std::string_view());
     }
-    report.objects.reserve(mObjects.size());
-    for (const Noted& noted : mObjects) {
-        LegacyObjectOutcome outcome;
-        outcome.document = *noted.documentName;
-        outcome.className = *noted.className;
-        outcome.name = noted.name;
-        outcome.lookupName = noted.lookupName;
-        if (noted.definition) outcome.definition = *noted.definition;
-        using Result = LegacyObjectOutcome::Result;
-        if (!idsAfter.Contains(noted.id)) {
-            outcome.result = Result::Replaced;
-            const auto made = madeClasses.find(std::make_pair(noted.document, noted.name));
-            if (made != madeClasses.end()) outcome.newClass = made->second;
-        } else if (noted.withoutLibrary) {
-            outcome.result = Result::NoLegacyLibrary;
-        } else if (report.baseLibrary) {
-            outcome.result = Result::BaseLibrary;
-        } else if (!noted.candidate) {
-            outcome.result = Result::NotRequested;
-        } else if (!noted.definition || noted.definition->empty()) {
-            outcome.result = Result::NoDefinition;
-        } else {
-            outcome.result = Result::CreationFailed;
-        }
-        report.objects.push_back(std::move(outcome));
+    FindReplacementClasses(made, classes, *texts);
+    for (std::size_t i = 0; i < mObjects.size(); ++i) {
+        LegacyObjectOutcome& row = report.objects[i];
+        if (row.result == LegacyObjectOutcome::Result::Replaced)
+            row.newClass = classes.at(Place{mObjects[i].document, row.name});
     }
     return report;
 }
 
-LightObserver::LightObserver(const KZorScene& scene) {
+LightObserver::LightObserver(const KZorScene& scene) : mTexts(std::make_shared<ReportTexts>()) {
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
     mIdsBefore = GetLiveObjectIds(manager);
     for (int i = 0; i < manager.GetObjectCount(); ++i)
         if (manager.GetObject(i)->Is(KZorEnvironment::ClassId))
-            mEnvironmentsBefore.insert(manager.GetObject(i)->GetUniqueID());
+            mEnvironmentsBefore.push_back(manager.GetObject(i)->GetUniqueID());
+    std::sort(mEnvironmentsBefore.begin(), mEnvironmentsBefore.end());
     if (const KZorObject* toneMapper = FindToneMapper(scene))
         mToneMapperBefore = toneMapper->GetUniqueID();
-    for (const OrrinElement& element : CollectOrrinElements(scene)) {
+    const std::vector<OrrinElement> elements = CollectOrrinElements(scene);
+    mElements.reserve(elements.size());
+    for (const OrrinElement& element : elements) {
         Noted noted;
         noted.id = element.object->GetUniqueID();
         noted.object = element.object;
         noted.kind = element.kind;
-        noted.photometricKind = element.photometricKind;
-        noted.name = element.object->GetName();
-        noted.node = element.node ? element.node->GetName() : "";
+        noted.photometricKind = mTexts->Share(element.photometricKind);
+        noted.name = mTexts->Keep(element.object->GetName());
+        noted.node = element.node ? mTexts->Keep(element.node->GetName()) : std::string_view();
         noted.implementations = element.object->GetImplementationCount();
-        mElements.push_back(std::move(noted));
+        mElements.push_back(noted);
     }
 }
 
@@ -195,7 +284,8 @@ ToneMapperOutcome GetToneMapperOutcome(const KZorScene& scene, std::uint64_t ton
 
 }  // namespace
 
-LightOutcome LightObserver::GetLightOutcome(const Noted& noted, bool alive) {
+LightOutcome LightObserver::GetLightOutcome(const Noted& noted, bool alive,
+                                            ReportTexts& texts) const {
     LightOutcome outcome;
     outcome.kind = noted.kind == OrrinElement::Kind::DaylightPortal
                        ? LightOutcome::Kind::DaylightPortal
@@ -215,26 +305,33 @@ LightOutcome LightObserver::GetLightOutcome(const Noted& noted, bool alive) {
     outcome.result = converted ? LightOutcome::Result::Converted : LightOutcome::Result::Unchanged;
     const KZorProperty custom = noted.object->FindPropertyHierarchical("custom_environment", true);
     if (converted && custom.IsValid() && custom.GetSrcObjectCount() > 0)
-        outcome.customEnvironment = custom.GetSrcObject(0)->GetName();
+        outcome.customEnvironment = texts.Keep(custom.GetSrcObject(0)->GetName());
     return outcome;
 }
 
 LightReport LightObserver::Finish(const KZorScene& scene) const {
     LightReport report;
+    auto texts = std::make_shared<ReportTexts>(mTexts);
+    report.texts = texts;
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
-    const ObjectIdSet idsAfter = GetLiveObjectIds(manager);
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        const KZorObject* object = manager.GetObject(i);
+        ids.push_back(object->GetUniqueID());
+        if (object->Is(KZorEnvironment::ClassId) &&
+            !std::binary_search(mEnvironmentsBefore.begin(), mEnvironmentsBefore.end(), ids.back()))
+            report.environmentsMade.emplace_back(object->GetName());
+    }
+    const ObjectIdSet idsAfter = MakeIdSet(std::move(ids));
+    report.lights.reserve(mElements.size());
     for (const Noted& noted : mElements) {
         const bool alive = idsAfter.Contains(noted.id);
         if (noted.kind == OrrinElement::Kind::DaylightSystem)
-            report.daylightSystems.push_back(DaylightSystemOutcome{noted.name, !alive});
+            report.daylightSystems.push_back(
+                DaylightSystemOutcome{std::string(noted.name), !alive});
         else
-            report.lights.push_back(GetLightOutcome(noted, alive));
-    }
-    for (int i = 0; i < manager.GetObjectCount(); ++i) {
-        const KZorObject* object = manager.GetObject(i);
-        if (object->Is(KZorEnvironment::ClassId) &&
-            mEnvironmentsBefore.count(object->GetUniqueID()) == 0)
-            report.environmentsMade.push_back(object->GetName());
+            report.lights.push_back(GetLightOutcome(noted, alive, *texts));
     }
     report.toneMapper = GetToneMapperOutcome(scene, mToneMapperBefore);
     return report;

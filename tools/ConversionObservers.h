@@ -4,8 +4,9 @@
 // module runs, notes what it will compare, and is asked for its findings right after.
 
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ConversionReport.h"
@@ -18,8 +19,12 @@ namespace zorconvert {
 class ObjectIdSet {
 public:
     explicit ObjectIdSet(std::vector<std::uint64_t> ids);
+    /// For ids known to be ascending already.
+    enum SortedTag { kSorted };
+    ObjectIdSet(std::vector<std::uint64_t> ids, SortedTag);
     ObjectIdSet() = default;
     bool Contains(std::uint64_t id) const;
+    std::size_t Size() const { return mIds.size(); }
 
 private:
     std::vector<std::uint64_t> mIds;  // ascending, each once
@@ -36,28 +41,24 @@ public:
     UpgradeObserver(const zorsdk_cm_infra::KZorScene& scene,
                     const velorin::platform::assets::IAssetLibrary& library,
                     bool replacePhongLambert);
-    // Noted objects point into mTexts.
-    UpgradeObserver(const UpgradeObserver&) = delete;
-    UpgradeObserver& operator=(const UpgradeObserver&) = delete;
     UpgradeReport Finish(const zorsdk_cm_infra::KZorSdkManager& manager, bool processed) const;
 
 private:
+    /// What Finish needs of a legacy object beside its row: the row is made here, its result
+    /// and the class of its replacement there.
     struct Noted {
         std::uint64_t id = 0;
         const zorsdk_cm_infra::KZorDocument* document = nullptr;
-        // Texts that many objects share (a scene has few documents, classes and definitions)
-        // are kept once, in mTexts.
-        const std::string* documentName = nullptr;
-        const std::string* className = nullptr;
-        const std::string* definition = nullptr;
-        std::string name, lookupName;
         bool candidate = true;
         bool withoutLibrary = false;  // a Phong or Lambert material of a scene with no library
     };
-    const std::string* Shared(const std::string& text);
-    UpgradeReport mReport;
-    std::vector<Noted> mObjects;
-    std::set<std::string> mTexts;
+    class Rows;
+    void NoteWithoutLibrary(const zorsdk_cm_infra::KZorScene& scene, Rows& rows);
+    static LegacyObjectOutcome::Result GetResult(const Noted& noted, const LegacyObjectOutcome& row,
+                                                 bool baseLibrary, bool alive);
+    UpgradeReport mReport;        // its rows all but their results and new classes
+    std::vector<Noted> mObjects;  // one per row
+    std::shared_ptr<ReportTexts> mTexts;
     ObjectIdSet mIdsBefore;
 };
 
@@ -71,13 +72,14 @@ private:
         std::uint64_t id = 0;
         zorsdk_cm_infra::KZorObject* object = nullptr;  // looked at only while its id is alive
         OrrinElement::Kind kind = OrrinElement::Kind::PhotometricLight;
-        std::string photometricKind, name, node;
+        std::string_view photometricKind, name, node;  // in mTexts
         int implementations = 0;
     };
-    static LightOutcome GetLightOutcome(const Noted& noted, bool alive);
+    LightOutcome GetLightOutcome(const Noted& noted, bool alive, ReportTexts& texts) const;
     std::vector<Noted> mElements;
+    std::shared_ptr<ReportTexts> mTexts;
     ObjectIdSet mIdsBefore;
-    std::set<std::uint64_t> mEnvironmentsBefore;
+    std::vector<std::uint64_t> mEnvironmentsBefore;  // ascending
     std::uint64_t mToneMapperBefore = 0;
 };
 

@@ -29,6 +29,40 @@ int LightReport::CountConverted(LightOutcome::Kind kind) const {
         }));
 }
 
+ReportTexts::ReportTexts(std::shared_ptr<const ReportTexts> base) : mBase(std::move(base)) {}
+
+ReportTexts::~ReportTexts() = default;
+
+namespace {
+
+/// The size of the blocks texts are kept in; a longer text gets a block of its own.
+constexpr std::size_t kTextBlockSize = 1 << 16;
+
+}  // namespace
+
+std::string_view ReportTexts::Keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > mLeft) {
+        const std::size_t size = std::max(text.size(), kTextBlockSize);
+        mBlocks.push_back(std::make_unique<char[]>(size));
+        mNext = mBlocks.back().get();
+        mLeft = size;
+    }
+    char* kept = mNext;
+    std::copy(text.begin(), text.end(), kept);
+    mNext += text.size();
+    mLeft -= text.size();
+    return {kept, text.size()};
+}
+
+std::string_view ReportTexts::Share(std::string_view text) {
+    const auto found = mShared.find(text);
+    if (found != mShared.end()) return *found;
+    const std::string_view kept = Keep(text);
+    mShared.insert(kept);
+    return kept;
+}
+
 LedgerBalance Balance(const AssetLedger& before, const AssetLedger& after) {
     LedgerBalance balance;
     balance.outstanding = after - before;
@@ -95,25 +129,33 @@ const char* ToneMapperResultCode(ToneMapperOutcome::Result result) {
 }
 
 /// A text, or JSON null for an empty one.
-Json TextOrNull(const std::string& text) {
+Json TextOrNull(std::string_view text) {
     return text.empty() ? Json(nullptr) : Json(text);
 }
 
-std::string Describe(const LegacyObjectOutcome& outcome) {
+/// What became of a legacy object, in words, into text (which it replaces).
+void Describe(const LegacyObjectOutcome& outcome, std::string& text) {
     using Result = LegacyObjectOutcome::Result;
     switch (outcome.result) {
         case Result::Replaced:
-            return "replaced by " + outcome.definition +
-                   (outcome.newClass.empty() ? "" : " (" + outcome.newClass + ")");
+            text.assign("replaced by ").append(outcome.definition);
+            if (!outcome.newClass.empty()) text.append(" (").append(outcome.newClass).append(")");
+            return;
         case Result::NoDefinition:
-            return "left: no definition named " + QuoteText(GetDefinitionName(outcome));
-        case Result::CreationFailed: return "left: creation from " + outcome.definition + " failed";
-        case Result::BaseLibrary: return "left: base asset library";
+            text.assign("left: no definition named ").append(QuoteText(GetDefinitionName(outcome)));
+            return;
+        case Result::CreationFailed:
+            text.assign("left: creation from ").append(outcome.definition).append(" failed");
+            return;
+        case Result::BaseLibrary: text.assign("left: base asset library"); return;
         case Result::NotRequested:
-            return "left: own Phong/Lambert material (--replace-phong-lambert not given)";
-        case Result::NoLegacyLibrary: return "left: the scene refers to no legacy library";
+            text.assign("left: own Phong/Lambert material (--replace-phong-lambert not given)");
+            return;
+        case Result::NoLegacyLibrary:
+            text.assign("left: the scene refers to no legacy library");
+            return;
     }
-    return "";
+    text.clear();
 }
 
 std::string FormatNumber(double value) {
@@ -131,26 +173,43 @@ std::string ExposureModeWords(int mode) {
     }
 }
 
-using TableRows = std::vector<std::vector<std::string>>;
-
-std::string LightKindWords(const LightOutcome& light) {
-    return light.kind == LightOutcome::Kind::DaylightPortal
-               ? "daylight portal"
-               : "photometric " + light.photometricKind;
+void LightKindWords(const LightOutcome& light, std::string& text) {
+    if (light.kind == LightOutcome::Kind::DaylightPortal)
+        text.assign("daylight portal");
+    else
+        text.assign("photometric ").append(light.photometricKind);
 }
 
-std::string Describe(const LightOutcome& light) {
+/// What became of a light, in words, into text (which it replaces).
+void Describe(const LightOutcome& light, std::string& text) {
     switch (light.result) {
         case LightOutcome::Result::Converted:
-            return "converted to " + light.definition +
-                   (light.customEnvironment.empty()
-                        ? ""
-                        : " (custom_environment: " + light.customEnvironment + ")");
+            text.assign("converted to ").append(light.definition);
+            if (!light.customEnvironment.empty())
+                text.append(" (custom_environment: ").append(light.customEnvironment).append(")");
+            return;
         case LightOutcome::Result::Unchanged:
-            return "left: no " + light.definition + " definition found";
-        case LightOutcome::Result::Removed: return "removed";
+            text.assign("left: no ").append(light.definition).append(" definition found");
+            return;
+        case LightOutcome::Result::Removed: text.assign("removed"); return;
     }
-    return "";
+    text.clear();
+}
+
+/// A table of a heading and a row per item, each row's cells made when it is written.
+template <typename Item, typename RowOf>
+void WriteItemTable(std::ostream& out, const std::vector<std::string>& heading,
+                    const std::vector<Item>& items, RowOf rowOf) {
+    WriteColumns(
+        out, items.size() + 1,
+        [&](std::size_t row, std::vector<std::string>& cells) {
+            cells.resize(heading.size());
+            if (row == 0)
+                cells = heading;
+            else
+                rowOf(items[row - 1], cells);
+        },
+        true);
 }
 
 std::string Plural(int count, const char* one, const char* many) {
@@ -181,15 +240,18 @@ std::string ConvertedLightsWords(const LightReport& lights) {
 
 // The table report, section by section ------------------------------------------------------
 
-void WriteLegacyObjectTable(std::ostringstream& out, const UpgradeReport& upgrade) {
+void WriteLegacyObjectTable(std::ostream& out, const UpgradeReport& upgrade) {
     if (upgrade.objects.empty()) return;
-    TableRows rows{{"Document", "Class", "Name", "Outcome"}};
-    for (const LegacyObjectOutcome& object : upgrade.objects)
-        rows.push_back({object.document, object.className, object.name, Describe(object)});
-    WriteColumns(out, std::move(rows), true);
+    WriteItemTable(out, {"Document", "Class", "Name", "Outcome"}, upgrade.objects,
+                   [](const LegacyObjectOutcome& object, std::vector<std::string>& cells) {
+                       cells[0].assign(object.document);
+                       cells[1].assign(object.className);
+                       cells[2].assign(object.name);
+                       Describe(object, cells[3]);
+                   });
 }
 
-void WriteUpgradeSection(std::ostringstream& out, const UpgradeReport& upgrade) {
+void WriteUpgradeSection(std::ostream& out, const UpgradeReport& upgrade) {
     out << "\nMaterial upgrade";
     if (upgrade.libraryDocument.empty()) {
         out << ": no library document named " << QuoteText(conventions::kLibraryDocumentName)
@@ -208,7 +270,7 @@ void WriteUpgradeSection(std::ostringstream& out, const UpgradeReport& upgrade) 
     out << "  " << upgrade.CountReplaced() << " replaced, " << upgrade.CountLeft() << " left\n";
 }
 
-void WriteToneMapperLine(std::ostringstream& out, const ToneMapperOutcome& toneMapper) {
+void WriteToneMapperLine(std::ostream& out, const ToneMapperOutcome& toneMapper) {
     switch (toneMapper.result) {
         case ToneMapperOutcome::Result::NoExposureControl:
             out << "  no exposure control: no tone mapper\n";
@@ -229,15 +291,16 @@ void WriteToneMapperLine(std::ostringstream& out, const ToneMapperOutcome& toneM
     }
 }
 
-void WriteLightsSection(std::ostringstream& out, const LightReport& lights) {
+void WriteLightsSection(std::ostream& out, const LightReport& lights) {
     out << "\nLights and exposure\n";
-    if (!lights.lights.empty()) {
-        TableRows rows{{"Node", "Light", "Kind", "Outcome"}};
-        for (const LightOutcome& light : lights.lights)
-            rows.push_back({light.node.empty() ? "-" : light.node, light.name,
-                            LightKindWords(light), Describe(light)});
-        WriteColumns(out, std::move(rows), true);
-    }
+    if (!lights.lights.empty())
+        WriteItemTable(out, {"Node", "Light", "Kind", "Outcome"}, lights.lights,
+                       [](const LightOutcome& light, std::vector<std::string>& cells) {
+                           cells[0].assign(light.node.empty() ? "-" : light.node);
+                           cells[1].assign(light.name);
+                           LightKindWords(light, cells[2]);
+                           Describe(light, cells[3]);
+                       });
     out << "  " << ConvertedLightsWords(lights) << "\n";
     if (lights.daylightSystems.empty()) out << "  no daylight system\n";
     for (const DaylightSystemOutcome& system : lights.daylightSystems)
@@ -248,7 +311,7 @@ void WriteLightsSection(std::ostringstream& out, const LightReport& lights) {
     WriteToneMapperLine(out, lights.toneMapper);
 }
 
-void WriteLedgerSection(std::ostringstream& out, const LedgerBalance& ledger) {
+void WriteLedgerSection(std::ostream& out, const LedgerBalance& ledger) {
     out << "\nAsset ledger: ";
     if (ledger.IsBalanced()) {
         out << "balanced (everything handed out was given back)\n";
@@ -355,17 +418,22 @@ Json LedgerJson(const LedgerBalance& ledger) {
 }  // namespace
 
 std::string GetDefinitionName(const LegacyObjectOutcome& outcome) {
-    return outcome.definition.empty() ? GetDefinitionNameForLegacyName(outcome.lookupName)
-                                      : outcome.definition;
+    return std::string(outcome.definition.empty()
+                           ? GetDefinitionNameForLegacyName(outcome.lookupName)
+                           : outcome.definition);
 }
 
-std::string FormatReportTable(const ConversionReport& report) {
-    std::ostringstream out;
+void WriteReportTable(std::ostream& out, const ConversionReport& report) {
     out << "zorconvert " << report.command << ": " << EscapeText(report.input) << " -> "
         << (report.dryRun ? "(dry run, nothing written)" : EscapeText(report.output)) << "\n";
     if (report.upgrade) WriteUpgradeSection(out, *report.upgrade);
     if (report.lights) WriteLightsSection(out, *report.lights);
     if (report.ledger) WriteLedgerSection(out, *report.ledger);
+}
+
+std::string FormatReportTable(const ConversionReport& report) {
+    std::ostringstream out;
+    WriteReportTable(out, report);
     return out.str();
 }
 

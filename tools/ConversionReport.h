@@ -5,9 +5,13 @@
 // the daylight systems removed, the environment and tone mapper made or reused, and what the
 // asset library handed out and did not get back.
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "SceneConventions.h"
@@ -15,6 +19,32 @@
 
 namespace zorconvert {
 
+/// Where the texts of a report's rows are kept: a few large blocks instead of strings of their
+/// own per row (a scene of a hundred thousand materials has a few hundred thousand rows). Rows
+/// point into it; the report holds it, and its copies share it. A store can extend another,
+/// which it then keeps too.
+class ReportTexts {
+public:
+    explicit ReportTexts(std::shared_ptr<const ReportTexts> base = nullptr);
+    ReportTexts(const ReportTexts&) = delete;
+    ReportTexts& operator=(const ReportTexts&) = delete;
+    ~ReportTexts();
+
+    /// A copy of text, kept as long as the store.
+    std::string_view Keep(std::string_view text);
+    /// The same, kept once for all equal texts: for names that many rows share (documents,
+    /// classes, definitions).
+    std::string_view Share(std::string_view text);
+
+private:
+    std::shared_ptr<const ReportTexts> mBase;
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    char* mNext = nullptr;
+    std::size_t mLeft = 0;  // bytes free at mNext
+    std::unordered_set<std::string_view> mShared;
+};
+
+/// A row of the upgrade's report. Its texts point into the report's ReportTexts.
 struct LegacyObjectOutcome {
     enum class Result {
         Replaced,
@@ -24,13 +54,13 @@ struct LegacyObjectOutcome {
         NotRequested,     // a Phong or Lambert material of the scene, without the request
         NoLegacyLibrary,  // a Phong or Lambert material of a scene that refers to no library
     };
-    std::string document;
-    std::string className;
-    std::string name;
-    std::string lookupName;  // the name the definition was looked up under
+    std::string_view document;
+    std::string_view className;
+    std::string_view name;
+    std::string_view lookupName;  // the name the definition was looked up under
+    std::string_view definition;  // the definition it was (or would have been) made from
+    std::string_view newClass;    // the class of the replacement, when one was found
     Result result = Result::Replaced;
-    std::string definition;  // the definition it was (or would have been) made from
-    std::string newClass;    // the class of the replacement, when one was found
 };
 
 struct UpgradeReport {
@@ -40,20 +70,22 @@ struct UpgradeReport {
     bool replacePhongLambert = false;
     bool processed = false;  // what KZorSceneProcessor::Process returned
     std::vector<LegacyObjectOutcome> objects;
+    std::shared_ptr<const ReportTexts> texts;  // what the objects' texts point into
     int CountReplaced() const;
     int CountLeft() const { return static_cast<int>(objects.size()) - CountReplaced(); }
 };
 
+/// A row of the light conversion's report. Its texts point into the report's ReportTexts.
 struct LightOutcome {
     enum class Kind { PhotometricLight, DaylightPortal };
     enum class Result { Converted, Unchanged, Removed };
     Kind kind = Kind::PhotometricLight;
-    std::string photometricKind;  // "TPoint", ... for photometric lights
-    std::string name;
-    std::string node;
     Result result = Result::Unchanged;
-    std::string definition;         // "GenericPhotometricLight" or "DaylightPortal"
-    std::string customEnvironment;  // portals: the texture now held by "custom_environment"
+    std::string_view photometricKind;  // "TPoint", ... for photometric lights
+    std::string_view name;
+    std::string_view node;
+    std::string_view definition;         // "GenericPhotometricLight" or "DaylightPortal"
+    std::string_view customEnvironment;  // portals: the texture now held by "custom_environment"
 };
 
 struct DaylightSystemOutcome {
@@ -72,6 +104,7 @@ struct ToneMapperOutcome {
 
 struct LightReport {
     std::vector<LightOutcome> lights;
+    std::shared_ptr<const ReportTexts> texts;  // what the lights' texts point into
     std::vector<DaylightSystemOutcome> daylightSystems;
     std::vector<std::string> environmentsMade;
     ToneMapperOutcome toneMapper;
@@ -105,6 +138,8 @@ LedgerBalance Balance(const velorin::platform::assets::AssetLedger& before,
 
 /// The report as text tables, for people. Names are shown escaped (see EscapeText).
 std::string FormatReportTable(const ConversionReport& report);
+/// The same written to out as it is made, for a report too large to hold twice.
+void WriteReportTable(std::ostream& out, const ConversionReport& report);
 /// What the conversion of one input did, in a few words for its status line: "12 replaced,
 /// 7 left", the lights converted; and, where an option had no effect, why.
 std::string FormatReportSummary(const ConversionReport& report);

@@ -139,6 +139,12 @@ void ConversionSession::WriteSceneText(const SceneDocuments& documents, const st
     }
 }
 
+void ConversionSession::LeaveToProcessExit(std::unique_ptr<ConversionSession> session) {
+    // Never freed: the list is what keeps the sessions reachable until the process ends.
+    static auto* const left = new std::vector<std::unique_ptr<ConversionSession>>();
+    left->push_back(std::move(session));
+}
+
 std::string ConversionSession::GetLibraryText(const AssetLibrary& library,
                                               const std::string& output) {
     try {

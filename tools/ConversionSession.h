@@ -4,6 +4,7 @@
 // an asset library, and the scene. Loading errors of the platform become ToolErrors here.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,12 @@ public:
     /// The text of the library. Throws ToolError (failure) naming output.
     static std::string GetLibraryText(const velorin::platform::assets::AssetLibrary& library,
                                       const std::string& output);
+
+    /// Ends the session without taking it down, for the last input of the process: the system
+    /// takes a whole scene back at once when the process ends, where destroying it object by
+    /// object takes a sixth of a run on a large scene. The session stays reachable, so that a
+    /// leak checker sees it in use; nothing may use it afterwards.
+    static void LeaveToProcessExit(std::unique_ptr<ConversionSession> session);
 
 private:
     zorsdk_cm_infra::KZorSdkManager mManager;

@@ -7,6 +7,7 @@
 // (vlrnconventions/SceneConventions.h), so the tool finds what the plug-in converts.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vlrnconventions/SceneConventions.h"
@@ -28,26 +29,31 @@ using conventions::IsPhongOrLambert;
 
 /// The definition the upgrade looks up for a legacy name: "UnifiedBitmap" for the five legacy
 /// bitmap kinds ("Bitmap", "Bumpmap", "Colormap", "Decalbumpmap", "Decalmap"), else the name.
-std::string GetDefinitionNameForLegacyName(const std::string& name);
+std::string_view GetDefinitionNameForLegacyName(std::string_view name);
 
 /// One legacy object that the upgrade will hand to replacement, or (for the scene's own Phong
 /// and Lambert materials without the request to replace them) leave alone.
 struct LegacyObject {
     zorsdk_cm_infra::KZorObject* object = nullptr;
     const zorsdk_cm_infra::KZorDocument* document = nullptr;  // the library or the scene
-    std::string lookupName;       // the name its definition is looked up under
+    std::string_view lookupName;  // the name its definition is looked up under (an object's)
     bool phongOrLambert = false;  // a Phong or Lambert material of the scene, not a reference
     bool candidate = true;        // false: a Phong or Lambert material the upgrade leaves
 };
 
 /// The legacy objects of the scene and its library document, in the order of the documents'
-/// members (library first). Empty without a library document.
+/// members (library first), each once. Empty without a library document. The names point into
+/// the objects: they hold while the objects live and keep their names.
 std::vector<LegacyObject> CollectLegacyObjects(const zorsdk_cm_infra::KZorScene& scene,
+                                               bool replacePhongLambert);
+/// The same for the library document found already (FindLegacyLibrary), or null.
+std::vector<LegacyObject> CollectLegacyObjects(const zorsdk_cm_infra::KZorScene& scene,
+                                               const zorsdk_cm_infra::KZorDocument* library,
                                                bool replacePhongLambert);
 
 /// The kind of photometric light an object carries ("TPoint", "FPoint", "TLinear", "FLinear",
 /// "TArea", "FArea"), or "" when it carries none.
-std::string GetPhotometricKind(const zorsdk_cm_infra::KZorObject& object);
+std::string_view GetPhotometricKind(const zorsdk_cm_infra::KZorObject& object);
 bool IsDaylightPortal(const zorsdk_cm_infra::KZorObject& object);
 /// An object whose name contains "compass" in any letter case.
 bool IsDaylightSystem(const zorsdk_cm_infra::KZorObject& object);
@@ -59,7 +65,7 @@ struct OrrinElement {
     Kind kind = Kind::PhotometricLight;
     zorsdk_cm_infra::KZorObject* object = nullptr;  // the light, or the daylight system's node
     zorsdk_cm_infra::KZorNode* node = nullptr;      // the light's node, or null
-    std::string photometricKind;                    // for photometric lights
+    std::string_view photometricKind;               // for photometric lights
 };
 std::vector<OrrinElement> CollectOrrinElements(const zorsdk_cm_infra::KZorScene& scene);
 

@@ -54,6 +54,105 @@ const char* DotShape(const KZorObject& object) {
     return "component";
 }
 
+using Rows = std::vector<std::vector<std::string>>;
+
+void WriteDocuments(std::ostream& out, const SceneDocuments& documents) {
+    out << "\nDocuments\n";
+    Rows rows;
+    for (const KZorDocument* document : documents.documents) {
+        std::string file = GetDocumentFileName(*document);
+        rows.push_back({document->GetRuntimeClassId().GetName(), document->GetName(),
+                        document == documents.scene ? "(the scene)"
+                        : file.empty()              ? "(no file)"
+                                                    : file});
+    }
+    WriteColumns(out, rows, false);
+}
+
+void WriteClassCounts(std::ostream& out, const KZorSdkManager& manager) {
+    std::map<std::string, int> classes;
+    for (int i = 0; i < manager.GetObjectCount(); ++i)
+        ++classes[manager.GetObject(i)->GetRuntimeClassId().GetName()];
+    out << "\nObjects by class (" << manager.GetObjectCount() << " in all)\n";
+    Rows rows;
+    for (const auto& [name, count] : classes) rows.push_back({name, std::to_string(count)});
+    WriteColumns(out, rows, false);
+}
+
+/// Library first, then the scene; within each by class and name. (After an upgrade the
+/// members' order follows the order of replacement, which follows object addresses.)
+void SortForListing(std::vector<LegacyObject>& legacy, const KZorDocument* library) {
+    std::stable_sort(
+        legacy.begin(), legacy.end(), [&](const LegacyObject& a, const LegacyObject& b) {
+            const bool aInLibrary = a.document == library, bInLibrary = b.document == library;
+            if (aInLibrary != bInLibrary) return aInLibrary;
+            const std::string classA = a.object->GetRuntimeClassId().GetName();
+            const std::string classB = b.object->GetRuntimeClassId().GetName();
+            if (classA != classB) return classA < classB;
+            return std::string(a.object->GetName()) < b.object->GetName();
+        });
+}
+
+/// Where a legacy object's definition is looked for, in words.
+std::string LookedUpAs(const LegacyObject& legacy) {
+    const std::string_view definition = GetDefinitionNameForLegacyName(legacy.lookupName);
+    std::string from = QuoteText(legacy.lookupName);
+    if (definition != legacy.lookupName) from += " as " + std::string(definition);
+    if (!legacy.candidate) from += ", only with --replace-phong-lambert";
+    return from;
+}
+
+void WriteLegacyObjects(std::ostream& out, const KZorScene& scene) {
+    const KZorDocument* library = FindLegacyLibrary(scene);
+    out << "\nLegacy objects";
+    if (!library) {
+        out << ": none (no library document named " << QuoteText(conventions::kLibraryDocumentName)
+            << ")\n";
+        return;
+    }
+    std::vector<LegacyObject> legacy = CollectLegacyObjects(scene, library, false);
+    SortForListing(legacy, library);
+    const std::string file = GetDocumentFileName(*library);
+    out << " (" << legacy.size() << ", library document " << QuoteText(library->GetName());
+    if (file.find(conventions::kBaseLibraryMarker) != std::string::npos)
+        out << ", the base asset library: left as they are";
+    out << ")\n";
+    Rows rows = {{"Document", "Class", "Name", "Looked up as"}};
+    for (const LegacyObject& object : legacy)
+        rows.push_back({object.document->GetName(), object.object->GetRuntimeClassId().GetName(),
+                        object.object->GetName(), LookedUpAs(object)});
+    WriteColumns(out, rows, false);
+}
+
+std::string OrrinKindWords(const OrrinElement& element) {
+    switch (element.kind) {
+        case OrrinElement::Kind::PhotometricLight:
+            return "photometric light (" + std::string(element.photometricKind) + ")";
+        case OrrinElement::Kind::DaylightPortal: return "daylight portal";
+        case OrrinElement::Kind::DaylightSystem: return "daylight system";
+    }
+    return "";
+}
+
+void WriteOrrinElements(std::ostream& out, const KZorScene& scene) {
+    const std::vector<OrrinElement> orrin = CollectOrrinElements(scene);
+    const KZorObject* exposure = FindExposureControl(scene);
+    out << "\nOrrin lights and settings";
+    if (orrin.empty() && !exposure) {
+        out << ": none\n";
+        return;
+    }
+    out << "\n";
+    Rows rows = {{"Node", "Object", "Kind"}};
+    for (const OrrinElement& element : orrin)
+        rows.push_back({element.node ? element.node->GetName() : "-", element.object->GetName(),
+                        OrrinKindWords(element)});
+    if (exposure)
+        rows.push_back(
+            {"-", exposure->GetName(), "exposure control (" + ExposureMode(*exposure) + ")"});
+    WriteColumns(out, rows, false);
+}
+
 }  // namespace
 
 std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& documents,
@@ -61,82 +160,10 @@ std::string SummarizeScene(const KZorSdkManager& manager, const SceneDocuments& 
     const KZorScene& scene = *documents.scene;
     std::ostringstream out;
     out << "Scene " << QuoteText(scene.GetName()) << " in " << EscapeText(path) << "\n";
-
-    out << "\nDocuments\n";
-    std::vector<std::vector<std::string>> rows;
-    for (const KZorDocument* document : documents.documents) {
-        std::string file = GetDocumentFileName(*document);
-        rows.push_back({document->GetRuntimeClassId().GetName(), document->GetName(),
-                        document == &scene ? "(the scene)"
-                        : file.empty()     ? "(no file)"
-                                           : file});
-    }
-    WriteColumns(out, rows, false);
-
-    std::map<std::string, int> classes;
-    for (int i = 0; i < manager.GetObjectCount(); ++i)
-        ++classes[manager.GetObject(i)->GetRuntimeClassId().GetName()];
-    out << "\nObjects by class (" << manager.GetObjectCount() << " in all)\n";
-    rows.clear();
-    for (const auto& [name, count] : classes) rows.push_back({name, std::to_string(count)});
-    WriteColumns(out, rows, false);
-
-    const KZorDocument* library = FindLegacyLibrary(scene);
-    out << "\nLegacy objects";
-    if (!library) {
-        out << ": none (no library document named " << QuoteText(conventions::kLibraryDocumentName)
-            << ")\n";
-    } else {
-        std::vector<LegacyObject> legacy = CollectLegacyObjects(scene, false);
-        // Library first, then the scene; within each by class and name. (After an upgrade the
-        // members' order follows the order of replacement, which follows object addresses.)
-        std::stable_sort(
-            legacy.begin(), legacy.end(), [&](const LegacyObject& a, const LegacyObject& b) {
-                const bool aInLibrary = a.document == library, bInLibrary = b.document == library;
-                if (aInLibrary != bInLibrary) return aInLibrary;
-                const std::string classA = a.object->GetRuntimeClassId().GetName();
-                const std::string classB = b.object->GetRuntimeClassId().GetName();
-                if (classA != classB) return classA < classB;
-                return std::string(a.object->GetName()) < b.object->GetName();
-            });
-        const std::string file = GetDocumentFileName(*library);
-        out << " (" << legacy.size() << ", library document " << QuoteText(library->GetName());
-        if (file.find(conventions::kBaseLibraryMarker) != std::string::npos)
-            out << ", the base asset library: left as they are";
-        out << ")\n";
-        rows = {{"Document", "Class", "Name", "Looked up as"}};
-        for (const LegacyObject& o : legacy) {
-            const std::string definition = GetDefinitionNameForLegacyName(o.lookupName);
-            std::string from = QuoteText(o.lookupName);
-            if (definition != o.lookupName) from += " as " + definition;
-            if (!o.candidate) from += ", only with --replace-phong-lambert";
-            rows.push_back({o.document->GetName(), o.object->GetRuntimeClassId().GetName(),
-                            o.object->GetName(), from});
-        }
-        WriteColumns(out, rows, false);
-    }
-
-    const std::vector<OrrinElement> orrin = CollectOrrinElements(scene);
-    const KZorObject* exposure = FindExposureControl(scene);
-    out << "\nOrrin lights and settings";
-    if (orrin.empty() && !exposure) {
-        out << ": none\n";
-    } else {
-        out << "\n";
-        rows = {{"Node", "Object", "Kind"}};
-        for (const OrrinElement& e : orrin) {
-            const std::string kind = e.kind == OrrinElement::Kind::PhotometricLight
-                                         ? "photometric light (" + e.photometricKind + ")"
-                                     : e.kind == OrrinElement::Kind::DaylightPortal
-                                         ? "daylight portal"
-                                         : "daylight system";
-            rows.push_back({e.node ? e.node->GetName() : "-", e.object->GetName(), kind});
-        }
-        if (exposure)
-            rows.push_back(
-                {"-", exposure->GetName(), "exposure control (" + ExposureMode(*exposure) + ")"});
-        WriteColumns(out, rows, false);
-    }
+    WriteDocuments(out, documents);
+    WriteClassCounts(out, manager);
+    WriteLegacyObjects(out, scene);
+    WriteOrrinElements(out, scene);
     return out.str();
 }
 

@@ -5,70 +5,128 @@
 
 namespace zorconvert {
 
-std::string EscapeText(const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '\n': escaped += "\\n"; continue;
-            case '\t': escaped += "\\t"; continue;
-            case '\r': escaped += "\\r"; continue;
-            default: break;
-        }
-        if (byte < 0x20 || byte == 0x7f) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", byte);
-            escaped += code;
+namespace {
+
+/// The escape of a byte that is not shown as it is, or null for one that is.
+const char* ShortEscape(char c) {
+    switch (c) {
+        case '\n': return "\\n";
+        case '\t': return "\\t";
+        case '\r': return "\\r";
+        default: return nullptr;
+    }
+}
+
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
+
+/// The length of the text once escaped.
+std::size_t EscapedSize(std::string_view text) {
+    std::size_t size = text.size();
+    for (const char c : text)
+        if (IsControl(c)) size += ShortEscape(c) ? 1 : 3;  // "\n", "\xHH"
+    return size;
+}
+
+}  // namespace
+
+void AppendEscaped(std::string& into, std::string_view text) {
+    // Runs of bytes shown as they are go in at once: names rarely hold anything else.
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (!IsControl(c)) continue;
+        into.append(text.data() + start, at - start);
+        start = at + 1;
+        if (const char* escape = ShortEscape(c)) {
+            into += escape;
         } else {
-            escaped += c;
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+            into += code;
         }
     }
+    into.append(text.data() + start, text.size() - start);
+}
+
+std::string EscapeText(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    AppendEscaped(escaped, text);
     return escaped;
 }
 
-std::string QuoteText(const std::string& text) {
+std::string QuoteText(std::string_view text) {
     return "\"" + EscapeText(text) + "\"";
 }
 
 namespace {
 
-/// The width of each column: its longest cell.
-std::vector<std::size_t> ColumnWidths(const std::vector<std::vector<std::string>>& rows) {
+/// The width of each column: its longest cell, escaped.
+std::vector<std::size_t> ColumnWidths(std::size_t rowCount, const TableRowSource& rowAt) {
     std::vector<std::size_t> widths;
-    for (const auto& row : rows)
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            if (widths.size() <= column) widths.push_back(0);
-            widths[column] = std::max(widths[column], row[column].size());
-        }
+    std::vector<std::string> cells;
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        rowAt(row, cells);
+        if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
+        for (std::size_t column = 0; column < cells.size(); ++column)
+            widths[column] = std::max(widths[column], EscapedSize(cells[column]));
+    }
     return widths;
 }
 
+/// The dashes under the heading.
+std::string HeadingRule(const std::vector<std::size_t>& widths) {
+    std::string rule = " ";
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        rule += " " + std::string(widths[column], '-') + (column + 1 < widths.size() ? " " : "");
+    return rule + "\n";
+}
+
+/// One row's line, padded to the widths, appended to text.
+void AppendRow(std::string& text, const std::vector<std::string>& cells,
+               const std::vector<std::size_t>& widths) {
+    text += ' ';
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        text += ' ';
+        const std::size_t start = text.size();
+        AppendEscaped(text, cells[column]);
+        if (column + 1 < cells.size()) text.append(widths[column] - (text.size() - start) + 1, ' ');
+    }
+    text += '\n';
+}
+
+/// Lines are gathered into blocks of about this size before they go out: standard error is
+/// not buffered, and a line at a time would be a write each.
+constexpr std::size_t kTableBlockSize = 1 << 16;
+
 }  // namespace
 
-void WriteColumns(std::ostream& out, std::vector<std::vector<std::string>> rows,
+void WriteColumns(std::ostream& out, std::size_t rowCount, const TableRowSource& rowAt,
                   bool underlineHeading) {
-    for (auto& row : rows)
-        for (std::string& cell : row) cell = EscapeText(cell);
-    const std::vector<std::size_t> widths = ColumnWidths(rows);
-    for (std::size_t rowIndex = 0; rowIndex < rows.size(); ++rowIndex) {
-        const std::vector<std::string>& row = rows[rowIndex];
-        std::string line = " ";
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            line += ' ';
-            line += row[column];
-            if (column + 1 < row.size())
-                line += std::string(widths[column] - row[column].size() + 1, ' ');
-        }
-        out << line << "\n";
-        if (underlineHeading && rowIndex == 0) {
-            std::string rule = " ";
-            for (std::size_t column = 0; column < widths.size(); ++column)
-                rule += " " + std::string(widths[column], '-') +
-                        (column + 1 < widths.size() ? " " : "");
-            out << rule << "\n";
+    const std::vector<std::size_t> widths = ColumnWidths(rowCount, rowAt);
+    std::string block;
+    std::vector<std::string> cells;
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        rowAt(row, cells);
+        AppendRow(block, cells, widths);
+        if (underlineHeading && row == 0) block += HeadingRule(widths);
+        if (block.size() >= kTableBlockSize) {
+            out << block;
+            block.clear();
         }
     }
+    out << block;
+}
+
+void WriteColumns(std::ostream& out, const std::vector<std::vector<std::string>>& rows,
+                  bool underlineHeading) {
+    WriteColumns(
+        out, rows.size(),
+        [&](std::size_t row, std::vector<std::string>& cells) { cells = rows[row]; },
+        underlineHeading);
 }
 
 namespace {

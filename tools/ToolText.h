@@ -3,8 +3,11 @@
 // Text as the tool shows it to people: names from a file printed so that no byte of them can
 // move the cursor or end a line, and the closest of a few known words to a mistyped one.
 
+#include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorconvert {
@@ -12,14 +15,23 @@ namespace zorconvert {
 /// The text with every control character written as an escape: "\n", "\t", "\r", and "\xHH"
 /// for the others (escape, NUL, DEL, ...). Other bytes, UTF-8 included, are kept as they are;
 /// a backslash too, so that a message the file readers escaped already reads the same.
-std::string EscapeText(const std::string& text);
+std::string EscapeText(std::string_view text);
+/// The same appended to into.
+void AppendEscaped(std::string& into, std::string_view text);
 
 /// The text escaped and in double quotes, as names from a file are shown in messages.
-std::string QuoteText(const std::string& text);
+std::string QuoteText(std::string_view text);
 
 /// Rows of cells as aligned columns, two spaces in from the left; every cell escaped, since
 /// names come from the file. With underlineHeading the first row is underlined with dashes.
-void WriteColumns(std::ostream& out, std::vector<std::vector<std::string>> rows,
+void WriteColumns(std::ostream& out, const std::vector<std::vector<std::string>>& rows,
+                  bool underlineHeading);
+
+/// Gives the cells of a row (row 0 the heading) into cells, which holds the previous row's.
+using TableRowSource = std::function<void(std::size_t row, std::vector<std::string>& cells)>;
+/// The same for a table of rowCount rows made when it is written, for a table too large to
+/// hold: rowAt is asked for every row twice, to measure the columns and to write them.
+void WriteColumns(std::ostream& out, std::size_t rowCount, const TableRowSource& rowAt,
                   bool underlineHeading);
 
 /// The word of words closest to typed by edit distance, or "" when none is close enough to be

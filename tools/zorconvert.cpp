@@ -388,6 +388,8 @@ int RunBatchOfInputs(const Arguments& arguments) {
 int Run(Arguments& arguments) {
     CheckArguments(arguments);
     if (IsBatch(arguments)) return RunBatchOfInputs(arguments);
+    // One input, here or in a worker of a batch: the process ends once it is done.
+    arguments.options.lastInProcess = true;
     RunCommand(arguments.options, arguments.inputs.front());
     return kExitDone;
 }

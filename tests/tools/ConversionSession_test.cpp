@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ToolError.h"
 
 namespace {
@@ -32,6 +34,24 @@ TEST(ConversionSession, ABrokenInvariantFailsTheInputNamingIt) {
     }
     library.ReleaseCollection(held);
     EXPECT_NO_THROW(session.CheckInvariants("in.zorscene"));
+}
+
+TEST(ConversionSession, ASessionLeftToTheProcessExitStaysWhole) {
+    // Under the sanitizers a session taken down here is a use after free below, and one that
+    // is not kept reachable is a leak at exit.
+    auto session = std::make_unique<ConversionSession>();
+    assets::AssetLibrary& library = session->LoadLibrary("");
+    zorsdk_cm_infra::KZorSdkManager& manager = session->GetManager();
+    const int objects = manager.GetObjectCount();
+    ASSERT_GT(objects, 0);
+    ConversionSession::LeaveToProcessExit(std::move(session));
+    EXPECT_EQ(manager.GetObjectCount(), objects);
+    EXPECT_TRUE(library.GetLedger().IsBalanced());
+    assets::IAssetDefinitionCollection* found =
+        library.FindDefinitionsByName(assets::UTF8String("Generic"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(found->IsEmpty());
+    library.ReleaseCollection(found);
 }
 
 }  // namespace

@@ -198,4 +198,48 @@ TEST(OrrinElements, TheWalkSkipsWhatIsBelowADaylightSystemAndListsEachElementOnc
     EXPECT_EQ(elements[1].object, compass);
 }
 
+TEST_F(LegacyCollection, AnObjectListedByBothDocumentsIsCollectedOnceInTheLibrarysPlace) {
+    // A Phong material of the library that the scene lists among its own members as well: the
+    // scene's pass would take it for one of the scene's own materials.
+    KZorSurfacePhong* shared = KZorSurfacePhong::Create(library, "Shared Phong");
+    scene->ConnectSrcObject(shared);
+    scene->ConnectSrcObject(ownLambert);  // and one of the scene's listed twice
+    for (const bool replacePhongLambert : {false, true}) {
+        SCOPED_TRACE(replacePhongLambert);
+        const std::vector<LegacyObject> objects = CollectLegacyObjects(*scene, replacePhongLambert);
+        std::vector<const KZorObject*> collected;
+        for (const LegacyObject& object : objects) collected.push_back(object.object);
+        const std::vector<const KZorObject*> expected{libraryTexture, libraryMaterial, shared,
+                                                      reference,      phongReference,  ownLambert};
+        EXPECT_EQ(collected, expected);
+        ASSERT_EQ(objects.size(), expected.size());
+        EXPECT_EQ(objects[2].document, library);
+        EXPECT_TRUE(objects[2].candidate);
+    }
+}
+
+TEST(OrrinElements, AWalkOfManyObjectsStillListsEachElementOnceInWalkOrder) {
+    // Enough objects that the walk's record of what it met grows several times over.
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorNode* root = scene->GetRootNode();
+    KZorNode* again = KZorNode::Create(scene, "Again");
+    std::vector<KZorLight*> lights;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "TPoint" + std::to_string(i);
+        KZorNode* node = KZorNode::Create(scene, name.c_str());
+        root->AddChild(node);
+        KZorLight* light = KZorLight::Create(scene, name.c_str());
+        node->SetNodeAttribute(light);
+        KZorProperty::Create(KZorProperty::Create(light, "Orrin", DTCompound), "TPointParameters",
+                             DTCompound);
+        again->ConnectSrcObject(light);
+        lights.push_back(light);
+    }
+    root->AddChild(again);  // reached last: every light again
+    const std::vector<OrrinElement> elements = CollectOrrinElements(*scene);
+    ASSERT_EQ(elements.size(), lights.size());
+    for (std::size_t i = 0; i < lights.size(); ++i) EXPECT_EQ(elements[i].object, lights[i]) << i;
+}
+
 }  // namespace

@@ -119,18 +119,86 @@ bool WriteValue(KZorProperty& property, const PropertyValue& value) {
     return std::visit(Writer{property}, value);
 }
 
+namespace {
+
+// Readers of the value shapes that take more than one token.
+
+bool DecodeBool(JsonCursor& in) {
+    const JsonCursor::Kind kind = in.Peek();
+    if (kind != JsonCursor::Kind::True && kind != JsonCursor::Kind::False)
+        Expected(in, "true or false");
+    return in.Bool();
+}
+
+zorDouble44 DecodeMatrix(JsonCursor& in) {
+    const char* const what = "an array of 4 rows of 4 numbers";
+    BeginList(in, what);
+    zorDouble44 matrix;
+    for (int row = 0; row < 4; ++row) {
+        if (!in.NextItem()) Expected(in, what);
+        matrix[row] = DecodeVector<zorDouble4>(in, 4, "an array of 4 numbers");
+    }
+    if (in.NextItem()) Expected(in, what);
+    return matrix;
+}
+
+zorBlob DecodeBlob(JsonCursor& in) {
+    const std::string_view hex = DecodeString(in);
+    if (hex.size() % 2 != 0)
+        throw FormatFault(in.Path(), "a blob needs an even number of hexadecimal digits");
+    std::vector<unsigned char> bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigitValue(hex[i]);
+        const int low = HexDigitValue(hex[i + 1]);
+        if (high < 0 || low < 0)
+            throw FormatFault(in.Path(), "a blob is written in hexadecimal digits only");
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    return zorBlob(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+zorDistance DecodeDistance(JsonCursor& in) {
+    const char* const what = "{\"value\": number, \"unit\": string}";
+    if (in.Peek() != JsonCursor::Kind::Object) Expected(in, what);
+    in.BeginObject();
+    bool hasValue = false, hasUnit = false;
+    double value = 0.0;
+    KString unit;
+    std::string_view key;
+    while (in.NextMember(key)) {
+        if (key == "value" && !hasValue) {
+            value = DecodeNumber(in);
+            hasValue = true;
+        } else if (key == "unit" && !hasUnit) {
+            unit = KString(std::string(DecodeString(in)));
+            hasUnit = true;
+        } else {
+            Expected(in, what);
+        }
+    }
+    if (!hasValue || !hasUnit) Expected(in, what);
+    return zorDistance(value, unit);
+}
+
+/// A JSON array whose items are read by add, one call per item.
+template <class List, class Add>
+List DecodeList(JsonCursor& in, const char* what, Add add) {
+    BeginList(in, what);
+    List list;
+    while (in.NextItem()) add(list);
+    return list;
+}
+
+}  // namespace
+
 PropertyValue DecodeValue(JsonCursor& in, const KZorDataType& type) {
     switch (type.GetType()) {
         case eZorUndefined:
         case eZorReference:
             throw FormatFault(
                 in.Path(), std::string("data type ") + Quote(type.GetName()) + " holds no value");
-        case eZorBool: {
-            const JsonCursor::Kind kind = in.Peek();
-            if (kind != JsonCursor::Kind::True && kind != JsonCursor::Kind::False)
-                Expected(in, "true or false");
-            return in.Bool();
-        }
+        case eZorBool: return DecodeBool(in);
         case eZorInt:
         case eZorEnum: return DecodeInteger(in);
         case eZorFloat: return static_cast<float>(DecodeNumber(in));
@@ -138,86 +206,30 @@ PropertyValue DecodeValue(JsonCursor& in, const KZorDataType& type) {
         case eZorDouble2: return DecodeVector<zorDouble2>(in, 2, "an array of 2 numbers");
         case eZorDouble3: return DecodeVector<zorDouble3>(in, 3, "an array of 3 numbers");
         case eZorDouble4: return DecodeVector<zorDouble4>(in, 4, "an array of 4 numbers");
-        case eZorDouble4x4: {
-            const char* const what = "an array of 4 rows of 4 numbers";
-            BeginList(in, what);
-            zorDouble44 matrix;
-            for (int row = 0; row < 4; ++row) {
-                if (!in.NextItem()) Expected(in, what);
-                matrix[row] = DecodeVector<zorDouble4>(in, 4, "an array of 4 numbers");
-            }
-            if (in.NextItem()) Expected(in, what);
-            return matrix;
-        }
+        case eZorDouble4x4: return DecodeMatrix(in);
         case eZorString: return KString(std::string(DecodeString(in)));
-        case eZorBlob: {
-            const std::string_view hex = DecodeString(in);
-            if (hex.size() % 2 != 0)
-                throw FormatFault(in.Path(), "a blob needs an even number of hexadecimal digits");
-            std::vector<unsigned char> bytes;
-            bytes.reserve(hex.size() / 2);
-            for (std::size_t i = 0; i < hex.size(); i += 2) {
-                const int high = HexDigitValue(hex[i]);
-                const int low = HexDigitValue(hex[i + 1]);
-                if (high < 0 || low < 0)
-                    throw FormatFault(in.Path(), "a blob is written in hexadecimal digits only");
-                bytes.push_back(static_cast<unsigned char>(high * 16 + low));
-            }
-            return zorBlob(bytes.data(), static_cast<int>(bytes.size()));
-        }
-        case eZorDistance: {
-            const char* const what = "{\"value\": number, \"unit\": string}";
-            if (in.Peek() != JsonCursor::Kind::Object) Expected(in, what);
-            in.BeginObject();
-            bool hasValue = false, hasUnit = false;
-            double value = 0.0;
-            KString unit;
-            std::string_view key;
-            while (in.NextMember(key)) {
-                if (key == "value" && !hasValue) {
-                    value = DecodeNumber(in);
-                    hasValue = true;
-                } else if (key == "unit" && !hasUnit) {
-                    unit = KString(std::string(DecodeString(in)));
-                    hasUnit = true;
-                } else {
-                    Expected(in, what);
-                }
-            }
-            if (!hasValue || !hasUnit) Expected(in, what);
-            return zorDistance(value, unit);
-        }
-        case eZorURI: {
-            BeginList(in, "an array of strings");
-            zorURI uri;
-            while (in.NextItem()) uri.AddURI(KString(std::string(DecodeString(in))));
-            return uri;
-        }
-        case eZorStringList: {
-            BeginList(in, "an array of strings");
-            zorStringList strings;
-            while (in.NextItem()) strings.emplace_back(std::string(DecodeString(in)));
-            return strings;
-        }
-        case eZorColor4List: {
-            BeginList(in, "an array of colours");
-            zorColor4List colors;
-            while (in.NextItem())
-                colors.push_back(DecodeVector<zorDouble4>(in, 4, "an array of 4 numbers"));
-            return colors;
-        }
-        case eZorScalarList: {
-            BeginList(in, "an array of numbers");
-            zorScalarList scalars;
-            while (in.NextItem()) scalars.push_back(DecodeNumber(in));
-            return scalars;
-        }
-        case eZorIntegerList: {
-            BeginList(in, "an array of integers");
-            zorIntegerList integers;
-            while (in.NextItem()) integers.push_back(DecodeInteger(in));
-            return integers;
-        }
+        case eZorBlob: return DecodeBlob(in);
+        case eZorDistance: return DecodeDistance(in);
+        case eZorURI:
+            return DecodeList<zorURI>(in, "an array of strings", [&](zorURI& uri) {
+                uri.AddURI(KString(std::string(DecodeString(in))));
+            });
+        case eZorStringList:
+            return DecodeList<zorStringList>(in, "an array of strings", [&](zorStringList& list) {
+                list.emplace_back(std::string(DecodeString(in)));
+            });
+        case eZorColor4List:
+            return DecodeList<zorColor4List>(in, "an array of colours", [&](zorColor4List& list) {
+                list.push_back(DecodeVector<zorDouble4>(in, 4, "an array of 4 numbers"));
+            });
+        case eZorScalarList:
+            return DecodeList<zorScalarList>(in, "an array of numbers", [&](zorScalarList& list) {
+                list.push_back(DecodeNumber(in));
+            });
+        case eZorIntegerList:
+            return DecodeList<zorIntegerList>(
+                in, "an array of integers",
+                [&](zorIntegerList& list) { list.push_back(DecodeInteger(in)); });
     }
     throw FormatFault(in.Path(),
                       std::string("data type ") + Quote(type.GetName()) + " is not supported");

@@ -462,45 +462,64 @@ TEST_F(SceneFileSave, ALargeFileLoadsAsItsTextAndNamesFaultsAtTheirPlace) {
         }
         return std::string("no error");
     };
-    const std::string faults[] = {
+    // The connections before the objects, which are come back to after them.
+    const auto reorder = [](const std::string& scene) {
+        const std::size_t objects = scene.find("  \"objects\"");
+        const std::size_t connections = scene.find("  \"connections\"");
+        return scene.substr(0, objects) +
+               scene.substr(connections, scene.size() - 3 - connections) + ",\n" +
+               scene.substr(objects, connections - objects - 2) + "\n}\n";
+    };
+    const auto unknownTypeEarly = [&](std::string broken) {
+        const std::size_t at = broken.find(R"("bitmap_UOffset", "type": "Double")");
+        broken.replace(at, 34, R"("bitmap_UOffset", "type": "Doubel")");
+        return broken;
+    };
+    const auto syntaxFaultLate = [&](std::string broken) {
+        broken.replace(broken.rfind("\"name\": \"Texture"), 8, "\"name\": 12,");
+        return broken;
+    };
+    const struct {
+        std::string text;
+        const char* what;
+    } faults[] = {
         // An unknown data type in one of the last records.
-        [&] {
-            std::string broken = text;
-            const std::size_t at = broken.rfind(R"("bitmap_UOffset", "type": "Double")");
-            broken.replace(at, 34, R"("bitmap_UOffset", "type": "Doubel")");
-            return broken;
-        }(),
+        {[&] {
+             std::string broken = text;
+             const std::size_t at = broken.rfind(R"("bitmap_UOffset", "type": "Double")");
+             broken.replace(at, 34, R"("bitmap_UOffset", "type": "Doubel")");
+             return broken;
+         }(),
+         "unknown data type"},
         // A number too large for a double: found by the pass that makes the objects, after
         // most of the text was handed back.
-        [&] {
-            std::string broken = text;
-            const std::size_t at = broken.rfind(R"("type": "Double3", "value": [1.0)");
-            broken.replace(at, 32, R"("type": "Double3", "value": [1e999)");
-            return broken;
-        }(),
+        {[&] {
+             std::string broken = text;
+             const std::size_t at = broken.rfind(R"("type": "Double3", "value": [1.0)");
+             broken.replace(at, 32, R"("type": "Double3", "value": [1e999)");
+             return broken;
+         }(),
+         "too large for a double"},
         // A syntax fault near the end.
-        [&] {
-            std::string broken = text;
-            broken.replace(broken.rfind("\"name\": \"Texture"), 8, "\"name\": 12,");
-            return broken;
-        }(),
+        {syntaxFaultLate(text), "malformed JSON"},
+        // A fault of the format at the start and a syntax fault near the end: the syntax
+        // fault is the one reported, though the text before it was handed back, also when the
+        // connections come first and the text is kept from them on.
+        {syntaxFaultLate(unknownTypeEarly(text)), "malformed JSON"},
+        {reorder(syntaxFaultLate(unknownTypeEarly(text))), "malformed JSON"},
     };
-    for (const std::string& broken : faults) {
+    for (const auto& fault : faults) {
+        const std::string& broken = fault.text;
         KZorSdkManager fromText, fromFile;
         const std::string expected =
             messageOf([&] { SceneFile::LoadFromText(fromText, broken, path.string()); });
-        ASSERT_NE(expected, "no error");
+        EXPECT_NE(expected.find(fault.what), std::string::npos) << expected;
         SceneFile::WriteFileAtomically(path.string(), broken);
         EXPECT_EQ(messageOf([&] { SceneFile::Load(fromFile, path.string()); }), expected);
         EXPECT_EQ(fromFile.GetObjectCount(), 0);
     }
     // Connections before the objects are come back to after them.
-    const std::size_t objects = text.find("  \"objects\"");
-    const std::size_t connections = text.find("  \"connections\"");
-    std::string reordered = text.substr(0, objects) +
-                            text.substr(connections, text.size() - 3 - connections) + ",\n" +
-                            text.substr(objects, connections - objects - 2) + "\n}\n";
-    SceneFile::WriteFileAtomically(path.string(), reordered);
+    SceneFile::WriteFileAtomically(path.string(), reorder(text));
     KZorSdkManager manager;
     const SceneDocuments loaded = SceneFile::Load(manager, path.string());
     EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
