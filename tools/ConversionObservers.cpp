@@ -126,8 +126,14 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
     : mTexts(std::make_shared<ReportTexts>()) {
     mReport.replacePhongLambert = replacePhongLambert;
     mReport.texts = mTexts;
-    mIdsBefore = GetLiveObjectIds(*scene.GetZorSdkManager());
     Rows rows(*mTexts, &library, replacePhongLambert);
+    NoteLegacyObjects(scene, rows);
+    // Finish compares only the noted objects: without any, the scene's ids are not needed.
+    if (!mObjects.empty()) mIdsBefore = GetLiveObjectIds(*scene.GetZorSdkManager());
+}
+
+void UpgradeObserver::NoteLegacyObjects(const KZorScene& scene, Rows& rows) {
+    const bool replacePhongLambert = mReport.replacePhongLambert;
     const KZorDocument* libraryDocument = FindLegacyLibrary(scene);
     if (!libraryDocument) {
         // The module replaces nothing then; with the request to replace the scene's own Phong
@@ -212,6 +218,7 @@ void FindReplacementClasses(const std::vector<const KZorObject*>& made, Replacem
 UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) const {
     UpgradeReport report = mReport;
     report.processed = processed;
+    if (mObjects.empty()) return report;
     auto texts = std::make_shared<ReportTexts>(mTexts);
     report.texts = texts;
     std::vector<const KZorObject*> made;
@@ -235,10 +242,15 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
 
 LightObserver::LightObserver(const KZorScene& scene) : mTexts(std::make_shared<ReportTexts>()) {
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
-    mIdsBefore = GetLiveObjectIds(manager);
-    for (int i = 0; i < manager.GetObjectCount(); ++i)
-        if (manager.GetObject(i)->Is(KZorEnvironment::ClassId))
-            mEnvironmentsBefore.push_back(manager.GetObject(i)->GetUniqueID());
+    // One pass over the manager's objects for both lists.
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        const KZorObject* object = manager.GetObject(i);
+        ids.push_back(object->GetUniqueID());
+        if (object->Is(KZorEnvironment::ClassId)) mEnvironmentsBefore.push_back(ids.back());
+    }
+    mIdsBefore = MakeIdSet(std::move(ids));
     std::sort(mEnvironmentsBefore.begin(), mEnvironmentsBefore.end());
     if (const KZorObject* toneMapper = FindToneMapper(scene))
         mToneMapperBefore = toneMapper->GetUniqueID();
