@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "LightProperties.h"
 #include "PhotometricParameters.h"
 #include "vlrnassetapi/AssetInterfaces.h"
 #include "vlrnconventions/SceneConventions.h"
@@ -101,6 +102,7 @@ struct DefinitionLookup {
     const char* name;
     const char* type;
     const KZorObject* asset = nullptr;
+    std::unique_ptr<DestinationPositions> destinations;  // of asset, at its first transfer
     bool lookedUp = false;
 };
 
@@ -165,14 +167,13 @@ private:
     /// the others) or gains them at its end, so while the source before the index is still
     /// the one passed there, none before it went away: they are all still there, visited, and
     /// the walk goes on at the index, whether the visited source stayed there (it is then
-    /// passed) or went away (the next one slid into its place). Only when an earlier source
-    /// went away are the sources looked at again from the start, skipping those visited.
-    /// Nothing but identities is kept of the sources, so a destroyed one is never touched.
+    /// passed) or went away (the next one slid into its place). Nothing but identities is kept
+    /// of the sources, so a destroyed one is never touched.
     void ResumeAfterVisit(Frame& frame, const KZorProperty& root) const {
         if (frame.index > 0) {
             const KZorObject* before = root.GetSrcObject(frame.index - 1);
             if (!before || before->GetUniqueID() != frame.passedId) {
-                frame.index = 0;
+                ResumeAfterLoss(frame, root);
                 return;
             }
         }
@@ -181,6 +182,23 @@ private:
             frame.passedId = frame.visitedId;
             ++frame.index;
         }
+    }
+
+    /// The visit destroyed sources before the index. Those visited that stay are still the
+    /// first ones, in their order, and every source after them is one not visited (those the
+    /// visit slid down, then those it added at the end: a conversion connects only objects it
+    /// makes, never one visited before). So the walk goes on after the last visited source,
+    /// found by going back from the index over the sources that slid into the gap: this costs
+    /// as many steps as sources went away, not a new pass from the first source.
+    void ResumeAfterLoss(Frame& frame, const KZorProperty& root) const {
+        int at = std::min(frame.index + 1, root.GetSrcObjectCount());
+        while (at > 0) {
+            const KZorObject* source = root.GetSrcObject(at - 1);
+            if (source && WasVisited(frame, source->GetUniqueID())) break;
+            --at;
+        }
+        frame.index = at;
+        frame.passedId = at > 0 ? root.GetSrcObject(at - 1)->GetUniqueID() : 0;
     }
 
     /// Converts the element and, unless it ends the walk there, puts it on the path so that
@@ -212,6 +230,13 @@ private:
         mOnPath.erase(mFrames.back().id);
         mVisits.resize(mFrames.back().visitsBegin);
         mFrames.pop_back();
+    }
+
+    /// True when the frame has visited the source.
+    bool WasVisited(const Frame& frame, std::uint64_t sourceId) const {
+        if (frame.manyVisits) return frame.manyVisits->count(sourceId) != 0;
+        const auto begin = mVisits.begin() + static_cast<std::ptrdiff_t>(frame.visitsBegin);
+        return std::find(begin, mVisits.end(), sourceId) != mVisits.end();
     }
 
     /// Records that the top frame visits the source; false when it did so before.
@@ -254,8 +279,14 @@ private:
         if (parameters.IsPhotometric()) {
             const KZorObject* asset = Definition(mPhotometricLight);
             if (!asset) return;
-            mConverter.CopyCreateAllProperties(*asset, light);
-            TransferPhotometricValues(parameters, light);
+            // The writes below find the light's new properties among those the copy gave back.
+            CopyDefinitionProperties(*asset, light, mCopied);
+            if (!mPhotometricLight.destinations) {
+                mPhotometricLight.destinations =
+                    std::make_unique<DestinationPositions>(*asset, PhotometricDestinations());
+            }
+            TransferPhotometricValues(
+                parameters, LightProperties(light, *mPhotometricLight.destinations, mCopied));
             mConverter.CopyAssetImplementation(*asset, light, mScene);
         } else if (mConverter.IsOrrinDaylightPortal(light) ||
                    (node && mConverter.IsOrrinDaylightPortal(*node))) {
@@ -311,6 +342,7 @@ private:
     std::vector<Frame> mFrames;
     std::unordered_set<std::uint64_t> mOnPath;
     std::vector<std::uint64_t> mVisits;
+    std::vector<KZorProperty> mCopied;  // the properties the last copy gave the light
 };
 
 KZorOrrinLightConverter::KZorOrrinLightConverter(KZorSdkManager& manager) noexcept
@@ -368,9 +400,8 @@ const KZorObject* KZorOrrinLightConverter::FindAssetByName(const char* name,
 
 void KZorOrrinLightConverter::CopyCreateAllProperties(const KZorObject& asset,
                                                       KZorObject& target) const {
-    for (KZorProperty property = asset.GetFirstProperty(); property.IsValid();
-         property = asset.GetNextProperty(property))
-        KZorProperty::Create(&target, property, true);
+    std::vector<KZorProperty> copied;
+    CopyDefinitionProperties(asset, target, copied);
 }
 
 void KZorOrrinLightConverter::CopyAssetImplementation(const KZorObject& asset, KZorObject& target,

@@ -1,9 +1,13 @@
 // Filling the properties of the "GenericPhotometricLight" light appearance from the Orrin
 // parameters of a photometric light, and the binding-table helpers.
 
+#include <cstddef>
+#include <iterator>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
+#include "LightProperties.h"
 #include "PhotometricParameters.h"
 #include "PropertyConverters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
@@ -45,13 +49,13 @@ const PropertyConverter_DivideBy100 kPercentToFraction;
 const Color4ToColor3Converter kDropAlpha;
 
 /// Moves one value from the source path onto the destination property with one converter.
-using ParameterTransferFunction = void (*)(const KZorObject& source, KZorObject& destination,
-                                           const char* sourcePath, const char* destinationName);
+using ParameterTransferFunction = void (*)(const KZorObject& source, const char* sourcePath,
+                                           KZorProperty destination);
 
 template <const auto& Converter>
-void TransferWith(const KZorObject& source, KZorObject& destination, const char* sourcePath,
-                  const char* destinationName) {
-    TransferPropertyValue(Converter, &source, &destination, sourcePath, destinationName);
+void TransferWith(const KZorObject& source, const char* sourcePath, KZorProperty destination) {
+    const KZorProperty sourceProperty = source.FindPropertyHierarchical(sourcePath, true);
+    if (sourceProperty.IsValid()) TransferPropertyValue(Converter, sourceProperty, destination);
 }
 
 /// An Orrin parameter (its path below the light's parameter base name) carried onto a light
@@ -110,21 +114,46 @@ const FixedValue kFixedValues[] = {
 };
 // clang-format on
 
-/// Writes a fixed or computed value to the destination property; nothing when it is missing.
+/// The values computed from the Orrin parameters, in the order written.
+enum ComputedValue : std::size_t {
+    kIntensityValue,
+    kHotSpot,
+    kFallOff,
+    kLightProfileFileName,
+    kWebTransform,
+    kExclusionList,
+};
+constexpr const char* kComputedDestinations[] = {
+    "intensityValue", "hotSpot", "fallOff", "lightProfileFileName", "webTransform", "exclusionList",
+};
+
+// Every destination has a slot: the parameter transfers first, then the fixed values, then the
+// computed ones, each in its table's order.
+constexpr std::size_t kFixedSlots = std::size(kParameterTransfers);
+constexpr std::size_t kComputedSlots = kFixedSlots + std::size(kFixedValues);
+
+/// Writes a value to the destination property of that slot; nothing when it is missing.
 template <class T>
-void SetValue(KZorObject& destination, const char* name, const T& value) {
-    KZorProperty property = destination.FindPropertyHierarchical(name, true);
+void SetValue(const LightProperties& destination, std::size_t slot, const char* name,
+              const T& value) {
+    KZorProperty property = destination.Find(slot, name);
     if (property.IsValid()) property.Set(&value, ZorTypeOf<T>::value, true);
 }
 
-void SetFixedValue(KZorObject& destination, const FixedValue& fixed) {
+template <class T>
+void SetComputedValue(const LightProperties& destination, ComputedValue value, const T& content) {
+    SetValue(destination, kComputedSlots + value, kComputedDestinations[value], content);
+}
+
+void SetFixedValue(const LightProperties& destination, std::size_t index) {
+    const FixedValue& fixed = kFixedValues[index];
     std::visit(
         [&](const auto& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, const char*>) {
-                SetValue(destination, fixed.destination, KString(value));
+                SetValue(destination, kFixedSlots + index, fixed.destination, KString(value));
             } else {
-                SetValue(destination, fixed.destination, value);
+                SetValue(destination, kFixedSlots + index, fixed.destination, value);
             }
         },
         fixed.value);
@@ -138,8 +167,9 @@ zorDouble44 ToDouble44(const KZorXMatrix& matrix) {
 }
 
 /// The exclusion list always ends as one element that excludes nothing.
-void ClearExclusionList(KZorObject& light) {
-    KZorProperty exclusionList = light.FindPropertyHierarchical("exclusionList", true);
+void ClearExclusionList(const LightProperties& light) {
+    KZorProperty exclusionList =
+        light.Find(kComputedSlots + kExclusionList, kComputedDestinations[kExclusionList]);
     if (!exclusionList.IsValid()) return;
     exclusionList.SetArraySize(1, false);
     const bool excluded = false;
@@ -148,25 +178,39 @@ void ClearExclusionList(KZorObject& light) {
 
 }  // namespace
 
-void TransferPhotometricValues(const PhotometricParameters& source, KZorObject& light) {
-    if (source.GetObject()) {
-        for (const ParameterTransfer& row : kParameterTransfers)
-            row.transfer(*source.GetObject(), light, source.GetPath(row.sourcePath),
-                         row.destination);
-    }
-    for (const FixedValue& fixed : kFixedValues) SetFixedValue(light, fixed);
+const std::vector<const char*>& PhotometricDestinations() {
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> all;
+        for (const ParameterTransfer& row : kParameterTransfers) all.push_back(row.destination);
+        for (const FixedValue& fixed : kFixedValues) all.push_back(fixed.destination);
+        for (const char* name : kComputedDestinations) all.push_back(name);
+        return all;
+    }();
+    return names;
+}
 
-    SetValue(light, "intensityValue", source.GetIntensity());
+void TransferPhotometricValues(const PhotometricParameters& source, const LightProperties& light) {
+    if (source.GetObject()) {
+        for (std::size_t slot = 0; slot < std::size(kParameterTransfers); ++slot) {
+            const ParameterTransfer& row = kParameterTransfers[slot];
+            row.transfer(*source.GetObject(), source.GetPath(row.sourcePath),
+                         light.Find(slot, row.destination));
+        }
+    }
+    for (std::size_t index = 0; index < std::size(kFixedValues); ++index)
+        SetFixedValue(light, index);
+
+    SetComputedValue(light, kIntensityValue, source.GetIntensity());
     float hotSpot = 0.0f;
     float fallOff = 0.0f;
     source.GetSpotParams(hotSpot, fallOff);
-    SetValue(light, "hotSpot", hotSpot);
-    SetValue(light, "fallOff", fallOff);
+    SetComputedValue(light, kHotSpot, hotSpot);
+    SetComputedValue(light, kFallOff, fallOff);
     KString webFile;
     KZorXMatrix webRotation;
     source.GetWebParams(webFile, webRotation);
-    SetValue(light, "lightProfileFileName", webFile);
-    SetValue(light, "webTransform", ToDouble44(webRotation));
+    SetComputedValue(light, kLightProfileFileName, webFile);
+    SetComputedValue(light, kWebTransform, ToDouble44(webRotation));
 
     ClearExclusionList(light);
 }
@@ -174,7 +218,7 @@ void TransferPhotometricValues(const PhotometricParameters& source, KZorObject& 
 void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source,
                                                                 KZorObject* destination) const {
     if (!source || !destination) return;
-    TransferPhotometricValues(PhotometricParameters(source), *destination);
+    TransferPhotometricValues(PhotometricParameters(source), LightProperties(*destination));
 }
 
 void KZorOrrinLightConverter::AddTableEntry(KZorBindingTable& table, const char* bindingTableName,

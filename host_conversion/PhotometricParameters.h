@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "zorsdk/KString.h"
 #include "zorsdk/KZorProperty.h"
@@ -58,9 +59,14 @@ private:
     mutable bool mDistributionRead = false;
 };
 
+class LightProperties;
+
+/// The name of every light-appearance property that TransferPhotometricValues writes, by the
+/// slot it asks LightProperties for.
+const std::vector<const char*>& PhotometricDestinations();
+
 /// Writes the light-appearance properties that the light already has from the Orrin parameters
 /// of source and from fixed values. Creates no property.
-void TransferPhotometricValues(const PhotometricParameters& source,
-                               zorsdk_cm_infra::KZorObject& light);
+void TransferPhotometricValues(const PhotometricParameters& source, const LightProperties& light);
 
 }  // namespace vlrnasset_converters

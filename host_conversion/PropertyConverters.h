@@ -47,6 +47,20 @@ using Color4ToColor3Converter = PropertyConverter<zorsdk_cm_infra::zorVectorTemp
 using Color4Converter = PropertyConverter<zorsdk_cm_infra::zorVectorTemplate4<double>,
                                           zorsdk_cm_infra::zorVectorTemplate4<double>>;
 
+/// Reads the source property as S, converts it and writes it as D to the destination property.
+/// Nothing is written when either property is invalid or the source cannot be read as S.
+template <class S, class D>
+void TransferPropertyValue(const PropertyConverter<S, D>& converter,
+                           const zorsdk_cm_infra::KZorProperty& sourceProperty,
+                           zorsdk_cm_infra::KZorProperty destinationProperty) {
+    if (!sourceProperty.IsValid() || !destinationProperty.IsValid()) return;
+    S sourceValue{};
+    if (!sourceProperty.Get(&sourceValue, zorsdk_cm_infra::ZorTypeOf<S>::value)) return;
+    D destinationValue{};
+    converter.ConvertValue(sourceValue, destinationValue);
+    destinationProperty.Set(&destinationValue, zorsdk_cm_infra::ZorTypeOf<D>::value, true);
+}
+
 /// Reads sourcePath (hierarchical, case-sensitive) on source as S, converts it and writes it
 /// as D to destinationName (hierarchical, case-sensitive) on destination. Nothing is written
 /// when either object or property is missing or the source cannot be read as S.
@@ -59,14 +73,8 @@ void TransferPropertyValue(const PropertyConverter<S, D>& converter,
     const zorsdk_cm_infra::KZorProperty sourceProperty =
         source->FindPropertyHierarchical(sourcePath, true);
     if (!sourceProperty.IsValid()) return;
-    zorsdk_cm_infra::KZorProperty destinationProperty =
-        destination->FindPropertyHierarchical(destinationName, true);
-    if (!destinationProperty.IsValid()) return;
-    S sourceValue{};
-    if (!sourceProperty.Get(&sourceValue, zorsdk_cm_infra::ZorTypeOf<S>::value)) return;
-    D destinationValue{};
-    converter.ConvertValue(sourceValue, destinationValue);
-    destinationProperty.Set(&destinationValue, zorsdk_cm_infra::ZorTypeOf<D>::value, true);
+    TransferPropertyValue(converter, sourceProperty,
+                          destination->FindPropertyHierarchical(destinationName, true));
 }
 
 }  // namespace vlrnasset_converters

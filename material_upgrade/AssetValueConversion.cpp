@@ -245,6 +245,51 @@ struct ConversionFrame {
     KZorObject* pendingObject = nullptr;
 };
 
+ConversionFrame OpenFrame(IAssetInstance* asset, KZorObject* object, const std::string* markType) {
+    ConversionFrame frame;
+    frame.asset = asset;
+    frame.object = object;
+    frame.mark = markType != nullptr;
+    if (markType) frame.assetType = *markType;
+    frame.iterator = asset->CreatePropertyIterator(0);
+    return frame;
+}
+
+// The connected asset's object is complete: it is connected where the asset was found, and the
+// asset's reference goes back.
+void ConnectPendingObject(ConversionFrame& frame) {
+    if (frame.pendingObject) frame.sceneProperty.ConnectSrcObject(frame.pendingObject);
+    frame.pendingAsset->Release();
+    frame.pendingAsset = nullptr;
+    frame.pendingObject = nullptr;
+}
+
+// The next connected asset of the frame's property (null when the property gives none at that
+// index); once the property has no more, the frame moves on to the next property.
+IAssetInstance* TakeNextConnected(ConversionFrame& frame) {
+    // Connected assets are made whatever the connection state says.
+    if (frame.nextConnected < frame.property->GetConnectedInstanceCount())
+        return frame.property->GetConnectedInstance(frame.nextConnected++);
+    frame.property = nullptr;
+    frame.iterator->Next();
+    return nullptr;
+}
+
+// Converts the iterator's current property; its connected assets come next. A property left
+// out is passed.
+void EnterNextProperty(ConversionFrame& frame) {
+    const IProperty* property = frame.iterator->GetCurrent();
+    KZorProperty sceneProperty =
+        property ? ConvertProperty(frame.object, *property) : KZorProperty();
+    if (!sceneProperty.IsValid()) {
+        frame.iterator->Next();
+        return;
+    }
+    frame.sceneProperty = sceneProperty;
+    frame.property = property;
+    frame.nextConnected = 0;
+}
+
 }  // namespace
 
 void AssetObjectFactory::ConvertProperties(IAssetInstance* asset, KZorObject* object,
@@ -256,64 +301,30 @@ void AssetObjectFactory::ConvertProperties(IAssetInstance* asset, KZorObject* ob
 void AssetObjectFactory::ConvertDepthFirst(IAssetInstance* asset, KZorObject* object,
                                            const std::string* markType, KZorSdkManager* manager) {
     std::vector<ConversionFrame> stack;
-    auto push = [&stack](IAssetInstance* frameAsset, KZorObject* frameObject,
-                         const std::string* type) {
-        ConversionFrame frame;
-        frame.asset = frameAsset;
-        frame.object = frameObject;
-        frame.mark = type != nullptr;
-        if (type) frame.assetType = *type;
-        frame.iterator = frameAsset->CreatePropertyIterator(0);
-        stack.push_back(std::move(frame));
-    };
-    push(asset, object, markType);
-
+    stack.push_back(OpenFrame(asset, object, markType));
     while (!stack.empty()) {
         ConversionFrame& frame = stack.back();
         if (frame.pendingAsset) {
-            // The connected asset's object is complete: connect it where the asset was found.
-            if (frame.pendingObject) frame.sceneProperty.ConnectSrcObject(frame.pendingObject);
-            frame.pendingAsset->Release();
-            frame.pendingAsset = nullptr;
-            frame.pendingObject = nullptr;
-            continue;
+            ConnectPendingObject(frame);
+        } else if (frame.property) {
+            IAssetInstance* connected = TakeNextConnected(frame);
+            if (!connected) continue;
+            std::string connectedType;
+            bool made = false;
+            KZorObject* connectedObject =
+                manager ? MakeObject(connected, manager, connectedType, made) : nullptr;
+            frame.pendingAsset = connected;
+            frame.pendingObject = connectedObject;
+            // The connected asset's properties come first; the push moves the frames.
+            if (made) stack.push_back(OpenFrame(connected, connectedObject, &connectedType));
+        } else if (frame.iterator && frame.iterator->IsValid()) {
+            EnterNextProperty(frame);
+        } else {
+            // Every property is done.
+            if (frame.iterator) frame.asset->ReleasePropertyIterator(frame.iterator);
+            if (frame.mark) MarkAssetType(*frame.object, frame.assetType);
+            stack.pop_back();
         }
-        if (frame.property) {
-            // Connected assets are made whatever the connection state says.
-            if (frame.nextConnected < frame.property->GetConnectedInstanceCount()) {
-                IAssetInstance* connected =
-                    frame.property->GetConnectedInstance(frame.nextConnected++);
-                if (!connected) continue;
-                std::string connectedType;
-                bool made = false;
-                KZorObject* connectedObject =
-                    manager ? MakeObject(connected, manager, connectedType, made) : nullptr;
-                frame.pendingAsset = connected;
-                frame.pendingObject = connectedObject;
-                if (made) push(connected, connectedObject, &connectedType);
-                continue;
-            }
-            frame.property = nullptr;
-            frame.iterator->Next();
-            continue;
-        }
-        if (frame.iterator && frame.iterator->IsValid()) {
-            const IProperty* property = frame.iterator->GetCurrent();
-            KZorProperty sceneProperty =
-                property ? ConvertProperty(frame.object, *property) : KZorProperty();
-            if (!sceneProperty.IsValid()) {
-                frame.iterator->Next();
-                continue;
-            }
-            frame.sceneProperty = sceneProperty;
-            frame.property = property;
-            frame.nextConnected = 0;
-            continue;
-        }
-        // Every property is done.
-        if (frame.iterator) frame.asset->ReleasePropertyIterator(frame.iterator);
-        if (frame.mark) MarkAssetType(*frame.object, frame.assetType);
-        stack.pop_back();
     }
 }
 

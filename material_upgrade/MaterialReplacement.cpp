@@ -49,85 +49,127 @@ bool HasConnectedObjects(const KZorObject& object) {
     return false;
 }
 
+/// The name of the definition a legacy object is made from, and the lower-case legacy texture
+/// kind when that is a legacy bitmap (whose definition is the unified bitmap).
+struct DefinitionRequest {
+    UTF8String name;
+    KString texturePrefix;
+};
+
+DefinitionRequest RequestFor(const KZorObject& legacyObject, UTF8String name) {
+    DefinitionRequest request{std::move(name), KString()};
+    if (request.name.isEmpty()) request.name = UTF8String(legacyObject.GetName());
+    if (conventions::IsLegacyBitmapName(request.name.str())) {
+        request.texturePrefix = KString(request.name.c_str()).Lower();
+        request.name = UTF8String(kUnifiedBitmapDefinition);
+    }
+    return request;
+}
+
+/// The definitions of that name; a Phong or Lambert material without any, when those are
+/// replaced, takes the Generic ones. Null when the library gives no collection.
+IAssetDefinitionCollection* FindDefinitions(const UpgradeSettings& settings,
+                                            const KZorObject& legacyObject,
+                                            const UTF8String& name) {
+    const IAssetLibrary& library = *settings.assetLibrary;
+    IAssetDefinitionCollection* collection = library.FindDefinitionsByName(name);
+    if (settings.replacePhongLambert && (!collection || collection->IsEmpty()) &&
+        conventions::IsPhongOrLambert(legacyObject)) {
+        if (collection) library.ReleaseCollection(collection);
+        collection = library.FindDefinitionsByName(UTF8String(kGenericDefinition));
+    }
+    return collection;
+}
+
+/// The new object takes the legacy object's settings and place; the legacy object goes.
+void Replace(KZorObject* newObject, KZorObject* legacyObject, const KString& texturePrefix,
+             bool metallicPaint, bool replacePhongLambert, PropertyPlan* plan) {
+    CopyProperties(newObject, legacyObject, texturePrefix, metallicPaint, replacePhongLambert,
+                   plan);
+    CopyConnections(newObject, legacyObject);
+    legacyObject->Destroy(false, false);
+}
+
+/// Converts a new instance of the definition into the legacy object's replacement. With
+/// prepared objects (this is then the definition's first object) a clone of the new object is
+/// kept before the legacy values are copied onto it.
+void ReplaceFromNewInstance(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
+                            IAssetDefinition& definition, KZorObject* legacyObject,
+                            const KString& texturePrefix) {
+    IAssetInstance* instance = definition.CreateInstance();
+    if (!instance) return;
+    const bool metallicPaint = IsMetallicPaint(*instance);
+    KZorObject* newObject = nullptr;
+    {
+        // The factory's cache serves this one object only.
+        AssetObjectFactory factory;
+        newObject = factory.CreateObject(instance, settings.sdkManager);
+    }
+    if (newObject && preparedObjects) {
+        preparedObjects->Add(&definition,
+                             HasConnectedObjects(*newObject) ? nullptr : newObject->Clone(),
+                             metallicPaint);
+    }
+    if (newObject) {
+        Replace(newObject, legacyObject, texturePrefix, metallicPaint, settings.replacePhongLambert,
+                nullptr);
+    }
+    instance->Release();
+}
+
+/// Replaces the legacy object from the definition: a clone of the definition's prepared object
+/// when there is one, else a new instance converted.
+void ReplaceFromDefinition(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
+                           IAssetDefinition& definition, KZorObject* legacyObject,
+                           const KString& texturePrefix) {
+    PreparedObjects::Prepared* prepared =
+        preparedObjects ? preparedObjects->Find(&definition) : nullptr;
+    if (!prepared) {
+        ReplaceFromNewInstance(settings, preparedObjects, definition, legacyObject, texturePrefix);
+        return;
+    }
+    if (!prepared->object) {
+        ReplaceFromNewInstance(settings, nullptr, definition, legacyObject, texturePrefix);
+        return;
+    }
+    if (KZorObject* newObject = prepared->object->Clone()) {
+        Replace(newObject, legacyObject, texturePrefix, prepared->metallicPaint,
+                settings.replacePhongLambert, &prepared->plans[texturePrefix.Buffer()]);
+    }
+}
+
 }  // namespace
 
 PreparedObjects::~PreparedObjects() {
     for (KZorObject* object : mMade) object->Destroy(false, false);
 }
 
-const PreparedObjects::Prepared* PreparedObjects::Find(const IAssetDefinition* definition) const {
+PreparedObjects::Prepared* PreparedObjects::Find(const IAssetDefinition* definition) {
     const auto found = mByDefinition.find(definition);
     return found == mByDefinition.end() ? nullptr : &found->second;
 }
 
 void PreparedObjects::Add(const IAssetDefinition* definition, KZorObject* object,
                           bool metallicPaint) {
-    mByDefinition.emplace(definition, Prepared{object, metallicPaint});
+    mByDefinition.emplace(definition, Prepared{object, metallicPaint, {}});
     if (object) mMade.push_back(object);
 }
 
 void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
                                  KZorObject* legacyObject, UTF8String name) {
-    const IAssetLibrary* assetLibrary = settings.assetLibrary;
-    const bool replacePhongLambert = settings.replacePhongLambert;
-    if (!legacyObject || !assetLibrary) return;
-
-    UTF8String definitionName = std::move(name);
-    if (definitionName.isEmpty()) definitionName = UTF8String(legacyObject->GetName());
-
-    KString texturePrefix;
-    if (conventions::IsLegacyBitmapName(definitionName.str())) {
-        texturePrefix = KString(definitionName.c_str()).Lower();
-        definitionName = UTF8String(kUnifiedBitmapDefinition);
-    }
-
-    IAssetDefinitionCollection* collection = assetLibrary->FindDefinitionsByName(definitionName);
-    if (replacePhongLambert && (!collection || collection->IsEmpty()) &&
-        conventions::IsPhongOrLambert(*legacyObject)) {
-        if (collection) assetLibrary->ReleaseCollection(collection);
-        collection = assetLibrary->FindDefinitionsByName(UTF8String(kGenericDefinition));
-    }
+    if (!legacyObject || !settings.assetLibrary) return;
+    const DefinitionRequest request = RequestFor(*legacyObject, std::move(name));
+    IAssetDefinitionCollection* collection = FindDefinitions(settings, *legacyObject, request.name);
     if (!collection) return;
-
     // Only the first definition of the collection is used.
     if (!collection->IsEmpty()) {
         if (IAssetDefinition* definition = collection->Next()) {
-            const PreparedObjects::Prepared* prepared =
-                preparedObjects ? preparedObjects->Find(definition) : nullptr;
-            if (prepared && prepared->object) {
-                KZorObject* newObject = prepared->object->Clone();
-                if (newObject) {
-                    CopyProperties(newObject, legacyObject, texturePrefix, prepared->metallicPaint,
-                                   replacePhongLambert);
-                    CopyConnections(newObject, legacyObject);
-                    legacyObject->Destroy(false, false);
-                }
-            } else if (IAssetInstance* instance = definition->CreateInstance()) {
-                const bool metallicPaint = IsMetallicPaint(*instance);
-                KZorObject* newObject = nullptr;
-                {
-                    // The factory's cache serves this one object only.
-                    AssetObjectFactory factory;
-                    newObject = factory.CreateObject(instance, settings.sdkManager);
-                }
-                if (newObject && preparedObjects && !prepared) {
-                    // Kept before the legacy values are copied onto the new object.
-                    preparedObjects->Add(
-                        definition, HasConnectedObjects(*newObject) ? nullptr : newObject->Clone(),
-                        metallicPaint);
-                }
-                if (newObject) {
-                    CopyProperties(newObject, legacyObject, texturePrefix, metallicPaint,
-                                   replacePhongLambert);
-                    CopyConnections(newObject, legacyObject);
-                    legacyObject->Destroy(false, false);
-                }
-                instance->Release();
-            }
+            ReplaceFromDefinition(settings, preparedObjects, *definition, legacyObject,
+                                  request.texturePrefix);
             definition->Release();
         }
     }
-    assetLibrary->ReleaseCollection(collection);
+    settings.assetLibrary->ReleaseCollection(collection);
 }
 
 }  // namespace vlrnasset_converters::material_upgrade

@@ -1,7 +1,9 @@
 // CopyProperties: carries a legacy object's name, values and property
 // connections onto its Tessel 2 replacement.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "TexturePropertyRenames.h"
 #include "material_upgrade/MaterialUpgrade.h"
@@ -80,15 +82,68 @@ KString RewriteLegacyName(KString name, const KString& prefix) {
     return name;
 }
 
-void CopyRealWorldScale(const KZorObject& newObject, const KZorProperty& legacy,
-                        KZorProperty& target) {
-    zorDistance scale;
-    const bool haveScale = legacy.Get(&scale, eZorDistance);
-    for (const auto& names : kRealWorldScaleTargets) {
-        target = FindTarget(newObject, names[0]);
-        if (!target.IsValid()) target = FindTarget(newObject, names[1]);
-        if (target.IsValid() && haveScale) target.Set(&scale, eZorDistance, true);
+// One axis of the real-world scale: under the unified bitmap's name, else the common group's.
+KZorProperty FindScaleAxis(const KZorObject& newObject, const std::array<const char*, 2>& names) {
+    KZorProperty axis = FindTarget(newObject, names[0]);
+    if (!axis.IsValid()) axis = FindTarget(newObject, names[1]);
+    return axis;
+}
+
+/// Where a legacy property's setting goes on the new object. target is also where its
+/// connections go (for the real-world scale that is the Y axis).
+struct Targets {
+    PropertyPlan::Kind kind = PropertyPlan::Kind::kValue;
+    KZorProperty target;
+    KZorProperty scaleX;
+};
+
+Targets FindTargets(const KZorObject& newObject, const KString& legacyName, const KString& prefix,
+                    bool metallicPaint) {
+    const KString name = RewriteLegacyName(legacyName, prefix);
+    Targets targets;
+    if (name.Compare(kLegacyRealWorldScale) == 0) {
+        targets.kind = PropertyPlan::Kind::kRealWorldScale;
+        targets.scaleX = FindScaleAxis(newObject, kRealWorldScaleTargets[0]);
+        targets.target = FindScaleAxis(newObject, kRealWorldScaleTargets[1]);
+    } else if (const char* renamed = metallicPaint ? FindMetallicPaintRename(name) : nullptr) {
+        targets.kind = PropertyPlan::Kind::kMetallicPaint;
+        targets.target = FindTarget(newObject, renamed);
+    } else {
+        targets.target = FindTarget(newObject, name);
+        if (!targets.target.IsValid()) {
+            if (const char* textureName = TexturePropertyRenames::Find(name))
+                targets.target = FindTarget(newObject, textureName);
+        }
     }
+    return targets;
+}
+
+/// The plan's step for the targets just found on the clone the plan learns from; a step the
+/// plan cannot place is left to the look-up by name.
+PropertyPlan::Step StepFor(const KString& legacyName, const Targets& targets,
+                           const PropertyPlan& plan) {
+    PropertyPlan::Step step;
+    step.legacyName = legacyName.Buffer();
+    step.kind = targets.kind;
+    step.target = plan.PositionOf(targets.target);
+    step.scaleX = plan.PositionOf(targets.scaleX);
+    step.planned = (step.target >= 0 || !targets.target.IsValid()) &&
+                   (step.scaleX >= 0 || !targets.scaleX.IsValid());
+    return step;
+}
+
+// With a plan that has learnt, its step when it has one for this property; otherwise by name,
+// and a plan that is learning records what was found.
+Targets TargetsFor(const KZorObject& newObject, const KString& legacyName, std::size_t position,
+                   const KString& prefix, bool metallicPaint, PropertyPlan* plan) {
+    if (plan && !plan->IsLearning()) {
+        if (const PropertyPlan::Step* step = plan->Follow(position, legacyName.Buffer()))
+            return Targets{step->kind, plan->At(step->target), plan->At(step->scaleX)};
+        return FindTargets(newObject, legacyName, prefix, metallicPaint);
+    }
+    Targets targets = FindTargets(newObject, legacyName, prefix, metallicPaint);
+    if (plan) plan->Learn(StepFor(legacyName, targets, *plan));
+    return targets;
 }
 
 void CopyValue(const KZorProperty& legacy, KZorProperty& target) {
@@ -130,68 +185,115 @@ void TransferConnections(const KZorProperty& legacy, KZorProperty& target) {
     }
 }
 
-}  // namespace
+// A standard material replaced by a Generic one keeps only its colour, with the maps connected
+// to it.
+void CopyDiffuse(const KZorObject& newObject, const KZorObject& legacyObject) {
+    const KZorProperty diffuse = legacyObject.FindProperty(kLegacyDiffuse, true);
+    if (!diffuse.IsValid()) return;
+    KZorProperty genericDiffuse = newObject.FindProperty(kGenericDiffuse, true);
+    if (!genericDiffuse.IsValid()) return;
+    genericDiffuse.CopyValue(diffuse);
+    TransferSrcObjects(diffuse, genericDiffuse);
+}
 
-void CopyProperties(KZorObject* newObject, KZorObject* legacyObject, const KString& prefix,
-                    bool metallicPaint, bool replacePhongLambert) {
-    if (!newObject || !legacyObject) return;
-
-    newObject->SetName(legacyObject->GetName());
-
-    // A standard material replaced by a Generic one keeps only its colour, with the maps
-    // connected to it.
-    if (replacePhongLambert && (legacyObject->Is(KZorSurfacePhong::ClassId) ||
-                                legacyObject->Is(KZorSurfaceLambert::ClassId))) {
-        const KZorProperty diffuse = legacyObject->FindProperty(kLegacyDiffuse, true);
-        if (!diffuse.IsValid()) return;
-        KZorProperty genericDiffuse = newObject->FindProperty(kGenericDiffuse, true);
-        if (!genericDiffuse.IsValid()) return;
-        genericDiffuse.CopyValue(diffuse);
-        TransferSrcObjects(diffuse, genericDiffuse);
-        return;
-    }
-
-    KZorProperty newRoot = newObject->GetRootProperty();
-    newRoot.BeginCreateOrFindProperty();
-
-    for (KZorProperty legacy = legacyObject->GetFirstProperty(); legacy.IsValid();) {
-        const KZorProperty next = legacyObject->GetNextProperty(legacy);
-        const KString name = RewriteLegacyName(legacy.GetHierarchicalName(), prefix);
-        KZorProperty target;
-
-        const char* metallicPaintName = metallicPaint ? FindMetallicPaintRename(name) : nullptr;
-        if (name.Compare(kLegacyRealWorldScale) == 0) {
-            CopyRealWorldScale(*newObject, legacy, target);
-        } else if (metallicPaintName) {
-            target = FindTarget(*newObject, metallicPaintName);
+// Carries one legacy property's value and connections onto its targets.
+void CopySetting(const KZorProperty& legacy, Targets& targets) {
+    KZorProperty& target = targets.target;
+    switch (targets.kind) {
+        case PropertyPlan::Kind::kRealWorldScale: {
+            zorDistance scale;
+            const bool haveScale = legacy.Get(&scale, eZorDistance);
+            for (KZorProperty* axis : {&targets.scaleX, &target})
+                if (axis->IsValid() && haveScale) axis->Set(&scale, eZorDistance, true);
+            break;
+        }
+        case PropertyPlan::Kind::kMetallicPaint:
             if (target.IsValid() && !target.CompareValue(legacy)) target.CopyValue(legacy);
-        } else {
-            target = FindTarget(*newObject, name);
-            if (!target.IsValid()) {
-                if (const char* renamed = TexturePropertyRenames::Find(name)) {
-                    target = FindTarget(*newObject, renamed);
-                }
-            }
+            break;
+        case PropertyPlan::Kind::kValue:
             // References carry no value, and URIs follow their own rule below.
             if (target.IsValid() && target.GetPropertyDataType() != DTReference &&
                 GetValueType(target) != eZorURI && !target.CompareValue(legacy)) {
                 CopyValue(legacy, target);
             }
-        }
+            break;
+    }
 
-        if (GetValueType(target) == eZorURI) {
-            KString path;
-            legacy.Get(&path, eZorString);
-            if (path.Find(kLegacyLibraryPathMarker) < 0 && !target.CompareValue(legacy)) {
-                target.CopyValue(legacy);
-            }
+    if (GetValueType(target) == eZorURI) {
+        KString path;
+        legacy.Get(&path, eZorString);
+        if (path.Find(kLegacyLibraryPathMarker) < 0 && !target.CompareValue(legacy)) {
+            target.CopyValue(legacy);
         }
+    }
 
-        if (target.IsValid()) TransferConnections(legacy, target);
+    if (target.IsValid()) TransferConnections(legacy, target);
+}
+
+}  // namespace
+
+void PropertyPlan::Begin(const KZorObject& newObject) {
+    mProperties.clear();
+    mPositions.clear();
+    int position = 0;
+    for (KZorProperty p = newObject.GetFirstProperty(); p.IsValid();
+         p = newObject.GetNextProperty(p), ++position) {
+        // Once learnt, only the positions the steps use are needed.
+        if (!IsLearning() && position > mLastPosition) break;
+        mProperties.push_back(p);
+        if (IsLearning()) mPositions.emplace(p, position);
+    }
+}
+
+const PropertyPlan::Step* PropertyPlan::Follow(std::size_t position, const char* legacyName) const {
+    if (position >= mSteps.size()) return nullptr;
+    const Step& step = mSteps[position];
+    return step.planned && step.legacyName == legacyName ? &step : nullptr;
+}
+
+void PropertyPlan::Learn(const Step& step) {
+    mSteps.push_back(step);
+    if (step.planned) mLastPosition = std::max({mLastPosition, step.target, step.scaleX});
+}
+
+KZorProperty PropertyPlan::At(int position) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= mProperties.size())
+        return KZorProperty();
+    return mProperties[static_cast<std::size_t>(position)];
+}
+
+int PropertyPlan::PositionOf(const KZorProperty& property) const {
+    const auto found = mPositions.find(property);
+    return found == mPositions.end() ? -1 : found->second;
+}
+
+void CopyProperties(KZorObject* newObject, KZorObject* legacyObject, const KString& prefix,
+                    bool metallicPaint, bool replacePhongLambert, PropertyPlan* plan) {
+    if (!newObject || !legacyObject) return;
+
+    newObject->SetName(legacyObject->GetName());
+
+    if (replacePhongLambert && (legacyObject->Is(KZorSurfacePhong::ClassId) ||
+                                legacyObject->Is(KZorSurfaceLambert::ClassId))) {
+        CopyDiffuse(*newObject, *legacyObject);
+        return;
+    }
+
+    if (plan) plan->Begin(*newObject);
+    KZorProperty newRoot = newObject->GetRootProperty();
+    newRoot.BeginCreateOrFindProperty();
+
+    std::size_t position = 0;
+    for (KZorProperty legacy = legacyObject->GetFirstProperty(); legacy.IsValid(); ++position) {
+        const KZorProperty next = legacyObject->GetNextProperty(legacy);
+        const KString legacyName = legacy.GetHierarchicalName();
+        Targets targets = TargetsFor(*newObject, legacyName, position, prefix, metallicPaint, plan);
+        CopySetting(legacy, targets);
         legacy = next;
     }
 
     newRoot.EndCreateOrFindProperty();
+    if (plan) plan->End();
 }
 
 }  // namespace vlrnasset_converters::material_upgrade

@@ -59,21 +59,21 @@ KZorObject* KZorSceneProcessor::SdkManagerCreate(KZorSdkManager* manager, const 
 
 KZorSceneProcessor::KZorSceneProcessor(KZorSdkManager& manager, const char* name)
     : KZorObject(manager, name),
-      sdkManager(&manager),
-      assetLibrary(nullptr),
-      connectedToScene(false),
-      replacePhongLambert(false),
-      preparedObjects(nullptr),
-      reusePreparedObjects(true) {}
+      mSdkManager(&manager),
+      mAssetLibrary(nullptr),
+      mConnectedToScene(false),
+      mReplacePhongLambert(false),
+      mPreparedObjects(nullptr),
+      mReusePreparedObjects(true) {}
 
 KZorSceneProcessor::KZorSceneProcessor(const KZorSceneProcessor& other)
     : KZorObject(other),
-      sdkManager(other.sdkManager),
-      assetLibrary(other.assetLibrary),
-      connectedToScene(other.connectedToScene),
-      replacePhongLambert(other.replacePhongLambert),
-      preparedObjects(nullptr),
-      reusePreparedObjects(other.reusePreparedObjects) {}
+      mSdkManager(other.mSdkManager),
+      mAssetLibrary(other.mAssetLibrary),
+      mConnectedToScene(other.mConnectedToScene),
+      mReplacePhongLambert(other.mReplacePhongLambert),
+      mPreparedObjects(nullptr),
+      mReusePreparedObjects(other.mReusePreparedObjects) {}
 
 KZorSceneProcessor::~KZorSceneProcessor() = default;
 
@@ -102,7 +102,7 @@ void KZorSceneProcessor::Destroy() noexcept try {
 }
 
 void KZorSceneProcessor::SetAssetLibrary(const IAssetLibrary* library) noexcept {
-    assetLibrary = library;
+    mAssetLibrary = library;
 }
 
 void KZorSceneProcessor::Destruct(bool recursive, bool dependents) {

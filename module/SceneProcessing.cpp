@@ -100,15 +100,15 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
     // The connection is made before any check, so it stays also when nothing can be done.
     if (connectToScene && scene) {
         scene->ConnectSrcObject(this);
-        connectedToScene = true;
+        mConnectedToScene = true;
     }
-    if (!scene || !assetLibrary) return false;
+    if (!scene || !mAssetLibrary) return false;
 
     KZorDocument* libraryDocument = FindLibraryDocument(*scene);
     if (!libraryDocument) return false;
     if (IsBaseAssetLibrary(*libraryDocument)) return true;
 
-    replacePhongLambert = replacePhongLambertMaterials;
+    mReplacePhongLambert = replacePhongLambertMaterials;
 
     // The criteria owns the filter's reference and drops it when it goes out of scope.
     const KZorCriteria filter = GetTessel1MaterialsFilter();
@@ -130,7 +130,7 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
         if (libraryCandidates.Contains(object)) continue;
         const KZorObject* referenced = object->GetReferenceTo();
         const bool refersToLibrary = referenced && referenced->GetDocument() == libraryDocument;
-        const bool standardMaterial = replacePhongLambert && IsPhongOrLambert(*object);
+        const bool standardMaterial = mReplacePhongLambert && IsPhongOrLambert(*object);
         if ((!refersToLibrary && !standardMaterial) || IsUpgradedObject(*object)) continue;
         sceneCandidates.Enter(
             object, UTF8String(refersToLibrary ? referenced->GetName() : object->GetName()));

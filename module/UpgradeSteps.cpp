@@ -18,17 +18,18 @@ class KZorSceneProcessor::PreparedObjects : public material_upgrade::PreparedObj
 
 void KZorSceneProcessor::BeginPreparedObjects() {
     EndPreparedObjects();
-    if (reusePreparedObjects) preparedObjects = new PreparedObjects();
+    if (mReusePreparedObjects) mPreparedObjects = new PreparedObjects();
 }
 
 void KZorSceneProcessor::EndPreparedObjects() {
-    delete preparedObjects;
-    preparedObjects = nullptr;
+    delete mPreparedObjects;
+    mPreparedObjects = nullptr;
 }
 
 void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, UTF8String name) {
-    const material_upgrade::UpgradeSettings settings{sdkManager, assetLibrary, replacePhongLambert};
-    material_upgrade::ReplaceWithTessel2Materials(settings, preparedObjects, legacyObject,
+    const material_upgrade::UpgradeSettings settings{mSdkManager, mAssetLibrary,
+                                                     mReplacePhongLambert};
+    material_upgrade::ReplaceWithTessel2Materials(settings, mPreparedObjects, legacyObject,
                                                   std::move(name));
 }
 
@@ -38,7 +39,7 @@ void KZorSceneProcessor::CopyProperties(
     KString prefix,  // NOLINT(performance-unnecessary-value-param): exported signature
     bool metallicPaint) {
     material_upgrade::CopyProperties(newObject, legacyObject, prefix, metallicPaint,
-                                     replacePhongLambert);
+                                     mReplacePhongLambert);
 }
 
 void KZorSceneProcessor::CopyConnections(KZorObject* newObject, KZorObject* legacyObject) {

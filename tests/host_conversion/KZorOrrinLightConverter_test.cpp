@@ -438,11 +438,12 @@ TEST_F(LightConverterTest, DaylightSystemReachedFromInsideItselfStays) {
 
 // Many daylight systems among the lamps under one node: each visit destroys the source it
 // visited, and every source after it must still be visited, once and in order. With
-// sunIsAlsoEarlierSource the sun node of each system is also a source of the node before the
-// system, so removing the system takes away a source the walk has already passed as well.
+// earlierSources 1 the sun node of each system is also a source of the node, just before the
+// system, and with 2 the sky node as well: removing the system then takes away sources the
+// walk has already passed too.
 struct ManySystemsCase {
     const char* name;
-    bool sunIsAlsoEarlierSource;
+    int earlierSources;
 };
 
 void PrintTo(const ManySystemsCase& row, std::ostream* os) {
@@ -466,11 +467,15 @@ TEST_P(ManyDaylightSystemsTest, EverySystemIsRemovedAndEveryLampConvertedInOrder
             expectedOrder.push_back(lamp);
         }
         KZorNode* system = AddDaylightSystem(*root, "Compass01");
-        if (GetParam().sunIsAlsoEarlierSource) {
+        if (GetParam().earlierSources > 0) {
             root->DisconnectSrcObject(system);
             root->ConnectSrcObject(sunLight->GetNode(0));
-            root->ConnectSrcObject(system);
             expectedOrder.push_back(sunLight);
+            if (GetParam().earlierSources > 1) {
+                root->ConnectSrcObject(skyLight->GetNode(0));
+                expectedOrder.push_back(skyLight);
+            }
+            root->ConnectSrcObject(system);
         }
     }
 
@@ -504,8 +509,9 @@ TEST_P(ManyDaylightSystemsTest, EverySystemIsRemovedAndEveryLampConvertedInOrder
 }
 
 INSTANTIATE_TEST_SUITE_P(LightConverter, ManyDaylightSystemsTest,
-                         ::testing::Values(ManySystemsCase{"SystemsBetweenLamps", false},
-                                           ManySystemsCase{"SystemAlsoTakesAPassedSource", true}),
+                         ::testing::Values(ManySystemsCase{"SystemsBetweenLamps", 0},
+                                           ManySystemsCase{"SystemAlsoTakesAPassedSource", 1},
+                                           ManySystemsCase{"SystemAlsoTakesTwoPassedSources", 2}),
                          [](const ::testing::TestParamInfo<ManySystemsCase>& info) {
                              return std::string(info.param.name);
                          });

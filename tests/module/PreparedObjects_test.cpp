@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "SceneGenerator.h"
 #include "SceneProcessorTestAccess.h"
@@ -47,7 +48,49 @@ struct ProcessCase {
     int materials;
     bool replacePhongLambert;
     bool connectedDefault;
+    bool texturesOfOtherLayouts = false;
 };
+
+/// Scene textures that stand for the library's bitmap like the generated ones but carry its
+/// settings in other orders, or more of them: clones of one prepared object then take legacy
+/// properties that do not come in the order of the first one they served.
+void AddTexturesOfOtherLayouts(const generator::GeneratedScene& generated) {
+    const KZorDocument* library = generated.extraDocuments.at(0);
+    KZorObject* bitmap = nullptr;
+    for (int i = 0; i < library->GetSrcObjectCount(); ++i)
+        if (std::string(library->GetSrcObject(i)->GetName()) == "Bitmap")
+            bitmap = library->GetSrcObject(i);
+    ASSERT_NE(bitmap, nullptr);
+    const std::vector<std::vector<std::string>> layouts = {
+        {"Bitmap", "UOffset", "VOffset", "RealWorldScale"},
+        {"UOffset", "Bitmap", "RealWorldScale", "VOffset"},
+        {"Bitmap", "UOffset", "VOffset", "WAngle", "RealWorldScale", "URepeat", "UTiling"},
+        {"RealWorldScale", "Bitmap"},
+    };
+    for (std::size_t copy = 0; copy < 2; ++copy) {
+        for (std::size_t l = 0; l < layouts.size(); ++l) {
+            const std::size_t number = copy * layouts.size() + l;
+            const double shift = 0.1 * static_cast<double>(number + 1);
+            const std::string name = "Layout " + std::to_string(number);
+            KZorTexture* texture = KZorTexture::Create(generated.scene, name.c_str());
+            texture->SetReferenceTo(bitmap);
+            for (const std::string& setting : layouts[l]) {
+                const std::string path = "bitmap_" + setting;
+                if (setting == "Bitmap") {
+                    KZorProperty::Create(texture, path.c_str(), DTString)
+                        .Set(KString(("maps/" + name + ".png").c_str()));
+                } else if (setting == "RealWorldScale") {
+                    KZorProperty::Create(texture, path.c_str(), DTDistance)
+                        .Set(zorDistance(20.0 + 10.0 * shift, KString("cm")));
+                } else if (setting == "URepeat") {
+                    KZorProperty::Create(texture, path.c_str(), DTBool).Set(copy == 0);
+                } else {
+                    KZorProperty::Create(texture, path.c_str(), DTDouble).Set(shift);
+                }
+            }
+        }
+    }
+}
 
 void PrintTo(const ProcessCase& c, std::ostream* out) {
     *out << c.name;
@@ -64,6 +107,7 @@ ProcessedScene ProcessGenerated(const ProcessCase& c, bool reuse) {
     KZorSdkManager& manager = module.manager;
     const generator::GeneratedScene generated =
         generator::GenerateLegacyMaterialScene(manager, c.materials, 77);
+    if (c.texturesOfOtherLayouts) AddTexturesOfOtherLayouts(generated);
     assets::AssetLibrary* library =
         c.connectedDefault
             ? assets::AssetLibrary::LoadFromText(manager, LibraryWithConnectedDefault(), "test")
@@ -97,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProcessCase{"Materials", 150, false, false},
                       ProcessCase{"MaterialsAndPhongLambert", 150, true, false},
                       ProcessCase{"DefinitionWithConnectedTexture", 150, false, true},
-                      ProcessCase{"OneMaterial", 1, true, false}),
+                      ProcessCase{"OneMaterial", 1, true, false},
+                      ProcessCase{"TexturesOfOtherLayouts", 3, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreparedObjects, ConnectedDefaultTextureIsMadeForEveryReplacement) {

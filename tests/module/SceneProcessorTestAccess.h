@@ -18,26 +18,26 @@ namespace vlrnasset_converters {
 class KZorSceneProcessorTestAccess {
 public:
     static zorsdk_cm_infra::KZorSdkManager* GetSdkManager(const KZorSceneProcessor& processor) {
-        return processor.sdkManager;
+        return processor.mSdkManager;
     }
     static const velorin::platform::assets::IAssetLibrary* GetAssetLibrary(
         const KZorSceneProcessor& processor) {
-        return processor.assetLibrary;
+        return processor.mAssetLibrary;
     }
     static bool IsConnectedToScene(const KZorSceneProcessor& processor) {
-        return processor.connectedToScene;
+        return processor.mConnectedToScene;
     }
     static bool GetReplacePhongLambert(const KZorSceneProcessor& processor) {
-        return processor.replacePhongLambert;
+        return processor.mReplacePhongLambert;
     }
     static void SetConnectedToScene(KZorSceneProcessor& processor, bool value) {
-        processor.connectedToScene = value;
+        processor.mConnectedToScene = value;
     }
     static void SetReplacePhongLambert(KZorSceneProcessor& processor, bool value) {
-        processor.replacePhongLambert = value;
+        processor.mReplacePhongLambert = value;
     }
     static void SetReusePreparedObjects(KZorSceneProcessor& processor, bool value) {
-        processor.reusePreparedObjects = value;
+        processor.mReusePreparedObjects = value;
     }
 
     static zorsdk_cm_infra::KZorCriteria GetTessel1MaterialsFilter(

@@ -4,11 +4,14 @@
 // a time becomes a Tessel 2 object made from an asset library. Internal to the plug-in (not
 // installed); the processor's private steps of the same names forward to these.
 
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "velorin/platform/core/string/UTF8String.h"
 #include "zorsdk/KString.h"
+#include "zorsdk/KZorProperty.h"
 
 namespace zorsdk_cm_infra {
 class KZorObject;
@@ -31,6 +34,50 @@ struct UpgradeSettings {
     bool replacePhongLambert = false;
 };
 
+/// Where the settings of a legacy object's properties go on clones of one prepared object: every
+/// clone has the same properties in the same order, so a property found by name on one clone is
+/// at the same position on the next. The plan learns from the first clone it serves, one step
+/// per legacy property in the legacy object's order, and follows those steps for later clones
+/// while their legacy properties come under the same names; a property under another name is
+/// looked up by name as without a plan. What each step finds depends only on the legacy
+/// property's name, the texture prefix and the metallic-paint flag, which are the same for
+/// every legacy object that one plan serves.
+class PropertyPlan {
+public:
+    /// What a step does with the legacy property's setting.
+    enum class Kind { kValue, kMetallicPaint, kRealWorldScale };
+    struct Step {
+        std::string legacyName;  // the legacy property's hierarchical name
+        Kind kind = Kind::kValue;
+        int target = -1;       // position on the clone, or -1: none (the Y axis for the scale)
+        int scaleX = -1;       // the real-world scale's X axis
+        bool planned = false;  // false: the step is looked up by name each time
+    };
+
+    /// Starts a new object: its properties are numbered in their order.
+    void Begin(const zorsdk_cm_infra::KZorObject& newObject);
+    /// Ends the object; a plan that was learning has learnt.
+    void End() { mLearnt = true; }
+
+    /// The step for the legacy property at that position when the plan has it under that name.
+    const Step* Follow(std::size_t position, const char* legacyName) const;
+    /// Records the step for the next legacy property while the plan is learning.
+    void Learn(const Step& step);
+    bool IsLearning() const { return !mLearnt; }
+
+    /// The new object's property at a position of a step (invalid for -1).
+    zorsdk_cm_infra::KZorProperty At(int position) const;
+    /// The position of one of the new object's properties (-1 for an invalid or unknown one).
+    int PositionOf(const zorsdk_cm_infra::KZorProperty& property) const;
+
+private:
+    std::vector<Step> mSteps;
+    bool mLearnt = false;
+    int mLastPosition = -1;                                   // the last position a step uses
+    std::vector<zorsdk_cm_infra::KZorProperty> mProperties;   // of the current object
+    std::map<zorsdk_cm_infra::KZorProperty, int> mPositions;  // while learning only
+};
+
 /// The objects made from definitions during one upgrade. Every instance a definition makes
 /// carries the definition's values, so the object converted from the first one serves every
 /// further legacy object of that definition: a clone of it has the same class, name,
@@ -42,6 +89,7 @@ public:
     struct Prepared {
         zorsdk_cm_infra::KZorObject* object = nullptr;  // the object to clone; null: afresh
         bool metallicPaint = false;
+        std::map<std::string, PropertyPlan> plans;  // by texture prefix
     };
 
     PreparedObjects() = default;
@@ -51,7 +99,7 @@ public:
     ~PreparedObjects();
 
     // Definitions are told apart by address only; the library keeps them alive while it is set.
-    const Prepared* Find(const velorin::platform::assets::IAssetDefinition* definition) const;
+    Prepared* Find(const velorin::platform::assets::IAssetDefinition* definition);
     void Add(const velorin::platform::assets::IAssetDefinition* definition,
              zorsdk_cm_infra::KZorObject* object, bool metallicPaint);
 
@@ -71,11 +119,12 @@ void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObject
 /// Carries the legacy object's name, property values and property connections onto the new
 /// object. prefix is the lower-case legacy texture kind ("bitmap", ...) or empty;
 /// metallicPaint tells that the new asset is a metallic paint; with replacePhongLambert a
-/// Phong or Lambert legacy material gives only its diffuse colour and maps.
+/// Phong or Lambert legacy material gives only its diffuse colour and maps. With a plan (may
+/// be null; only for clones of the object the plan serves) the targets come from the plan.
 void CopyProperties(zorsdk_cm_infra::KZorObject* newObject,
                     zorsdk_cm_infra::KZorObject* legacyObject,
                     const zorsdk_cm_infra::KString& prefix, bool metallicPaint,
-                    bool replacePhongLambert);
+                    bool replacePhongLambert, PropertyPlan* plan = nullptr);
 
 /// Moves every connection of the legacy object onto the new object, binds the new object to
 /// the nodes that used the legacy one as a material, and makes a new light the attribute of

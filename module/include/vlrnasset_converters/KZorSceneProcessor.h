@@ -129,12 +129,12 @@ private:
     void BeginPreparedObjects();
     void EndPreparedObjects();
 
-    zorsdk_cm_infra::KZorSdkManager* sdkManager;
-    const velorin::platform::assets::IAssetLibrary* assetLibrary;
-    bool connectedToScene;
-    bool replacePhongLambert;
-    PreparedObjects* preparedObjects;  // owned; null outside Process
-    bool reusePreparedObjects;         // false makes every replacement afresh (for comparisons)
+    zorsdk_cm_infra::KZorSdkManager* mSdkManager;
+    const velorin::platform::assets::IAssetLibrary* mAssetLibrary;
+    bool mConnectedToScene;
+    bool mReplacePhongLambert;
+    PreparedObjects* mPreparedObjects;  // owned; null outside Process
+    bool mReusePreparedObjects;         // false makes every replacement afresh (for comparisons)
 };
 
 }  // namespace vlrnasset_converters

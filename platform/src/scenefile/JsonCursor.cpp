@@ -1,8 +1,12 @@
 #include "JsonCursor.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "TextCoding.h"
 
@@ -13,22 +17,31 @@ using core::text::HexDigitValue;
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-/// Bytes that end the plain run of a string: the quote, the backslash, control characters and
-/// the bytes of multi-byte UTF-8 sequences.
-struct StringBytes {
-    bool special[256] = {};
-    constexpr StringBytes() {
-        for (int b = 0; b < 0x20; ++b) special[b] = true;
-        for (int b = 0x80; b < 0x100; ++b) special[b] = true;
-        special[static_cast<unsigned char>('"')] = true;
-        special[static_cast<unsigned char>('\\')] = true;
+/// Offset of the first byte from at on that ends the plain run of a string: the quote, the
+/// backslash, a control character or a byte of a multi-byte UTF-8 sequence; text.size() when
+/// there is none. With SSE2, sixteen bytes are tested at a time: as signed bytes, those from
+/// 0x80 are negative, so one comparison finds them and the control characters together.
+std::size_t PlainRunEnd(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+            _mm_cmplt_epi8(bytes, space));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
-};
-constexpr StringBytes kStringBytes;
+#endif
+    for (; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return at;
+    }
+    return at;
+}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -99,11 +112,25 @@ std::string Printable(char c) {
 
 bool JsonNumber::ToInt64(long long& value) const {
     if (!integer) return false;
+    if (shortForm) {
+        const auto magnitude = static_cast<long long>(digits);
+        value = text[0] == '-' ? -magnitude : magnitude;
+        return true;
+    }
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 double JsonNumber::ToDouble() const {
+    // Digits below 2^53 and up to 22 places: both the digits and the power of ten are exact
+    // doubles, so one division rounds as reading the text does.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (shortForm && digits < (std::uint64_t(1) << 53) && fraction <= 22) {
+        const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+        return text[0] == '-' ? -magnitude : magnitude;
+    }
     double value = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec == std::errc()) return value;
@@ -146,22 +173,13 @@ double JsonNumber::ToDouble() const {
 
 JsonCursor::JsonCursor(std::string_view text) : mText(text) {}
 
-void JsonCursor::SkipSpace() {
-    // Most tokens follow a single space or none.
-    while (mPosition < mText.size() && static_cast<unsigned char>(mText[mPosition]) <= ' ' &&
-           IsSpace(mText[mPosition]))
-        ++mPosition;
-}
-
 std::size_t JsonCursor::Offset() {
     SkipSpace();
     return mPosition;
 }
 
-char JsonCursor::Next() {
-    SkipSpace();
-    if (mPosition >= mText.size()) Fail("malformed JSON: the text ends too early");
-    return mText[mPosition];
+void JsonCursor::EndsTooEarly() {
+    Fail("malformed JSON: the text ends too early");
 }
 
 void JsonCursor::Unexpected(const char* expected) {
@@ -169,18 +187,9 @@ void JsonCursor::Unexpected(const char* expected) {
          Printable(mText[mPosition]));
 }
 
-JsonCursor::Kind JsonCursor::Peek() {
-    switch (Next()) {
-        case '{': return Kind::Object;
-        case '[': return Kind::Array;
-        case '"': return Kind::String;
-        case 't': return Kind::True;
-        case 'f': return Kind::False;
-        case 'n': return Kind::Null;
-        default:
-            if (mText[mPosition] == '-' || IsDigit(mText[mPosition])) return Kind::Number;
-            Unexpected("a value");
-    }
+JsonCursor::Kind JsonCursor::PeekNumber() {
+    if (mText[mPosition] == '-' || IsDigit(mText[mPosition])) return Kind::Number;
+    Unexpected("a value");
 }
 
 void JsonCursor::Enter(bool array) {
@@ -257,116 +266,122 @@ std::string_view JsonCursor::String() {
 std::string_view JsonCursor::ScanString(std::string& into, bool allowNul) {
     const std::size_t start = ++mPosition;
     // The common case: no escapes; the view points into the text.
-    std::size_t i = start;
-    while (i < mText.size()) {
-        while (i < mText.size() && !kStringBytes.special[static_cast<unsigned char>(mText[i])]) ++i;
-        if (i >= mText.size()) break;
-        const auto byte = static_cast<unsigned char>(mText[i]);
-        if (byte == '"') {
-            mPosition = i + 1;
-            return mText.substr(start, i - start);
-        }
-        if (byte == '\\') break;
-        if (byte < 0x20) {
-            mPosition = i;
-            Fail("malformed JSON: a control character (" + Printable(mText[i]) +
-                 ") inside a string; write it as an escape");
-        }
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = Utf8SequenceLength(mText, i);
-        if (length == 0) {
-            mPosition = i;
-            Fail("malformed JSON: a string that is not UTF-8");
-        }
-        i += length;
+    std::size_t i = PlainRunEnd(mText, start);
+    while (i < mText.size() && mText[i] != '"' && mText[i] != '\\') {
+        i = PassUtf8OrFail(i);
+        i = PlainRunEnd(mText, i);
     }
-    into.assign(mText.data() + start, i - start);
+    if (i < mText.size() && mText[i] == '"') {
+        mPosition = i + 1;
+        return mText.substr(start, i - start);
+    }
+    return ScanEscaped(into, allowNul, start, i);
+}
+
+std::size_t JsonCursor::PassUtf8OrFail(std::size_t at) {
+    const auto byte = static_cast<unsigned char>(mText[at]);
+    if (byte < 0x20) {
+        mPosition = at;
+        Fail("malformed JSON: a control character (" + Printable(mText[at]) +
+             ") inside a string; write it as an escape");
+    }
+    const std::size_t length = Utf8SequenceLength(mText, at);
+    if (length == 0) {
+        mPosition = at;
+        Fail("malformed JSON: a string that is not UTF-8");
+    }
+    return at + length;
+}
+
+std::string_view JsonCursor::ScanEscaped(std::string& into, bool allowNul, std::size_t start,
+                                         std::size_t at) {
+    // From the first backslash (or the end of the text) on, the string is decoded into a copy.
+    into.assign(mText.data() + start, at - start);
+    std::size_t i = at;
     while (i < mText.size()) {
-        const auto byte = static_cast<unsigned char>(mText[i]);
-        if (byte == '"') {
+        const char c = mText[i];
+        if (c == '"') {
             mPosition = i + 1;
             return into;
         }
-        if (byte < 0x20) {
+        if (c == '\\') {
             mPosition = i;
-            Fail("malformed JSON: a control character (" + Printable(mText[i]) +
-                 ") inside a string; write it as an escape");
-        }
-        if (byte >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(mText, i);
-            if (length == 0) {
-                mPosition = i;
-                Fail("malformed JSON: a string that is not UTF-8");
-            }
-            into.append(mText.data() + i, length);
-            i += length;
+            if (i + 1 >= mText.size()) break;
+            i = AppendEscape(into, allowNul, i);
             continue;
         }
-        if (byte != '\\') {
-            into.push_back(static_cast<char>(byte));
-            ++i;
-            continue;
-        }
-        mPosition = i;
-        if (i + 1 >= mText.size()) break;
-        const char escape = mText[i + 1];
-        i += 2;
-        switch (escape) {
-            case '"': into.push_back('"'); break;
-            case '\\': into.push_back('\\'); break;
-            case '/': into.push_back('/'); break;
-            case 'b': into.push_back('\b'); break;
-            case 'f': into.push_back('\f'); break;
-            case 'n': into.push_back('\n'); break;
-            case 'r': into.push_back('\r'); break;
-            case 't': into.push_back('\t'); break;
-            case 'u': {
-                const auto hex4 = [&](std::size_t at, unsigned int& code) {
-                    if (at + 4 > mText.size()) return false;
-                    code = 0;
-                    for (std::size_t k = at; k < at + 4; ++k) {
-                        const int digit = HexDigitValue(mText[k]);
-                        if (digit < 0) return false;
-                        code = code * 16 + static_cast<unsigned int>(digit);
-                    }
-                    return true;
-                };
-                unsigned int code = 0;
-                if (!hex4(i, code)) Fail("malformed JSON: \\u must be followed by 4 hex digits");
-                i += 4;
-                if (code >= 0xDC00 && code <= 0xDFFF)
-                    Fail("malformed JSON: a \\u escape of a lone low surrogate");
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    unsigned int low = 0;
-                    if (i + 1 >= mText.size() || mText[i] != '\\' || mText[i + 1] != 'u' ||
-                        !hex4(i + 2, low) || low < 0xDC00 || low > 0xDFFF)
-                        Fail("malformed JSON: a \\u escape of a high surrogate without its pair");
-                    i += 6;
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                }
-                if (code == 0 && !allowNul)
-                    Fail(
-                        "a text holds a NUL character (\\u0000), which no name or value of a "
-                        "scene can hold");
-                AppendUtf8(into, code);
-                break;
-            }
-            default: Fail("malformed JSON: unknown escape in a string");
-        }
+        const auto byte = static_cast<unsigned char>(c);
+        const std::size_t run =
+            byte >= 0x20 && byte < 0x80 ? PlainRunEnd(mText, i) : PassUtf8OrFail(i);
+        into.append(mText.data() + i, run - i);
+        i = run;
     }
     mPosition = mText.size();
     Fail("malformed JSON: the text ends inside a string");
 }
 
+std::size_t JsonCursor::AppendEscape(std::string& into, bool allowNul, std::size_t at) {
+    // mPosition is at the backslash, where its faults are placed.
+    const char escape = mText[at + 1];
+    std::size_t next = at + 2;
+    switch (escape) {
+        case '"': into.push_back('"'); break;
+        case '\\': into.push_back('\\'); break;
+        case '/': into.push_back('/'); break;
+        case 'b': into.push_back('\b'); break;
+        case 'f': into.push_back('\f'); break;
+        case 'n': into.push_back('\n'); break;
+        case 'r': into.push_back('\r'); break;
+        case 't': into.push_back('\t'); break;
+        case 'u': AppendUtf8(into, ScanUnicodeEscape(next, allowNul)); break;
+        default: Fail("malformed JSON: unknown escape in a string");
+    }
+    return next;
+}
+
+unsigned int JsonCursor::ScanUnicodeEscape(std::size_t& at, bool allowNul) {
+    const auto hex4 = [&](std::size_t from, unsigned int& code) {
+        if (from + 4 > mText.size()) return false;
+        code = 0;
+        for (std::size_t k = from; k < from + 4; ++k) {
+            const int digit = HexDigitValue(mText[k]);
+            if (digit < 0) return false;
+            code = code * 16 + static_cast<unsigned int>(digit);
+        }
+        return true;
+    };
+    unsigned int code = 0;
+    if (!hex4(at, code)) Fail("malformed JSON: \\u must be followed by 4 hex digits");
+    at += 4;
+    if (code >= 0xDC00 && code <= 0xDFFF)
+        Fail("malformed JSON: a \\u escape of a lone low surrogate");
+    if (code >= 0xD800 && code <= 0xDBFF) {
+        unsigned int low = 0;
+        if (at + 1 >= mText.size() || mText[at] != '\\' || mText[at + 1] != 'u' ||
+            !hex4(at + 2, low) || low < 0xDC00 || low > 0xDFFF)
+            Fail("malformed JSON: a \\u escape of a high surrogate without its pair");
+        at += 6;
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    if (code == 0 && !allowNul)
+        Fail(
+            "a text holds a NUL character (\\u0000), which no name or value of a scene can "
+            "hold");
+    return code;
+}
+
 void JsonCursor::ScanNumber(JsonNumber& number) {
+    // The digits are added up on the way (past 18 of them the sum is not used), so that short
+    // numbers need no second look at their text.
     const std::size_t start = mPosition;
     std::size_t i = start;
+    std::uint64_t sum = 0;
+    std::size_t count = 0;
     const auto digits = [&]() {
         const std::size_t from = i;
-        while (i < mText.size() && IsDigit(mText[i])) ++i;
+        for (; i < mText.size() && IsDigit(mText[i]); ++i)
+            sum = sum * 10 + static_cast<std::uint64_t>(mText[i] - '0');
+        count += i - from;
         return i - from;
     };
     if (i < mText.size() && mText[i] == '-') ++i;
@@ -377,17 +392,21 @@ void JsonCursor::ScanNumber(JsonNumber& number) {
         Fail("malformed JSON: a number needs digits");
     }
     number.integer = true;
+    std::size_t fraction = 0;
     if (i < mText.size() && mText[i] == '.') {
         ++i;
         number.integer = false;
-        if (digits() == 0) {
+        fraction = digits();
+        if (fraction == 0) {
             mPosition = i;
             Fail("malformed JSON: a number needs digits after '.'");
         }
     }
+    bool exponent = false;
     if (i < mText.size() && (mText[i] == 'e' || mText[i] == 'E')) {
         ++i;
         number.integer = false;
+        exponent = true;
         if (i < mText.size() && (mText[i] == '+' || mText[i] == '-')) ++i;
         if (digits() == 0) {
             mPosition = i;
@@ -396,6 +415,9 @@ void JsonCursor::ScanNumber(JsonNumber& number) {
     }
     number.text = mText.substr(start, i - start);
     number.offset = start;
+    number.shortForm = !exponent && count <= 18;
+    number.digits = sum;
+    number.fraction = static_cast<int>(fraction);
     mPosition = i;
 }
 
@@ -407,10 +429,9 @@ JsonNumber JsonCursor::Number() {
     return number;
 }
 
-void JsonCursor::ScanWord(const char* word) {
-    const std::size_t length = std::strlen(word);
-    if (mText.compare(mPosition, length, word) != 0) Unexpected("a value");
-    mPosition += length;
+void JsonCursor::ScanWord(std::string_view word) {
+    if (mText.compare(mPosition, word.size(), word) != 0) Unexpected("a value");
+    mPosition += word.size();
 }
 
 bool JsonCursor::Bool() {
@@ -430,74 +451,88 @@ void JsonCursor::Null() {
 }
 
 void JsonCursor::Skip() {
+    std::vector<char> levels;
+    PassOver(levels, mFrames.size());
+}
+
+void JsonCursor::SkipToEnd() {
+    std::vector<char> levels;
+    levels.reserve(mFrames.size());
+    for (const Frame& frame : mFrames) levels.push_back(static_cast<char>(frame.array));
+    PassOver(levels, 0);
+    mFrames.clear();
+    mFirst = false;
+    Finish();
+}
+
+void JsonCursor::PassOver(std::vector<char>& levels, std::size_t base) {
     // Counts the open objects and arrays instead of recursing; commas and colons are checked
     // as the grammar wants them.
-    const std::size_t base = mFrames.size();
-    // Per level opened here: true for an array (bytes, not bits: this runs over every token).
-    std::vector<char> arrays;
-    std::string scratch;
     bool expectValue = true;
     for (;;) {
         if (expectValue) {
-            const char c = Next();
-            if (c == '{' || c == '[') {
-                if (base + arrays.size() >= static_cast<std::size_t>(kMaxDepth))
-                    Fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
-                ++mPosition;
-                arrays.push_back(static_cast<char>(c == '['));
-                const char inside = Next();
-                if (inside == (c == '[' ? ']' : '}')) {
-                    ++mPosition;
-                    arrays.pop_back();
-                    expectValue = false;
-                } else if (c == '{') {
-                    if (inside != '"') Unexpected("a member name");
-                    ScanString(scratch, true);
-                    if (Next() != ':') Unexpected("':'");
-                    ++mPosition;
-                } else {
-                    continue;
-                }
-                if (expectValue) continue;
-            } else if (c == '"') {
-                ScanString(scratch, true);
-                expectValue = false;
-            } else if (c == '-' || IsDigit(c)) {
-                JsonNumber number;
-                ScanNumber(number);
-                expectValue = false;
-            } else if (c == 't') {
-                ScanWord("true");
-                expectValue = false;
-            } else if (c == 'f') {
-                ScanWord("false");
-                expectValue = false;
-            } else if (c == 'n') {
-                ScanWord("null");
-                expectValue = false;
-            } else {
-                Unexpected("a value");
-            }
+            expectValue = PassValue(levels, base);
+            if (expectValue) continue;
         }
-        if (arrays.empty()) return;
-        // After a value inside an open level: a comma and the next element, or its end.
-        const char c = Next();
-        const bool array = arrays.back();
-        if (c == (array ? ']' : '}')) {
-            ++mPosition;
-            arrays.pop_back();
-            continue;
-        }
-        if (c != ',') Unexpected(array ? "',' or ']'" : "',' or '}'");
-        ++mPosition;
-        if (!array) {
-            if (Next() != '"') Unexpected("a member name");
-            ScanString(scratch, true);
-            if (Next() != ':') Unexpected("':'");
-            ++mPosition;
-        }
-        expectValue = true;
+        if (levels.empty()) return;
+        expectValue = PassSeparator(levels);
     }
+}
+
+bool JsonCursor::PassValue(std::vector<char>& levels, std::size_t base) {
+    // True when a level was opened that holds an element: its first value comes next.
+    const char c = Next();
+    if (c == '{' || c == '[') {
+        if (base + levels.size() >= static_cast<std::size_t>(kMaxDepth))
+            Fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        ++mPosition;
+        levels.push_back(static_cast<char>(c == '['));
+        const char inside = Next();
+        if (inside == (c == '[' ? ']' : '}')) {
+            ++mPosition;
+            levels.pop_back();
+            return false;
+        }
+        if (c == '{') PassMemberName();
+        return true;
+    }
+    if (c == '"') {
+        ScanString(mSkipScratch, true);
+    } else if (c == '-' || IsDigit(c)) {
+        JsonNumber number;
+        ScanNumber(number);
+    } else if (c == 't') {
+        ScanWord("true");
+    } else if (c == 'f') {
+        ScanWord("false");
+    } else if (c == 'n') {
+        ScanWord("null");
+    } else {
+        Unexpected("a value");
+    }
+    return false;
+}
+
+bool JsonCursor::PassSeparator(std::vector<char>& levels) {
+    // After a value inside an open level: a comma and the next element (true), or its end.
+    const char c = Next();
+    const bool array = levels.back();
+    if (c == (array ? ']' : '}')) {
+        ++mPosition;
+        levels.pop_back();
+        return false;
+    }
+    if (c != ',') Unexpected(array ? "',' or ']'" : "',' or '}'");
+    ++mPosition;
+    if (!array) PassMemberName();
+    return true;
+}
+
+void JsonCursor::PassMemberName() {
+    if (Next() != '"') Unexpected("a member name");
+    ScanString(mSkipScratch, true);
+    if (Next() != ':') Unexpected("':'");
+    ++mPosition;
 }
 
 void JsonCursor::Finish() {

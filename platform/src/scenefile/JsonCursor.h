@@ -6,6 +6,7 @@
 // nothing is wrong. Nothing in it recurses: nesting is counted and refused beyond kMaxDepth.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ struct JsonNumber {
     std::string_view text;
     std::size_t offset = 0;
     bool integer = false;
+    /// Without an exponent and with at most 18 digits: then digits holds them all (the
+    /// fraction's too, of which there are fraction), and the number is digits / 10^fraction.
+    bool shortForm = false;
+    std::uint64_t digits = 0;
+    int fraction = 0;
 
     /// The integer, or false when it does not fit 64 bits (or is not written as an integer).
     bool ToInt64(long long& value) const;
@@ -48,7 +54,17 @@ public:
     explicit JsonCursor(std::string_view text);
 
     /// The kind of the next value, without reading it.
-    Kind Peek();
+    Kind Peek() {
+        switch (Next()) {
+            case '{': return Kind::Object;
+            case '[': return Kind::Array;
+            case '"': return Kind::String;
+            case 't': return Kind::True;
+            case 'f': return Kind::False;
+            case 'n': return Kind::Null;
+            default: return PeekNumber();
+        }
+    }
     /// "{" and then one member per NextMember, which gives its key and is false at "}".
     void BeginObject();
     bool NextMember(std::string_view& key);
@@ -63,6 +79,10 @@ public:
     void Null();
     /// Passes over the next value, however nested (up to kMaxDepth).
     void Skip();
+    /// Passes over the next value and the rest of every object and array open around it, then
+    /// Finish: the check of the whole remaining text, with the faults and messages of reading
+    /// it, for a cursor that stands before a value.
+    void SkipToEnd();
     /// After the top-level value: only white space may follow.
     void Finish();
 
@@ -94,13 +114,38 @@ public:
     [[noreturn]] void Fail(const std::string& what) { throw SyntaxFault(mPosition, what); }
 
 private:
-    void SkipSpace();
-    char Next();  // after SkipSpace: the next byte, or a fault at the end of the text
+    void SkipSpace() {
+        // Most tokens follow a single space or none.
+        while (mPosition < mText.size() && static_cast<unsigned char>(mText[mPosition]) <= ' ' &&
+               IsSpace(mText[mPosition]))
+            ++mPosition;
+    }
+    static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    /// After SkipSpace: the next byte, or a fault at the end of the text.
+    char Next() {
+        SkipSpace();
+        if (mPosition >= mText.size()) EndsTooEarly();
+        return mText[mPosition];
+    }
+    [[noreturn]] void EndsTooEarly();
+    Kind PeekNumber();  // a number, or a fault
     [[noreturn]] void Unexpected(const char* expected);
     std::string_view ScanString(std::string& into, bool allowNul);
+    // ScanString's pieces: the copy from the first escape on, one UTF-8 sequence (a control
+    // character is a fault), one escape, and a \u escape with its surrogate pair.
+    std::string_view ScanEscaped(std::string& into, bool allowNul, std::size_t start,
+                                 std::size_t at);
+    std::size_t PassUtf8OrFail(std::size_t at);
+    std::size_t AppendEscape(std::string& into, bool allowNul, std::size_t at);
+    unsigned int ScanUnicodeEscape(std::size_t& at, bool allowNul);
     void ScanNumber(JsonNumber& number);
-    void ScanWord(const char* word);
+    void ScanWord(std::string_view word);
     void Enter(bool array);
+    // Skip and SkipToEnd: levels holds, per level opened, whether it is an array.
+    void PassOver(std::vector<char>& levels, std::size_t base);
+    bool PassValue(std::vector<char>& levels, std::size_t base);
+    bool PassSeparator(std::vector<char>& levels);
+    void PassMemberName();
 
     std::string_view mText;
     std::size_t mPosition = 0;
@@ -108,6 +153,7 @@ private:
     std::vector<Frame> mFrames;
     std::string mScratch;
     std::string mKeyScratch;
+    std::string mSkipScratch;
 };
 
 }  // namespace velorin::platform::scenefile::detail

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "SceneFileFormat.h"
 #include "SceneFileOutput.h"
@@ -29,41 +30,49 @@ std::string SystemError() {
 
 }  // namespace
 
+namespace {
+
+/// A file's bytes in one buffer that is not filled before it is read into.
+struct FileText {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+/// Reads the open file to its end. A regular file is read straight into a buffer of its size
+/// (one byte more shows its end without a second buffer); other files (pipes) grow it.
+FileText ReadWholeFile(int fd, const std::string& path) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
+    if (S_ISDIR(status.st_mode)) throw SceneFileError(path + ": is a folder, not a file");
+    std::size_t capacity =
+        S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 1 << 16;
+    FileText text;
+    text.bytes.reset(new char[capacity]);
+    for (;;) {
+        if (text.size == capacity) {
+            capacity *= 2;
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::memcpy(grown.get(), text.bytes.get(), text.size);
+            text.bytes = std::move(grown);
+        }
+        const ssize_t n = read(fd, text.bytes.get() + text.size, capacity - text.size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
+        if (n == 0) return text;
+        text.size += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
 SceneDocuments SceneFile::Load(zorsdk_cm_infra::KZorSdkManager& manager, const std::string& path) {
-    // The text is read straight into one string of the file's size: the reader works on it in
+    // The text is read straight into one buffer of the file's size: the reader works on it in
     // place and keeps no other copy.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw SceneFileError(path + ": cannot be opened: " + SystemError());
-    std::string text;
+    FileText text;
     try {
-        struct stat status {};
-        if (fstat(fd, &status) != 0)
-            throw SceneFileError(path + ": cannot be read: " + SystemError());
-        if (S_ISDIR(status.st_mode)) throw SceneFileError(path + ": is a folder, not a file");
-        if (S_ISREG(status.st_mode)) text.reserve(static_cast<std::size_t>(status.st_size));
-        char buffer[1 << 16];
-        for (;;) {
-            // Regular files are read into the reserved text directly; other files (pipes) in
-            // blocks.
-            if (text.capacity() > text.size()) {
-                const std::size_t had = text.size();
-                text.resize(text.capacity());
-                const ssize_t n = read(fd, text.data() + had, text.size() - had);
-                if (n < 0 && errno == EINTR) {
-                    text.resize(had);
-                    continue;
-                }
-                if (n < 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
-                text.resize(had + static_cast<std::size_t>(n));
-                if (n == 0) break;
-                continue;
-            }
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
-            if (n == 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
+        text = ReadWholeFile(fd, path);
     } catch (...) {
         close(fd);
         throw;
@@ -71,7 +80,8 @@ SceneDocuments SceneFile::Load(zorsdk_cm_infra::KZorSdkManager& manager, const s
     close(fd);
     // The text is this function's own: its pages go back to the system as the reader passes
     // them, so that the loaded scene and the whole text are not resident at once.
-    return detail::LoadText(manager, text, path, text.data());
+    return detail::LoadText(manager, std::string_view(text.bytes.get(), text.size), path,
+                            text.bytes.get());
 }
 
 void SceneFile::WriteFileAtomically(const std::string& path, const std::string& text) {

@@ -11,6 +11,7 @@
 
 #include "JsonCursor.h"
 #include "TextCoding.h"
+#include "TextOutput.h"
 #include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
 
@@ -47,21 +48,21 @@ using PropertyValue =
 /// True when properties of the data type hold a value; references and compounds do not.
 bool HoldsValue(const zorsdk_cm_infra::KZorDataType& type);
 
-/// Reads the value of a property (or array item) in the shape of its data type. False when
-/// the SDK cannot read it.
-bool ReadValue(const zorsdk_cm_infra::KZorProperty& property, PropertyValue& value);
-/// Writes a value read by ReadValue or DecodeValue. False when the SDK refuses it.
+/// Appends the JSON text of the value of a property (or array item) whose data type code is
+/// type ("null" for codes that hold no value). False when the SDK cannot read the value;
+/// throws TextFault for a text the format cannot hold.
+bool EncodePropertyValue(const zorsdk_cm_infra::KZorProperty& property,
+                         zorsdk_cm_infra::EZorType type, TextOutput& out);
+/// Writes a value read by DecodeValue. False when the SDK refuses it.
 bool WriteValue(zorsdk_cm_infra::KZorProperty& property, const PropertyValue& value);
 
-/// Appends the JSON text of a value. Throws TextFault for a text the format cannot hold.
-void EncodeValue(const PropertyValue& value, std::string& out);
 /// Appends a JSON string, escaped as the format writes it. Throws TextFault for a text that
 /// is not UTF-8 or that holds a NUL character.
-void EncodeString(std::string_view text, std::string& out);
-/// Appends a number in its shortest form that reads back the same ("nan", "inf" and "-inf"
-/// as strings).
-void EncodeNumber(double value, std::string& out);
-void EncodeInteger(long long value, std::string& out);
+void EncodeString(std::string_view text, TextOutput& out);
+/// Appends a number in its shortest form that reads back the same, as the JSON library writes
+/// it ("nan", "inf" and "-inf" as strings).
+void EncodeNumber(double value, TextOutput& out);
+void EncodeInteger(long long value, TextOutput& out);
 
 /// Reads the value of the data type at the cursor. Throws FormatFault (at the cursor's path)
 /// when the JSON has another shape.

@@ -1,10 +1,11 @@
-// Reading a scene file: one pass over the text checks it as JSON, and one forward pass over it
-// makes the objects, their
-// properties, layers and entries as their records are read; references, connections and root
+// Reading a scene file: one forward pass over the text makes the objects, their properties,
+// layers and entries as their records are read; references, connections and root
 // nodes follow once every object exists. No document tree and no copy of the records is kept:
 // the memory the reader holds besides the text is one small entry per object. Should anything
 // fail, every object made so far is destroyed again, newest first, so a failed load leaves the
-// manager as it was.
+// manager as it was; and so that a text that is not JSON is refused at its first fault, as if it
+// had been checked first, the rest of the text is checked as JSON then, before any other fault
+// is reported (the check costs nothing while the load succeeds).
 //
 // Members of a JSON object may come in any order. Where a member cannot be read before another
 // one is known (properties before the class, a value before its data type, connections before
@@ -24,7 +25,6 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "SceneFileFormat.h"
 #include "zorscene/SceneFile.h"
@@ -95,36 +95,170 @@ private:
     std::unordered_map<long long, std::size_t> mSparse;
 };
 
-/// The paths listed by one object record, to refuse a path listed twice. Views point into the
-/// text, or into mEscaped for paths that were written with escapes.
+/// The paths listed by one object record, to refuse a path listed twice: an open-addressing
+/// table of indices into the list of paths, cleared per record. Views point into the text, or
+/// into mEscaped for paths that were written with escapes.
 class ListedPaths {
 public:
     void Clear() {
-        mViews.clear();
-        // A set is made only for records with many properties; clearing one costs its bucket
-        // count, so it is dropped instead, and the records after a large one stay cheap.
-        if (!mSet.empty()) std::unordered_set<std::string_view>().swap(mSet);
+        mPaths.clear();
         if (!mEscaped.empty()) mEscaped.clear();
+        // A table grown for a large record is dropped, so the records after it stay cheap.
+        if (mSlots.size() != kFirstSlots)
+            mSlots.assign(kFirstSlots, 0);
+        else
+            std::fill(mSlots.begin(), mSlots.end(), 0);
     }
 
     /// False when the path was listed before.
     bool Add(std::string_view path, bool stable) {
-        if (!stable) path = mEscaped.emplace_back(path);
-        if (mSet.empty()) {
-            for (std::string_view seen : mViews)
-                if (seen == path) return false;
-            mViews.push_back(path);
-            if (mViews.size() > kLinearLimit) mSet.insert(mViews.begin(), mViews.end());
-            return true;
+        if (2 * (mPaths.size() + 1) > mSlots.size()) Grow();
+        const std::uint64_t hash = Hash(path);
+        const std::size_t mask = mSlots.size() - 1;
+        std::size_t slot = static_cast<std::size_t>(hash) & mask;
+        for (; mSlots[slot] != 0; slot = (slot + 1) & mask) {
+            const Listed& listed = mPaths[mSlots[slot] - 1];
+            if (listed.hash == hash && listed.path == path) return false;
         }
-        return mSet.insert(path).second;
+        if (!stable) path = mEscaped.emplace_back(path);
+        mPaths.push_back(Listed{path, hash});
+        mSlots[slot] = static_cast<std::uint32_t>(mPaths.size());
+        return true;
     }
 
 private:
-    static constexpr std::size_t kLinearLimit = 16;
-    std::vector<std::string_view> mViews;
-    std::unordered_set<std::string_view> mSet;
+    struct Listed {
+        std::string_view path;
+        std::uint64_t hash;
+    };
+    static constexpr std::size_t kFirstSlots = 64;
+
+    /// Eight bytes at a time; paths of one record share long prefixes, so every word is mixed.
+    static std::uint64_t Hash(std::string_view text) {
+        std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+            hash ^= hash >> 32;
+        }
+        std::uint64_t tail = 0;
+        for (std::size_t k = 0; i + k < text.size(); ++k)
+            tail |= std::uint64_t(static_cast<unsigned char>(text[i + k])) << (8 * k);
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return hash ^ (hash >> 29);
+    }
+
+    void Grow() {
+        mSlots.assign(mSlots.size() * 2, 0);
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = 0; i < mPaths.size(); ++i) {
+            std::size_t slot = static_cast<std::size_t>(mPaths[i].hash) & mask;
+            while (mSlots[slot] != 0) slot = (slot + 1) & mask;
+            mSlots[slot] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    std::vector<Listed> mPaths;
+    std::vector<std::uint32_t> mSlots = std::vector<std::uint32_t>(kFirstSlots, 0);
     std::deque<std::string> mEscaped;
+};
+
+/// Class names met in the file, each looked up in the registry once.
+struct NamedClass {
+    std::string name;
+    kZorClassId classId;
+};
+
+enum List { kProperties, kLayerElements, kLayers, kEntries, kListCount };
+
+/// What an object record has given so far. Members are flags in seen; each list once.
+struct ObjectRecord {
+    enum : unsigned {
+        kId = 1,
+        kClass = 2,
+        kName = 4,
+        kReference = 8,
+        kRoot = 16,
+        kListBits = 32  // and the next kListCount bits
+    };
+    std::size_t index = 0;
+    unsigned seen = 0;
+    long long id = 0, referenceTo = 0, rootNode = 0;
+    const NamedClass* type = nullptr;
+    KZorObject* object = nullptr;
+    std::optional<JsonCursor::Place> deferred[kListCount];
+};
+
+/// What a property record has given so far.
+struct PropertyRecord {
+    enum : unsigned {
+        kPath = 1,
+        kType = 2,
+        kLabel = 4,
+        kValue = 8,
+        kFlags = 16,
+        kAssetFlags = 32,
+        kArray = 64
+    };
+    unsigned seen = 0;
+    std::string_view path;
+    bool pathStable = true;                        // the path points into the text
+    std::size_t lastBar = std::string_view::npos;  // of the path: its parent's path ends there
+    KZorDataType type;
+    unsigned int flags = 0, assetFlags = 0;
+    PropertyValue value;
+    std::optional<JsonCursor::Place> deferredValue, deferredArray;
+};
+
+/// What a connection record has given so far (its property paths are kept by the reader).
+struct ConnectionRecord {
+    enum : unsigned { kSrc = 1, kDst = 2, kSrcProperty = 4, kDstProperty = 8, kType = 16 };
+    unsigned seen = 0;
+    long long sourceId = 0, destinationId = 0;
+    KZorObject* source = nullptr;
+    KZorObject* destination = nullptr;
+    int type = 0;
+};
+
+/// The parent of the next property of an object, found without a look-up by path: a file
+/// lists a compound before its children, so the parent of a property is most often the
+/// property made just before it or the parent of that one.
+class ParentCache {
+public:
+    void Clear() {
+        mMade = Entry();
+        mParent = Entry();
+    }
+
+    /// The property at the path if it is one of the two kept, else an invalid property.
+    KZorProperty Find(std::string_view path) const {
+        if (mParent.property.IsValid() && mParent.path == path) return mParent.property;
+        if (mMade.property.IsValid() && mMade.path == path) return mMade.property;
+        return KZorProperty();
+    }
+
+    /// Notes a property made (or found) at path; stable when path points into the text.
+    void NoteMade(std::string_view path, bool stable, const KZorProperty& property) {
+        mMade.Set(path, stable, property);
+    }
+    void NoteParent(std::string_view path, bool stable, const KZorProperty& property) {
+        mParent.Set(path, stable, property);
+    }
+
+private:
+    struct Entry {
+        std::string_view path;
+        std::string owned;  // the path, when it is not in the text
+        KZorProperty property;
+        void Set(std::string_view at, bool stable, const KZorProperty& made) {
+            if (!stable) at = owned.assign(at);
+            path = at;
+            property = made;
+        }
+    };
+    Entry mMade, mParent;
 };
 
 class SceneReader {
@@ -139,85 +273,29 @@ public:
           mGiveBack(giveBack) {}
 
     SceneDocuments Read() {
-        // The whole text is checked first (syntax, nesting, UTF-8) at little cost beside making
-        // the objects: a text that is not JSON is refused before anything is made, at the place
-        // of its first fault, whatever the records before it hold.
-        {
-            JsonCursor check(mText);
-            check.Skip();
-            check.Finish();
-        }
+        // One pass makes the objects as their records come. A text that is not JSON is still
+        // refused at its first fault: whatever else fails, CheckText runs over the text before
+        // the failure is reported.
         if (mIn.Peek() != Kind::Object) Fault("", "expected a JSON object at the top");
         mIn.BeginObject();
-        enum : unsigned { kFormat = 1, kVersion = 2, kScene = 4, kObjects = 8, kConnections = 16 };
-        unsigned seen = 0;
-        std::optional<JsonCursor::Place> connections;
-        std::string_view key;
-        while (mIn.NextMember(key)) {
-            unsigned member = 0;
-            if (key == "format") {
-                member = kFormat;
-                ReadFormat();
-            } else if (key == "version") {
-                member = kVersion;
-                ReadVersion();
-            } else if (key == "scene") {
-                member = kScene;
-                mSceneId = ReadId();
-            } else if (key == "objects") {
-                member = kObjects;
-                ReadObjects();
-            } else if (key == "connections") {
-                member = kConnections;
-                if (seen & kObjects) {
-                    ReadConnections();
-                } else {
-                    connections = mIn.Here();
-                    mKeepFrom = connections->position;
-                    mIn.Skip();
-                }
-            } else if (key == "definitions" || key == "schemas" || key == "instances" ||
-                       key == "searchFolders") {
-                throw LibraryFileGiven{};
-            } else {
-                UnknownKey(key);
-            }
-            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
-            seen |= member;
-        }
+        const unsigned seen = ReadTopMembers();
         mIn.Finish();
         if (!(seen & kFormat)) Fault("", "missing \"format\"");
         if (!(seen & kVersion)) Fault("", "missing \"version\"");
         if (!(seen & kScene)) Fault("", "missing \"scene\"");
         if (!(seen & kObjects)) Fault("", "missing \"objects\"");
-
-        const std::size_t sceneRecord = mIds.Find(mSceneId);
-        if (sceneRecord == IdTable::kNone)
-            Fault("/scene", "no object has the id " + std::to_string(mSceneId));
-        KZorObject* sceneObject = mRecords[sceneRecord];
-        if (!sceneObject->Is(KZorScene::ClassId))
-            Fault("/scene", "object " + std::to_string(mSceneId) + " is not a scene");
-
+        const std::size_t sceneRecord = FindSceneRecord();
         ResolveReferences();
-        if (connections) {
+        if (mDeferredConnections) {
             // The text after the connections was read already; none of it is given back now.
             mGiveBack = nullptr;
-            mIn.Return(*connections);
+            mIn.Return(*mDeferredConnections);
             ReadConnections();
         }
         for (const Pending& root : mRootNodes)
             static_cast<KZorScene*>(mRecords[root.record])
                 ->SetRootNode(static_cast<KZorNode*>(mRecords[mIds.Find(root.target)]));
-
-        SceneDocuments documents;
-        documents.scene = static_cast<KZorScene*>(sceneObject);
-        documents.documents.push_back(documents.scene);
-        for (std::size_t record : mDocumentRecords)
-            if (record != sceneRecord)
-                documents.documents.push_back(static_cast<KZorDocument*>(mRecords[record]));
-        documents.unknownClasses = mUnknownClassNames;
-        ForgetUnknownClasses();
-        return documents;
+        return Documents(sceneRecord);
     }
 
     /// Destroys every object made so far, newest first (so those made as parts of others go
@@ -228,21 +306,30 @@ public:
         ForgetUnknownClasses();
     }
 
+    /// After a failure: checks the text as JSON (syntax, nesting, UTF-8) from the last place
+    /// known to be sound to its end, so that a fault of the text itself is the one reported,
+    /// with its own message, wherever the failure was met. Everything before that place was
+    /// read, and so checked, on the way.
+    void CheckText() const {
+        JsonCursor check(mText);
+        if (mCheckFrom) check.Return(*mCheckFrom);
+        check.SkipToEnd();
+    }
+
     std::size_t Offset() { return mIn.Offset(); }
 
     /// Line and column (from 1) of a byte offset at or after the text given back.
     std::pair<std::size_t, std::size_t> LineAndColumn(std::size_t offset) const {
         offset = std::min(std::max(offset, mGivenBack), mText.size());
         std::size_t line = mGivenBackLine, column = mGivenBackColumn;
-        for (std::size_t i = mGivenBack; i < offset; ++i) {
-            if (mText[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
+        const char* at = mText.data() + mGivenBack;
+        const char* const end = mText.data() + offset;
+        while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            ++line;
+            column = 1;
+            at = static_cast<const char*>(found) + 1;
         }
-        return {line, column};
+        return {line, column + static_cast<std::size_t>(end - at)};
     }
 
 private:
@@ -250,6 +337,8 @@ private:
         std::size_t record = 0;
         long long target = 0;
     };
+
+    enum : unsigned { kFormat = 1, kVersion = 2, kScene = 4, kObjects = 8, kConnections = 16 };
 
     [[noreturn]] static void Fault(std::string path, const std::string& what) {
         throw FormatFault(std::move(path), what);
@@ -270,7 +359,7 @@ private:
 
     /// An integer from low to high; anything else (a fraction, a text, a number past 64 bits)
     /// is refused with the message given.
-    long long ReadInteger(long long low, long long high, const std::string& what) {
+    long long ReadInteger(long long low, long long high, const char* what) {
         if (mIn.Peek() != Kind::Number) Fault(mIn.Path(), what);
         const JsonNumber number = mIn.Number();
         long long value = 0;
@@ -284,9 +373,14 @@ private:
     }
 
     int ReadSmallInteger(int low, int high) {
-        return static_cast<int>(ReadInteger(
-            low, high,
-            "expected an integer from " + std::to_string(low) + " to " + std::to_string(high)));
+        if (mIn.Peek() == Kind::Number) {
+            const JsonNumber number = mIn.Number();
+            long long value = 0;
+            if (number.ToInt64(value) && value >= low && value <= high)
+                return static_cast<int>(value);
+        }
+        Fault(mIn.Path(),
+              "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
     }
 
     unsigned int ReadWord() {
@@ -302,7 +396,72 @@ private:
         return mRecords[record];
     }
 
-    // ---- The header -------------------------------------------------------------------
+    // ---- The top level ----------------------------------------------------------------
+
+    unsigned ReadTopMembers() {
+        unsigned seen = 0;
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            const unsigned member = ReadTopMember(key, seen);
+            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            seen |= member;
+        }
+        return seen;
+    }
+
+    unsigned ReadTopMember(std::string_view key, unsigned seen) {
+        if (key == "format") {
+            ReadFormat();
+            return kFormat;
+        }
+        if (key == "version") {
+            ReadVersion();
+            return kVersion;
+        }
+        if (key == "scene") {
+            mSceneId = ReadId();
+            return kScene;
+        }
+        if (key == "objects") {
+            ReadObjects();
+            return kObjects;
+        }
+        if (key == "connections") {
+            if (seen & kObjects) {
+                ReadConnections();
+            } else {
+                mDeferredConnections = mIn.Here();
+                mKeepFrom = mDeferredConnections->position;
+                mIn.Skip();
+            }
+            return kConnections;
+        }
+        if (key == "definitions" || key == "schemas" || key == "instances" ||
+            key == "searchFolders")
+            throw LibraryFileGiven{};
+        UnknownKey(key);
+    }
+
+    std::size_t FindSceneRecord() const {
+        const std::size_t sceneRecord = mIds.Find(mSceneId);
+        if (sceneRecord == IdTable::kNone)
+            Fault("/scene", "no object has the id " + std::to_string(mSceneId));
+        if (!mRecords[sceneRecord]->Is(KZorScene::ClassId))
+            Fault("/scene", "object " + std::to_string(mSceneId) + " is not a scene");
+        return sceneRecord;
+    }
+
+    SceneDocuments Documents(std::size_t sceneRecord) {
+        SceneDocuments documents;
+        documents.scene = static_cast<KZorScene*>(mRecords[sceneRecord]);
+        documents.documents.push_back(documents.scene);
+        for (std::size_t record : mDocumentRecords)
+            if (record != sceneRecord)
+                documents.documents.push_back(static_cast<KZorDocument*>(mRecords[record]));
+        documents.unknownClasses = mUnknownClassNames;
+        ForgetUnknownClasses();
+        return documents;
+    }
 
     void ReadFormat() {
         const std::string wanted = std::string("not a scene file (the format must be ") +
@@ -342,7 +501,7 @@ private:
 
     /// Hands the pages of text before the next record back to the system: nothing before it is
     /// read again, except a place noted for later (mKeepFrom). The line and column where they
-    /// end are kept for messages.
+    /// end are kept for messages, and the place for CheckText.
     void GiveBack() {
         if (!mGiveBack) return;
         const std::size_t until = std::min(mIn.Offset(), mKeepFrom);
@@ -357,24 +516,26 @@ private:
         mGivenBack = until;
         mGivenBackLine = line;
         mGivenBackColumn = column;
+        mCheckFrom = until == mKeepFrom ? *mDeferredConnections : mIn.Here();
     }
 
-    kZorClassId ClassNamed(std::string_view name) {
-        if (mLastClass.IsValid() && name == mLastClassName) return mLastClass;
-        mLastClassName.assign(name);
-        kZorClassId classId = mManager.FindClass(mLastClassName.c_str());
-        if (!classId.IsValid()) {
+    const NamedClass* ClassNamed(std::string_view name) {
+        for (const NamedClass& known : mClasses)
+            if (known.name == name) return &known;
+        NamedClass& named = mClasses.emplace_back();
+        named.name.assign(name);
+        named.classId = mManager.FindClass(named.name.c_str());
+        if (!named.classId.IsValid()) {
             if (name.empty()) Fault(mIn.Path(), "the class name is empty");
             // Another plug-in's class: its objects are kept as plain objects of that name.
-            classId = mManager.Internal_RegisterZorClass(
-                mLastClassName.c_str(), KZorObject::ClassId, &KZorObject::SdkManagerCreate);
-            if (!classId.IsValid())
+            named.classId = mManager.Internal_RegisterZorClass(
+                named.name.c_str(), KZorObject::ClassId, &KZorObject::SdkManagerCreate);
+            if (!named.classId.IsValid())
                 Fault(mIn.Path(), "unknown class " + Quote(name) + " cannot be kept");
-            mUnknownClasses.push_back(classId);
-            mUnknownClassNames.push_back(mLastClassName);
+            mUnknownClasses.push_back(named.classId);
+            mUnknownClassNames.push_back(named.name);
         }
-        mLastClass = classId;
-        return classId;
+        return &named;
     }
 
     KZorObject* Create(kZorClassId classId) {
@@ -391,103 +552,107 @@ private:
         return object;
     }
 
-    enum List { kProperties, kLayerElements, kLayers, kEntries, kListCount };
-
     void ReadObject() {
         Expect(Kind::Object, "an object record");
         mIn.BeginObject();
-        const std::size_t record = mRecords.size();
-        enum : unsigned {
-            kId = 1,
-            kClass = 2,
-            kName = 4,
-            kReference = 8,
-            kRoot = 16,
-            kListBits = 32  // and the next kListCount bits
-        };
-        unsigned seen = 0;
-        long long id = 0, referenceTo = 0, rootNode = 0;
-        kZorClassId classId;
-        std::string className;
+        ObjectRecord record;
+        record.index = mRecords.size();
         mName.clear();
-        KZorObject* object = nullptr;
-        std::optional<JsonCursor::Place> deferred[kListCount];
         mElements.clear();
         std::string_view key;
         while (mIn.NextMember(key)) {
-            unsigned member = 0;
-            int list = -1;
-            if (key == "id") {
-                member = kId;
-                id = ReadId();
-                const std::size_t taken = mIds.Find(id);
-                if (taken != IdTable::kNone)
-                    Fault(mIn.Path(), "duplicate id " + std::to_string(id) + " (also at /objects/" +
-                                          std::to_string(taken) + ")");
-            } else if (key == "class") {
-                member = kClass;
-                const std::string_view name = ReadString();
-                classId = ClassNamed(name);
-                className.assign(name);
-            } else if (key == "name") {
-                member = kName;
-                mName.assign(ReadString());
-            } else if (key == "referenceTo") {
-                member = kReference;
-                referenceTo = ReadId();
-            } else if (key == "rootNode") {
-                member = kRoot;
-                rootNode = ReadId();
-            } else if (key == "properties") {
-                list = kProperties;
-            } else if (key == "layerElements") {
-                list = kLayerElements;
-            } else if (key == "layers") {
-                list = kLayers;
-            } else if (key == "entries") {
-                list = kEntries;
-            } else {
-                UnknownKey(key);
-            }
-            if (list >= 0) {
-                member = kListBits << list;
-                if (!object && (seen & kClass) && (seen & kName)) object = Create(classId);
-                // Layers name their elements by index, so they wait for the elements.
-                const bool waits = list == kLayers && !(seen & (kListBits << kLayerElements));
-                if (object && !waits && !(seen & member)) {
-                    ReadList(static_cast<List>(list), *object, classId, className);
-                } else {
-                    deferred[list] = mIn.Here();
-                    mIn.Skip();
-                }
-            }
-            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
-            seen |= member;
+            const unsigned member = ReadObjectMember(key, record);
+            if (record.seen & member)
+                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            record.seen |= member;
         }
-        if (!(seen & kId)) Fault(mIn.Path(), "missing \"id\"");
-        if (!(seen & kClass)) Fault(mIn.Path(), "missing \"class\"");
-        if ((seen & kRoot) && !classId.Is(KZorScene::ClassId))
-            Fault(mIn.PathTo("rootNode"), "only a scene has a root node, not a " + className);
-        if (!object) object = Create(classId);
-        mIds.Insert(id, record);
-        mRecords.push_back(object);
-        if (std::any_of(std::begin(deferred), std::end(deferred),
-                        [](const auto& place) { return place.has_value(); })) {
-            const JsonCursor::Place after = mIn.Here();
-            for (int list = 0; list < kListCount; ++list) {
-                if (!deferred[list]) continue;
-                mIn.Return(*deferred[list]);
-                ReadList(static_cast<List>(list), *object, classId, className);
-            }
-            mIn.Return(after);
-        }
-        if (referenceTo) mReferences.push_back(Pending{record, referenceTo});
-        if (rootNode) mRootNodes.push_back(Pending{record, rootNode});
-        if (classId.Is(KZorDocument::ClassId)) mDocumentRecords.push_back(record);
+        FinishObject(record);
     }
 
-    void ReadList(List list, KZorObject& object, kZorClassId classId,
-                  const std::string& className) {
+    /// Reads one member of an object record; gives its flag.
+    unsigned ReadObjectMember(std::string_view key, ObjectRecord& record) {
+        if (key == "id") {
+            record.id = ReadId();
+            const std::size_t taken = mIds.Find(record.id);
+            if (taken != IdTable::kNone)
+                Fault(mIn.Path(), "duplicate id " + std::to_string(record.id) +
+                                      " (also at /objects/" + std::to_string(taken) + ")");
+            return ObjectRecord::kId;
+        }
+        if (key == "class") {
+            record.type = ClassNamed(ReadString());
+            return ObjectRecord::kClass;
+        }
+        if (key == "name") {
+            mName.assign(ReadString());
+            return ObjectRecord::kName;
+        }
+        if (key == "referenceTo") {
+            record.referenceTo = ReadId();
+            return ObjectRecord::kReference;
+        }
+        if (key == "rootNode") {
+            record.rootNode = ReadId();
+            return ObjectRecord::kRoot;
+        }
+        static constexpr std::string_view kLists[kListCount] = {"properties", "layerElements",
+                                                                "layers", "entries"};
+        for (int list = 0; list < kListCount; ++list)
+            if (key == kLists[list]) return ReadOrDeferList(static_cast<List>(list), record);
+        UnknownKey(key);
+    }
+
+    /// A list is read once the object can be made (its class and name are known), and layers
+    /// once their elements are read; until then its place is noted.
+    unsigned ReadOrDeferList(List list, ObjectRecord& record) {
+        const unsigned member = ObjectRecord::kListBits << list;
+        const unsigned classAndName = ObjectRecord::kClass | ObjectRecord::kName;
+        if (!record.object && (record.seen & classAndName) == classAndName)
+            record.object = Create(record.type->classId);
+        const bool waits =
+            list == kLayers && !(record.seen & (ObjectRecord::kListBits << kLayerElements));
+        if (record.object && !waits && !(record.seen & member)) {
+            ReadList(list, record);
+        } else {
+            record.deferred[list] = mIn.Here();
+            mIn.Skip();
+        }
+        return member;
+    }
+
+    void FinishObject(ObjectRecord& record) {
+        if (!(record.seen & ObjectRecord::kId)) Fault(mIn.Path(), "missing \"id\"");
+        if (!(record.seen & ObjectRecord::kClass)) Fault(mIn.Path(), "missing \"class\"");
+        const kZorClassId classId = record.type->classId;
+        if ((record.seen & ObjectRecord::kRoot) && !classId.Is(KZorScene::ClassId))
+            Fault(mIn.PathTo("rootNode"),
+                  "only a scene has a root node, not a " + record.type->name);
+        if (!record.object) record.object = Create(classId);
+        mIds.Insert(record.id, record.index);
+        mRecords.push_back(record.object);
+        ReadDeferredLists(record);
+        if (record.referenceTo) mReferences.push_back(Pending{record.index, record.referenceTo});
+        if (record.rootNode) mRootNodes.push_back(Pending{record.index, record.rootNode});
+        if (classId.Is(KZorDocument::ClassId)) mDocumentRecords.push_back(record.index);
+    }
+
+    void ReadDeferredLists(ObjectRecord& record) {
+        if (std::none_of(std::begin(record.deferred), std::end(record.deferred),
+                         [](const auto& place) { return place.has_value(); }))
+            return;
+        const JsonCursor::Place after = mIn.Here();
+        for (int list = 0; list < kListCount; ++list) {
+            if (!record.deferred[list]) continue;
+            mIn.Return(*record.deferred[list]);
+            ReadList(static_cast<List>(list), record);
+        }
+        mIn.Return(after);
+    }
+
+    void ReadList(List list, const ObjectRecord& record) {
+        KZorObject& object = *record.object;
+        const kZorClassId classId = record.type->classId;
+        const std::string& className = record.type->name;
         switch (list) {
             case kProperties: ReadProperties(object, className); break;
             case kLayerElements:
@@ -515,19 +680,17 @@ private:
         Expect(Kind::Array, "an array");
         mIn.BeginArray();
         mListed.Clear();
+        mParents.Clear();
         while (mIn.NextItem()) ReadProperty(object, className);
     }
 
     KZorDataType TypeNamed(std::string_view name) {
-        if (mLastType.IsValid() && name == mLastTypeName) return mLastType;
-        mLastTypeName.assign(name);
-        mLastType = KZorDataType::FindByName(mLastTypeName.c_str());
-        if (!mLastType.IsValid()) Fault(mIn.Path(), "unknown data type " + Quote(name));
-        return mLastType;
-    }
-
-    void ReadPropertyValue(const KZorDataType& type, PropertyValue& value) {
-        value = detail::DecodeValue(mIn, type);
+        for (const auto& [known, type] : mTypes)
+            if (known == name) return type;
+        const KZorDataType type = KZorDataType::FindByName(std::string(name).c_str());
+        if (!type.IsValid()) Fault(mIn.Path(), "unknown data type " + Quote(name));
+        mTypes.emplace_back(std::string(name), type);
+        return type;
     }
 
     void ReadPropertyItems(const KZorDataType& type) {
@@ -549,122 +712,152 @@ private:
     void ReadProperty(KZorObject& object, const std::string& className) {
         Expect(Kind::Object, "a property object");
         mIn.BeginObject();
-        enum : unsigned {
-            kPath = 1,
-            kType = 2,
-            kLabel = 4,
-            kValue = 8,
-            kFlags = 16,
-            kAssetFlags = 32,
-            kArray = 64
-        };
-        unsigned seen = 0;
-        std::string_view path;
-        bool pathStable = true;
-        KZorDataType type;
+        PropertyRecord record;
         mLabel.clear();
-        unsigned int flags = 0, assetFlags = 0;
-        PropertyValue value;
         mItems.clear();
-        std::optional<JsonCursor::Place> deferredValue, deferredArray;
         std::string_view key;
         while (mIn.NextMember(key)) {
-            unsigned member = 0;
-            if (key == "path") {
-                member = kPath;
-                path = ReadString();
-                pathStable =
-                    path.data() >= mText.data() && path.data() < mText.data() + mText.size();
-                if (!pathStable) path = mEscapedPath.assign(path);
-                if (path.empty() || path.front() == '|' || path.back() == '|' ||
-                    path.find("||") != std::string_view::npos)
-                    Fault(mIn.Path(), "property path " + Quote(path) + " has an empty level");
-            } else if (key == "type") {
-                member = kType;
-                type = TypeNamed(ReadString());
-            } else if (key == "label") {
-                member = kLabel;
-                mLabel.assign(ReadString());
-            } else if (key == "flags") {
-                member = kFlags;
-                flags = ReadWord();
-            } else if (key == "assetFlags") {
-                member = kAssetFlags;
-                assetFlags = ReadWord();
-            } else if (key == "value" || key == "array") {
-                const bool isValue = key == "value";
-                member = isValue ? kValue : kArray;
-                if (seen & member) {
-                    // Given twice: refused below.
-                } else if (!(seen & kType)) {
-                    (isValue ? deferredValue : deferredArray) = mIn.Here();
-                    mIn.Skip();
-                } else if (isValue) {
-                    ReadPropertyValue(type, value);
-                } else {
-                    ReadPropertyItems(type);
-                }
-            } else {
-                UnknownKey(key);
-            }
-            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
-            seen |= member;
+            const unsigned member = ReadPropertyMember(key, record);
+            if (record.seen & member)
+                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            record.seen |= member;
         }
-        if (!(seen & kPath)) Fault(mIn.Path(), "missing \"path\"");
-        if (!(seen & kType)) Fault(mIn.Path(), "missing \"type\"");
-        if (deferredValue || deferredArray) {
-            const JsonCursor::Place after = mIn.Here();
-            if (deferredValue) {
-                mIn.Return(*deferredValue);
-                ReadPropertyValue(type, value);
-            }
-            if (deferredArray) {
-                mIn.Return(*deferredArray);
-                ReadPropertyItems(type);
-            }
-            mIn.Return(after);
-        }
-        if (!mListed.Add(path, pathStable))
-            Fault(mIn.PathTo("path"), "property " + Quote(path) + " is listed twice");
+        if (!(record.seen & PropertyRecord::kPath)) Fault(mIn.Path(), "missing \"path\"");
+        if (!(record.seen & PropertyRecord::kType)) Fault(mIn.Path(), "missing \"type\"");
+        ReadDeferredValues(record);
+        if (!mListed.Add(record.path, record.pathStable))
+            Fault(mIn.PathTo("path"), "property " + Quote(record.path) + " is listed twice");
+        KZorProperty property = MakeProperty(object, className, record);
+        SetContents(property, record);
+    }
 
-        const std::size_t bar = path.rfind('|');
-        KZorProperty parent;
-        if (bar != std::string_view::npos) {
-            mParentPath.assign(path.substr(0, bar));
-            parent = object.FindPropertyHierarchical(mParentPath.c_str(), true);
-            if (!parent.IsValid())
-                Fault(mIn.PathTo("path"),
-                      "the parent property " + Quote(mParentPath) + " is not defined before it");
+    /// Reads one member of a property record; gives its flag.
+    unsigned ReadPropertyMember(std::string_view key, PropertyRecord& record) {
+        if (key == "path") {
+            ReadPath(record);
+            return PropertyRecord::kPath;
         }
+        if (key == "type") {
+            record.type = TypeNamed(ReadString());
+            return PropertyRecord::kType;
+        }
+        if (key == "label") {
+            mLabel.assign(ReadString());
+            return PropertyRecord::kLabel;
+        }
+        if (key == "flags") {
+            record.flags = ReadWord();
+            return PropertyRecord::kFlags;
+        }
+        if (key == "assetFlags") {
+            record.assetFlags = ReadWord();
+            return PropertyRecord::kAssetFlags;
+        }
+        if (key == "value" || key == "array") {
+            const bool isValue = key == "value";
+            const unsigned member = isValue ? PropertyRecord::kValue : PropertyRecord::kArray;
+            if (record.seen & member) {
+                // Given twice: refused by the caller.
+            } else if (!(record.seen & PropertyRecord::kType)) {
+                (isValue ? record.deferredValue : record.deferredArray) = mIn.Here();
+                mIn.Skip();
+            } else if (isValue) {
+                record.value = detail::DecodeValue(mIn, record.type);
+            } else {
+                ReadPropertyItems(record.type);
+            }
+            return member;
+        }
+        UnknownKey(key);
+    }
+
+    void ReadPath(PropertyRecord& record) {
+        std::string_view path = ReadString();
+        record.pathStable =
+            path.data() >= mText.data() && path.data() < mText.data() + mText.size();
+        if (!record.pathStable) path = mEscapedPath.assign(path);
+        // Every level named: no bar at either end, none right after another.
+        record.lastBar = std::string_view::npos;
+        bool emptyLevel = path.empty() || path.back() == '|';
+        for (std::size_t bar = path.find('|'); bar != std::string_view::npos && !emptyLevel;
+             bar = path.find('|', bar + 1)) {
+            emptyLevel = bar == 0 || path[bar + 1] == '|';
+            record.lastBar = bar;
+        }
+        if (emptyLevel) Fault(mIn.Path(), "property path " + Quote(path) + " has an empty level");
+        record.path = path;
+    }
+
+    /// A value or items given before the data type are read now that it is known.
+    void ReadDeferredValues(PropertyRecord& record) {
+        if (!record.deferredValue && !record.deferredArray) return;
+        const JsonCursor::Place after = mIn.Here();
+        if (record.deferredValue) {
+            mIn.Return(*record.deferredValue);
+            record.value = detail::DecodeValue(mIn, record.type);
+        }
+        if (record.deferredArray) {
+            mIn.Return(*record.deferredArray);
+            ReadPropertyItems(record.type);
+        }
+        mIn.Return(after);
+    }
+
+    KZorProperty MakeProperty(KZorObject& object, const std::string& className,
+                              const PropertyRecord& record) {
+        const std::string_view path = record.path;
+        const std::size_t bar = record.lastBar;
         mPropertyName.assign(bar == std::string_view::npos ? path : path.substr(bar + 1));
         bool found = false;
-        KZorProperty property = bar == std::string_view::npos
-                                    ? KZorProperty::Create(&object, mPropertyName.c_str(), type,
-                                                           mLabel.c_str(), true, &found)
-                                    : KZorProperty::Create(parent, mPropertyName.c_str(), type,
-                                                           mLabel.c_str(), true, &found);
+        KZorProperty property;
+        if (bar == std::string_view::npos) {
+            property = KZorProperty::Create(&object, mPropertyName.c_str(), record.type,
+                                            mLabel.c_str(), true, &found);
+        } else {
+            const KZorProperty parent = ParentOf(object, path.substr(0, bar), record.pathStable);
+            property = KZorProperty::Create(parent, mPropertyName.c_str(), record.type,
+                                            mLabel.c_str(), true, &found);
+        }
         if (!property.IsValid())
             Fault(mIn.Path(), "property " + Quote(path) + " cannot be created");
-        if (found && property.GetPropertyDataType() != type)
+        if (found && property.GetPropertyDataType() != record.type)
             Fault(mIn.PathTo("type"), "a " + className + " has the property " + Quote(path) +
                                           " with data type " +
                                           Quote(property.GetPropertyDataType().GetName()));
-        if ((seen & kValue) && !detail::WriteValue(property, value))
-            Fault(mIn.PathTo("value"), "the value cannot be written to " + Quote(path));
+        mParents.NoteMade(path, record.pathStable, property);
+        return property;
+    }
+
+    KZorProperty ParentOf(KZorObject& object, std::string_view parentPath, bool stable) {
+        KZorProperty parent = mParents.Find(parentPath);
+        if (parent.IsValid()) return parent;
+        mParentPath.assign(parentPath);
+        parent = object.FindPropertyHierarchical(mParentPath.c_str(), true);
+        if (!parent.IsValid())
+            Fault(mIn.PathTo("path"),
+                  "the parent property " + Quote(mParentPath) + " is not defined before it");
+        mParents.NoteParent(parentPath, stable, parent);
+        return parent;
+    }
+
+    void SetContents(KZorProperty& property, const PropertyRecord& record) {
+        if ((record.seen & PropertyRecord::kValue) && !detail::WriteValue(property, record.value))
+            Fault(mIn.PathTo("value"), "the value cannot be written to " + Quote(record.path));
         // Only the flags that differ are changed: most properties have none.
+        const unsigned int flags = record.flags;
         for (unsigned int differ = property.GetFlags() ^ flags; differ != 0; differ &= differ - 1) {
             const unsigned int flag = differ & (~differ + 1);
             property.ModifyFlag(flag, (flags & flag) != 0);
         }
-        if (property.GetTesselPropFlags() != assetFlags) property.SetTesselPropFlags(assetFlags);
-        if (seen & kArray) {
-            property.SetArraySize(static_cast<int>(mItems.size()), false);
-            for (std::size_t i = 0; i < mItems.size(); ++i) {
-                KZorProperty item = property.GetArrayItem(static_cast<int>(i));
-                if (!detail::WriteValue(item, mItems[i]))
-                    Fault(mIn.PathTo("array") + "/" + std::to_string(i),
-                          "the value cannot be written to an item of " + Quote(path));
-            }
+        if (property.GetTesselPropFlags() != record.assetFlags)
+            property.SetTesselPropFlags(record.assetFlags);
+        if (!(record.seen & PropertyRecord::kArray)) return;
+        property.SetArraySize(static_cast<int>(mItems.size()), false);
+        for (std::size_t i = 0; i < mItems.size(); ++i) {
+            KZorProperty item = property.GetArrayItem(static_cast<int>(i));
+            if (!detail::WriteValue(item, mItems[i]))
+                Fault(mIn.PathTo("array") + "/" + std::to_string(i),
+                      "the value cannot be written to an item of " + Quote(record.path));
         }
     }
 
@@ -799,47 +992,58 @@ private:
     void ReadConnection() {
         Expect(Kind::Object, "a connection object");
         mIn.BeginObject();
-        enum : unsigned { kSrc = 1, kDst = 2, kSrcProperty = 4, kDstProperty = 8, kType = 16 };
-        unsigned seen = 0;
-        long long sourceId = 0, destinationId = 0;
-        KZorObject* source = nullptr;
-        KZorObject* destination = nullptr;
-        int type = 0;
+        ConnectionRecord record;
         std::string_view key;
         while (mIn.NextMember(key)) {
-            unsigned member = 0;
-            if (key == "src") {
-                member = kSrc;
-                sourceId = ReadId();
-                source = Known(sourceId);
-            } else if (key == "dst") {
-                member = kDst;
-                destinationId = ReadId();
-                destination = Known(destinationId);
-            } else if (key == "srcProperty") {
-                member = kSrcProperty;
-                mSourcePath.assign(ReadString());
-            } else if (key == "dstProperty") {
-                member = kDstProperty;
-                mDestinationPath.assign(ReadString());
-            } else if (key == "type") {
-                member = kType;
-                type = ReadSmallInteger(0, 1);
-            } else {
-                UnknownKey(key);
-            }
-            if (seen & member) Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
-            seen |= member;
+            const unsigned member = ReadConnectionMember(key, record);
+            if (record.seen & member)
+                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            record.seen |= member;
         }
-        if (!(seen & kSrc)) Fault(mIn.Path(), "missing \"src\"");
-        if (!(seen & kDst)) Fault(mIn.Path(), "missing \"dst\"");
-        const bool fromProperty = (seen & kSrcProperty) && !mSourcePath.empty();
-        if (fromProperty && type != 0)
+        if (!(record.seen & ConnectionRecord::kSrc)) Fault(mIn.Path(), "missing \"src\"");
+        if (!(record.seen & ConnectionRecord::kDst)) Fault(mIn.Path(), "missing \"dst\"");
+        Connect(record);
+    }
+
+    /// Reads one member of a connection record; gives its flag.
+    unsigned ReadConnectionMember(std::string_view key, ConnectionRecord& record) {
+        if (key == "src") {
+            record.sourceId = ReadId();
+            record.source = Known(record.sourceId);
+            return ConnectionRecord::kSrc;
+        }
+        if (key == "dst") {
+            record.destinationId = ReadId();
+            record.destination = Known(record.destinationId);
+            return ConnectionRecord::kDst;
+        }
+        if (key == "srcProperty") {
+            mSourcePath.assign(ReadString());
+            return ConnectionRecord::kSrcProperty;
+        }
+        if (key == "dstProperty") {
+            mDestinationPath.assign(ReadString());
+            return ConnectionRecord::kDstProperty;
+        }
+        if (key == "type") {
+            record.type = ReadSmallInteger(0, 1);
+            return ConnectionRecord::kType;
+        }
+        UnknownKey(key);
+    }
+
+    void Connect(const ConnectionRecord& record) {
+        const bool fromProperty =
+            (record.seen & ConnectionRecord::kSrcProperty) && !mSourcePath.empty();
+        if (fromProperty && record.type != 0)
             Fault(mIn.PathTo("type"), "only connections from an object have a connection type");
+        // A connection from the object itself needs no property of its source.
         const KZorProperty sourceEnd =
-            EndOf(*source, sourceId, fromProperty, mSourcePath, "srcProperty");
+            fromProperty ? EndOf(*record.source, record.sourceId, true, mSourcePath, "srcProperty")
+                         : KZorProperty();
         KZorProperty destinationEnd =
-            EndOf(*destination, destinationId, (seen & kDstProperty) && !mDestinationPath.empty(),
+            EndOf(*record.destination, record.destinationId,
+                  (record.seen & ConnectionRecord::kDstProperty) && !mDestinationPath.empty(),
                   mDestinationPath, "dstProperty");
         // Connecting a pair again changes nothing; the list not growing shows it.
         bool connected = false, added = false;
@@ -849,8 +1053,8 @@ private:
             added = destinationEnd.GetSrcPropertyCount() > before;
         } else {
             const int before = destinationEnd.GetSrcObjectCount();
-            connected =
-                destinationEnd.ConnectSrcObject(source, static_cast<EZorConnectionType>(type));
+            connected = destinationEnd.ConnectSrcObject(
+                record.source, static_cast<EZorConnectionType>(record.type));
             added = destinationEnd.GetSrcObjectCount() > before;
         }
         if (!connected) Fault(mIn.Path(), "the connection cannot be made");
@@ -886,11 +1090,13 @@ private:
     std::vector<kZorClassId> mUnknownClasses;
     std::vector<std::string> mUnknownClassNames;
 
+    std::optional<JsonCursor::Place> mDeferredConnections;  // connections before the objects
+    std::optional<JsonCursor::Place> mCheckFrom;  // where CheckText starts (text given back)
+
     // Reused from record to record, so reading allocates nothing per record in the usual case.
-    kZorClassId mLastClass;
-    std::string mLastClassName;
-    KZorDataType mLastType;
-    std::string mLastTypeName;
+    std::deque<NamedClass> mClasses;
+    std::vector<std::pair<std::string, KZorDataType>> mTypes;
+    ParentCache mParents;
     std::string mName;
     std::string mLabel;
     std::string mEscapedPath;
@@ -920,6 +1126,8 @@ SceneDocuments LoadText(KZorSdkManager& manager, std::string_view text,
             return reader.Read();
         } catch (...) {
             reader.Undo();
+            // A fault of the text itself, wherever it is, is reported before any other.
+            reader.CheckText();
             throw;
         }
     } catch (const SyntaxFault& fault) {

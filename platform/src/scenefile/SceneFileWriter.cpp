@@ -20,14 +20,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <queue>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "SceneFileFormat.h"
 #include "SceneFileOutput.h"
@@ -40,18 +37,37 @@ using namespace zorsdk_cm_infra;
 using detail::EncodeInteger;
 using detail::EncodeString;
 using detail::Quote;
+using detail::TextOutput;
 
 namespace {
 
 namespace assets = velorin::platform::assets;
 
-/// Objects of asset libraries have their own files and are never written into a scene file.
-/// Scenes hold a few C++ types and documents over many objects, so the answers of the casts are
-/// kept per dynamic type and per document.
-class AssetObjects {
+/// What the writer needs to know of an object's C++ type: whether it belongs to an asset
+/// library (whose objects have their own files and are never written into a scene file), and
+/// which of the records with lists of their own it is. Scenes hold a few C++ types and
+/// documents over many objects, so the answers of the casts are kept per dynamic type (by the
+/// address of its type information: a type seen through two addresses is only asked twice)
+/// and per document.
+class ObjectKinds {
 public:
-    bool Contains(const KZorObject& object) {
-        if (IsAssetType(object)) return true;
+    enum Kind : unsigned {
+        kAssetObject = 1,
+        kScene = 2,
+        kLayerContainer = 4,
+        kBindingTable = 8,
+    };
+
+    unsigned Of(const KZorObject& object) {
+        const std::type_info* type = &typeid(object);
+        for (const auto& [known, kind] : mTypes)
+            if (known == type) return kind;
+        mTypes.emplace_back(type, Classify(object));
+        return mTypes.back().second;
+    }
+
+    bool IsAssetObject(const KZorObject& object) {
+        if (Of(object) & kAssetObject) return true;
         const KZorDocument* document = object.GetDocument();
         if (!document) return false;
         const auto found = mLibraryDocuments.find(document);
@@ -62,18 +78,19 @@ public:
     }
 
 private:
-    bool IsAssetType(const KZorObject& object) {
-        const std::type_index type(typeid(object));
-        const auto found = mAssetTypes.find(type);
-        if (found != mAssetTypes.end()) return found->second;
-        const bool asset = dynamic_cast<const assets::IAssetInstance*>(&object) ||
-                           dynamic_cast<const assets::IAssetDefinition*>(&object) ||
-                           dynamic_cast<const assets::IAssetLibrary*>(&object);
-        mAssetTypes.emplace(type, asset);
-        return asset;
+    static unsigned Classify(const KZorObject& object) {
+        unsigned kind = 0;
+        if (dynamic_cast<const assets::IAssetInstance*>(&object) ||
+            dynamic_cast<const assets::IAssetDefinition*>(&object) ||
+            dynamic_cast<const assets::IAssetLibrary*>(&object))
+            kind |= kAssetObject;
+        if (dynamic_cast<const KZorScene*>(&object)) kind |= kScene;
+        if (dynamic_cast<const KZorLayerContainer*>(&object)) kind |= kLayerContainer;
+        if (dynamic_cast<const KZorBindingTableBase*>(&object)) kind |= kBindingTable;
+        return kind;
     }
 
-    std::unordered_map<std::type_index, bool> mAssetTypes;
+    std::vector<std::pair<const std::type_info*, unsigned>> mTypes;
     std::unordered_map<const KZorDocument*, bool> mLibraryDocuments;
 };
 
@@ -126,7 +143,9 @@ struct Connection {
 };
 static_assert(sizeof(Connection) <= 40, "a connection record stays small");
 
-/// Connections by their two ends, in an open-addressing table of indices into the list.
+/// Connections by their two ends, in an open-addressing table of indices into the list. A
+/// slot holds part of the hash beside the index, so that a probe past another connection
+/// compares the slot alone and never reaches that connection's record.
 class ConnectionTable {
 public:
     ChunkedList<Connection> connections;
@@ -135,52 +154,61 @@ public:
     std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
                                         const KZorPropertyData* destination) {
         if (2 * (connections.size() + 1) > mSlots.size()) Grow();
+        const std::uint64_t hash = Hash(source, destination);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
         const std::size_t mask = mSlots.size() - 1;
-        for (std::size_t slot = Hash(source, destination) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t entry = mSlots[slot];
-            if (entry == 0) {
-                connections.emplace_back();
-                connections.back().source = source;
-                connections.back().destination = destination;
-                mSlots[slot] = static_cast<std::uint32_t>(connections.size());
-                return {static_cast<std::uint32_t>(connections.size() - 1), true};
+        for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+            Slot& slot = mSlots[at];
+            if (slot.entry == 0) {
+                Connection& c = connections.emplace_back();
+                c.source = source;
+                c.destination = destination;
+                slot = Slot{tag, static_cast<std::uint32_t>(connections.size())};
+                return {slot.entry - 1, true};
             }
-            const Connection& c = connections[entry - 1];
-            if (c.source == source && c.destination == destination) return {entry - 1, false};
+            if (slot.tag != tag) continue;
+            const Connection& c = connections[slot.entry - 1];
+            if (c.source == source && c.destination == destination) return {slot.entry - 1, false};
         }
     }
 
     /// The table is only needed while gathering.
-    void Release() { std::vector<std::uint32_t>().swap(mSlots); }
+    void Release() { std::vector<Slot>().swap(mSlots); }
 
 private:
-    static std::size_t Hash(const void* a, const void* b) {
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t entry = 0;  // the connection's index plus one; 0: free
+    };
+
+    static std::uint64_t Hash(const void* a, const void* b) {
         auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a));
         auto y = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
         std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL + (x << 6));
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 32;
-        return static_cast<std::size_t>(h);
+        return h;
     }
 
     void Grow() {
-        std::vector<std::uint32_t> slots(std::max<std::size_t>(64, mSlots.size() * 2), 0);
+        std::vector<Slot> slots(std::max<std::size_t>(64, mSlots.size() * 2));
         const std::size_t mask = slots.size() - 1;
         for (std::size_t i = 0; i < connections.size(); ++i) {
-            std::size_t slot = Hash(connections[i].source, connections[i].destination) & mask;
-            while (slots[slot] != 0) slot = (slot + 1) & mask;
-            slots[slot] = static_cast<std::uint32_t>(i + 1);
+            const std::uint64_t hash = Hash(connections[i].source, connections[i].destination);
+            std::size_t at = static_cast<std::size_t>(hash) & mask;
+            while (slots[at].entry != 0) at = (at + 1) & mask;
+            slots[at] =
+                Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
         }
         mSlots.swap(slots);
     }
 
-    std::vector<std::uint32_t> mSlots;
+    std::vector<Slot> mSlots;
 };
 
-/// The ids of the objects met by the walk, in an open-addressing table: -1 for objects that are
-/// not written (so that each is looked at once), 0 for objects not met yet.
-class ObjectIds {
+/// Ids by object address, in an open-addressing table.
+class IdsByAddress {
 public:
     int Find(const KZorObject* object) const {
         if (mSlots.empty()) return 0;
@@ -229,74 +257,293 @@ private:
     std::size_t mCount = 0;
 };
 
-/// The hierarchical names of one object's properties, to refuse two of one name. The strings
-/// are kept from object to object and assigned again, so that checking allocates nothing once
-/// they have grown to the longest paths met.
-class NameCheck {
+/// The ids of the objects met by the walk: -1 for objects that are not written (so that each
+/// is looked at once), 0 for objects not met yet. The SDK's unique ids count up as objects are
+/// made, so the objects of a scene cover a dense range of them, and objects made together
+/// (a material and its textures) sit side by side: the ids live in a flat table over that
+/// range. A range far wider than the objects met (a scene of objects of very different ages)
+/// moves them to a table by address for good.
+class ObjectIds {
 public:
-    bool Add(const std::string& path) {
-        if (mSet.empty()) {
-            for (std::size_t i = 0; i < mUsed; ++i)
-                if (mNames[i] == path) return false;
-            if (mUsed < mNames.size())
-                mNames[mUsed].assign(path);
-            else
-                mNames.push_back(path);
-            ++mUsed;
-            if (mUsed > kLinearLimit)
-                mSet.insert(mNames.begin(), mNames.begin() + static_cast<std::ptrdiff_t>(mUsed));
-            return true;
-        }
-        return mSet.insert(path).second;
+    /// written: the writer's objects by id - 1, which the table keeps ids of.
+    explicit ObjectIds(const std::vector<const KZorObject*>& written) : mWritten(written) {}
+
+    int Find(const KZorObject* object) const {
+        return mByAddress ? mByAddress->Find(object) : FindDense(object);
     }
-    void Clear() {
-        mUsed = 0;
-        // Clearing a set costs its bucket count: a large one is dropped instead.
-        if (!mSet.empty()) std::unordered_set<std::string>().swap(mSet);
+
+    void Insert(const KZorObject* object, int id) {
+        if (id < 0) mUnwritten.push_back(object);
+        if (!mByAddress && !Cover(object->GetUniqueID())) MoveToAddresses();
+        if (mByAddress)
+            mByAddress->Insert(object, id);
+        else
+            mDense[static_cast<std::size_t>(object->GetUniqueID() - mBase)] = id;
     }
 
 private:
-    static constexpr std::size_t kLinearLimit = 16;
-    std::vector<std::string> mNames;  // the first mUsed are this object's
+    /// Widens the flat table to hold unique, at least doubling it; false when it would grow
+    /// far beyond the objects it holds.
+    bool Cover(std::uint64_t unique) {
+        const std::uint64_t size = mDense.size();
+        if (size == 0) mBase = unique;
+        if (unique >= mBase && unique - mBase < size) return true;
+        const std::uint64_t low = std::min(unique, mBase);
+        const std::uint64_t high = std::max(unique + 1, mBase + size);
+        const std::uint64_t objects = mWritten.size() + mUnwritten.size() + 1;
+        const std::uint64_t limit = 8 * objects + 4096;
+        if (high - low > limit) return false;
+        const std::uint64_t grown = std::min(std::max(high - low, 2 * size), limit);
+        // Grow toward the side that unique lies on.
+        const std::uint64_t base = unique < mBase ? std::max(high, grown) - grown : mBase;
+        std::vector<int> dense(static_cast<std::size_t>(grown), 0);
+        std::copy(mDense.begin(), mDense.end(),
+                  dense.begin() + static_cast<std::ptrdiff_t>(mBase - base));
+        mDense.swap(dense);
+        mBase = base;
+        return true;
+    }
+
+    int FindDense(const KZorObject* object) const {
+        const std::uint64_t unique = object->GetUniqueID();
+        if (unique < mBase || unique - mBase >= mDense.size()) return 0;
+        return mDense[static_cast<std::size_t>(unique - mBase)];
+    }
+
+    /// Moves every id held so far (not yet the one being inserted) to a table by address.
+    void MoveToAddresses() {
+        auto byAddress = std::make_unique<IdsByAddress>();
+        for (std::size_t i = 0; i < mWritten.size(); ++i)
+            if (FindDense(mWritten[i]) > 0) byAddress->Insert(mWritten[i], static_cast<int>(i) + 1);
+        for (const KZorObject* object : mUnwritten)
+            if (FindDense(object) < 0) byAddress->Insert(object, -1);
+        mByAddress = std::move(byAddress);
+        std::vector<int>().swap(mDense);
+    }
+
+    const std::vector<const KZorObject*>& mWritten;
+    std::vector<const KZorObject*> mUnwritten;
+    std::vector<int> mDense;  // ids by unique id - mBase
+    std::uint64_t mBase = 0;
+    std::unique_ptr<IdsByAddress> mByAddress;
+};
+
+/// The hierarchical names of one object's properties, built as the properties are written:
+/// a property's path is its parent's, kept from a moment before, with its name, so that no
+/// path is spelt out by walking up the tree (and allocated) once per property. The strings
+/// are kept from object to object and assigned again. Two properties of one path are refused:
+/// the few paths of most objects are compared one by one; past a handful, through an
+/// open-addressing table of their hashes, whose slots carry the number of the object they were
+/// filled for, so that moving on to the next object clears nothing.
+class PropertyPaths {
+public:
+    /// Starts the next object.
+    void Clear() {
+        mUsed = 0;
+        mChain.clear();
+        ++mObject;
+    }
+
+    /// The path of the object's next property; false when the object has that path already.
+    bool Add(const KZorProperty& property, const std::string& name) {
+        if (mUsed == mPaths.size()) mPaths.emplace_back();
+        std::string& path = mPaths[mUsed];
+        const KZorProperty parent = property.GetParent();
+        if (parent.IsRoot()) {
+            mChain.clear();
+            path.assign(name);
+        } else {
+            // The chain holds the last property written and its ancestors.
+            while (!mChain.empty() && mChain.back().first != parent.GetData()) mChain.pop_back();
+            if (mChain.empty()) {
+                path.assign(property.GetHierarchicalName().Str());
+            } else {
+                path.assign(mPaths[mChain.back().second]);
+                path += '|';
+                path += name;
+            }
+        }
+        if (IsTaken(path)) return false;
+        mChain.emplace_back(property.GetData(), static_cast<std::uint32_t>(mUsed++));
+        return true;
+    }
+
+    /// The path Add gave last.
+    const std::string& Last() const { return mPaths[mUsed - 1]; }
+    /// The path Add refused last.
+    const std::string& Refused() const { return mPaths[mUsed]; }
+
+private:
+    static constexpr std::size_t kLinearLimit = 8;
+
+    struct Slot {
+        std::size_t hash = 0;
+        std::uint32_t object = 0;  // the object it was filled for; 0 for none
+        std::uint32_t index = 0;   // into mPaths
+    };
+
+    /// Whether an earlier path of the object equals mPaths[mUsed]; notes it when not.
+    bool IsTaken(const std::string& path) {
+        if (mUsed < kLinearLimit) {
+            for (std::size_t i = 0; i < mUsed; ++i)
+                if (mPaths[i] == path) return true;
+            return false;
+        }
+        if (mUsed == kLinearLimit)
+            for (std::uint32_t i = 0; i < kLinearLimit; ++i) Place(HashOf(mPaths[i]), i);
+        const std::size_t hash = HashOf(path);
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t at = hash & mask; mSlots[at].object == mObject; at = (at + 1) & mask)
+            if (mSlots[at].hash == hash && mPaths[mSlots[at].index] == path) return true;
+        Place(hash, static_cast<std::uint32_t>(mUsed));
+        return false;
+    }
+
+    static std::size_t HashOf(const std::string& path) {
+        return std::hash<std::string_view>()(path);
+    }
+
+    void Place(std::size_t hash, std::uint32_t index) {
+        if (2 * (std::size_t(index) + 1) > mSlots.size()) Grow();
+        Fill(hash, index);
+    }
+
+    void Fill(std::size_t hash, std::uint32_t index) {
+        const std::size_t mask = mSlots.size() - 1;
+        std::size_t at = hash & mask;
+        while (mSlots[at].object == mObject) at = (at + 1) & mask;
+        mSlots[at] = Slot{hash, mObject, index};
+    }
+
+    void Grow() {
+        std::vector<Slot> slots(std::max<std::size_t>(64, mSlots.size() * 2));
+        slots.swap(mSlots);
+        for (const Slot& slot : slots)
+            if (slot.object == mObject) Fill(slot.hash, slot.index);
+    }
+
+    std::vector<std::string> mPaths;  // the first mUsed are the object's, in the order added
     std::size_t mUsed = 0;
-    std::unordered_set<std::string> mSet;
+    std::vector<std::pair<const KZorPropertyData*, std::uint32_t>> mChain;  // record, path
+    std::vector<Slot> mSlots;
+    std::uint32_t mObject = 1;
+};
+
+/// Hands out the connections in a topological order of "comes before the next entry of the
+/// same list", taking the earliest-gathered connection whenever several are free. Those free
+/// from the start are taken by a scan in index order. Placing a connection mostly frees the
+/// next one gathered, which is then the earliest free: the connection freed last is held
+/// aside, and only the others wait in a heap.
+class ConnectionOrdering {
+public:
+    explicit ConnectionOrdering(ChunkedList<Connection>& connections)
+        : mConnections(connections), mPlaced(connections.size(), false) {}
+
+    std::vector<std::uint32_t> Order() {
+        std::vector<std::uint32_t> order;
+        order.reserve(mConnections.size());
+        while (order.size() < mConnections.size()) {
+            const std::uint32_t c = Next();
+            mPlaced[c] = true;
+            order.push_back(c);
+            const Connection& placed = mConnections[c];
+            for (std::uint8_t k = 0; k < placed.nextCount; ++k) {
+                const std::uint32_t n = placed.next[k];
+                if (--mConnections[n].blockers == 0 && !mPlaced[n]) Free(n);
+            }
+        }
+        return order;
+    }
+
+private:
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+    void Free(std::uint32_t c) {
+        if (mHeld != kNone) mFreed.push(std::max(mHeld, c));
+        mHeld = mHeld == kNone ? c : std::min(mHeld, c);
+    }
+
+    /// The earliest free connection not placed yet. A connection can be both scanned and
+    /// freed; whichever way it is taken, the other finds it placed and drops it.
+    std::uint32_t Next() {
+        const std::size_t count = mConnections.size();
+        while (mScan < count && (mPlaced[mScan] || mConnections[mScan].blockers != 0)) ++mScan;
+        while (!mFreed.empty() && mPlaced[mFreed.top()]) mFreed.pop();
+        if (mHeld != kNone && mPlaced[mHeld]) mHeld = kNone;
+        std::size_t earliest = mScan;
+        if (mHeld != kNone && mHeld < earliest) earliest = mHeld;
+        if (!mFreed.empty() && mFreed.top() < earliest) {
+            earliest = mFreed.top();
+            mFreed.pop();
+        }
+        if (earliest < count) return static_cast<std::uint32_t>(earliest);
+        // Only lists that no sequence of appends can give lead here; take the earliest
+        // connection left so the file is still written, in a fixed order.
+        while (mPlaced[mStalled]) ++mStalled;
+        return static_cast<std::uint32_t>(mStalled);
+    }
+
+    ChunkedList<Connection>& mConnections;
+    std::vector<bool> mPlaced;
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> mFreed;
+    std::uint32_t mHeld = kNone;  // a free connection outside the heap
+    std::size_t mScan = 0;        // no connection before it is free from the start and unplaced
+    std::size_t mStalled = 0;     // every connection before it is placed
+};
+
+/// Where the walk stands: the object it visits and that object's id.
+struct Visit {
+    const KZorObject* object;
+    int id;
 };
 
 class SceneWriter {
 public:
     SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
-        Walk(scene, extraDocuments);
+        Admit(&scene);
+        for (const KZorDocument* document : extraDocuments) Admit(document);
     }
 
-    /// Writes the text into out, handing full blocks to flush (when given) as it goes.
-    void Write(std::string& out, const std::function<void(std::string&)>& flush) {
-        out += "{\n";
-        out += "  \"format\": ";
+    /// Takes each block of the text: reads it and clears the output, or takes its buffer.
+    using BlockSink = std::function<void(TextOutput&)>;
+
+    /// Writes the text, handing it to sink in blocks of about kBlock characters.
+    void Write(const BlockSink& sink) {
+        TextOutput out(kBlock + kBlock / 4);
+        out.Append("{\n  \"format\": ");
         EncodeString(SceneFile::kFormatName, out);
-        out += ",\n";
-        out += "  \"version\": " + std::to_string(SceneFile::kFormatVersion) + ",\n";
-        out += "  \"scene\": 1,\n";
-        out += "  \"objects\": [";
-        constexpr std::size_t kBlock = 1 << 20;
-        for (std::size_t i = 0; i < mObjects.size(); ++i) {
-            out += i ? ",\n    " : "\n    ";
-            WriteObject(i, out);
-            if (flush && out.size() >= kBlock) flush(out);
-        }
-        out += "\n  ],\n";
-        out += "  \"connections\": [";
-        const std::vector<std::uint32_t> order = ConnectionOrder();
+        out.Append(",\n  \"version\": ");
+        EncodeInteger(SceneFile::kFormatVersion, out);
+        out.Append(",\n  \"scene\": 1,\n  \"objects\": [");
+        WriteObjects(out, sink);
+        out.Append("\n  ],\n  \"connections\": [");
+        const std::vector<std::uint32_t> order = ConnectionOrdering(mTable.connections).Order();
         for (std::size_t i = 0; i < order.size(); ++i) {
-            out += i ? ",\n    " : "\n    ";
+            NextLine(i == 0, out);
             WriteConnection(mTable.connections[order[i]], out);
-            if (flush && out.size() >= kBlock) flush(out);
+            if (out.Size() >= kBlock) Flush(out, sink);
         }
-        out += order.empty() ? "]\n" : "\n  ]\n";
-        out += "}\n";
-        if (flush) flush(out);
+        if (order.empty())
+            out.Append("]\n}\n");
+        else
+            out.Append("\n  ]\n}\n");
+        Flush(out, sink);
     }
 
 private:
+    static constexpr std::size_t kBlock = 1 << 20;
+
+    static void Flush(TextOutput& out, const BlockSink& sink) {
+        sink(out);
+        out.Clear();
+    }
+
+    /// Starts the next item of the objects or connections list on a line of its own.
+    static void NextLine(bool first, TextOutput& out) {
+        if (!first) out.Append(',');
+        out.Append("\n    ");
+    }
+
     int IdOf(const KZorObject* object) const {
         if (!object) return 0;
         return std::max(mIds.Find(object), 0);
@@ -308,7 +555,7 @@ private:
         if (!object) return 0;
         const int known = mIds.Find(object);
         if (known != 0) return std::max(known, 0);
-        if (mAssetObjects.Contains(*object)) {
+        if (mKinds.IsAssetObject(*object)) {
             mIds.Insert(object, -1);
             return 0;
         }
@@ -350,73 +597,107 @@ private:
 
     /// One breadth-first walk numbers the objects and gathers the connections: mObjects is
     /// its queue, so objects are visited in id order and every end's lists in their order.
-    void Walk(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
-        Admit(&scene);
-        for (const KZorDocument* document : extraDocuments) Admit(document);
+    /// Each object is written right after its visit, while its records are still in the
+    /// cache: the ids its line names (its reference) are handed out by its own visit. Only
+    /// a scene's root node may be met later; such a scene waits for the rest of the walk.
+    void WriteObjects(TextOutput& out, const BlockSink& sink) {
+        std::size_t visited = 0;
         for (std::size_t o = 0; o < mObjects.size(); ++o) {
-            const KZorObject* object = mObjects[o];
-            const int here = static_cast<int>(o) + 1;
-            auto gather = [&](const KZorProperty& end, bool root) {
-                std::int64_t previous = -1;
-                for (int i = 0, n = end.GetSrcObjectCount(); i < n; ++i) {
-                    const KZorObject* source = end.GetSrcObject(i);
-                    const int id = Admit(source);
-                    if (id == 0) continue;
-                    Sight(
-                        source->GetRootProperty(), id, end, here, false,
-                        [&] { return static_cast<int>(end.GetSrcObjectConnectionType(source)); },
-                        previous);
-                }
-                previous = -1;
-                for (int i = 0, n = end.GetSrcPropertyCount(); i < n; ++i) {
-                    const KZorProperty source = end.GetSrcProperty(i);
-                    const int id = Admit(source.GetZorObject());
-                    if (id == 0) continue;
-                    Sight(
-                        source, id, end, here, false, [] { return 0; }, previous);
-                }
-                previous = -1;
-                for (int i = 0, n = end.GetDstObjectCount(); i < n; ++i) {
-                    const KZorObject* destination = end.GetDstObject(i);
-                    const int id = Admit(destination);
-                    if (id == 0) continue;
-                    const KZorProperty destinationRoot = destination->GetRootProperty();
-                    // Connection types belong to connections from an object.
-                    Sight(
-                        end, here, destinationRoot, id, true,
-                        [&] {
-                            return root ? static_cast<int>(
-                                              destinationRoot.GetSrcObjectConnectionType(object))
-                                        : 0;
-                        },
-                        previous);
-                }
-                previous = -1;
-                for (int i = 0, n = end.GetDstPropertyCount(); i < n; ++i) {
-                    const KZorProperty destination = end.GetDstProperty(i);
-                    const int id = Admit(destination.GetZorObject());
-                    if (id == 0) continue;
-                    Sight(
-                        end, here, destination, id, true,
-                        [&] {
-                            return root ? static_cast<int>(
-                                              destination.GetSrcObjectConnectionType(object))
-                                        : 0;
-                        },
-                        previous);
-                }
-            };
-            gather(object->GetRootProperty(), true);
-            for (KZorProperty p = object->GetFirstProperty(); p.IsValid();
-                 p = object->GetNextProperty(p))
-                gather(p, false);
-            Admit(object->GetReferenceTo());
-            for (int i = 0; i < object->GetImplementationCount(); ++i)
-                Admit(object->GetImplementation(i));
+            if (visited == o) VisitObject(visited++);
+            if (NamesObjectNotMetYet(o))
+                while (visited < mObjects.size()) VisitObject(visited++);
+            NextLine(o == 0, out);
+            WriteObject(o, out);
+            if (out.Size() >= kBlock) Flush(out, sink);
         }
         mTable.Release();
-        // A connection met from one end only ends, at the other, at an array item: items are
-        // no properties of the object's tree, so nothing can name them.
+        RefuseOneSidedConnections();
+    }
+
+    /// Numbers the objects that the object's connections and reference lead to, and gathers
+    /// its connections.
+    void VisitObject(std::size_t index) {
+        const Visit here{mObjects[index], static_cast<int>(index) + 1};
+        GatherEnd(here.object->GetRootProperty(), true, here);
+        for (KZorProperty p = here.object->GetFirstProperty(); p.IsValid();
+             p = here.object->GetNextProperty(p))
+            GatherEnd(p, false, here);
+        // Its implementations are source objects of its root, met above.
+        Admit(here.object->GetReferenceTo());
+    }
+
+    /// Whether the object is a scene whose root node the walk has not met (yet).
+    bool NamesObjectNotMetYet(std::size_t index) {
+        const KZorObject& object = *mObjects[index];
+        if (!(mKinds.Of(object) & ObjectKinds::kScene)) return false;
+        const KZorNode* root = dynamic_cast<const KZorScene&>(object).GetRootNode();
+        return root && mIds.Find(root) == 0;
+    }
+
+    /// Gathers the four connection lists of one end of the object visited, each in its order.
+    void GatherEnd(const KZorProperty& end, bool root, const Visit& here) {
+        GatherSourceObjects(end, here);
+        GatherSourceProperties(end, here);
+        GatherDestinationObjects(end, root, here);
+        GatherDestinationProperties(end, root, here);
+    }
+
+    void GatherSourceObjects(const KZorProperty& end, const Visit& here) {
+        std::int64_t previous = -1;
+        for (int i = 0, n = end.GetSrcObjectCount(); i < n; ++i) {
+            const KZorObject* source = end.GetSrcObject(i);
+            const int id = Admit(source);
+            if (id == 0) continue;
+            Sight(
+                source->GetRootProperty(), id, end, here.id, false,
+                [&] { return static_cast<int>(end.GetSrcObjectConnectionType(source)); }, previous);
+        }
+    }
+
+    void GatherSourceProperties(const KZorProperty& end, const Visit& here) {
+        std::int64_t previous = -1;
+        for (int i = 0, n = end.GetSrcPropertyCount(); i < n; ++i) {
+            const KZorProperty source = end.GetSrcProperty(i);
+            const int id = Admit(source.GetZorObject());
+            if (id == 0) continue;
+            Sight(
+                source, id, end, here.id, false, [] { return 0; }, previous);
+        }
+    }
+
+    // Connection types belong to connections from an object: from the visited object's root.
+    void GatherDestinationObjects(const KZorProperty& end, bool root, const Visit& here) {
+        std::int64_t previous = -1;
+        for (int i = 0, n = end.GetDstObjectCount(); i < n; ++i) {
+            const KZorObject* destination = end.GetDstObject(i);
+            const int id = Admit(destination);
+            if (id == 0) continue;
+            const KZorProperty destinationRoot = destination->GetRootProperty();
+            Sight(
+                end, here.id, destinationRoot, id, true,
+                [&] { return root ? TypeFrom(here.object, destinationRoot) : 0; }, previous);
+        }
+    }
+
+    void GatherDestinationProperties(const KZorProperty& end, bool root, const Visit& here) {
+        std::int64_t previous = -1;
+        for (int i = 0, n = end.GetDstPropertyCount(); i < n; ++i) {
+            const KZorProperty destination = end.GetDstProperty(i);
+            const int id = Admit(destination.GetZorObject());
+            if (id == 0) continue;
+            Sight(
+                end, here.id, destination, id, true,
+                [&] { return root ? TypeFrom(here.object, destination) : 0; }, previous);
+        }
+    }
+
+    static int TypeFrom(const KZorObject* source, const KZorProperty& destination) {
+        return static_cast<int>(destination.GetSrcObjectConnectionType(source));
+    }
+
+    /// A connection met from one end only ends, at the other, at an array item: items are no
+    /// properties of the object's tree, so nothing can name them.
+    void RefuseOneSidedConnections() const {
         mTable.connections.ForEach([](const Connection& c) {
             if (c.sightings >= 2) return;
             const KZorProperty item(
@@ -427,160 +708,135 @@ private:
         });
     }
 
-    std::vector<std::uint32_t> ConnectionOrder() {
-        // A topological order of "comes before the next entry of the same list", taking the
-        // earliest-gathered connection whenever several are free.
-        ChunkedList<Connection>& connections = mTable.connections;
-        const std::size_t count = connections.size();
-        std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ready;
-        for (std::size_t c = 0; c < count; ++c)
-            if (connections[c].blockers == 0) ready.push(static_cast<std::uint32_t>(c));
-        std::vector<std::uint32_t> order;
-        order.reserve(count);
-        std::vector<bool> placed(count, false);
-        std::size_t earliest = 0;  // every connection before it is placed
-        while (order.size() < count) {
-            std::uint32_t c = 0;
-            if (!ready.empty()) {
-                c = ready.top();
-                ready.pop();
-            } else {
-                // Only lists that no sequence of appends can give lead here; take the earliest
-                // connection left so the file is still written, in a fixed order.
-                while (placed[earliest]) ++earliest;
-                c = static_cast<std::uint32_t>(earliest);
-            }
-            if (placed[c]) continue;
-            placed[c] = true;
-            order.push_back(c);
-            const Connection& placedConnection = connections[c];
-            for (std::uint8_t k = 0; k < placedConnection.nextCount; ++k) {
-                const std::uint32_t n = placedConnection.next[k];
-                if (--connections[n].blockers == 0 && !placed[n]) ready.push(n);
-            }
-        }
-        return order;
-    }
-
-    static void AppendPath(const KZorPropertyData* end, std::string& out) {
+    static void AppendPath(const KZorPropertyData* end, TextOutput& out) {
         EncodeString(KZorProperty(const_cast<KZorPropertyData*>(end)).GetHierarchicalName().Str(),
                      out);
     }
 
-    static void WriteConnection(const Connection& c, std::string& out) {
-        out += "{\"src\": ";
+    static void WriteConnection(const Connection& c, TextOutput& out) {
+        out.Append("{\"src\": ");
         EncodeInteger(c.sourceObject, out);
         if (!c.sourceIsRoot) {
-            out += ", \"srcProperty\": ";
+            out.Append(", \"srcProperty\": ");
             AppendPath(c.source, out);
         }
-        out += ", \"dst\": ";
+        out.Append(", \"dst\": ");
         EncodeInteger(c.destinationObject, out);
         if (!c.destinationIsRoot) {
-            out += ", \"dstProperty\": ";
+            out.Append(", \"dstProperty\": ");
             AppendPath(c.destination, out);
         }
         if (c.type != 0) {
-            out += ", \"type\": ";
+            out.Append(", \"type\": ");
             EncodeInteger(c.type, out);
         }
-        out += '}';
+        out.Append('}');
     }
 
-    void WriteValue(const KZorObject& object, const KZorProperty& property, std::string& out) {
-        if (!detail::ReadValue(property, mValue))
+    static void WriteValue(const KZorObject& object, const KZorProperty& property,
+                           TextOutput& out) {
+        if (!detail::EncodePropertyValue(property, property.GetPropertyDataType().GetType(), out))
             throw SceneFileError(Describe(object) + ": the value of " +
                                  Quote(property.GetHierarchicalName().Str()) + " cannot be read");
-        detail::EncodeValue(mValue, out);
     }
 
-    void WriteProperty(const KZorObject& object, const KZorProperty& p, std::string& out) {
-        const KString pathText = p.GetHierarchicalName();
-        const std::string& path = pathText.Str();
-        // The path joins the names with "|", so only a path that has one can hide a name that
-        // has one.
-        if (path.find('|') != std::string::npos) {
-            const KString name = p.GetName();
-            if (name.Str().find('|') != std::string::npos)
-                throw SceneFileError(Describe(object) + ": the property name " + Quote(name.Str()) +
-                                     " contains \"|\", which scene files use between levels");
-        }
-        if (!mNames.Add(path))
-            throw SceneFileError(Describe(object) + ": two properties are named " + Quote(path) +
+    /// The property's path, refused when the file could not tell it from another.
+    const std::string& CheckedPath(const KZorObject& object, const KZorProperty& p) {
+        const KString name = p.GetName();
+        // The path joins the names with "|".
+        if (name.Str().find('|') != std::string::npos)
+            throw SceneFileError(Describe(object) + ": the property name " + Quote(name.Str()) +
+                                 " contains \"|\", which scene files use between levels");
+        if (!mPaths.Add(p, name.Str()))
+            throw SceneFileError(Describe(object) + ": two properties are named " +
+                                 Quote(mPaths.Refused()) +
                                  "; a scene file needs unique property paths");
+        return mPaths.Last();
+    }
+
+    void WriteProperty(const KZorObject& object, const KZorProperty& p, TextOutput& out) {
+        out.Append("{\"path\": ");
+        EncodeString(CheckedPath(object, p), out);
         const KZorDataType type = p.GetPropertyDataType();
-        const bool holdsValue = detail::HoldsValue(type);
-        out += "{\"path\": ";
-        EncodeString(path, out);
-        out += ", \"type\": ";
+        out.Append(", \"type\": ");
         EncodeString(type.GetName(), out);
         const KString label = p.GetLabel();
         if (!label.IsEmpty()) {
-            out += ", \"label\": ";
+            out.Append(", \"label\": ");
             EncodeString(label.Str(), out);
         }
-        if (holdsValue) {
-            out += ", \"value\": ";
+        if (detail::HoldsValue(type)) {
+            out.Append(", \"value\": ");
             WriteValue(object, p, out);
         }
         if (const unsigned int flags = p.GetFlags()) {
-            out += ", \"flags\": ";
+            out.Append(", \"flags\": ");
             EncodeInteger(flags, out);
         }
         if (const unsigned int flags = p.GetTesselPropFlags()) {
-            out += ", \"assetFlags\": ";
+            out.Append(", \"assetFlags\": ");
             EncodeInteger(flags, out);
         }
+        WriteArrayItems(object, p, out);
+        out.Append('}');
+    }
+
+    /// The values of the items (null for data types without values).
+    static void WriteArrayItems(const KZorObject& object, const KZorProperty& p, TextOutput& out) {
         const int items = p.GetArraySize();
-        if (items > 0) {
-            out += ", \"array\": [";
-            for (int i = 0; i < items; ++i) {
-                if (i) out += ", ";
-                if (holdsValue)
-                    WriteValue(object, p.GetArrayItem(i), out);
-                else
-                    out += "null";
-            }
-            out += ']';
+        if (items <= 0) return;
+        out.Append(", \"array\": [");
+        for (int i = 0; i < items; ++i) {
+            if (i) out.Append(", ");
+            WriteValue(object, p.GetArrayItem(i), out);
         }
-        out += '}';
+        out.Append(']');
     }
 
     /// Opens a list member of an object line; the items follow on lines of their own.
-    static void ListItem(const char* key, bool first, std::string& out) {
+    static void ListItem(std::string_view key, bool first, TextOutput& out) {
         if (first) {
-            out += ", \"";
-            out += key;
-            out += "\": [";
+            out.Append(", \"");
+            out.Append(key);
+            out.Append("\": [");
         } else {
-            out += ',';
+            out.Append(',');
         }
-        out += "\n      ";
+        out.Append("\n      ");
     }
 
-    static void EndList(bool any, std::string& out) {
-        if (any) out += "\n    ]";
+    static void EndList(bool any, TextOutput& out) {
+        if (any) out.Append("\n    ]");
     }
 
-    void WriteObject(std::size_t index, std::string& out) {
+    void WriteObject(std::size_t index, TextOutput& out) {
         const KZorObject& object = *mObjects[index];
-        out += "{\"id\": ";
+        const unsigned kind = mKinds.Of(object);
+        out.Append("{\"id\": ");
         EncodeInteger(static_cast<long long>(index) + 1, out);
-        out += ", \"class\": ";
+        out.Append(", \"class\": ");
         EncodeString(object.GetRuntimeClassId().GetName(), out);
-        out += ", \"name\": ";
+        out.Append(", \"name\": ");
         EncodeString(object.GetName(), out);
         if (const int reference = IdOf(object.GetReferenceTo())) {
-            out += ", \"referenceTo\": ";
+            out.Append(", \"referenceTo\": ");
             EncodeInteger(reference, out);
         }
-        if (const auto* scene = dynamic_cast<const KZorScene*>(&object))
-            if (const int root = IdOf(scene->GetRootNode())) {
-                out += ", \"rootNode\": ";
+        if (kind & ObjectKinds::kScene)
+            if (const int root = IdOf(dynamic_cast<const KZorScene&>(object).GetRootNode())) {
+                out.Append(", \"rootNode\": ");
                 EncodeInteger(root, out);
             }
+        WriteProperties(object, out);
+        if (kind & ObjectKinds::kLayerContainer)
+            WriteLayers(dynamic_cast<const KZorLayerContainer&>(object), out);
+        if (kind & ObjectKinds::kBindingTable)
+            WriteEntries(dynamic_cast<const KZorBindingTableBase&>(object), out);
+        out.Append('}');
+    }
 
-        mNames.Clear();
+    void WriteProperties(const KZorObject& object, TextOutput& out) {
+        mPaths.Clear();
         bool first = true;
         for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
              p = object.GetNextProperty(p)) {
@@ -589,78 +845,78 @@ private:
             WriteProperty(object, p, out);
         }
         EndList(!first, out);
+    }
 
-        if (const auto* container = dynamic_cast<const KZorLayerContainer*>(&object)) {
-            std::unordered_map<const KZorLayerElementMaterial*, int> elementIndex;
-            first = true;
-            for (int i = 0; i < container->GetLayerElementCount(); ++i) {
-                const KZorLayerElementMaterial* element = container->GetLayerElement(i);
-                elementIndex.emplace(element, i);
-                ListItem("layerElements", first, out);
-                first = false;
-                out += "{\"name\": ";
-                EncodeString(element->GetName(), out);
-                out += ", \"mapping\": ";
-                EncodeInteger(static_cast<int>(element->GetMappingMode()), out);
-                out += ", \"reference\": ";
-                EncodeInteger(static_cast<int>(element->GetReferenceMode()), out);
-                out += ", \"indices\": [";
-                bool firstIndex = true;
-                for (int value : element->GetIndexArray().Items()) {
-                    if (!firstIndex) out += ", ";
-                    firstIndex = false;
-                    EncodeInteger(value, out);
-                }
-                out += "]}";
-            }
-            EndList(!first, out);
-            first = true;
-            for (int i = 0; i < container->GetLayerCount(); ++i) {
-                const KZorLayerElementMaterial* materials = container->GetLayer(i)->GetMaterials();
-                ListItem("layers", first, out);
-                first = false;
-                if (!materials) {
-                    out += "{}";
-                    continue;
-                }
-                const auto found = elementIndex.find(materials);
-                if (found == elementIndex.end())
-                    throw SceneFileError(Describe(object) + ": layer " + std::to_string(i) +
-                                         " uses a layer element of another container");
-                out += "{\"materials\": ";
-                EncodeInteger(found->second, out);
-                out += '}';
-            }
-            EndList(!first, out);
+    static void WriteLayerElement(const KZorLayerElementMaterial& element, TextOutput& out) {
+        out.Append("{\"name\": ");
+        EncodeString(element.GetName(), out);
+        out.Append(", \"mapping\": ");
+        EncodeInteger(static_cast<int>(element.GetMappingMode()), out);
+        out.Append(", \"reference\": ");
+        EncodeInteger(static_cast<int>(element.GetReferenceMode()), out);
+        out.Append(", \"indices\": [");
+        bool first = true;
+        for (int value : element.GetIndexArray().Items()) {
+            if (!first) out.Append(", ");
+            first = false;
+            EncodeInteger(value, out);
         }
+        out.Append("]}");
+    }
 
-        if (const auto* table = dynamic_cast<const KZorBindingTableBase*>(&object)) {
-            first = true;
-            for (int i = 0; i < table->GetEntryCount(); ++i) {
-                const KZorBindingTableEntry& entry = table->GetEntry(i);
-                ListItem("entries", first, out);
-                first = false;
-                out += "{\"source\": ";
-                EncodeString(entry.GetSource(), out);
-                out += ", \"sourceType\": ";
-                EncodeString(entry.GetEntryType(true), out);
-                out += ", \"destination\": ";
-                EncodeString(entry.GetDestination(), out);
-                out += ", \"destinationType\": ";
-                EncodeString(entry.GetEntryType(false), out);
-                out += '}';
-            }
-            EndList(!first, out);
+    /// The layer elements, then the layers, which name their element by its index.
+    static void WriteLayers(const KZorLayerContainer& container, TextOutput& out) {
+        std::unordered_map<const KZorLayerElementMaterial*, int> elementIndex;
+        const int elements = container.GetLayerElementCount();
+        for (int i = 0; i < elements; ++i) {
+            const KZorLayerElementMaterial* element = container.GetLayerElement(i);
+            elementIndex.emplace(element, i);
+            ListItem("layerElements", i == 0, out);
+            WriteLayerElement(*element, out);
         }
-        out += '}';
+        EndList(elements > 0, out);
+        const int layers = container.GetLayerCount();
+        for (int i = 0; i < layers; ++i) {
+            const KZorLayerElementMaterial* materials = container.GetLayer(i)->GetMaterials();
+            ListItem("layers", i == 0, out);
+            if (!materials) {
+                out.Append("{}");
+                continue;
+            }
+            const auto found = elementIndex.find(materials);
+            if (found == elementIndex.end())
+                throw SceneFileError(Describe(container) + ": layer " + std::to_string(i) +
+                                     " uses a layer element of another container");
+            out.Append("{\"materials\": ");
+            EncodeInteger(found->second, out);
+            out.Append('}');
+        }
+        EndList(layers > 0, out);
+    }
+
+    static void WriteEntries(const KZorBindingTableBase& table, TextOutput& out) {
+        const int entries = table.GetEntryCount();
+        for (int i = 0; i < entries; ++i) {
+            const KZorBindingTableEntry& entry = table.GetEntry(i);
+            ListItem("entries", i == 0, out);
+            out.Append("{\"source\": ");
+            EncodeString(entry.GetSource(), out);
+            out.Append(", \"sourceType\": ");
+            EncodeString(entry.GetEntryType(true), out);
+            out.Append(", \"destination\": ");
+            EncodeString(entry.GetDestination(), out);
+            out.Append(", \"destinationType\": ");
+            EncodeString(entry.GetEntryType(false), out);
+            out.Append('}');
+        }
+        EndList(entries > 0, out);
     }
 
     std::vector<const KZorObject*> mObjects;  // by id - 1
-    ObjectIds mIds;
-    AssetObjects mAssetObjects;
+    ObjectIds mIds{mObjects};
+    ObjectKinds mKinds;
     ConnectionTable mTable;
-    NameCheck mNames;
-    detail::PropertyValue mValue;
+    PropertyPaths mPaths;
 };
 
 template <class Action>
@@ -678,34 +934,30 @@ auto Writing(const KZorScene& scene, Action action) {
 void SceneFile::Write(const KZorScene& scene, const std::function<void(std::string_view)>& sink,
                       const std::vector<KZorDocument*>& extraDocuments) {
     Writing(scene, [&] {
-        SceneWriter writer(scene, extraDocuments);
-        std::string block;
-        writer.Write(block, [&](std::string& text) {
-            sink(text);
-            text.clear();
-        });
+        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); });
         return 0;
     });
 }
 
 std::string SceneFile::ToText(const KZorScene& scene,
                               const std::vector<KZorDocument*>& extraDocuments) {
-    // Written in blocks and joined once the size is known: a string grown as it goes would
-    // hold its old and its new buffer at once each time it grows, up to twice the text.
-    std::vector<std::string> blocks;
+    // Written in blocks, whose buffers are kept, and joined once the size is known: a string
+    // grown as it goes would hold its old and its new buffer at once each time it grows, up
+    // to twice the text.
+    std::vector<TextOutput::Text> blocks;
     std::size_t size = 0;
-    Write(
-        scene,
-        [&](std::string_view block) {
-            blocks.emplace_back(block);
-            size += block.size();
-        },
-        extraDocuments);
+    Writing(scene, [&] {
+        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) {
+            size += out.Size();
+            blocks.push_back(out.Take());
+        });
+        return 0;
+    });
     std::string out;
     out.reserve(size);
-    for (std::string& block : blocks) {
-        out += block;
-        std::string().swap(block);
+    for (TextOutput::Text& block : blocks) {
+        out.append(block.data.get(), block.size);
+        block.data.reset();
     }
     return out;
 }
@@ -723,11 +975,7 @@ void SceneFile::Save(const KZorScene& scene, const std::string& path,
     Writing(scene, [&] {
         SceneWriter writer(scene, extraDocuments);
         detail::OutputFile file(path);
-        std::string block;
-        writer.Write(block, [&](std::string& text) {
-            file.Write(text);
-            text.clear();
-        });
+        writer.Write([&](TextOutput& out) { file.Write(out.View()); });
         file.Commit();
         return 0;
     });

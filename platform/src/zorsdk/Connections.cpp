@@ -50,11 +50,13 @@ Edge* FindInList(EdgeList& list, const KZorPropertyData* far) {
 
 void AddToList(EdgeList& list, Edge* edge, std::uint32_t& slot) {
     slot = static_cast<std::uint32_t>(list.all.Append(edge));
+    list.cursor.Clear();
     if (list.byFar) list.byFar->emplace(list.Far(edge), edge);
 }
 
 void RemoveFromList(EdgeList& list, const Edge* edge, std::size_t slot) {
     list.all.Remove(slot);
+    list.cursor.Clear();
     if (list.byFar) list.byFar->erase(list.Far(edge));
     // An empty list drops its views (and the query references they hold) and its map.
     if (list.all.Empty()) {
@@ -169,6 +171,35 @@ FilterView* FindOrMakeView(EdgeList& list, const ObjectFilter& filter) {
     return made;
 }
 
+// Marks a new edge between two objects listed by one manager; otherwise counts it with the
+// manager of each end that is listed, as reaching outside.
+void NoteNewEdge(Edge& edge) {
+    const KZorObjectData& src = *edge.src->object;
+    const KZorObjectData& dst = *edge.dst->object;
+    if (src.owned && dst.owned && src.manager == dst.manager) {
+        edge.Mark(Edge::kWithin);
+        return;
+    }
+    if (src.owned) {
+        edge.Mark(Edge::kCountedAtSrc);
+        ++src.manager->GetData()->outsideEdges;
+    }
+    if (dst.owned) {
+        edge.Mark(Edge::kCountedAtDst);
+        ++dst.manager->GetData()->outsideEdges;
+    }
+}
+
+// Takes back what NoteNewEdge counted (an end's manager is gone when it dropped the object).
+void NoteEdgeGone(const Edge& edge) {
+    if (edge.Has(Edge::kWithin)) return;
+    for (const KZorPropertyData* end : {edge.src, edge.dst}) {
+        const std::uint32_t mark = end == edge.src ? Edge::kCountedAtSrc : Edge::kCountedAtDst;
+        KZorSdkManager* manager = end->object->manager;
+        if (edge.Has(mark) && manager) --manager->GetData()->outsideEdges;
+    }
+}
+
 }  // namespace
 
 Matcher::~Matcher() {
@@ -205,6 +236,7 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
     edge->src = src;
     edge->dst = dst;
     edge->SetType(type);
+    NoteNewEdge(*edge);
     EdgeList& srcList = src->EnsureList(DestinationListKind(dst));
     EdgeList& dstList = dst->EnsureList(SourceListKind(src));
     AddToList(srcList, edge, edge->srcSlot);
@@ -220,6 +252,7 @@ void RemoveEdge(Edge* edge) {
         const_cast<EdgeSlots*>(entry.view)->Remove(entry.slot);
     });
     edge->viewSlots.Clear();
+    NoteEdgeGone(*edge);
     RemoveFromList(*edge->SrcList(), edge, edge->srcSlot);
     RemoveFromList(*edge->DstList(), edge, edge->dstSlot);
     delete edge;
@@ -257,18 +290,62 @@ ObjectFilter ObjectFilter::For(const KZorCriteria& criteria) {
     return filter;
 }
 
+namespace {
+
+bool IsShort(const EdgeList& list) {
+    return list.all.Count() < kViewThreshold && !list.HasViews();
+}
+
+// Counts the entries of a short list that pass the filter, walking it; a class's count is kept.
+std::size_t CountShort(EdgeList& list, const ObjectFilter& filter) {
+    ClassCursor& cursor = list.cursor;
+    const bool byClass = filter.kind == ObjectFilter::kClass;
+    if (byClass && cursor.info == filter.info && cursor.count != ClassCursor::kUnknown)
+        return cursor.count;
+    std::size_t count = 0;
+    list.all.ForEach([&](Edge* edge) {
+        if (FilterMatches(filter, list.Far(edge)->Object())) ++count;
+    });
+    if (byClass) {
+        if (cursor.info != filter.info) cursor = ClassCursor{filter.info};
+        cursor.count = static_cast<std::uint16_t>(count);
+    }
+    return count;
+}
+
+// The index-th entry of a short list that passes the filter. Looking up a class's entries in
+// order continues from the last one found.
+Edge* AtShort(EdgeList& list, const ObjectFilter& filter, std::size_t index) {
+    ClassCursor& cursor = list.cursor;
+    const bool byClass = filter.kind == ObjectFilter::kClass;
+    std::size_t seen = 0;
+    std::size_t position = 0;
+    if (byClass && cursor.info == filter.info && cursor.index <= index) {
+        seen = cursor.index;
+        position = cursor.position;
+    }
+    for (const std::size_t n = list.all.Count(); position < n; ++position) {
+        Edge* candidate = list.all.At(position);
+        if (!FilterMatches(filter, list.Far(candidate)->Object())) continue;
+        if (seen++ != index) continue;
+        if (byClass) {
+            if (cursor.info != filter.info) cursor = ClassCursor{filter.info};
+            cursor.index = static_cast<std::uint16_t>(index);
+            cursor.position = static_cast<std::uint16_t>(position);
+        }
+        return candidate;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind,
                       const ObjectFilter& filter) {
     EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr) return 0;
     if (filter.kind == ObjectFilter::kAll) return list->all.Count();
-    if (list->all.Count() < kViewThreshold && !list->HasViews()) {
-        std::size_t count = 0;
-        list->all.ForEach([&](Edge* edge) {
-            if (FilterMatches(filter, list->Far(edge)->Object())) ++count;
-        });
-        return count;
-    }
+    if (IsShort(*list)) return CountShort(*list, filter);
     return FindOrMakeView(*list, filter)->slots.Count();
 }
 
@@ -277,22 +354,24 @@ KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
     EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr) return nullptr;
     Edge* edge = nullptr;
-    if (filter.kind == ObjectFilter::kAll) {
+    if (filter.kind == ObjectFilter::kAll)
         edge = list->all.At(index);
-    } else if (list->all.Count() < kViewThreshold && !list->HasViews()) {
-        std::size_t seen = 0;
-        for (std::size_t i = 0, n = list->all.Count(); i < n; ++i) {
-            Edge* candidate = list->all.At(i);
-            if (!FilterMatches(filter, list->Far(candidate)->Object())) continue;
-            if (seen++ == index) {
-                edge = candidate;
-                break;
-            }
-        }
-    } else {
+    else if (IsShort(*list))
+        edge = AtShort(*list, filter, index);
+    else
         edge = FindOrMakeView(*list, filter)->slots.At(index);
-    }
     return edge ? list->Far(edge) : nullptr;
+}
+
+void ForgetClassCursors(const KZorPropertyData* endpoint) {
+    for (int kind = 0; kind < 4; ++kind) {
+        const EdgeList* list = endpoint->List(static_cast<EdgeListKind>(kind));
+        if (list == nullptr) continue;
+        list->all.ForEach([&](Edge* edge) {
+            EdgeList* far = list->Incoming() ? edge->SrcList() : edge->DstList();
+            far->cursor.Clear();
+        });
+    }
 }
 
 }  // namespace zorsdk_cm_infra::detail

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 #include "SdkInternal.h"
 
@@ -18,6 +19,7 @@ void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* mana
     data.self = self;
     data.manager = manager;
     data.name = KString(name ? name : "");
+    data.pool.Reset(manager ? manager->GetData()->propertyPool.Get() : nullptr);
     data.uniqueId = gNextUniqueId++;
     data.root.object = &data;
     data.root.isRoot = true;
@@ -40,6 +42,18 @@ void ReferrerRelocator::Moved(KZorObjectData* data, const void*, std::size_t slo
     data->referenceSlot = static_cast<std::uint32_t>(slot);
 }
 
+void ForEachRecord(const KZorObjectData& data,
+                   const std::function<void(KZorPropertyData*)>& visit) {
+    visit(const_cast<KZorPropertyData*>(&data.root));
+    for (const auto& property : data.properties) {
+        visit(property.get());
+        for (std::size_t i = 0; i < property->ItemCount(); ++i) visit(property->Item(i));
+    }
+    if (data.detached)
+        for (const auto& record : *data.detached)
+            if (record) visit(record.get());
+}
+
 void ReleaseObject(KZorObjectData& data) {
     if (data.destructed) return;
     data.destructed = true;
@@ -49,14 +63,10 @@ void ReleaseObject(KZorObjectData& data) {
         SetSceneRootNode(*data.extras->rootOfScenes.back(), nullptr);
     SetSceneRootNode(data, nullptr);
 
-    RemoveAllEdges(&data.root);
-    for (auto& property : data.properties) {
-        RemoveAllEdges(property.get());
-        for (std::size_t i = 0; i < property->ItemCount(); ++i) RemoveAllEdges(property->Item(i));
-    }
-    if (data.detached)
-        for (auto& record : *data.detached)
-            if (record) RemoveAllEdges(record.get());
+    // When the manager frees its objects in bulk, their edges are freed with them.
+    KZorSdkManagerData* records = data.owned && data.manager ? data.manager->GetData() : nullptr;
+    if (records == nullptr || !records->freeingInBulk) ForEachRecord(data, RemoveAllEdges);
+    if (records && records->tearingDown) records->pendingTeardown.erase(&data);
 
     if (detail::ReferrerSlots* referrers = data.ReferencedBy()) {
         referrers->ForEach([](KZorObjectData* referrer) { referrer->referenceTo = nullptr; });
@@ -64,11 +74,10 @@ void ReleaseObject(KZorObjectData& data) {
     }
     ClearReference(data);
 
-    if (data.owned && data.manager) {
-        KZorSdkManagerData& records = *data.manager->GetData();
-        LeaveClassIndexes(records, data);
-        records.objects.Remove(data.managerSlot);
-        if (data.listedAsDocument) records.documents.Remove(data.documentSlot);
+    if (records) {
+        LeaveClassIndexes(*records, data);
+        records->objects.Remove(data.managerSlot);
+        if (data.listedAsDocument) records->documents.Remove(data.documentSlot);
     }
     data.owned = false;
     data.listedAsDocument = false;
@@ -245,8 +254,7 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     if (source == nullptr || source->isRoot || source->isItem || !source->children.empty() ||
         source->ItemCount() != 0)
         return KZorProperty();
-    auto record = std::make_unique<KZorPropertyData>();
-    record->object = mData.get();
+    detail::RecordPtr record = detail::NewRecord(*mData);
     record->SetLabel(source->rare ? source->rare->label : detail::Name());
     record->typeName = source->typeName;
     record->typeCode = source->typeCode;
@@ -254,11 +262,11 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     record->flags = source->flags;
     record->assetFlags = source->assetFlags;
     if (!mData->detached) {
-        mData->detached = std::make_unique<std::vector<std::unique_ptr<KZorPropertyData>>>();
+        mData->detached = std::make_unique<std::vector<detail::RecordPtr>>();
         // A class that defers its tree makes all of its records at once.
         mData->detached->reserve(8);
     }
-    std::vector<std::unique_ptr<KZorPropertyData>>& detached = *mData->detached;
+    std::vector<detail::RecordPtr>& detached = *mData->detached;
     record->order = static_cast<std::uint32_t>(detached.size());
     KZorPropertyData* made = record.get();
     detached.push_back(std::move(record));
@@ -270,8 +278,8 @@ bool KZorObject::AttachProperty(const KZorProperty& detached, const char* name) 
     if (record == nullptr || record->object != mData.get() || !record->IsDetached() ||
         name == nullptr || *name == '\0' || mData->FindPath(name) != nullptr)
         return false;
-    std::vector<std::unique_ptr<KZorPropertyData>>& records = *mData->detached;
-    std::unique_ptr<KZorPropertyData> owned = std::move(records[record->order]);
+    std::vector<detail::RecordPtr>& records = *mData->detached;
+    detail::RecordPtr owned = std::move(records[record->order]);
     // Trailing empty slots go, so that attaching every record leaves nothing behind.
     while (!records.empty() && !records.back()) records.pop_back();
     detail::InsertProperty(&mData->root, std::move(owned), name);

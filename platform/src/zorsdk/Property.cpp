@@ -42,7 +42,11 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // small objects, until visit returns true.
 template <class F>
 KZorPropertyData* ProbeObject(const KZorObjectData& object, std::uint32_t hash, F&& visit) {
-    if (object.index) return object.index->Probe(hash, object.properties, visit);
+    if (object.index) {
+        const std::uint32_t position = object.index->Probe(
+            hash, [&](std::uint32_t at) { return visit(object.properties[at].get()); });
+        return position == detail::PathIndex::kNone ? nullptr : object.properties[position].get();
+    }
     for (const auto& record : object.properties)
         if (record->pathHash == hash && visit(record.get())) return record.get();
     return nullptr;
@@ -132,38 +136,10 @@ detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
 
 namespace detail {
 
-void PathIndex::Reserve(std::size_t count, const PropertyRecords& records) {
-    // At most three quarters full; a probe past another path compares tags only.
-    std::size_t slotCount = mSlots.empty() ? 32 : mSlots.size();
-    while (count * 4 > slotCount * 3) slotCount *= 2;
-    if (slotCount != mSlots.size()) Rehash(slotCount, records);
-}
-
-void PathIndex::Rehash(std::size_t slotCount, const PropertyRecords& records) {
-    std::vector<Slot> old(slotCount);
-    old.swap(mSlots);
-    for (const Slot& slot : old)
-        if (slot.position != 0) Place(records[slot.position - 1]->pathHash, slot.position - 1);
-}
-
-void PathIndex::Place(std::uint32_t hash, std::uint32_t order) {
-    const std::size_t mask = mSlots.size() - 1;
-    std::size_t at = Mix(hash) & mask;
-    while (mSlots[at].position != 0) at = (at + 1) & mask;
-    mSlots[at] = {hash, order + 1};
-}
-
-void PathIndex::Insert(const KZorPropertyData& record, const PropertyRecords& records) {
-    Reserve(mCount + 1, records);
-    Place(record.pathHash, record.order);
-    ++mCount;
-}
-
 namespace {
 
-std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t index) {
-    auto item = std::make_unique<KZorPropertyData>();
-    item->object = array->object;
+RecordPtr MakeItem(KZorPropertyData* array, std::size_t index) {
+    RecordPtr item = NewRecord(*array->object);
     item->parent = array;
     item->isItem = true;
     item->typeName = array->typeName;
@@ -171,6 +147,14 @@ std::unique_ptr<KZorPropertyData> MakeItem(KZorPropertyData* array, std::size_t 
     item->value = DefaultValue(array->Type());
     item->order = static_cast<std::uint32_t>(index);
     return item;
+}
+
+// Gives the object a path index holding its properties, with room for count.
+void IndexAll(KZorObjectData& object, std::size_t count) {
+    object.index = std::make_unique<PathIndex>();
+    object.index->Reserve(count);
+    for (const auto& property : object.properties)
+        object.index->Insert(property->pathHash, property->order);
 }
 
 void ResizeItems(KZorPropertyData* array, std::size_t size) {
@@ -198,20 +182,57 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
         if (wasFound) *wasFound = true;
         return existing;
     }
-    auto record = std::make_unique<KZorPropertyData>();
-    record->object = &object;
+    RecordPtr record = NewRecord(object);
     if (label && *label) record->SetLabel(Name(label));
     record->SetType(type);
     record->value = DefaultValue(type);
     return InsertProperty(parent, std::move(record), name);
 }
 
-KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorPropertyData> record,
-                                 const char* name) {
+RecordPtr NewRecord(KZorObjectData& object) {
+    PropertyPool* pool = object.pool.Get();
+    auto* record = pool ? new (pool->Take()) KZorPropertyData() : new KZorPropertyData();
+    record->object = &object;
+    record->inPool = pool != nullptr;
+    return RecordPtr(record);
+}
+
+void RecordDisposer::operator()(KZorPropertyData* record) const {
+    if (!record->inPool) {
+        delete record;
+        return;
+    }
+    PropertyPool* pool = record->object->pool.Get();
+    record->~KZorPropertyData();
+    pool->Give(record);
+}
+
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const char* name) {
+    return InsertProperty(parent, std::move(record), Name(name));
+}
+
+KZorPropertyData* CopyProperty(KZorPropertyData* parent, const KZorPropertyData& from,
+                               bool* wasFound) {
+    if (wasFound) *wasFound = false;
+    if (parent == nullptr || parent->isItem || parent->IsDetached() || from.name.Empty())
+        return nullptr;
+    KZorObjectData& object = *parent->object;
+    if (KZorPropertyData* existing = object.FindChildPath(parent, from.name.View())) {
+        if (wasFound) *wasFound = true;
+        return existing;
+    }
+    RecordPtr record = NewRecord(object);
+    record->SetLabel(from.rare ? from.rare->label : Name());
+    record->typeName = from.typeName;
+    record->typeCode = from.typeCode;
+    return InsertProperty(parent, std::move(record), from.name);
+}
+
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const Name& name) {
     KZorObjectData& object = *parent->object;
     record->parent = parent;
-    record->name = Name(name);
-    record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name);
+    record->name = name;
+    record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name.View());
     record->order = static_cast<std::uint32_t>(object.properties.size());
     KZorPropertyData* made = record.get();
     // Objects are mostly given their properties one by one: grow by half, not double.
@@ -220,12 +241,9 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, std::unique_ptr<KZorP
     object.properties.push_back(std::move(record));
     parent->children.push_back(made);
     if (object.index) {
-        object.index->Insert(*made, object.properties);
+        object.index->Insert(made->pathHash, made->order);
     } else if (object.properties.size() > kIndexThreshold) {
-        object.index = std::make_unique<PathIndex>();
-        object.index->Reserve(object.properties.size(), object.properties);
-        for (const auto& property : object.properties)
-            object.index->Insert(*property, object.properties);
+        IndexAll(object, object.properties.size());
     }
     return made;
 }
@@ -248,29 +266,78 @@ void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
     for (std::size_t i = 0; i < src->ItemCount(); ++i) CopyContents(dst->Item(i), src->Item(i));
 }
 
-void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
-    if (dst == nullptr || src == nullptr || dst == src) return;
-    const bool sameObject = dst->object == src->object;
-    if (!sameObject && src->isRoot) {
-        // A whole object's properties: make room for them at once.
-        KZorObjectData& target = *dst->object;
-        const std::size_t incoming = src->object->properties.size();
-        const std::size_t total = target.properties.size() + incoming;
-        target.properties.reserve(total);
-        if (total > kIndexThreshold) {
-            if (!target.index) {
-                target.index = std::make_unique<PathIndex>();
-                target.index->Reserve(total, target.properties);
-                for (const auto& property : target.properties)
-                    target.index->Insert(*property, target.properties);
-            } else {
-                target.index->Reserve(total, target.properties);
-            }
+namespace {
+
+// Makes room in the target for a whole object's properties at once.
+void MakeRoomForObject(KZorObjectData& target, std::size_t incoming) {
+    const std::size_t total = target.properties.size() + incoming;
+    target.properties.reserve(total);
+    if (total <= kIndexThreshold) return;
+    if (!target.index)
+        IndexAll(target, total);
+    else
+        target.index->Reserve(total);
+}
+
+// A copy of from as parent's last child in target. The copy's path is from's (the whole tree is
+// copied, root to root), so its name and path hash are taken as they are, and the value as it
+// is since the data types agree.
+KZorPropertyData* CopyRecord(KZorObjectData& target, KZorPropertyData* parent,
+                             const KZorPropertyData& from) {
+    RecordPtr record = NewRecord(target);
+    record->parent = parent;
+    record->name = from.name;
+    record->SetLabel(from.rare ? from.rare->label : Name());
+    record->typeName = from.typeName;
+    record->typeCode = from.typeCode;
+    record->value = from.value;
+    record->flags = from.flags;
+    record->assetFlags = from.assetFlags;
+    record->pathHash = from.pathHash;
+    record->order = static_cast<std::uint32_t>(target.properties.size());
+    KZorPropertyData* made = record.get();
+    target.properties.push_back(std::move(record));
+    parent->children.push_back(made);
+    ResizeItems(made, from.ItemCount());
+    for (std::size_t i = 0; i < from.ItemCount(); ++i) CopyContents(made->Item(i), from.Item(i));
+    return made;
+}
+
+// Copies a whole object's tree into an object that has no properties yet, in the order the
+// general copy makes them (depth first, children in order). Every copied path is one of the
+// source's, and those are distinct, so no look-up can find a property already there; the path
+// index is made once at the end.
+void CopyTree(KZorObjectData& target, const KZorObjectData& source) {
+    target.properties.reserve(source.properties.size());
+    struct Level {
+        KZorPropertyData* dst;
+        const KZorPropertyData* src;
+        std::size_t next;
+    };
+    std::vector<Level> stack{{&target.root, &source.root, 0}};
+    target.root.children.reserve(source.root.children.size());
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.src->children.size()) {
+            stack.pop_back();
+            continue;
         }
+        const KZorPropertyData* child = level.src->children[level.next++];
+        if (child->name.Empty()) continue;  // the general copy refuses a nameless one too
+        KZorPropertyData* made = CopyRecord(target, level.dst, *child);
+        if (child->children.empty()) continue;
+        made->children.reserve(child->children.size());
+        stack.push_back({made, child, 0});  // invalidates level
     }
-    // Depth first with a stack of its own, so that a compound of any depth is copied in
-    // constant native stack. Copying within one object adds children to src's tree while it is
-    // walked (dst may be below src), so each level walks a copy of its child list then.
+    if (target.properties.size() > kIndexThreshold) IndexAll(target, target.properties.size());
+}
+
+// Makes dst's children like src's, creating those it lacks, depth first with a stack of its
+// own so that a compound of any depth is copied in constant native stack. Copying within one
+// object adds children to src's tree while it is walked (dst may be below src), so each level
+// walks a copy of its child list then.
+void MergeChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
+    const bool sameObject = dst->object == src->object;
     struct Level {
         KZorPropertyData* dst;
         std::vector<KZorPropertyData*> copied;  // same object only
@@ -297,12 +364,24 @@ void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
         }
         const std::size_t at = level.next++;
         const KZorPropertyData* child = level.children ? (*level.children)[at] : level.copied[at];
-        KZorPropertyData* made = CreateProperty(level.dst, child->name.CStr(), child->Type(),
-                                                child->LabelText(), nullptr);
+        KZorPropertyData* made = CopyProperty(level.dst, *child, nullptr);
         if (made == nullptr) continue;
         CopyContents(made, child);
         if (!child->children.empty()) push(made, child);  // invalidates level
     }
+}
+
+}  // namespace
+
+void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
+    if (dst == nullptr || src == nullptr || dst == src) return;
+    const bool wholeObject = src->isRoot && dst->object != src->object;
+    if (wholeObject && dst->isRoot && dst->object->properties.empty()) {
+        CopyTree(*dst->object, *src->object);
+        return;
+    }
+    if (wholeObject) MakeRoomForObject(*dst->object, src->object->properties.size());
+    MergeChildren(dst, src);
 }
 
 }  // namespace detail
@@ -333,10 +412,12 @@ KZorProperty KZorProperty::Create(KZorObject* object, const KZorProperty& templa
     if (object == nullptr || source == nullptr || source->isRoot) return KZorProperty();
     object->EnsureProperties();
     bool found = false;
+    KZorPropertyData* root = &object->GetData()->root;
+    // An array item is copied under its display name ("list[1]").
     KZorPropertyData* made =
-        detail::CreateProperty(&object->GetData()->root,
-                               source->isItem ? source->DisplayName().c_str() : source->name.CStr(),
-                               source->Type(), source->LabelText(), &found);
+        source->isItem ? detail::CreateProperty(root, source->DisplayName().c_str(), source->Type(),
+                                                source->LabelText(), &found)
+                       : detail::CopyProperty(root, *source, &found);
     if (made == nullptr || found) return KZorProperty(made);
     detail::CopyContents(made, source);
     detail::CopyChildren(made, source);

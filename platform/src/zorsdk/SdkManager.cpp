@@ -74,7 +74,9 @@ void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data) 
 
 }  // namespace detail
 
-KZorSdkManagerData::KZorSdkManagerData() = default;
+KZorSdkManagerData::KZorSdkManagerData() {
+    propertyPool.Adopt(detail::PropertyPool::Create());
+}
 
 namespace detail {
 
@@ -108,22 +110,87 @@ KZorSdkManager::KZorSdkManager() : mData(std::make_unique<KZorSdkManagerData>())
     }
 }
 
-KZorSdkManager::~KZorSdkManager() {
-    // Newest first, so that objects made while constructing others go before them.
-    while (!mData->objects.Empty()) {
-        const std::size_t before = mData->objects.Count();
-        KZorObjectData* last = mData->objects.At(before - 1);
-        last->self->Destroy(false, false);
-        // A class whose Destroy does not destroy must not make this loop spin: drop it.
-        if (mData->objects.Count() == before) {
-            detail::LeaveClassIndexes(*mData, *last);
-            mData->objects.Remove(last->managerSlot);
-            if (last->listedAsDocument) mData->documents.Remove(last->documentSlot);
-            last->owned = false;
-            last->listedAsDocument = false;
-            last->manager = nullptr;
-        }
+namespace {
+
+// Objects of the SDK's own classes: made by a built-in class's factory, so of exactly that C++
+// class, whose destruction touches nothing but its own records and its ties.
+bool IsPlain(const KZorObjectData& data) {
+    return data.runtimeClass != nullptr && data.runtimeClass->builtIn;
+}
+
+// Destroys one listed object; one whose class's Destroy does not destroy it is dropped from the
+// lists instead, so that the manager's end cannot spin on it. Returns false then.
+bool DestroyListed(KZorSdkManagerData& records, KZorObjectData* data) {
+    const std::size_t before = records.objects.Count();
+    data->self->Destroy(false, false);
+    if (records.objects.Count() != before) return true;
+    detail::LeaveClassIndexes(records, *data);
+    records.objects.Remove(data->managerSlot);
+    if (data->listedAsDocument) records.documents.Remove(data->documentSlot);
+    data->owned = false;
+    data->listedAsDocument = false;
+    data->manager = nullptr;
+    return false;
+}
+
+// Destroys the objects of classes other than the SDK's own first, newest first, while every
+// object they may reach in their destruction is still there; those made meanwhile go too.
+// Returns false when one of them would not go.
+bool DestroyOthers(KZorSdkManagerData& records) {
+    bool allWent = true;
+    for (;;) {
+        std::vector<KZorObjectData*> others;
+        records.objects.ForEach([&](KZorObjectData* data) {
+            if (!IsPlain(*data)) others.push_back(data);
+        });
+        if (others.empty()) return allWent;
+        records.pendingTeardown.insert(others.begin(), others.end());
+        for (auto it = others.rbegin(); it != others.rend(); ++it)
+            if (records.pendingTeardown.count(*it) != 0 && !DestroyListed(records, *it)) {
+                records.pendingTeardown.erase(*it);
+                allWent = false;
+            }
     }
+}
+
+// Frees every listed object at once. Every edge of theirs joins two of them, so each is freed
+// from its source's end only and no list is updated; the objects then go newest first, their
+// slots in the emptied lists and the class indexes no longer looked at.
+void FreeInBulk(KZorSdkManagerData& records) {
+    const std::vector<KZorObjectData*> objects = records.objects.Snapshot();
+    records.objects.Clear();
+    records.documents.Clear();
+    records.byClass.clear();
+    records.maxSyncedId = 0;
+    records.freeingInBulk = true;
+    for (KZorObjectData* data : objects) {
+        detail::ForEachRecord(*data, [](KZorPropertyData* record) {
+            for (auto kind : {detail::kDstObjectList, detail::kDstPropertyList})
+                if (detail::EdgeList* list = record->List(kind))
+                    list->all.ForEach([](detail::Edge* edge) { delete edge; });
+        });
+    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) (*it)->self->Destroy(false, false);
+    records.freeingInBulk = false;
+}
+
+// The end of a manager: every object it lists is destroyed.
+void TearDown(KZorSdkManagerData& records) {
+    records.byClass.clear();  // nothing will be classified again unless asked
+    records.maxSyncedId = 0;
+    records.tearingDown = true;
+    const bool allWent = DestroyOthers(records);
+    records.tearingDown = false;
+    if (allWent && records.outsideEdges == 0) FreeInBulk(records);
+    // Newest first, so that objects made while constructing others go before them.
+    while (!records.objects.Empty())
+        DestroyListed(records, records.objects.At(records.objects.Count() - 1));
+}
+
+}  // namespace
+
+KZorSdkManager::~KZorSdkManager() {
+    TearDown(*mData);
     for (KZorClassInfo* info : mData->classes)
         if (!info->builtIn && info->owner == this) info->registered = false;
 }
@@ -195,6 +262,7 @@ KZorObject* KZorSdkManager::CreateClassFrom(const kZorClassId& classId, const ch
     if (object == nullptr) return nullptr;
     KZorObjectData* data = object->GetData();
     data->runtimeClass = info;
+    detail::ForgetClassCursors(&data->root);
     // Classified before its class was known (a look-up while it was being made): start afresh.
     if (data->uniqueId <= mData->maxSyncedId) {
         mData->byClass.clear();

@@ -100,8 +100,9 @@ KZorDataType KZorDataType::FindByName(const char* name) {
                                        &DTDouble44,   &DTColor4,      &DTString,     &DTStringList,
                                        &DTBlob,       &DTDistance,    &DTXRefUri,    &DTReference,
                                        &DTScalarList, &DTIntegerList, &DTColor4List, &DTCompound};
+    // Readers call this per property: the first letter rules out all but a few before strcmp.
     for (const KZorDataType* type : all)
-        if (std::strcmp(type->GetName(), name) == 0) return *type;
+        if (type->GetName()[0] == name[0] && std::strcmp(type->GetName(), name) == 0) return *type;
     return KZorDataType();
 }
 

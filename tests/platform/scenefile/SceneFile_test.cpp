@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -260,6 +261,78 @@ TEST(SceneFileDeterminism, TheSameSceneGivesTheSameBytes) {
     EXPECT_EQ(SceneFile::ToText(*loaded.scene, {loaded.documents[1]}), text);
 }
 
+/// A scene whose later half is made gap objects after its first half (counting every object
+/// the process makes), with an asset instance that objects of both halves hold.
+std::string WriteSceneMadeInTwoHalves(int gap) {
+    namespace assets = velorin::platform::assets;
+    KZorSdkManager manager;
+    assets::AssetLibrary* library = assets::AssetLibrary::LoadDefault(manager);
+    assets::IAssetDefinitionCollection* found = library->FindDefinitionsByName("Generic");
+    assets::IAssetDefinition* definition = found->Next();
+    library->ReleaseCollection(found);
+    assets::IAssetInstance* instance = definition->CreateInstance();
+    auto* instanceObject = dynamic_cast<KZorObject*>(instance);
+
+    KZorScene* scene = KZorScene::Create(&manager, "Halves");
+    KZorTexture* texture = KZorTexture::Create(scene, "Early Texture");
+    KZorSurfaceMaterial* early = KZorSurfaceMaterial::Create(scene, "Early");
+    KZorProperty::Create(early, "appearance", DTReference).ConnectSrcObject(instanceObject);
+    KZorProperty::Create(early, "color", DTColor4).ConnectSrcObject(texture);
+    {
+        KZorSdkManager decoys;
+        for (int i = 0; i < gap; ++i) KZorObject::Create(&decoys, "decoy");
+    }
+    KZorSurfaceMaterial* late = KZorSurfaceMaterial::Create(scene, "Late");
+    KZorProperty::Create(late, "appearance", DTReference).ConnectSrcObject(instanceObject);
+    KZorProperty::Create(late, "color", DTColor4).ConnectSrcObject(texture);
+    KZorNode* node = KZorNode::Create(scene, "Late Node");
+    scene->GetRootNode()->AddChild(node);
+    node->AddMaterial(late);
+    node->AddMaterial(early);
+
+    std::string text = SceneFile::ToText(*scene);
+    instance->Release();
+    definition->Release();
+    return text;
+}
+
+TEST(SceneFileDeterminism, ObjectsMadeFarApartGiveTheSameBytes) {
+    // The writer numbers objects through a table over the SDK's unique ids while a scene's
+    // objects are of similar age, and by their addresses once they are far apart.
+    const std::string near = WriteSceneMadeInTwoHalves(0);
+    EXPECT_EQ(WriteSceneMadeInTwoHalves(100000), near);
+    const auto json = nlohmann::json::parse(near);
+    std::vector<std::string> names;
+    for (const auto& object : json["objects"]) names.push_back(object["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Halves", "RootNode", "Early Texture", "Early",
+                                               "Late", "Late Node"}));
+}
+
+TEST(SceneFileDeterminism, ARootNodeMetLateInTheWalkIsNamedByItsId) {
+    // Objects are written as the walk visits them; a scene whose root node the walk reaches
+    // only through other objects is written once that node has its id.
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorNode* holder = KZorNode::Create(scene, "Holder");
+    scene->GetRootNode()->AddChild(holder);
+    KZorNode* deep = KZorNode::Create(scene, "Deep Root");
+    scene->SetRootNode(deep);
+    ASSERT_TRUE(scene->DisconnectSrcObject(deep));  // reached only as the holder's child
+    holder->AddChild(deep);
+    const std::string text = SceneFile::ToText(*scene);
+    const auto json = nlohmann::json::parse(text);
+    int deepId = 0;
+    for (const auto& object : json["objects"])
+        if (object["name"] == "Deep Root") deepId = object["id"];
+    EXPECT_GT(deepId, 0) << text;
+    EXPECT_EQ(json["objects"][0].value("rootNode", 0), deepId) << text;
+
+    KZorSdkManager copy;
+    const SceneDocuments loaded = SceneFile::LoadFromText(copy, text, "late root");
+    ASSERT_NE(loaded.scene->GetRootNode(), nullptr);
+    EXPECT_STREQ(loaded.scene->GetRootNode()->GetName(), "Deep Root");
+}
+
 TEST(SceneFileDeterminism, ObjectIdsFollowTheWalkFromTheScene) {
     KZorSdkManager manager;
     KZorScene* scene = KZorScene::Create(&manager, "Small");
@@ -389,45 +462,64 @@ TEST_F(SceneFileSave, ALargeFileLoadsAsItsTextAndNamesFaultsAtTheirPlace) {
         }
         return std::string("no error");
     };
-    const std::string faults[] = {
+    // The connections before the objects, which are come back to after them.
+    const auto reorder = [](const std::string& scene) {
+        const std::size_t objects = scene.find("  \"objects\"");
+        const std::size_t connections = scene.find("  \"connections\"");
+        return scene.substr(0, objects) +
+               scene.substr(connections, scene.size() - 3 - connections) + ",\n" +
+               scene.substr(objects, connections - objects - 2) + "\n}\n";
+    };
+    const auto unknownTypeEarly = [&](std::string broken) {
+        const std::size_t at = broken.find(R"("bitmap_UOffset", "type": "Double")");
+        broken.replace(at, 34, R"("bitmap_UOffset", "type": "Doubel")");
+        return broken;
+    };
+    const auto syntaxFaultLate = [&](std::string broken) {
+        broken.replace(broken.rfind("\"name\": \"Texture"), 8, "\"name\": 12,");
+        return broken;
+    };
+    const struct {
+        std::string text;
+        const char* what;
+    } faults[] = {
         // An unknown data type in one of the last records.
-        [&] {
-            std::string broken = text;
-            const std::size_t at = broken.rfind(R"("bitmap_UOffset", "type": "Double")");
-            broken.replace(at, 34, R"("bitmap_UOffset", "type": "Doubel")");
-            return broken;
-        }(),
+        {[&] {
+             std::string broken = text;
+             const std::size_t at = broken.rfind(R"("bitmap_UOffset", "type": "Double")");
+             broken.replace(at, 34, R"("bitmap_UOffset", "type": "Doubel")");
+             return broken;
+         }(),
+         "unknown data type"},
         // A number too large for a double: found by the pass that makes the objects, after
         // most of the text was handed back.
-        [&] {
-            std::string broken = text;
-            const std::size_t at = broken.rfind(R"("type": "Double3", "value": [1.0)");
-            broken.replace(at, 32, R"("type": "Double3", "value": [1e999)");
-            return broken;
-        }(),
+        {[&] {
+             std::string broken = text;
+             const std::size_t at = broken.rfind(R"("type": "Double3", "value": [1.0)");
+             broken.replace(at, 32, R"("type": "Double3", "value": [1e999)");
+             return broken;
+         }(),
+         "too large for a double"},
         // A syntax fault near the end.
-        [&] {
-            std::string broken = text;
-            broken.replace(broken.rfind("\"name\": \"Texture"), 8, "\"name\": 12,");
-            return broken;
-        }(),
+        {syntaxFaultLate(text), "malformed JSON"},
+        // A fault of the format at the start and a syntax fault near the end: the syntax
+        // fault is the one reported, though the text before it was handed back, also when the
+        // connections come first and the text is kept from them on.
+        {syntaxFaultLate(unknownTypeEarly(text)), "malformed JSON"},
+        {reorder(syntaxFaultLate(unknownTypeEarly(text))), "malformed JSON"},
     };
-    for (const std::string& broken : faults) {
+    for (const auto& fault : faults) {
+        const std::string& broken = fault.text;
         KZorSdkManager fromText, fromFile;
         const std::string expected =
             messageOf([&] { SceneFile::LoadFromText(fromText, broken, path.string()); });
-        ASSERT_NE(expected, "no error");
+        EXPECT_NE(expected.find(fault.what), std::string::npos) << expected;
         SceneFile::WriteFileAtomically(path.string(), broken);
         EXPECT_EQ(messageOf([&] { SceneFile::Load(fromFile, path.string()); }), expected);
         EXPECT_EQ(fromFile.GetObjectCount(), 0);
     }
     // Connections before the objects are come back to after them.
-    const std::size_t objects = text.find("  \"objects\"");
-    const std::size_t connections = text.find("  \"connections\"");
-    std::string reordered = text.substr(0, objects) +
-                            text.substr(connections, text.size() - 3 - connections) + ",\n" +
-                            text.substr(objects, connections - objects - 2) + "\n}\n";
-    SceneFile::WriteFileAtomically(path.string(), reordered);
+    SceneFile::WriteFileAtomically(path.string(), reorder(text));
     KZorSdkManager manager;
     const SceneDocuments loaded = SceneFile::Load(manager, path.string());
     EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
@@ -532,6 +624,12 @@ TEST(SceneFileWriteErrors, WhatTheFormatCannotHoldIsRefusedByName) {
         {"NotUtf8",
          [](KZorObject& o) { KZorProperty::Create(&o, "text", DTString).Set(KString("\xc3(")); },
          "cannot be written"},
+        {"NotUtf8AfterALongPlainRun",
+         [](KZorObject& o) {
+             KZorProperty::Create(&o, "text", DTString)
+                 .Set(KString("a plain run of more than two words \xe2\x82"));
+         },
+         "is not UTF-8 (byte 35)"},
         {"NulInText",
          [](KZorObject& o) {
              KZorProperty::Create(&o, "text", DTString).Set(KString(std::string("a\0b", 3)));
@@ -643,6 +741,36 @@ TEST(SceneFileDepth, AHierarchyAMillionNodesDeepLoadsSavesAndLoadsAgain) {
     EXPECT_EQ(SceneFile::ToText(*loaded.scene), text);
 }
 
+TEST(SceneFileText, PropertyPathsAreTheSdksHierarchicalNamesInAnyCreationOrder) {
+    // The writer builds a path from its parent's when the parent was written just before on
+    // the same branch; children added to an earlier branch later, deep branches and names
+    // longer than a short string are all written as the SDK names them.
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorObject* holder = KZorObject::Create(scene, "Holder");
+    const KZorProperty a = KZorProperty::Create(holder, "a", DTCompound);
+    const KZorProperty b = KZorProperty::Create(holder, "a rather long compound name", DTCompound);
+    const KZorProperty ax = KZorProperty::Create(a, "x", DTCompound);
+    KZorProperty::Create(b, "y", DTDouble);
+    const KZorProperty axz = KZorProperty::Create(ax, "z with a long name too", DTCompound);
+    KZorProperty::Create(axz, "leaf", DTInteger);
+    KZorProperty::Create(a, "w", DTDouble);
+    KZorProperty::Create(ax, "v", DTDouble);
+    KZorProperty::Create(holder, "top", DTDouble);
+    KZorProperty::Create(axz, "late leaf", DTBool);
+
+    std::vector<std::string> expected;
+    for (KZorProperty p = holder->GetFirstProperty(); p.IsValid(); p = holder->GetNextProperty(p))
+        expected.push_back(p.GetHierarchicalName().Str());
+    ASSERT_EQ(expected.size(), 10u);
+    const auto json = nlohmann::json::parse(SceneFile::ToText(*scene));
+    std::vector<std::string> written;
+    for (const auto& object : json["objects"])
+        if (object["name"] == "Holder")
+            for (const auto& property : object["properties"]) written.push_back(property["path"]);
+    EXPECT_EQ(written, expected);
+}
+
 TEST(SceneFileText, StringsAndNumbersAreWrittenAsTheJsonLibraryWritesThem) {
     // The files written before the writer streamed its text came from the JSON library's
     // serializer; the same values must give the same bytes.
@@ -701,4 +829,87 @@ TEST(SceneFileText, StringsAndNumbersAreWrittenAsTheJsonLibraryWritesThem) {
     }
 }
 
+TEST(SceneFileText, EveryCharacterIsEscapedAsTheJsonLibraryDoesItAtEveryPlaceOfAText) {
+    // Plain runs are scanned eight bytes at a time: each character that needs a look (controls,
+    // quote, backslash, the first byte of a multi-byte sequence) is put at every place of a
+    // text longer than two such words, and next to a second one.
+    std::vector<std::string> pieces;
+    for (int byte = 1; byte < 0x80; ++byte) pieces.emplace_back(1, static_cast<char>(byte));
+    for (const char* sequence : {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x8e\xa8", "\x7f\x1f"})
+        pieces.emplace_back(sequence);
+    const std::string base = "abcdefghijklmnopqrst";
+    zorStringList texts;
+    for (const std::string& piece : pieces)
+        for (std::size_t at = 0; at <= base.size(); ++at) {
+            texts.emplace_back(base.substr(0, at) + piece + base.substr(at));
+            texts.emplace_back(base.substr(0, at) + piece + "\"" + base.substr(at));
+        }
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorObject* holder = KZorObject::Create(scene, "Holder");
+    KZorProperty::Create(holder, "texts", DTStringList).Set(texts);
+    std::string expected = R"({"path": "texts", "type": "StringList", "value": [)";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        expected += (i ? ", " : "") + nlohmann::json(texts[i].Str()).dump();
+    expected += "]}";
+    const std::string written = SceneFile::ToText(*scene);
+    const std::size_t begin = written.find(R"({"path": "texts")");
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_EQ(written.substr(begin, expected.size()), expected);
+}
+
+TEST(SceneFileText, NumbersOfEveryKindAreWrittenAsTheJsonLibraryWritesThem) {
+    // Whole numbers and binary fractions are written without the JSON library's digit search;
+    // each family is swept up to and past the edges of that shortcut (10^15, fifteen digits,
+    // 21 fraction bits, subnormals), and every number must come out as the library writes it.
+    std::vector<double> numbers;
+    const auto both = [&](double value) {
+        numbers.push_back(value);
+        numbers.push_back(-value);
+    };
+    for (int i = 0; i <= 20000; ++i) both(i);
+    for (int bits = 1; bits <= 30; ++bits)
+        for (int i = 1; i <= 2000; ++i) both(std::ldexp(i, -bits));
+    for (int power = -1074; power <= 1023; ++power) {
+        const double p = std::ldexp(1.0, power);
+        for (double value : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e308), 3 * p})
+            if (std::isfinite(value)) both(value);
+    }
+    for (double p = 1; p < 1e22; p *= 10)
+        for (double value : {p - 1, p, p + 1, p - 0.5, p + 0.25, p / 1024, p / 3}) both(value);
+    std::uint64_t state = 20261225;
+    const auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 11;  // 53 bits
+    };
+    for (int i = 0; i < 20000; ++i) {
+        both(static_cast<double>(next() % 1000000000000000ull));         // whole, below 10^15
+        both(std::ldexp(static_cast<double>(next()), -(i % 80)));        // any fraction bits
+        both(std::ldexp(static_cast<double>(next() >> 20), -(i % 24)));  // short fractions
+    }
+    KZorSdkManager manager;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorObject* holder = KZorObject::Create(scene, "Holder");
+    KZorProperty::Create(holder, "numbers", DTScalarList).Set(zorScalarList(numbers));
+    const std::string written = SceneFile::ToText(*scene);
+    const std::string key = R"({"path": "numbers", "type": "ScalarList", "value": [)";
+    const std::size_t begin = written.find(key);
+    ASSERT_NE(begin, std::string::npos);
+    const std::string_view list(written.data() + begin + key.size(),
+                                written.find("]}", begin) - begin - key.size());
+    std::vector<std::string_view> texts;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t end = std::min(list.find(", ", at), list.size());
+        texts.push_back(list.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(texts.size(), numbers.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string expected = nlohmann::json(numbers[i]).dump();
+        if (texts[i] == expected || ++differing > 5) continue;  // the first few are shown
+        EXPECT_EQ(texts[i], expected) << "number " << i;
+    }
+    EXPECT_EQ(differing, 0u);
+}
 }  // namespace

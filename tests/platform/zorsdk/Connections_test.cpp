@@ -2,6 +2,7 @@
 
 #include <map>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -463,6 +464,95 @@ TEST(ConnectionTest, LongListsStayInOrderThroughRemovals) {
         expected.push_back(o);
     }
     check("appended");
+}
+
+// Short lists (no filtered view) answer look-ups of one class by index from where the last one
+// ended. Counts and look-ups of several classes, in every order, interleaved with connections,
+// disconnections and destructions, agree with a walk of the plain source list.
+TEST(ConnectionTest, ShortListLookUpsByClassAgreeWithAWalkInAnyOrder) {
+    KZorSdkManager manager;
+    KZorObject* hub = KZorObject::Create(&manager, "hub");
+    const kZorClassId* const filters[] = {&KZorNode::ClassId, &KZorNodeAttribute::ClassId,
+                                          &KZorLight::ClassId, &KZorTexture::ClassId,
+                                          &KZorObject::ClassId};
+    std::mt19937 random(7);
+    int made = 0;
+    auto connectNew = [&] {
+        const std::string name = "o" + std::to_string(made);
+        KZorObject* object = nullptr;
+        switch (made++ % 3) {
+            case 0: object = KZorNode::Create(&manager, name.c_str()); break;
+            case 1: object = KZorLight::Create(&manager, name.c_str()); break;
+            default: object = KZorTexture::Create(&manager, name.c_str()); break;
+        }
+        hub->ConnectSrcObject(object);
+    };
+    for (int i = 0; i < 12; ++i) connectNew();
+    for (int step = 0; step < 4000; ++step) {
+        const kZorClassId& classId = *filters[random() % 5];
+        std::vector<KZorObject*> expected;
+        for (int i = 0; i < hub->GetSrcObjectCount(); ++i)
+            if (hub->GetSrcObject(i)->Is(classId)) expected.push_back(hub->GetSrcObject(i));
+        ASSERT_EQ(hub->GetSrcObjectCount(classId), static_cast<int>(expected.size())) << step;
+        const unsigned action = random() % 8;
+        if (action < 4) {  // a walk forwards, backwards or from the middle
+            const int n = static_cast<int>(expected.size());
+            const int from = action == 3 && n > 0 ? static_cast<int>(random() % n) : 0;
+            for (int k = 0; k < n + 1; ++k) {
+                const int i = action == 1 ? n - k : (from + k) % (n + 1);
+                KZorObject* want = i < n ? expected[static_cast<std::size_t>(i)] : nullptr;
+                ASSERT_EQ(hub->GetSrcObject(classId, i), want) << step << " at " << i;
+            }
+        } else if (action == 4 && hub->GetSrcObjectCount() < 30) {
+            connectNew();
+        } else if (action == 5 && hub->GetSrcObjectCount() > 0) {
+            hub->DisconnectSrcObject(hub->GetSrcObject(
+                static_cast<int>(random() % static_cast<unsigned>(hub->GetSrcObjectCount()))));
+        } else if (action == 6 && hub->GetSrcObjectCount() > 0) {
+            hub->GetSrcObject(
+                   static_cast<int>(random() % static_cast<unsigned>(hub->GetSrcObjectCount())))
+                ->Destroy();
+        } else if (!expected.empty()) {
+            const std::size_t i = random() % expected.size();
+            ASSERT_EQ(hub->GetSrcObject(classId, static_cast<int>(i)), expected[i]) << step;
+        }
+    }
+}
+
+// A class that connects its objects to a hub while they are made, and counts the hub's entries
+// of its class then: at that moment an object does not yet answer to the class it is made for.
+class Gadget : public KZorObject {
+public:
+    static kZorClassId ClassId;
+    static KZorObject* sHub;
+    static int sCountedWhileMade;
+    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name,
+                                        const KZorObject* source, const char*, const char*) {
+        auto* gadget = new Gadget(*manager, name);
+        gadget->Construct(source);
+        sHub->ConnectSrcObject(gadget);
+        sCountedWhileMade = sHub->GetSrcObjectCount(ClassId);
+        return gadget;
+    }
+
+protected:
+    Gadget(KZorSdkManager& manager, const char* name) : KZorObject(manager, name) {}
+};
+kZorClassId Gadget::ClassId;
+KZorObject* Gadget::sHub = nullptr;
+int Gadget::sCountedWhileMade = -1;
+
+TEST(ConnectionTest, AnObjectCountsAsItsClassOnceItIsMade) {
+    KZorSdkManager manager;
+    Gadget::sHub = KZorObject::Create(&manager, "hub");
+    Gadget::ClassId = manager.Internal_RegisterZorClass("KZorGadget", KZorNode::ClassId,
+                                                        &Gadget::SdkManagerCreate);
+    KZorObject* gadget = manager.CreateClass(Gadget::ClassId, "gadget");
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_EQ(Gadget::sCountedWhileMade, 0);
+    EXPECT_EQ(Gadget::sHub->GetSrcObjectCount(Gadget::ClassId), 1);
+    EXPECT_EQ(Gadget::sHub->GetSrcObject(Gadget::ClassId, 0), gadget);
+    EXPECT_EQ(Gadget::sHub->GetSrcObjectCount(KZorNode::ClassId), 1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "zorsdk/zorsdk.h"
 
 namespace zorsdk_cm_infra {
@@ -183,6 +186,119 @@ TEST(ManagerLifetimeTest, ADetachedCopyCleansUpItsOwnConnections) {
     EXPECT_EQ(hub->GetSrcObject(0), original);
     EXPECT_EQ(original->GetReferencedByCount(), 0);
     EXPECT_EQ(Counted::sAlive, 1);
+    Counted::ClassId = kZorClassId();
+}
+
+// A class whose objects, when destroyed, record what they still reach and destroy the plain
+// objects they hold (as a library's definitions destroy their implementations), and may make
+// one more object meanwhile.
+class Holder : public KZorObject {
+public:
+    static kZorClassId ClassId;
+    static std::vector<std::string> sSeen;
+    static bool sMakeOneMore;
+    kZorClassId GetClassId() const override { return ClassId; }
+    static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name,
+                                        const KZorObject* source, const char*, const char*) {
+        auto* object = new Holder(*manager, name);
+        object->Construct(source);
+        return object;
+    }
+
+protected:
+    Holder(KZorSdkManager& manager, const char* name) : KZorObject(manager, name) {}
+    void Destruct(bool recursive, bool dependents) override {
+        std::vector<KZorObject*> held;
+        for (int i = 0; i < GetSrcObjectCount(KZorImplementation::ClassId); ++i)
+            held.push_back(GetSrcObject(KZorImplementation::ClassId, i));
+        sSeen.push_back(std::string(GetName()) + ":" + std::to_string(held.size()));
+        if (sMakeOneMore) {
+            sMakeOneMore = false;
+            KZorNode::Create(GetZorSdkManager(), "made while ending")
+                ->ConnectSrcObject(KZorTexture::Create(GetZorSdkManager(), "its texture"));
+        }
+        KZorObject::Destruct(recursive, dependents);
+        for (KZorObject* object : held) object->Destroy();
+    }
+};
+kZorClassId Holder::ClassId;
+std::vector<std::string> Holder::sSeen;
+bool Holder::sMakeOneMore = false;
+
+// A scene of the SDK's own classes with every kind of tie: connections between objects and
+// between properties, lists long enough for filtered views and maps, references, a scene's
+// root node and documents; the sanitizer build checks that the manager's end frees it all once.
+void MakeTiedScene(KZorSdkManager& manager) {
+    KZorScene* scene = KZorScene::Create(&manager, "scene");
+    KZorNode* root = KZorNode::Create(scene, "root");
+    scene->SetRootNode(root);
+    KZorLibrary* library = KZorLibrary::Create(&manager, "library");
+    KZorSurfaceMaterial* shared = KZorSurfaceMaterial::Create(library, "shared");
+    for (int i = 0; i < 60; ++i) {
+        KZorNode* node = KZorNode::Create(scene, ("node" + std::to_string(i)).c_str());
+        root->ConnectSrcObject(node);
+        KZorSurfaceMaterial* material = KZorSurfacePhong::Create(scene, "material");
+        node->AddMaterial(material);
+        material->SetReferenceTo(shared);
+        KZorTexture* texture = KZorTexture::Create(scene, "texture");
+        material->FindProperty("Diffuse").ConnectSrcObject(texture);
+        KZorProperty amount = KZorProperty::Create(texture, "Amount", DTDouble);
+        material->FindProperty("Diffuse").ConnectSrcProperty(amount);
+        shared->FindProperty("Diffuse").ConnectSrcProperty(amount);
+    }
+    EXPECT_EQ(root->GetSrcObjectCount(KZorNode::ClassId), 60);  // a filtered view of a long list
+    EXPECT_EQ(shared->GetReferencedByCount(), 60);
+}
+
+TEST(ManagerLifetimeTest, TheManagersEndFreesEveryTieOfItsObjects) {
+    auto* manager = KZorSdkManager::Create();
+    MakeTiedScene(*manager);
+    manager->Destroy();
+}
+
+TEST(ManagerLifetimeTest, OtherClassesGoFirstNewestFirstWithEverythingTheyReachStillThere) {
+    Holder::sSeen.clear();
+    {
+        KZorSdkManager manager;
+        Holder::ClassId = manager.Internal_RegisterZorClass("Holder", KZorObject::ClassId,
+                                                            &Holder::SdkManagerCreate);
+        MakeTiedScene(manager);
+        for (const char* name : {"first", "second"}) {
+            KZorObject* holder = manager.CreateClass(Holder::ClassId, name);
+            for (int i = 0; i < 3; ++i)
+                holder->ConnectSrcObject(KZorImplementation::Create(&manager, "i"));
+        }
+        // Made after the holders: before, the manager destroyed them before the holders.
+        KZorImplementation* late = KZorImplementation::Create(&manager, "late");
+        manager.GetObject(manager.GetObjectCount() - 5)->ConnectSrcObject(late);
+        Holder::sMakeOneMore = true;
+    }
+    EXPECT_EQ(Holder::sSeen, (std::vector<std::string>{"second:4", "first:3"}));
+    Holder::ClassId = kZorClassId();
+}
+
+// An edge to an object the manager does not list, or to another manager's object, is taken out
+// at that end too when the manager ends, so that the other end is left with no tie to it.
+TEST(ManagerLifetimeTest, TiesToObjectsOutsideTheManagerAreUndoneAtTheirEnds) {
+    KZorSdkManager other;
+    KZorObject* outsider = KZorObject::Create(&other, "outsider");
+    KZorProperty outsideValue = KZorProperty::Create(outsider, "Value", DTDouble);
+    Counted::ClassId =
+        other.Internal_RegisterZorClass("Counted", KZorObject::ClassId, &Counted::SdkManagerCreate);
+    auto* original = static_cast<Counted*>(other.CreateClass(Counted::ClassId, "original"));
+    {
+        auto* manager = KZorSdkManager::Create();
+        MakeTiedScene(*manager);
+        KZorObject* inside = KZorNode::Create(manager, "inside");
+        inside->ConnectSrcObject(outsider);
+        KZorProperty::Create(inside, "Value", DTDouble).ConnectDstProperty(outsideValue);
+        Counted copy(*original);  // listed by no manager
+        copy.ConnectDstObject(inside);
+        manager->Destroy();
+        EXPECT_EQ(copy.GetDstObjectCount(), 0);
+    }
+    EXPECT_EQ(outsider->GetDstObjectCount(), 0);
+    EXPECT_EQ(outsideValue.GetSrcPropertyCount(), 0);
     Counted::ClassId = kZorClassId();
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zorsdk/zorsdk.h"
 
@@ -116,6 +119,111 @@ TEST_F(CloneTest, CopyIsDetachedFromTheManager) {
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(manager.GetObjectCount(), objects + 1);
     EXPECT_EQ(clone->FindProperty("extra").Get<KString>(), "text");
+}
+
+// One line per property: its path, label, data type, value, flags and array items.
+std::string Describe(const KZorProperty& property) {
+    std::string line = property.GetHierarchicalName().Buffer();
+    line += " '" + std::string(property.GetLabel().Buffer()) + "' ";
+    line += property.GetPropertyDataType().GetName();
+    line += " flags " + std::to_string(property.GetFlags()) + "/" +
+            std::to_string(property.GetTesselPropFlags());
+    if (property.GetPropertyDataType().Is(DTInteger))
+        line += " = " + std::to_string(property.Get<int>());
+    if (property.GetPropertyDataType().Is(DTString))
+        line += " = " + std::string(property.Get<KString>().Buffer());
+    for (int i = 0; i < property.GetArraySize(); ++i)
+        line += " [" + std::to_string(property.GetArrayItem(i).Get<int>()) + "]";
+    return line;
+}
+
+// The tree depth first, children in order: the order a copy makes its properties in.
+std::vector<std::string> DepthFirst(const KZorObject& object) {
+    std::vector<std::string> lines;
+    std::vector<std::pair<KZorProperty, int>> stack{{object.GetRootProperty(), 0}};
+    while (!stack.empty()) {
+        auto& [parent, next] = stack.back();
+        if (next == parent.GetChildCount()) {
+            stack.pop_back();
+            continue;
+        }
+        KZorProperty child = parent.GetChild(next++);
+        lines.push_back(Describe(child));
+        stack.emplace_back(child, 0);
+    }
+    return lines;
+}
+
+std::vector<std::string> CreationOrder(const KZorObject& object) {
+    std::vector<std::string> lines;
+    for (KZorProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p))
+        lines.push_back(Describe(p));
+    return lines;
+}
+
+// A tree made out of depth-first order (children added after later siblings), with labels,
+// flags, values, array items, a name holding "|" and enough properties for a path index.
+void MakeTree(KZorObject* object) {
+    KZorProperty group = KZorProperty::Create(object, "Group", DTCompound, "A group");
+    KZorProperty::Create(object, "Plain", DTInteger).Set(1);
+    KZorProperty::Create(object, "Other|Name", DTString).Set(KString("piped"));
+    KZorProperty inner = KZorProperty::Create(group, "Inner", DTCompound);
+    KZorProperty::Create(group, "Level", DTInteger, "Level label").Set(2);
+    KZorProperty deep = KZorProperty::Create(inner, "Deep", DTInteger);
+    deep.Set(3);
+    deep.ModifyFlag(eZorPropertyUser, true);
+    deep.SetTesselPropFlags(0x8);
+    KZorProperty items = KZorProperty::Create(object, "Items", DTInteger);
+    items.SetArraySize(3, false);
+    for (int i = 0; i < 3; ++i) items.GetArrayItem(i).Set(10 + i);
+    const KZorProperty root = object->GetRootProperty();
+    for (int i = 0; i < 12; ++i)
+        KZorProperty::Create(i % 2 ? group : root, ("p" + std::to_string(i)).c_str(), DTInteger)
+            .Set(100 + i);
+}
+
+TEST(ObjectCopyTest, ACloneHasTheTreeInDepthFirstOrderAndFindsEveryPath) {
+    struct Row {
+        const char* name;
+        const kZorClassId* classId;  // a class that makes no properties, or one that does
+    };
+    const Row rows[] = {{"empty class", &KZorObject::ClassId},
+                        {"class with properties", &KZorSurfacePhong::ClassId}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        KZorSdkManager manager;
+        KZorObject* original = manager.CreateClass(*row.classId, "original");
+        const int own = original->GetPropertyCount();
+        MakeTree(original);
+        KZorObject* clone = original->Clone();
+        ASSERT_NE(clone, nullptr);
+        std::vector<std::string> expected = DepthFirst(*original);
+        std::vector<std::string> made = CreationOrder(*clone);
+        // A class's own properties come first in both; the copies follow depth first.
+        EXPECT_EQ(DepthFirst(*clone), expected);
+        ASSERT_EQ(made.size(), expected.size());
+        if (own == 0) {
+            EXPECT_EQ(made, expected);
+        }
+        for (KZorProperty p = original->GetFirstProperty(); p.IsValid();
+             p = original->GetNextProperty(p)) {
+            const KString path = p.GetHierarchicalName();
+            KZorProperty found = clone->FindPropertyHierarchical(path.Buffer());
+            ASSERT_TRUE(found.IsValid()) << path.Buffer();
+            EXPECT_EQ(Describe(found), Describe(p));
+            std::string upper = path.Buffer();
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(clone->FindPropertyHierarchical(upper.c_str(), false).GetData(),
+                      found.GetData());
+            bool wasFound = false;
+            KZorProperty again = KZorProperty::Create(found.GetParent(), found.GetName().Buffer(),
+                                                      DTInteger, nullptr, true, &wasFound);
+            EXPECT_TRUE(wasFound) << path.Buffer();
+            EXPECT_EQ(again.GetData(), found.GetData());
+        }
+        EXPECT_EQ(clone->GetPropertyCount(), original->GetPropertyCount());
+    }
 }
 
 struct ClassPropertyRow {

@@ -1,0 +1,30 @@
+#include "TextOutput.h"
+
+namespace velorin::platform::scenefile::detail {
+
+TextOutput::Text TextOutput::Take() {
+    const std::size_t capacity = static_cast<std::size_t>(mEnd - mData.get());
+    Text text;
+    text.size = Size();
+    text.data = std::move(mData);
+    Reallocate(capacity);
+    return text;
+}
+
+void TextOutput::Grow(std::size_t more) {
+    const std::size_t size = Size();
+    std::size_t capacity = static_cast<std::size_t>(mEnd - mData.get()) * 2;
+    if (capacity < size + more) capacity = size + more;
+    Reallocate(capacity);
+}
+
+void TextOutput::Reallocate(std::size_t capacity) {
+    const std::size_t size = mData ? Size() : 0;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size) std::memcpy(data.get(), mData.get(), size);
+    mData = std::move(data);
+    mAt = mData.get() + size;
+    mEnd = mData.get() + capacity;
+}
+
+}  // namespace velorin::platform::scenefile::detail

@@ -1,0 +1,142 @@
+#pragma once
+
+// The record behind a KZorProperty: one node of an object's property tree (or its root, or an
+// array item, or a detached record).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EdgeRecords.h"
+#include "PathIndex.h"
+#include "PropertyName.h"
+#include "PropertyValue.h"
+#include "RecordPool.h"
+#include "zorsdk/zorsdk.h"
+
+namespace zorsdk_cm_infra {
+
+struct KZorObjectData;
+
+namespace detail {
+
+/// Ends a property record: one from its object's pool goes back to the pool, any other is
+/// deleted.
+struct ZORSDK_API RecordDisposer {
+    void operator()(KZorPropertyData* record) const;
+};
+using RecordPtr = std::unique_ptr<KZorPropertyData, RecordDisposer>;
+
+/// A record's children in creation order. Most properties have none, so the list is one pointer
+/// until the first child comes.
+class ChildList {
+public:
+    std::size_t size() const { return mItems ? mItems->size() : 0; }
+    bool empty() const { return size() == 0; }
+    KZorPropertyData* operator[](std::size_t index) const { return (*mItems)[index]; }
+    KZorPropertyData* back() const { return mItems->back(); }
+    KZorPropertyData* const* begin() const { return mItems ? mItems->data() : nullptr; }
+    KZorPropertyData* const* end() const {
+        return mItems ? mItems->data() + mItems->size() : nullptr;
+    }
+    std::size_t capacity() const { return mItems ? mItems->capacity() : 0; }
+    void reserve(std::size_t count) {
+        if (count == 0) return;
+        Make().reserve(count);
+    }
+    void push_back(KZorPropertyData* child) { Make().push_back(child); }
+    void pop_back() { mItems->pop_back(); }
+    std::vector<KZorPropertyData*> ToVector() const {
+        return mItems ? *mItems : std::vector<KZorPropertyData*>();
+    }
+
+private:
+    std::vector<KZorPropertyData*>& Make() {
+        if (!mItems) mItems = std::make_unique<std::vector<KZorPropertyData*>>();
+        return *mItems;
+    }
+    std::unique_ptr<std::vector<KZorPropertyData*>> mItems;
+};
+
+}  // namespace detail
+
+struct ZORSDK_API KZorPropertyData {
+    /// What few properties have: a label, array items.
+    struct Rare {
+        detail::Name label;
+        std::vector<detail::RecordPtr> items;
+    };
+
+    KZorObjectData* object = nullptr;
+    KZorPropertyData* parent = nullptr;
+    detail::Name name;               // empty for array items, which are named after their array
+    const char* typeName = nullptr;  // the data type's name, as the data type holds it
+    detail::ChildList children;
+    std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
+    std::unique_ptr<Rare> rare;                  // made with the label or the first item
+    detail::Value value;
+    std::uint32_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
+    /// The position in the object's creation-order list; an array item's index; a detached
+    /// record's slot among the object's detached records.
+    std::uint32_t order = 0;
+    unsigned int flags = 0;
+    unsigned int assetFlags = 0;
+    EZorType typeCode = eZorUndefined;
+    bool isRoot = false;
+    bool isItem = false;
+    bool inPool = false;  // its room is from its object's pool
+
+    KZorDataType Type() const { return KZorDataType(typeName, typeCode); }
+    void SetType(const KZorDataType& type) {
+        typeName = type.GetName();
+        typeCode = type.GetType();
+    }
+    std::string_view Label() const { return rare ? rare->label.View() : std::string_view(); }
+    const char* LabelText() const { return rare ? rare->label.CStr() : ""; }
+    void SetLabel(const detail::Name& label) {
+        if (!label.Empty() || rare) EnsureRare().label = label;
+    }
+    Rare& EnsureRare() {
+        if (!rare) rare = std::make_unique<Rare>();
+        return *rare;
+    }
+    KZorObject* Object() const;
+    /// A record outside its object's tree (KZorObject::CreateDetachedProperty).
+    bool IsDetached() const { return !isRoot && parent == nullptr; }
+    detail::EdgeList* List(detail::EdgeListKind kind) const {
+        return lists ? lists->lists[kind].get() : nullptr;
+    }
+    detail::EdgeList& EnsureList(detail::EdgeListKind kind);
+    std::size_t ItemCount() const { return rare ? rare->items.size() : 0; }
+    KZorPropertyData* Item(std::size_t index) const { return rare->items[index].get(); }
+    /// The name as shown: an array item's is its array's with "[index]".
+    std::string DisplayName() const;
+    /// The "|"-joined names below the root, built on request (walking up, not recursing).
+    std::string Path() const;
+    /// Whether the path equals text exactly (or regardless of ASCII case), compared name by
+    /// name from the end without building it.
+    bool PathEquals(std::string_view text, bool caseSensitive) const;
+};
+
+namespace detail {
+
+using PropertyRecords = std::vector<RecordPtr>;
+using PropertyPool = RecordPool<sizeof(KZorPropertyData), alignof(KZorPropertyData)>;
+
+inline EdgeListKind SourceListKind(const KZorPropertyData* src) {
+    return src->isRoot ? kSrcObjectList : kSrcPropertyList;
+}
+inline EdgeListKind DestinationListKind(const KZorPropertyData* dst) {
+    return dst->isRoot ? kDstObjectList : kDstPropertyList;
+}
+inline EdgeList* Edge::SrcList() const {
+    return src->List(DestinationListKind(dst));
+}
+inline EdgeList* Edge::DstList() const {
+    return dst->List(SourceListKind(src));
+}
+
+}  // namespace detail
+}  // namespace zorsdk_cm_infra
