@@ -191,7 +191,21 @@ if [ "${SKIP_TOOL:-0}" != 1 ]; then
             "$(awk -v m="$mb" -v t="$base_s" 'BEGIN { print m / t }')" ">=" 100
         check "$1: load + save peak memory / file size" \
             "$(awk -v k="$base_kb" -v s="$size" 'BEGIN { print k * 1024 / s }')" "<=" 4
-        rm -f "$work/$1-loadsave.out.zorscene" "$work/$1-all.out.zorscene"
+        # The conversion's output is larger than its input (every property of each definition),
+        # so load + save of the output shows what reading and writing that much costs alone.
+        out_size=$(stat -c %s "$work/$1-all.out.zorscene")
+        if timed "$work/$1-outsave.time" "$tool" upgrade "$work/$1-all.out.zorscene" \
+            -o "$work/$1-outsave.out.zorscene" -q; then
+            printf '  %s: output %.1f MB (%.2f x the input); its load + save %.2f s, %d MB peak\n' \
+                "$1" "$(awk -v s="$out_size" 'BEGIN { print s / 1e6 }')" \
+                "$(awk -v a="$out_size" -v b="$size" 'BEGIN { print a / b }')" \
+                "$seconds" $((rss_kb / 1024))
+            info "$1: all --report time / load + save of its output" \
+                "$(awk -v a="$all_s" -v b="$seconds" 'BEGIN { print a / b }')"
+            info "$1: all --report peak / load + save peak of its output" \
+                "$(awk -v a="$all_kb" -v b="$rss_kb" 'BEGIN { print a / b }')"
+        fi
+        rm -f "$work/$1-loadsave.out.zorscene" "$work/$1-all.out.zorscene" "$work/$1-outsave.out.zorscene"
     done
 fi
 

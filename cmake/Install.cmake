@@ -22,7 +22,7 @@ install(TARGETS ${VLRN_INSTALLED_LIBRARIES}
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
     RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# Public headers: the plug-in's (one include folder per subsystem, merged) and the platform's.
+# Public headers: the plug-in's (the include folders of its libraries, merged) and the platform's.
 install(DIRECTORY
         "${PROJECT_SOURCE_DIR}/export/include/"
         "${PROJECT_SOURCE_DIR}/module/include/"

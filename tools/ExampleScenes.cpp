@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneBuilders.h"
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
@@ -17,85 +18,14 @@ namespace {
 using namespace zorsdk_cm_infra;
 using velorin::platform::scenefile::SceneFile;
 namespace assets = velorin::platform::assets;
-
-// ---- Small builders ------------------------------------------------------------------------
-
-KZorProperty Group(KZorObject* object, const char* path) {
-    // Creates each level of a "|" path as a compound, as Orrin stores its parameter groups.
-    KZorProperty parent;
-    std::string built;
-    const std::string text = path;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t bar = text.find('|', start);
-        const std::string name =
-            text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        parent = parent.IsValid() ? KZorProperty::Create(parent, name.c_str(), DTCompound)
-                                  : KZorProperty::Create(object, name.c_str(), DTCompound);
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
-    return parent;
-}
-
-template <class T>
-KZorProperty Value(KZorProperty parent, const char* name, const KZorDataType& type,
-                   const T& value) {
-    KZorProperty property = KZorProperty::Create(parent, name, type);
-    property.Set(value);
-    return property;
-}
-
-template <class T>
-KZorProperty Value(KZorObject* object, const char* name, const KZorDataType& type, const T& value) {
-    KZorProperty property = KZorProperty::Create(object, name, type);
-    property.Set(value);
-    return property;
-}
-
-zorDouble4 Color(double r, double g, double b) {
-    return zorDouble4(r, g, b, 1.0);
-}
-
-KZorLibrary* MakeLegacyLibrary(KZorSdkManager& manager, const char* url) {
-    KZorLibrary* library = KZorLibrary::Create(&manager, "VLRNLibrary");
-    KZorDocumentInfo* info = KZorDocumentInfo::Create(library, "VLRNLibrary Info");
-    library->SetDocumentInfo(info);
-    info->GetUrlProperty().Set(zorURI(KString(url)));
-    return library;
-}
-
-/// A node under parent carrying a mesh with one layer whose material element maps the whole
-/// mesh to the node's first material.
-KZorNode* MeshNode(KZorScene* scene, KZorNode* parent, const char* name) {
-    KZorNode* node = KZorNode::Create(scene, name);
-    parent->AddChild(node);
-    KZorMesh* mesh = KZorMesh::Create(scene, (std::string(name) + " Mesh").c_str());
-    node->SetNodeAttribute(mesh);
-    KZorLayerElementMaterial* element = KZorLayerElementMaterial::Create(mesh, "");
-    element->SetMappingMode(KZorLayerElement::eAllSame);
-    element->SetReferenceMode(KZorLayerElement::eIndexToDirect);
-    element->GetIndexArray().SetCount(1);
-    mesh->GetLayer(mesh->CreateLayer())->SetMaterials(element);
-    return node;
-}
-
-/// Gives a scene object that stands for a library object the library object's values, as the
-/// legacy library does when an object is taken into a scene.
-void CopyLibraryValues(KZorObject* object, const KZorObject* libraryObject) {
-    object->SetReferenceTo(const_cast<KZorObject*>(libraryObject));
-    for (KZorProperty p = libraryObject->GetFirstProperty(); p.IsValid();
-         p = libraryObject->GetNextProperty(p))
-        KZorProperty::Create(object, p);
-}
-
-/// A scene material that stands for a library material.
-KZorSurfaceMaterial* MaterialReference(KZorScene* scene, const char* name,
-                                       KZorObject* libraryMaterial) {
-    KZorSurfaceMaterial* material = KZorSurfaceMaterial::Create(scene, name);
-    CopyLibraryValues(material, libraryMaterial);
-    return material;
-}
+using velorin::bench::generator::Color;
+using velorin::bench::generator::CopyLibraryValues;
+using velorin::bench::generator::Group;
+using velorin::bench::generator::LegacyLibraryDocument;
+using velorin::bench::generator::LightNode;
+using velorin::bench::generator::MeshNode;
+using velorin::bench::generator::TakeIntoScene;
+using velorin::bench::generator::Value;
 
 // ---- The interior: legacy library materials and textures ---------------------------------
 
@@ -112,7 +42,7 @@ struct LegacyLibrary {
 
 LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, const char* url) {
     LegacyLibrary l{};
-    l.document = MakeLegacyLibrary(manager, url);
+    l.document = LegacyLibraryDocument(manager, url);
 
     l.bitmap = KZorTexture::Create(l.document, "Bitmap");
     Value(l.bitmap, "bitmap_Bitmap", DTString, KString("textures/oak_floor.png"));
@@ -171,32 +101,28 @@ void WriteInterior(const std::string& folder) {
     const LegacyLibrary l =
         FillLegacyLibrary(manager, "file:///opt/velorin/libraries/VLRNLibrary.vlrnlib");
 
-    KZorSurfaceMaterial* oakFloor = MaterialReference(scene, "Oak Floor", l.hardwood);
+    KZorSurfaceMaterial* oakFloor =
+        TakeIntoScene<KZorSurfaceMaterial>(scene, "Oak Floor", l.hardwood);
     oakFloor->FindProperty("hardwood_color").Set(Color(0.42, 0.27, 0.15));
     MeshNode(scene, root, "Floor")->AddMaterial(oakFloor);
 
     // A table whose mesh uses three materials, face by face.
-    KZorNode* table = MeshNode(scene, root, "Table");
-    table->AddMaterial(MaterialReference(scene, "Table Tiles", l.ceramic));
+    KZorNode* table = MeshNode(scene, root, "Table", 3);
+    table->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Table Tiles", l.ceramic));
     KZorSurfacePhong* chrome = KZorSurfacePhong::Create(scene, "Chrome");
     chrome->FindProperty("Diffuse").Set(zorDouble3(0.75, 0.75, 0.78));
     chrome->FindProperty("Specular").Set(zorDouble3(1.0, 1.0, 1.0));
     chrome->FindProperty("Shininess").Set(90.0);
     table->AddMaterial(chrome);
-    table->AddMaterial(MaterialReference(scene, "Red Lacquer", l.metallicPaint));
-    KZorLayerElementMaterial* faces =
-        static_cast<KZorMesh*>(table->GetMesh())->GetLayer(0)->GetMaterials();
-    faces->SetMappingMode(KZorLayerElement::eByPolygon);
-    const int faceMaterials[] = {0, 0, 1, 1, 2, 2};
-    faces->GetIndexArray().SetCount(6);
-    for (int i = 0; i < 6; ++i) faces->GetIndexArray().SetAt(i, &faceMaterials[i], eZorInt);
+    table->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Red Lacquer", l.metallicPaint));
 
     KZorSurfaceLambert* wallPaint = KZorSurfaceLambert::Create(scene, "Wall Paint");
     wallPaint->FindProperty("Diffuse").Set(zorDouble3(0.92, 0.9, 0.85));
     MeshNode(scene, root, "Walls")->AddMaterial(wallPaint);
     MeshNode(scene, root, "Fireplace")
-        ->AddMaterial(MaterialReference(scene, "Fireplace Stone", l.stone));
-    MeshNode(scene, root, "Sofa")->AddMaterial(MaterialReference(scene, "Sofa Velvet", l.velvet));
+        ->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Fireplace Stone", l.stone));
+    MeshNode(scene, root, "Sofa")
+        ->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Sofa Velvet", l.velvet));
 
     // A picture whose Phong frame holds a scene texture that stands for the library bitmap.
     KZorSurfacePhong* frame = KZorSurfacePhong::Create(scene, "Picture Frame");
@@ -224,7 +150,7 @@ void WriteInterior(const std::string& folder) {
 /// The parameter groups Orrin writes for every photometric light, under its base name.
 void PhotometricParameters(KZorObject* holder, const std::string& base, double intensity,
                            int distribution) {
-    KZorProperty p = Group(holder, (base + "Parameters").c_str());
+    KZorProperty p = Group(holder, base + "Parameters");
     Value(p, "on", DTBool, true);
     Value(p, "intensity", DTDouble, intensity);
     Value(p, "useMultiplier", DTBool, true);
@@ -233,30 +159,20 @@ void PhotometricParameters(KZorObject* holder, const std::string& base, double i
     Value(p, "castShadows", DTBool, true);
     Value(p, "rgb", DTColor4, Color(1.0, 0.94, 0.86));
     Value(p, "rgbFilter", DTColor4, Color(1.0, 1.0, 1.0));
-    KZorProperty s = Group(holder, (base + "Shadows").c_str());
+    KZorProperty s = Group(holder, base + "Shadows");
     Value(s, "atmosShadows", DTBool, false);
     Value(s, "atmosOpacity", DTDouble, 75.0);
     Value(s, "atmosColorAmt", DTDouble, 100.0);
     Value(s, "shadowMultiplier", DTDouble, 1.0);
     Value(s, "shadowColorMapEnable", DTBool, false);
     Value(s, "shadowColor", DTColor4, Color(0.0, 0.0, 0.0));
-    KZorProperty e = Group(holder, (base + "ExtParameters").c_str());
+    KZorProperty e = Group(holder, base + "ExtParameters");
     Value(e, "contrast", DTDouble, 0.0);
     Value(e, "softenDiffuseEdge", DTDouble, 50.0);
     Value(e, "projector", DTBool, false);
     Value(e, "affectDiffuse", DTBool, true);
     Value(e, "affectSpecular", DTBool, true);
     Value(e, "ambientOnly", DTBool, false);
-}
-
-KZorLight* LightNode(KZorScene* scene, KZorNode* parent, const char* name,
-                     KZorNode** nodeOut = nullptr) {
-    KZorNode* node = KZorNode::Create(scene, name);
-    parent->AddChild(node);
-    KZorLight* light = KZorLight::Create(scene, (std::string(name) + " Light").c_str());
-    node->SetNodeAttribute(light);
-    if (nodeOut) *nodeOut = node;
-    return light;
 }
 
 /// Three photometric lights: a spot, an area light with a web, a uniform linear light.
@@ -361,8 +277,9 @@ void WriteBaseLibrary(const std::string& folder) {
     const LegacyLibrary l =
         FillLegacyLibrary(manager, "file:///opt/velorin/libraries/assetlibrary_base.vlrnlib");
     MeshNode(scene, root, "Floor")
-        ->AddMaterial(MaterialReference(scene, "Kitchen Floor", l.hardwood));
-    KZorSurfaceMaterial* counter = MaterialReference(scene, "Counter Tiles", l.ceramic);
+        ->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Kitchen Floor", l.hardwood));
+    KZorSurfaceMaterial* counter =
+        TakeIntoScene<KZorSurfaceMaterial>(scene, "Counter Tiles", l.ceramic);
     MeshNode(scene, root, "Counter")->AddMaterial(counter);
     KZorTexture* label = KZorTexture::Create(scene, "Label Bitmap");
     CopyLibraryValues(label, l.bitmap);

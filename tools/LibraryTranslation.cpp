@@ -7,19 +7,8 @@
 
 #include "ToolText.h"
 #include "vlrnasset_converters/GenericMaterialTranslator.h"
+#include "vlrnasset_converters/TranslationLookup.h"
 #include "vlrnconventions/SceneConventions.h"
-
-namespace vlrnasset_converters {
-
-/// The tool's way to the translator's schema look-up.
-struct GenericMaterialTranslatorHostAccess {
-    static TranslationFunction Find(const GenericMaterialTranslator& translator,
-                                    const char* schemaName) {
-        return translator.GetGenericMaterialTranslationFunction(schemaName);
-    }
-};
-
-}  // namespace vlrnasset_converters
 
 namespace zorconvert {
 

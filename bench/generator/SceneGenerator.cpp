@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "SceneBuilders.h"
+
 namespace velorin::bench::generator {
 
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): source file only
@@ -29,71 +31,15 @@ double SeededRandom::Between(double low, double high) {
 
 namespace {
 
-// ---- Small builders ------------------------------------------------------------------------
+// ---- Random values -------------------------------------------------------------------------
 
-template <class T>
-KZorProperty Value(KZorObject* object, const std::string& name, const KZorDataType& type,
-                   const T& value) {
-    KZorProperty property = KZorProperty::Create(object, name.c_str(), type);
-    property.Set(value);
-    return property;
-}
-
-template <class T>
-KZorProperty Value(KZorProperty parent, const char* name, const KZorDataType& type,
-                   const T& value) {
-    KZorProperty property = KZorProperty::Create(parent, name, type);
-    property.Set(value);
-    return property;
-}
-
-/// Each level of a "|" path as a compound, as Orrin stores its parameter groups; the levels
-/// that exist already are used as they are.
-KZorProperty Group(KZorObject* object, const std::string& path) {
-    KZorProperty parent;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t bar = path.find('|', start);
-        const std::string name = path.substr(start, bar == std::string::npos ? bar : bar - start);
-        KZorProperty existing =
-            parent.IsValid() ? parent.FindChild(name.c_str()) : object->FindProperty(name.c_str());
-        if (!existing.IsValid())
-            existing = parent.IsValid() ? KZorProperty::Create(parent, name.c_str(), DTCompound)
-                                        : KZorProperty::Create(object, name.c_str(), DTCompound);
-        parent = existing;
-        if (bar == std::string::npos) return parent;
-        start = bar + 1;
-    }
-}
-
+// The order of a call's arguments is the compiler's choice, so values drawn for one call are
+// drawn into named steps first (blue, green, red: the files generated so far hold that order).
 zorDouble4 Color(SeededRandom& random) {
-    return zorDouble4(random.Between(0.05, 0.95), random.Between(0.05, 0.95),
-                      random.Between(0.05, 0.95), 1.0);
-}
-
-/// A node under parent with a mesh of one layer whose material element maps the mesh to the
-/// node's materials: all to the first, or face by face when there are several.
-KZorNode* MeshNode(KZorScene* scene, KZorNode* parent, const std::string& name, int materialCount) {
-    KZorNode* node = KZorNode::Create(scene, name.c_str());
-    parent->AddChild(node);
-    KZorMesh* mesh = KZorMesh::Create(scene, (name + " Mesh").c_str());
-    node->SetNodeAttribute(mesh);
-    KZorLayerElementMaterial* element = KZorLayerElementMaterial::Create(mesh, "");
-    element->SetReferenceMode(KZorLayerElement::eIndexToDirect);
-    if (materialCount <= 1) {
-        element->SetMappingMode(KZorLayerElement::eAllSame);
-        element->GetIndexArray().SetCount(1);
-    } else {
-        // Two faces per material.
-        element->SetMappingMode(KZorLayerElement::eByPolygon);
-        element->GetIndexArray().SetCount(2 * materialCount);
-        for (int i = 0; i < 2 * materialCount; ++i) {
-            const int index = i / 2;
-            element->GetIndexArray().SetAt(i, &index, eZorInt);
-        }
-    }
-    mesh->GetLayer(mesh->CreateLayer())->SetMaterials(element);
-    return node;
+    const double blue = random.Between(0.05, 0.95);
+    const double green = random.Between(0.05, 0.95);
+    const double red = random.Between(0.05, 0.95);
+    return zorDouble4(red, green, blue, 1.0);
 }
 
 // ---- The legacy material library -----------------------------------------------------------
@@ -140,10 +86,7 @@ void TextureValues(KZorObject* texture, const std::string& kind, SeededRandom& r
 LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, SeededRandom& random,
                                 const char* url = kLegacyLibraryUrl) {
     LegacyLibrary l;
-    l.document = KZorLibrary::Create(&manager, "VLRNLibrary");
-    KZorDocumentInfo* info = KZorDocumentInfo::Create(l.document, "VLRNLibrary Info");
-    l.document->SetDocumentInfo(info);
-    info->GetUrlProperty().Set(zorURI(KString(url)));
+    l.document = LegacyLibraryDocument(manager, url);
 
     l.bitmap = KZorTexture::Create(l.document, "Bitmap");
     TextureValues(l.bitmap, "bitmap", random);
@@ -159,17 +102,6 @@ LegacyLibrary FillLegacyLibrary(KZorSdkManager& manager, SeededRandom& random,
         l.materials.push_back(material);
     }
     return l;
-}
-
-/// A scene object that stands for a library object, with the library object's values.
-template <class T>
-T* TakeIntoScene(KZorScene* scene, const std::string& name, KZorObject* libraryObject) {
-    T* object = T::Create(scene, name.c_str());
-    object->SetReferenceTo(libraryObject);
-    for (KZorProperty p = libraryObject->GetFirstProperty(); p.IsValid();
-         p = libraryObject->GetNextProperty(p))
-        KZorProperty::Create(object, p);
-    return object;
 }
 
 KZorTexture* SceneTexture(KZorScene* scene, const std::string& name, KZorTexture* libraryTexture,
@@ -195,8 +127,9 @@ KZorSurfaceMaterial* SceneMaterial(KZorScene* scene, const LegacyLibrary& l, int
                                        KZorSurfacePhong::Create(scene, ("Phong " + number).c_str()))
                                  : static_cast<KZorSurfaceMaterial*>(KZorSurfaceLambert::Create(
                                        scene, ("Lambert " + number).c_str()));
-        material->FindProperty("Diffuse").Set(
-            zorDouble3(random.Between(0.0, 1.0), random.Between(0.0, 1.0), 0.5));
+        const double green = random.Between(0.0, 1.0);
+        const double red = random.Between(0.0, 1.0);
+        material->FindProperty("Diffuse").Set(zorDouble3(red, green, 0.5));
         material->FindProperty("Diffuse").ConnectSrcObject(diffuse);
         ++counts.standardMaterials;
         return material;
@@ -261,21 +194,16 @@ void PhotometricParameters(KZorObject* holder, const std::string& base, int dist
     }
 }
 
-KZorLight* LightNode(KZorScene* scene, KZorNode* parent, const std::string& name,
-                     KZorNode** nodeOut, GeneratedCounts& counts) {
-    KZorNode* node = KZorNode::Create(scene, name.c_str());
-    parent->AddChild(node);
+KZorLight* CountedLightNode(KZorScene* scene, KZorNode* parent, const std::string& name,
+                            KZorNode** nodeOut, GeneratedCounts& counts) {
     ++counts.nodes;
-    KZorLight* light = KZorLight::Create(scene, (name + " Light").c_str());
-    node->SetNodeAttribute(light);
-    if (nodeOut) *nodeOut = node;
-    return light;
+    return LightNode(scene, parent, name, nodeOut);
 }
 
 void Portal(KZorScene* scene, KZorNode* root, int index, SeededRandom& random,
             GeneratedCounts& counts) {
     const std::string name = "Portal " + std::to_string(index);
-    KZorLight* portal = LightNode(scene, root, name, nullptr, counts);
+    KZorLight* portal = CountedLightNode(scene, root, name, nullptr, counts);
     KZorProperty orrin = Group(portal, "Orrin");
     Value(orrin, "ClassIDa", DTInteger, 861693276);
     Value(orrin, "ClassIDb", DTInteger, 941707697);
@@ -310,8 +238,8 @@ void DaylightSystem(KZorScene* scene, KZorNode* root, int index, GeneratedCounts
     assembly->SetNodeAttribute(
         KZorNull::Create(scene, ("Daylight Assembly Null " + number).c_str()));
     counts.nodes += 2;
-    LightNode(scene, assembly, "Sun " + number, nullptr, counts);
-    LightNode(scene, assembly, "Sky " + number, nullptr, counts);
+    CountedLightNode(scene, assembly, "Sun " + number, nullptr, counts);
+    CountedLightNode(scene, assembly, "Sky " + number, nullptr, counts);
     counts.depth = std::max(counts.depth, 3);
     ++counts.daylightSystems;
 }
@@ -396,8 +324,8 @@ void SetColor(assets::IAssetInstance& instance, const char* name, SeededRandom& 
     auto* color =
         property ? dynamic_cast<assets::IColorValue*>(property->GetMutableValue()) : nullptr;
     if (!color) throw std::runtime_error(std::string("no colour property ") + name);
-    color->SetColor(random.Between(0.05, 0.95), random.Between(0.05, 0.95),
-                    random.Between(0.05, 0.95), 1.0, 0);
+    const zorDouble4 value = Color(random);
+    color->SetColor(value[0], value[1], value[2], 1.0, 0);
 }
 
 }  // namespace
@@ -454,7 +382,7 @@ GeneratedScene GenerateOrrinLightScene(KZorSdkManager& manager, int lightCount,
         const int kind = random.Below(6);
         const std::string base = kPhotometricBaseNames[kind];
         KZorNode* node = nullptr;
-        KZorLight* light = LightNode(
+        KZorLight* light = CountedLightNode(
             scene, root, base.substr(base.find('|') + 1) + std::to_string(i), &node, counts);
         // Distributions 0 (uniform), 1 (spot) and 3 (web); Orrin keeps the parameters on the
         // light or, for some kinds, on the node.

@@ -10,19 +10,8 @@
 
 #include "FuzzCheck.h"
 #include "vlrnasset_converters/GenericMaterialTranslator.h"
+#include "vlrnasset_converters/TranslationLookup.h"
 #include "vlrnassetapi/AssetLibrary.h"
-
-namespace vlrnasset_converters {
-
-/// The fuzz targets look translations up by schema name, as the host tool does.
-struct GenericMaterialTranslatorTestAccess {
-    static TranslationFunction Find(const GenericMaterialTranslator& translator,
-                                    const char* schemaName) {
-        return translator.GetGenericMaterialTranslationFunction(schemaName);
-    }
-};
-
-}  // namespace vlrnasset_converters
 
 namespace fuzzcheck {
 
@@ -101,7 +90,7 @@ void TranslateAndCheck(zorsdk_cm_infra::KZorSdkManager& manager, assets::AssetLi
 
     std::vector<assets::IAssetInstance*> results;
     if (const vlrnasset_converters::TranslationFunction translate =
-            vlrnasset_converters::GenericMaterialTranslatorTestAccess::Find(translator,
+            vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(translator,
                                                                             schema.c_str()))
         results.push_back(translate(material, library));
     results.push_back(translator.TranslateMaterial(material));

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "vlrnasset_converters/Module.h"
 #include "zorscene/SceneFile.h"
 
+namespace velorin::bench::generator::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
@@ -26,6 +28,11 @@ struct GeneratorCase {
     // Makes the generated data in the manager and gives back its file text.
     std::function<std::string(KZorSdkManager&, int, std::uint64_t)> make;
 };
+
+// Names the row in the test listing and in failure messages.
+void PrintTo(const GeneratorCase& row, std::ostream* os) {
+    *os << row.kind;
+}
 
 std::string SceneText(const generator::GeneratedScene& generated) {
     return SceneFile::ToText(*generated.scene, generated.extraDocuments);
@@ -276,3 +283,4 @@ TEST(GeneratedMaterialLibrary, SavedMaterialsConnectedTexturesAndSchemaChainSurv
 }
 
 }  // namespace
+}  // namespace velorin::bench::generator::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <set>
@@ -73,27 +74,80 @@ std::map<std::string, std::string> ExpectedRenames() {
     return expected;
 }
 
-TEST(TexturePropertyRenamesTest, TableHoldsExactlyTheKeysOfTheSuffixGrid) {
-    std::map<std::string, std::string> table;
-    for (std::size_t i = 0; i < TexturePropertyRenames::GetRowCount(); ++i) {
-        const TexturePropertyRename& row = TexturePropertyRenames::GetRow(i);
-        table[row.legacyName] = row.newName;
-    }
-    EXPECT_EQ(TexturePropertyRenames::GetRowCount(), 104u);
-    EXPECT_EQ(table, ExpectedRenames());
-}
-
-TEST(TexturePropertyRenamesTest, EachKindHasItsNumberOfKeys) {
+// The figures the rules give per kind, a check of the grid's transcription: a mark misplaced in
+// both the grid and the table would match row for row.
+TEST(TexturePropertyRenamesTest, SuffixGridHasTheKeysPerKindTheRulesGive) {
     const std::map<std::string, int> expectedPerKind = {
         {"checker", 16},       {"gradient", 16}, {"tile", 15},
         {"unifiedbitmap", 17}, {"marble", 8},    {"noise", 8},
         {"speckle", 8},        {"wave", 8},      {"wood", 8}};
     std::map<std::string, int> perKind;
-    for (std::size_t i = 0; i < TexturePropertyRenames::GetRowCount(); ++i) {
-        const std::string key = TexturePropertyRenames::GetRow(i).legacyName;
-        ++perKind[key.substr(0, key.find('_'))];
-    }
+    for (const SuffixRow& row : kSuffixGrid)
+        for (std::size_t k = 0; k < kKinds.size(); ++k)
+            if (row.kindMarks[k] == 'x') ++perKind[kKinds[k]];
     EXPECT_EQ(perKind, expectedPerKind);
+}
+
+// The rows hold the grid's keys and names, each key in one row only, in byte-wise order (which
+// the look-up's binary search depends on).
+TEST(TexturePropertyRenamesTest, TableHoldsExactlyTheKeysOfTheSuffixGridInOrder) {
+    std::map<std::string, std::string> table;
+    for (std::size_t i = 0; i < TexturePropertyRenames::GetRowCount(); ++i) {
+        const TexturePropertyRename& row = TexturePropertyRenames::GetRow(i);
+        table[row.legacyName] = row.newName;
+        if (i > 0) {
+            const char* previous = TexturePropertyRenames::GetRow(i - 1).legacyName;
+            EXPECT_LT(std::strcmp(previous, row.legacyName), 0)
+                << "row " << i << " " << row.legacyName << " after " << previous;
+        }
+    }
+    EXPECT_EQ(table, ExpectedRenames());
+}
+
+// The names the Tessel 2 texture group has, listed apart from the grid: a suffix misspelt in
+// both the grid and the table names no property of the group.
+TEST(TexturePropertyRenamesTest, NewNamesAreTheTextureGroupsProperties) {
+    const std::set<std::string> groupNames = {
+        "texture_UVScale",
+        "texture_UScale",
+        "texture_VScale",
+        "texture_ScaleLock",
+        "texture_WAngle",
+        "texture_UOffset",
+        "texture_VOffset",
+        "texture_OffsetLock",
+        "texture_RealWorldScaleX",
+        "texture_RealWorldScaleY",
+        "texture_RealWorldOffsetX",
+        "texture_RealWorldOffsetY",
+        "texture_RealWorldOffsetZ",
+        "texture_MapChannel",
+        "texture_MapChannel_ID_Advanced",
+        "texture_MapChannel_UVWSource_Advanced",
+        "texture_LinkTextureTransforms",
+        "texture_URepeat",
+        "texture_VRepeat",
+        "texture_Offset",
+        "texture_Tiling",
+        "texture_Angle",
+    };
+    std::set<std::string> newNames;
+    for (std::size_t i = 0; i < TexturePropertyRenames::GetRowCount(); ++i)
+        newNames.insert(TexturePropertyRenames::GetRow(i).newName);
+    EXPECT_EQ(newNames, groupNames);
+}
+
+// Every kind with every suffix of the grid: the look-up finds the marked ones and no other.
+TEST(TexturePropertyRenamesTest, FindsNoKeyOutsideTheGrid) {
+    const std::map<std::string, std::string> expected = ExpectedRenames();
+    for (const SuffixRow& row : kSuffixGrid) {
+        for (const std::string& kind : kKinds) {
+            const std::string key = kind + "_" + row.suffix;
+            SCOPED_TRACE(key);
+            const char* found = TexturePropertyRenames::Find(key.c_str());
+            EXPECT_EQ(found != nullptr, expected.count(key) == 1);
+        }
+    }
 }
 
 TEST(TexturePropertyRenamesTest, EveryKeyIsFoundWithItsNewName) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneBuilders.h"
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
@@ -24,6 +25,12 @@ namespace assets = velorin::platform::assets;
 using Json = nlohmann::json;
 using velorin::platform::scenefile::SceneFile;
 using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
+using velorin::bench::generator::Color;
+using velorin::bench::generator::LegacyLibraryDocument;
+using velorin::bench::generator::LightNode;
+using velorin::bench::generator::MeshNode;
+using velorin::bench::generator::TakeIntoScene;
+using velorin::bench::generator::Value;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,61 +70,6 @@ fs::path MakeWorkFolder() {
 
 // ---- Generated inputs -------------------------------------------------------------------------
 
-template <class T>
-KZorProperty Value(KZorObject* object, const char* path, const KZorDataType& type, const T& value) {
-    // The levels above the last one are groups, as Orrin stores its parameters.
-    KZorProperty parent;
-    const std::string text = path;
-    std::size_t start = 0;
-    for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
-        const std::string level = text.substr(start, bar - start);
-        parent = parent.IsValid() ? KZorProperty::Create(parent, level.c_str(), DTCompound)
-                                  : KZorProperty::Create(object, level.c_str(), DTCompound);
-        start = bar + 1;
-    }
-    const std::string leaf = text.substr(start);
-    KZorProperty property = parent.IsValid() ? KZorProperty::Create(parent, leaf.c_str(), type)
-                                             : KZorProperty::Create(object, leaf.c_str(), type);
-    property.Set(value);
-    return property;
-}
-
-zorDouble4 Color(double r, double g, double b) {
-    return zorDouble4(r, g, b, 1.0);
-}
-
-KZorNode* MeshNode(KZorScene* scene, KZorNode* parent, const char* name) {
-    KZorNode* node = KZorNode::Create(scene, name);
-    parent->AddChild(node);
-    KZorMesh* mesh = KZorMesh::Create(scene, (std::string(name) + " Mesh").c_str());
-    node->SetNodeAttribute(mesh);
-    KZorLayerElementMaterial* element = KZorLayerElementMaterial::Create(mesh, "");
-    element->SetMappingMode(KZorLayerElement::eAllSame);
-    element->SetReferenceMode(KZorLayerElement::eIndexToDirect);
-    element->GetIndexArray().SetCount(1);
-    mesh->GetLayer(mesh->CreateLayer())->SetMaterials(element);
-    return node;
-}
-
-KZorLight* LightNode(KZorScene* scene, KZorNode* parent, const char* name) {
-    KZorNode* node = KZorNode::Create(scene, name);
-    parent->AddChild(node);
-    KZorLight* light = KZorLight::Create(scene, (std::string(name) + " Light").c_str());
-    node->SetNodeAttribute(light);
-    return light;
-}
-
-/// A scene object standing for a library object, with the library object's values.
-template <class T>
-T* Reference(KZorScene* scene, const char* name, KZorObject* libraryObject) {
-    T* object = T::Create(scene, name);
-    object->SetReferenceTo(libraryObject);
-    for (KZorProperty p = libraryObject->GetFirstProperty(); p.IsValid();
-         p = libraryObject->GetNextProperty(p))
-        KZorProperty::Create(object, p);
-    return object;
-}
-
 /// Every kind of object the upgrade and the light conversion meet: legacy textures of every
 /// kind, materials with and without a definition, a legacy light, environment, procedural
 /// geometry, swatch scene and scene effect, Phong and Lambert materials with a diffuse map,
@@ -129,10 +81,7 @@ void WriteEveryKindScene(const fs::path& path) {
     KZorScene* scene = KZorScene::Create(&manager, "Every Kind");
     KZorNode* root = scene->GetRootNode();
 
-    KZorLibrary* library = KZorLibrary::Create(&manager, "VLRNLibrary");
-    KZorDocumentInfo* info = KZorDocumentInfo::Create(library, "VLRNLibrary Info");
-    library->SetDocumentInfo(info);
-    info->GetUrlProperty().Set(zorURI(KString("file:///libraries/VLRNLibrary.vlrnlib")));
+    KZorLibrary* library = LegacyLibraryDocument(manager, "file:///libraries/VLRNLibrary.vlrnlib");
 
     std::vector<KZorTexture*> textures;
     for (const char* kind : {"Bitmap", "Bumpmap", "Colormap", "Decalbumpmap", "Decalmap"}) {
@@ -166,30 +115,30 @@ void WriteEveryKindScene(const fs::path& path) {
     KZorSceneEffect::Create(library, "Fog");
 
     KZorNode* floor = MeshNode(scene, root, "Floor");
-    floor->AddMaterial(Reference<KZorSurfaceMaterial>(scene, "Oak Floor", hardwood));
+    floor->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Oak Floor", hardwood));
     KZorNode* table = MeshNode(scene, root, "Table");
-    table->AddMaterial(Reference<KZorSurfaceMaterial>(scene, "Tiles", ceramic));
+    table->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Tiles", ceramic));
     KZorSurfacePhong* chrome = KZorSurfacePhong::Create(scene, "Chrome");
     chrome->FindProperty("Diffuse").Set(zorDouble3(0.75, 0.75, 0.78));
     table->AddMaterial(chrome);
-    table->AddMaterial(Reference<KZorSurfaceMaterial>(scene, "Lacquer", paint));
+    table->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Lacquer", paint));
     MeshNode(scene, root, "Sofa")
-        ->AddMaterial(Reference<KZorSurfaceMaterial>(scene, "Sofa Velvet", velvet));
+        ->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Sofa Velvet", velvet));
     MeshNode(scene, root, "Block")
-        ->AddMaterial(Reference<KZorSurfaceMaterial>(scene, "Physical", physical));
+        ->AddMaterial(TakeIntoScene<KZorSurfaceMaterial>(scene, "Physical", physical));
     KZorSurfaceLambert* wall = KZorSurfaceLambert::Create(scene, "Wall");
     wall->FindProperty("Diffuse").ConnectSrcObject(
-        Reference<KZorTexture>(scene, "Wall Bitmap", textures[2]));
+        TakeIntoScene<KZorTexture>(scene, "Wall Bitmap", textures[2]));
     MeshNode(scene, root, "Walls")->AddMaterial(wall);
     for (std::size_t i = 1; i < textures.size(); ++i)
-        Reference<KZorTexture>(scene, ("Scene " + std::to_string(i)).c_str(), textures[i]);
-    Reference<KZorEnvironment>(scene, "Sky", environment);
+        TakeIntoScene<KZorTexture>(scene, ("Scene " + std::to_string(i)).c_str(), textures[i]);
+    TakeIntoScene<KZorEnvironment>(scene, "Sky", environment);
     KZorNode* plantNode = KZorNode::Create(scene, "Plant");
     root->AddChild(plantNode);
-    plantNode->ConnectSrcObject(Reference<KZorProceduralGeometry>(scene, "Ficus", plant));
+    plantNode->ConnectSrcObject(TakeIntoScene<KZorProceduralGeometry>(scene, "Ficus", plant));
     KZorNode* lampNode = KZorNode::Create(scene, "Library Lamp");
     root->AddChild(lampNode);
-    lampNode->SetNodeAttribute(Reference<KZorLight>(scene, "Library Lamp Light", libraryLight));
+    lampNode->SetNodeAttribute(TakeIntoScene<KZorLight>(scene, "Library Lamp Light", libraryLight));
 
     KZorLight* spot = LightNode(scene, root, "TPoint01");
     Value(spot, "Orrin|TPointParameters|on", DTBool, true);
@@ -265,7 +214,7 @@ void WriteScatteredScene(const fs::path& path) {
     for (std::size_t i = 0; i < made.size(); ++i) {
         KZorObject* libraryObject = made[(i * 7) % made.size()];
         if (!libraryObject->Is(KZorSurfaceMaterial::ClassId)) continue;
-        KZorSurfaceMaterial* material = Reference<KZorSurfaceMaterial>(
+        KZorSurfaceMaterial* material = TakeIntoScene<KZorSurfaceMaterial>(
             scene, ("Material " + std::to_string(i)).c_str(), libraryObject);
         MeshNode(scene, root, ("Node " + std::to_string(i)).c_str())->AddMaterial(material);
     }

@@ -41,7 +41,8 @@ public:
 
 private:
     friend struct GenericMaterialTranslatorTestAccess;
-    // The host tool (zorconvert translate) looks translations up by schema name through this.
+    // This project's hosts (the tool, the fuzz targets) look translations up by schema name
+    // through this, declared in the internal header vlrnasset_converters/TranslationLookup.h.
     friend struct GenericMaterialTranslatorHostAccess;
 
     /// The translation for the name of a material's schema (IAssetSchema::GetName, such as

@@ -1,5 +1,6 @@
 #include "AssetValues.h"
 
+#include <array>
 #include <cstddef>
 #include <new>
 #include <string>
@@ -388,10 +389,10 @@ IValue* MakeValueIn(AssetProperty& property, void* storage) {
     return nullptr;
 }
 
-void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
-    const PropertyLayout& layout = property.GetLayout();
-    auto scalar = [&](std::size_t i) { return i < value.scalars.size() ? value.scalars[i] : 0.0; };
-    switch (layout.shape) {
+namespace {
+
+void StoreText(AssetProperty& property, const ValueModel& value) {
+    switch (property.GetLayout().shape) {
         case SceneShape::Blob:
             WriteScene(property,
                        zor::zorBlob(value.blob.data(), static_cast<int>(value.blob.size())),
@@ -414,22 +415,31 @@ void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
             WriteScene(property, uris, zor::eZorURI);
             break;
         }
-        case SceneShape::Boolean: {
-            const bool first = !value.booleans.empty() && value.booleans.front();
-            WriteScene(property, first, zor::eZorBool);
-            auto& tail = property.GetBooleanTail();
-            tail.assign(
-                value.booleans.size() > 1 ? value.booleans.begin() + 1 : value.booleans.end(),
+        default: break;
+    }
+}
+
+// The scene face holds the first boolean; the rest of a list is the property's own tail.
+void StoreBooleans(AssetProperty& property, const ValueModel& value) {
+    const bool first = !value.booleans.empty() && value.booleans.front();
+    WriteScene(property, first, zor::eZorBool);
+    auto& tail = property.GetBooleanTail();
+    tail.assign(value.booleans.size() > 1 ? value.booleans.begin() + 1 : value.booleans.end(),
                 value.booleans.end());
-            break;
-        }
-        case SceneShape::Integer:
-        case SceneShape::Enum:
-            WriteScene(property, value.integers.empty() ? 0 : value.integers.front(), zor::eZorInt);
-            break;
-        case SceneShape::IntegerList:
-            WriteScene(property, zor::zorIntegerList(value.integers), zor::eZorIntegerList);
-            break;
+}
+
+void StoreIntegers(AssetProperty& property, const ValueModel& value) {
+    if (property.GetLayout().shape == SceneShape::IntegerList)
+        WriteScene(property, zor::zorIntegerList(value.integers), zor::eZorIntegerList);
+    else
+        WriteScene(property, value.integers.empty() ? 0 : value.integers.front(), zor::eZorInt);
+}
+
+// Missing elements of a vector or matrix are zero.
+void StoreScalars(AssetProperty& property, const ValueModel& value) {
+    const PropertyLayout& layout = property.GetLayout();
+    auto scalar = [&](std::size_t i) { return i < value.scalars.size() ? value.scalars[i] : 0.0; };
+    switch (layout.shape) {
         case SceneShape::Double: WriteScene(property, scalar(0), zor::eZorDouble); break;
         case SceneShape::Double2:
             WriteScene(property, zor::zorDouble2(scalar(0), scalar(1)), zor::eZorDouble2);
@@ -458,20 +468,44 @@ void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
         case SceneShape::ScalarList:
             WriteScene(property, zor::zorScalarList(value.scalars), zor::eZorScalarList);
             break;
-        case SceneShape::Color: {
-            const std::array<double, 4> color =
-                value.colors.empty() ? std::array<double, 4>{} : value.colors.front();
-            WriteScene(property, zor::zorDouble4(color[0], color[1], color[2], color[3]),
-                       zor::eZorDouble4);
-            break;
-        }
-        case SceneShape::ColorList: {
-            zor::zorColor4List list;
-            for (const auto& color : value.colors)
-                list.emplace_back(color[0], color[1], color[2], color[3]);
-            WriteScene(property, list, zor::eZorColor4List);
-            break;
-        }
+        default: break;
+    }
+}
+
+void StoreColors(AssetProperty& property, const ValueModel& value) {
+    if (property.GetLayout().shape == SceneShape::ColorList) {
+        zor::zorColor4List list;
+        for (const auto& color : value.colors)
+            list.emplace_back(color[0], color[1], color[2], color[3]);
+        WriteScene(property, list, zor::eZorColor4List);
+        return;
+    }
+    const std::array<double, 4> color =
+        value.colors.empty() ? std::array<double, 4>{} : value.colors.front();
+    WriteScene(property, zor::zorDouble4(color[0], color[1], color[2], color[3]), zor::eZorDouble4);
+}
+
+}  // namespace
+
+void StoreSceneValue(AssetProperty& property, const ValueModel& value) {
+    switch (property.GetLayout().shape) {
+        case SceneShape::Blob:
+        case SceneShape::String:
+        case SceneShape::StringList:
+        case SceneShape::Uri: StoreText(property, value); break;
+        case SceneShape::Boolean: StoreBooleans(property, value); break;
+        case SceneShape::Integer:
+        case SceneShape::Enum:
+        case SceneShape::IntegerList: StoreIntegers(property, value); break;
+        case SceneShape::Double:
+        case SceneShape::Double2:
+        case SceneShape::Double3:
+        case SceneShape::Double4:
+        case SceneShape::Double44:
+        case SceneShape::Distance:
+        case SceneShape::ScalarList: StoreScalars(property, value); break;
+        case SceneShape::Color:
+        case SceneShape::ColorList: StoreColors(property, value); break;
         case SceneShape::Reference: break;
     }
 }

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -161,6 +162,128 @@ std::string Chain(const std::vector<std::string>& names) {
 struct DefinitionIndex {
     std::unordered_map<std::string, std::size_t> firstByName;
     std::vector<std::unordered_map<std::string, std::size_t>> propertiesByName;  // by definition
+};
+
+// The definitions as a graph: a definition leads to every definition of each name its
+// properties connect, so that no choice among same-named definitions can make a loop.
+struct ConnectionGraph {
+    // One connected name resolved: the property, the position in its list, the name.
+    struct Edge {
+        std::size_t property, position, name;
+    };
+    std::vector<std::vector<std::size_t>> named;  // definitions by name
+    std::vector<std::vector<Edge>> edges;         // by definition, in file order
+};
+
+// A loop of connected definitions: the definitions from the one reached again back to it, and
+// the connection that closed the loop (edge `via` of definition `from`).
+struct ConnectionLoop {
+    std::vector<std::size_t> definitions;
+    std::size_t from = 0;
+    ConnectionGraph::Edge via{};
+};
+
+// A depth-first walk over definitions and names with an explicit stack, so that a name's
+// definitions are walked once however many connect it; whether a definition is on the current
+// path is a mark of its own.
+class ConnectionWalk {
+public:
+    explicit ConnectionWalk(const ConnectionGraph& graph)
+        : mGraph(graph),
+          mDefinitionMarks(graph.edges.size(), Mark::New),
+          mNameMarks(graph.named.size(), Mark::New),
+          mPathPosition(graph.edges.size(), 0) {}
+
+    /// True, with the loop, when a walk from the definitions in file order runs into one.
+    bool FindLoop(ConnectionLoop& loop) {
+        for (std::size_t start = 0; start < mGraph.edges.size(); ++start) {
+            if (mDefinitionMarks[start] != Mark::New) continue;
+            Open(start);
+            while (!mStack.empty()) {
+                const bool found = mStack.back().isName ? StepName(loop) : StepDefinition(loop);
+                if (found) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    using Edge = ConnectionGraph::Edge;
+    enum class Mark : unsigned char { New, Open, Done };
+
+    // A frame walks either a definition's edges or the definitions of the name that the edge
+    // `via` of definition `from` connects.
+    struct Frame {
+        bool isName;
+        std::size_t node;
+        std::size_t next;
+        std::size_t from;
+        Edge via;
+    };
+
+    void Open(std::size_t definition) {
+        mDefinitionMarks[definition] = Mark::Open;
+        mPathPosition[definition] = mPath.size();
+        mPath.push_back(definition);
+        mStack.push_back({false, definition, 0, 0, Edge{}});
+    }
+
+    // The next definition of the name on top; true when it is on the current path.
+    bool StepName(ConnectionLoop& loop) {
+        Frame& frame = mStack.back();
+        const std::vector<std::size_t>& members = mGraph.named[frame.node];
+        if (frame.next == members.size()) {
+            mNameMarks[frame.node] = Mark::Done;
+            mStack.pop_back();
+            return false;
+        }
+        const std::size_t definition = members[frame.next++];
+        if (mDefinitionMarks[definition] == Mark::Open)
+            return Closed(definition, frame.from, frame.via, loop);
+        if (mDefinitionMarks[definition] == Mark::New) Open(definition);
+        return false;
+    }
+
+    // The next connected name of the definition on top; true when it closes a loop.
+    bool StepDefinition(ConnectionLoop& loop) {
+        Frame& frame = mStack.back();
+        const std::size_t from = frame.node;
+        if (frame.next == mGraph.edges[from].size()) {
+            mDefinitionMarks[from] = Mark::Done;
+            mPath.pop_back();
+            mStack.pop_back();
+            return false;
+        }
+        const Edge edge = mGraph.edges[from][frame.next++];
+        if (mNameMarks[edge.name] == Mark::Done) return false;
+        if (mNameMarks[edge.name] == Mark::Open) {
+            // Being walked: exactly one of its definitions is open, the one this walk came
+            // through.
+            for (std::size_t member : mGraph.named[edge.name])
+                if (mDefinitionMarks[member] == Mark::Open) return Closed(member, from, edge, loop);
+        }
+        mNameMarks[edge.name] = Mark::Open;
+        mStack.push_back({true, edge.name, 0, from, edge});
+        return false;
+    }
+
+    // The loop from the open definition reached again to the end of the path.
+    bool Closed(std::size_t definition, std::size_t from, const Edge& via,
+                ConnectionLoop& loop) const {
+        loop.definitions.assign(
+            mPath.begin() + static_cast<std::ptrdiff_t>(mPathPosition[definition]), mPath.end());
+        loop.definitions.push_back(definition);
+        loop.from = from;
+        loop.via = via;
+        return true;
+    }
+
+    const ConnectionGraph& mGraph;
+    std::vector<Mark> mDefinitionMarks;
+    std::vector<Mark> mNameMarks;
+    std::vector<std::size_t> mPathPosition;  // of an open definition
+    std::vector<std::size_t> mPath;          // the open definitions, outermost first
+    std::vector<Frame> mStack;
 };
 
 // The checks of one library text. Every failure throws AssetLibraryError naming the source,
@@ -460,112 +583,57 @@ private:
     }
 
     // Every connected name must be a definition, and no definition may lead back to itself.
-    // A name stands for every definition of that name, so that no choice among same-named
-    // definitions can make a loop. The walk goes depth first with an explicit stack over
-    // definitions and names (so a name's definitions are walked once, however many connect
-    // it); whether a definition is on the current path is a mark of its own.
     void CheckConnectedDefinitions(const LibraryModel& model, const Place& list) const {
+        const ConnectionGraph graph = ResolveConnections(model, list);
+        ConnectionLoop loop;
+        if (!ConnectionWalk(graph).FindLoop(loop)) return;
+        std::vector<std::string> names;
+        names.reserve(loop.definitions.size());
+        for (std::size_t definition : loop.definitions)
+            names.push_back(model.definitions[definition].name);
+        FailConnected(
+            list, loop.from, loop.via.property, loop.via.position,
+            "definition " + Quote(names.front()) +
+                " leads back to itself through its connected definitions: " + Chain(names));
+    }
+
+    // The definitions by name, and each connected name of each definition resolved to them.
+    ConnectionGraph ResolveConnections(const LibraryModel& model, const Place& list) const {
         const std::size_t count = model.definitions.size();
+        ConnectionGraph graph;
         std::unordered_map<std::string, std::size_t> nameIndex;  // name -> its position in named
-        std::vector<std::vector<std::size_t>> named;             // definitions by name
         for (std::size_t i = 0; i < count; ++i) {
-            const auto inserted = nameIndex.emplace(model.definitions[i].name, named.size());
-            if (inserted.second) named.emplace_back();
-            named[inserted.first->second].push_back(i);
+            const auto inserted = nameIndex.emplace(model.definitions[i].name, graph.named.size());
+            if (inserted.second) graph.named.emplace_back();
+            graph.named[inserted.first->second].push_back(i);
         }
-        // Each connected name once resolved, in the order of the walk: definition, property,
-        // position.
-        struct Edge {
-            std::size_t property, position, name;
-        };
-        std::vector<std::vector<Edge>> edges(count);
+        graph.edges.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             const auto& properties = model.definitions[i].properties;
             for (std::size_t k = 0; k < properties.size(); ++k) {
                 for (std::size_t m = 0; m < properties[k].connected.size(); ++m) {
                     const auto found = nameIndex.find(properties[k].connected[m]);
                     if (found == nameIndex.end())
-                        Fail(list.Element(i)
-                                 .Member("properties")
-                                 .Element(k)
-                                 .Member("connected")
-                                 .Element(m),
-                             "unknown connected definition " + Quote(properties[k].connected[m]));
-                    edges[i].push_back({k, m, found->second});
+                        FailConnected(
+                            list, i, k, m,
+                            "unknown connected definition " + Quote(properties[k].connected[m]));
+                    graph.edges[i].push_back({k, m, found->second});
                 }
             }
         }
-        enum class Mark : unsigned char { New, Open, Done };
-        std::vector<Mark> definitionMarks(count, Mark::New);
-        std::vector<Mark> nameMarks(named.size(), Mark::New);
-        std::vector<std::size_t> pathPosition(count, 0);  // of an open definition
-        std::vector<std::size_t> path;                    // the open definitions, outermost first
-        // A frame walks either a definition's edges or the definitions of the name that the
-        // edge `via` of definition `from` connects.
-        struct Frame {
-            bool isName;
-            std::size_t node;
-            std::size_t next;
-            std::size_t from;
-            Edge via;
-        };
-        std::vector<Frame> stack;
-        auto open = [&](std::size_t definition) {
-            definitionMarks[definition] = Mark::Open;
-            pathPosition[definition] = path.size();
-            path.push_back(definition);
-            stack.push_back({false, definition, 0, 0, Edge{}});
-        };
-        auto failBackTo = [&](std::size_t definition, std::size_t from, const Edge& via) {
-            std::vector<std::string> names;
-            for (std::size_t i = pathPosition[definition]; i < path.size(); ++i)
-                names.push_back(model.definitions[path[i]].name);
-            names.push_back(model.definitions[definition].name);
-            Fail(list.Element(from)
-                     .Member("properties")
-                     .Element(via.property)
-                     .Member("connected")
-                     .Element(via.position),
-                 "definition " + Quote(model.definitions[definition].name) +
-                     " leads back to itself through its connected definitions: " + Chain(names));
-        };
-        for (std::size_t start = 0; start < count; ++start) {
-            if (definitionMarks[start] != Mark::New) continue;
-            open(start);
-            while (!stack.empty()) {
-                Frame& frame = stack.back();
-                if (frame.isName) {
-                    const std::vector<std::size_t>& members = named[frame.node];
-                    if (frame.next == members.size()) {
-                        nameMarks[frame.node] = Mark::Done;
-                        stack.pop_back();
-                        continue;
-                    }
-                    const std::size_t definition = members[frame.next++];
-                    if (definitionMarks[definition] == Mark::Open)
-                        failBackTo(definition, frame.from, frame.via);
-                    if (definitionMarks[definition] == Mark::New) open(definition);
-                    continue;
-                }
-                if (frame.next == edges[frame.node].size()) {
-                    definitionMarks[frame.node] = Mark::Done;
-                    path.pop_back();
-                    stack.pop_back();
-                    continue;
-                }
-                const std::size_t from = frame.node;
-                const Edge edge = edges[from][frame.next++];
-                if (nameMarks[edge.name] == Mark::Done) continue;
-                if (nameMarks[edge.name] == Mark::Open) {
-                    // Being walked: exactly one of its definitions is open, the one this walk
-                    // came through.
-                    for (std::size_t member : named[edge.name])
-                        if (definitionMarks[member] == Mark::Open) failBackTo(member, from, edge);
-                }
-                nameMarks[edge.name] = Mark::Open;
-                stack.push_back({true, edge.name, 0, from, edge});
-            }
-        }
+        return graph;
+    }
+
+    // Fails at the place where a definition's property names a connected definition. The
+    // place's links are temporaries of this one expression.
+    [[noreturn]] void FailConnected(const Place& list, std::size_t definition, std::size_t property,
+                                    std::size_t position, const std::string& what) const {
+        Fail(list.Element(definition)
+                 .Member("properties")
+                 .Element(property)
+                 .Member("connected")
+                 .Element(position),
+             what);
     }
 
     int ReadType(const Json& property, const Place& place) const {
@@ -706,93 +774,94 @@ private:
         ValueModel result;
         switch (kind) {
             case ValueKind::Blob: result.blob = ReadBlob(value, place); break;
-            case ValueKind::String:
-                if (list) {
-                    const Json& elements = RequireList(value, place);
-                    result.strings.reserve(elements.size());
-                    for (std::size_t i = 0; i < elements.size(); ++i)
-                        result.strings.push_back(ReadElementString(elements[i], place.Element(i)));
-                } else {
-                    if (!value.is_string()) FailSingle(value, place, "a string");
-                    result.strings.push_back(value.get<std::string>());
-                }
+            case ValueKind::String: result.strings = ReadStrings(list, value, place); break;
+            case ValueKind::Uri: result.strings = ReadUris(value, place); break;
+            case ValueKind::Boolean: result.booleans = ReadBooleans(list, value, place); break;
+            case ValueKind::Integer: result.integers = ReadIntegers(list, value, place); break;
+            case ValueKind::Scalar:
+                result.scalars =
+                    list ? ReadElements<double>(value, place, &Reader::ReadElementNumber)
+                         : ReadScalar(IsDistance(flags, unit), value, place);
                 break;
-            case ValueKind::Uri:
-                if (value.is_string()) {
-                    result.strings.push_back(value.get<std::string>());
-                } else if (value.is_array()) {
-                    result.strings.reserve(value.size());
-                    for (std::size_t i = 0; i < value.size(); ++i)
-                        result.strings.push_back(ReadElementString(value[i], place.Element(i)));
-                } else {
-                    Fail(place,
-                         "expected a URI string or an array of them, found " + Describe(value));
-                }
-                break;
-            case ValueKind::Boolean:
-                if (list) {
-                    const Json& elements = RequireList(value, place);
-                    if (elements.empty()) Fail(place, "a boolean list has at least one element");
-                    for (std::size_t i = 0; i < elements.size(); ++i)
-                        result.booleans.push_back(
-                            ReadElementBoolean(elements[i], place.Element(i)));
-                } else {
-                    if (!value.is_boolean()) FailSingle(value, place, "true or false");
-                    result.booleans.push_back(value.get<bool>());
-                }
-                break;
-            case ValueKind::Integer:
-                if (list) {
-                    const Json& elements = RequireList(value, place);
-                    result.integers.reserve(elements.size());
-                    for (std::size_t i = 0; i < elements.size(); ++i)
-                        result.integers.push_back(
-                            ReadElementInteger(elements[i], place.Element(i)));
-                } else {
-                    if (!value.is_number_integer()) FailSingle(value, place, "an integer");
-                    result.integers.push_back(ReadElementInteger(value, place));
-                }
-                break;
-            case ValueKind::Scalar: {
-                double number = 0;
-                if (list) {
-                    const Json& elements = RequireList(value, place);
-                    result.scalars.reserve(elements.size());
-                    for (std::size_t i = 0; i < elements.size(); ++i)
-                        result.scalars.push_back(ReadElementNumber(elements[i], place.Element(i)));
-                } else if (IsDistance(flags, unit)) {
-                    if (!NumberOf(value, number))
-                        FailSingle(value, place, "one number (a distance)");
-                    result.scalars.push_back(number);
-                } else if (NumberOf(value, number)) {
-                    result.scalars.push_back(number);
-                } else if (value.is_array()) {
-                    const std::size_t count = value.size();
-                    if (count != 2 && count != 3 && count != 4 && count != 16)
-                        Fail(place,
-                             "a scalar that is not a list is a number or an array of 2, 3, 4 or 16 "
-                             "numbers, found " +
-                                 Describe(value));
-                    for (std::size_t i = 0; i < count; ++i)
-                        result.scalars.push_back(ReadElementNumber(value[i], place.Element(i)));
-                } else {
-                    Fail(place, "expected a number, found " + Describe(value));
-                }
-                break;
-            }
             case ValueKind::Color:
-                if (list) {
-                    const Json& elements = RequireList(value, place);
-                    result.colors.reserve(elements.size());
-                    for (std::size_t i = 0; i < elements.size(); ++i)
-                        result.colors.push_back(ReadColor(elements[i], place.Element(i)));
-                } else {
+                if (list)
+                    result.colors =
+                        ReadElements<std::array<double, 4>>(value, place, &Reader::ReadColor);
+                else
                     result.colors.push_back(ReadColor(value, place));
-                }
                 break;
             case ValueKind::Reference: Fail(place, "a reference has no value");
         }
         return result;
+    }
+
+    // The elements of a list value, each read by `read` at its place.
+    template <class Element>
+    std::vector<Element> ReadElements(const Json& value, const Place& place,
+                                      Element (Reader::*read)(const Json&, const Place&)
+                                          const) const {
+        const Json& elements = RequireList(value, place);
+        std::vector<Element> result;
+        result.reserve(elements.size());
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            result.push_back((this->*read)(elements[i], place.Element(i)));
+        return result;
+    }
+
+    std::vector<std::string> ReadStrings(bool list, const Json& value, const Place& place) const {
+        if (list) return ReadElements<std::string>(value, place, &Reader::ReadElementString);
+        if (!value.is_string()) FailSingle(value, place, "a string");
+        return {value.get<std::string>()};
+    }
+
+    // A URI value is a string or an array of them, whether or not it is flagged a list.
+    std::vector<std::string> ReadUris(const Json& value, const Place& place) const {
+        if (value.is_string()) return {value.get<std::string>()};
+        if (!value.is_array())
+            Fail(place, "expected a URI string or an array of them, found " + Describe(value));
+        std::vector<std::string> uris;
+        uris.reserve(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i)
+            uris.push_back(ReadElementString(value[i], place.Element(i)));
+        return uris;
+    }
+
+    std::vector<bool> ReadBooleans(bool list, const Json& value, const Place& place) const {
+        if (!list) {
+            if (!value.is_boolean()) FailSingle(value, place, "true or false");
+            return {value.get<bool>()};
+        }
+        if (RequireList(value, place).empty())
+            Fail(place, "a boolean list has at least one element");
+        return ReadElements<bool>(value, place, &Reader::ReadElementBoolean);
+    }
+
+    std::vector<int> ReadIntegers(bool list, const Json& value, const Place& place) const {
+        if (list) return ReadElements<int>(value, place, &Reader::ReadElementInteger);
+        if (!value.is_number_integer()) FailSingle(value, place, "an integer");
+        return {ReadElementInteger(value, place)};
+    }
+
+    // A scalar that is not a list: one number (all a distance can be), or a vector or matrix.
+    std::vector<double> ReadScalar(bool distance, const Json& value, const Place& place) const {
+        double number = 0;
+        if (distance) {
+            if (!NumberOf(value, number)) FailSingle(value, place, "one number (a distance)");
+            return {number};
+        }
+        if (NumberOf(value, number)) return {number};
+        if (!value.is_array()) Fail(place, "expected a number, found " + Describe(value));
+        const std::size_t count = value.size();
+        if (count != 2 && count != 3 && count != 4 && count != 16)
+            Fail(place,
+                 "a scalar that is not a list is a number or an array of 2, 3, 4 or 16 "
+                 "numbers, found " +
+                     Describe(value));
+        std::vector<double> scalars;
+        scalars.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            scalars.push_back(ReadElementNumber(value[i], place.Element(i)));
+        return scalars;
     }
 
     std::vector<unsigned char> ReadBlob(const Json& value, const Place& place) const {

@@ -446,6 +446,81 @@ void WriteInstance(JsonWriter& out, const InstanceModel& instance,
     out.EndObject();
 }
 
+void WriteSchemas(JsonWriter& out, const std::vector<SchemaModel>& schemas) {
+    out.Key("schemas");
+    out.BeginArray();
+    for (const SchemaModel& schema : schemas) {
+        out.BeginObject();
+        WriteMember(out, "name", schema.name);
+        WriteMember(out, "assetType", schema.assetType);
+        if (!schema.parent.empty()) WriteMember(out, "parent", schema.parent);
+        out.EndObject();
+    }
+    out.EndArray();
+}
+
+void WriteDefinition(JsonWriter& out, const DefinitionModel& definition) {
+    out.SetContext("the definition \"" + Printable(definition.name) + "\"");
+    out.BeginObject();
+    WriteMember(out, "name", definition.name);
+    WriteMember(out, "schema", definition.schema);
+    out.Key("properties");
+    out.BeginArray();
+    for (const PropertyModel& property : definition.properties) WriteProperty(out, property);
+    out.EndArray();
+    if (!definition.implementations.empty()) {
+        out.Key("implementations");
+        out.BeginArray();
+        for (const ImplementationModel& implementation : definition.implementations)
+            WriteImplementation(out, implementation);
+        out.EndArray();
+    }
+    out.EndObject();
+}
+
+constexpr std::size_t kInPlace = static_cast<std::size_t>(-1);
+
+// Every instance that another connects is written once among the connected instances, in
+// model order (so after those it connects), and referred to by its position there; a saved
+// instance that nothing connects is written in place (kInPlace). However deep instances
+// connect, the text nests a few levels only.
+std::vector<std::size_t> PoolPositions(const LibraryModel& model) {
+    std::vector<std::size_t> poolPosition(model.instances.size(), kInPlace);
+    for (const InstanceModel& instance : model.instances)
+        for (const auto& list : instance.connected)
+            for (std::size_t connected : list.second) poolPosition[connected] = 0;
+    std::size_t pooled = 0;
+    for (std::size_t& position : poolPosition)
+        if (position != kInPlace) position = pooled++;
+    return poolPosition;
+}
+
+void WriteInstances(JsonWriter& out, const LibraryModel& model) {
+    const std::vector<std::size_t> poolPosition = PoolPositions(model);
+    DefinitionLookup definitions(model);
+    bool pooled = false;
+    for (std::size_t i = 0; i < model.instances.size(); ++i) {
+        if (poolPosition[i] == kInPlace) continue;
+        if (!pooled) {
+            out.Key("connectedInstances");
+            out.BeginArray();
+            pooled = true;
+        }
+        WriteInstance(out, model.instances[i], poolPosition, definitions);
+    }
+    if (pooled) out.EndArray();
+    if (model.saved.empty()) return;
+    out.Key("instances");
+    out.BeginArray();
+    for (std::size_t saved : model.saved) {
+        if (poolPosition[saved] != kInPlace)
+            out.Value(poolPosition[saved]);
+        else
+            WriteInstance(out, model.instances[saved], poolPosition, definitions);
+    }
+    out.EndArray();
+}
+
 }  // namespace
 
 std::string WriteLibraryText(const LibraryModel& model) {
@@ -459,70 +534,12 @@ std::string WriteLibraryText(const LibraryModel& model) {
         out.Key("searchFolders");
         WriteInlineArray(out, model.searchFolders);
     }
-    out.Key("schemas");
-    out.BeginArray();
-    for (const SchemaModel& schema : model.schemas) {
-        out.BeginObject();
-        WriteMember(out, "name", schema.name);
-        WriteMember(out, "assetType", schema.assetType);
-        if (!schema.parent.empty()) WriteMember(out, "parent", schema.parent);
-        out.EndObject();
-    }
-    out.EndArray();
+    WriteSchemas(out, model.schemas);
     out.Key("definitions");
     out.BeginArray();
-    for (const DefinitionModel& definition : model.definitions) {
-        out.SetContext("the definition \"" + Printable(definition.name) + "\"");
-        out.BeginObject();
-        WriteMember(out, "name", definition.name);
-        WriteMember(out, "schema", definition.schema);
-        out.Key("properties");
-        out.BeginArray();
-        for (const PropertyModel& property : definition.properties) WriteProperty(out, property);
-        out.EndArray();
-        if (!definition.implementations.empty()) {
-            out.Key("implementations");
-            out.BeginArray();
-            for (const ImplementationModel& implementation : definition.implementations)
-                WriteImplementation(out, implementation);
-            out.EndArray();
-        }
-        out.EndObject();
-    }
+    for (const DefinitionModel& definition : model.definitions) WriteDefinition(out, definition);
     out.EndArray();
-
-    // Every instance that another connects is written once among the connected instances, in
-    // model order (so after those it connects), and referred to by its position there; a
-    // saved instance that nothing connects is written in place. However deep instances
-    // connect, the text nests a few levels only.
-    constexpr std::size_t kInPlace = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> poolPosition(model.instances.size(), kInPlace);
-    for (const InstanceModel& instance : model.instances)
-        for (const auto& list : instance.connected)
-            for (std::size_t connected : list.second) poolPosition[connected] = 0;
-    std::size_t pooled = 0;
-    for (std::size_t& position : poolPosition)
-        if (position != kInPlace) position = pooled++;
-    DefinitionLookup definitions(model);
-    if (pooled > 0) {
-        out.Key("connectedInstances");
-        out.BeginArray();
-        for (std::size_t i = 0; i < model.instances.size(); ++i)
-            if (poolPosition[i] != kInPlace)
-                WriteInstance(out, model.instances[i], poolPosition, definitions);
-        out.EndArray();
-    }
-    if (!model.saved.empty()) {
-        out.Key("instances");
-        out.BeginArray();
-        for (std::size_t saved : model.saved) {
-            if (poolPosition[saved] != kInPlace)
-                out.Value(poolPosition[saved]);
-            else
-                WriteInstance(out, model.instances[saved], poolPosition, definitions);
-        }
-        out.EndArray();
-    }
+    WriteInstances(out, model);
     out.EndObject();
     return out.Finish();
 }

@@ -124,44 +124,57 @@ private:
         for (const auto& property : object.properties)
             if (property) tree.insert(property.get());
 
-        std::size_t order = 0;
-        for (const auto& owned : object.properties) {
-            const KZorPropertyData* property = owned.get();
-            const std::size_t at = order++;
-            if (property == nullptr) {
+        for (std::size_t at = 0; at < object.properties.size(); ++at) {
+            const KZorPropertyData* property = object.properties[at].get();
+            if (property == nullptr)
                 Report(owner + " lists an empty property record");
-                continue;
-            }
-            const std::string path = property->Path();
-            const std::string name = "property " + Quote(path) + " of " + owner;
-            if (property->object != &object) Report(name + " belongs to another object");
-            if (property->order != at) Report(name + " is out of its place in creation order");
-            if (property->isRoot || property->isItem || property->name.Empty())
-                Report(name + " is not a named tree property");
-            if (property->parent == nullptr || tree.count(property->parent) == 0) {
-                Report(name + " has no parent in its object's tree");
-            } else if (property->pathHash != zorsdk_cm_infra::detail::PathHash::Child(
-                                                 property->parent->pathHash,
-                                                 property->parent->isRoot, property->name.View())) {
-                Report(name + " has a path hash that does not follow from its parent and name");
-            }
-            // Deferred objects keep their tree for later; looking the path up would build it.
-            if (!object.propertiesDeferred && object.self &&
-                object.self->FindPropertyHierarchical(path.c_str()).GetData() != property)
-                Report(name + " is not found by its path");
-            for (std::size_t i = 0; i < property->ItemCount(); ++i) {
-                const KZorPropertyData* item = property->Item(i);
-                if (item == nullptr || item->parent != property || !item->isItem ||
-                    item->object != &object || item->order != i)
-                    Report("array item " + std::to_string(i) + " of " + name +
-                           " does not belong to it");
-            }
+            else
+                CheckTreeProperty(object, *property, at, tree);
         }
+        CheckChildren(object, tree);
+        if (object.index && object.index->Count() != object.properties.size())
+            Report("the path index of " + owner + " does not hold each property once");
+        CheckDetached(object);
+    }
 
-        // Every property is the child of exactly one record, its parent.
+    // One named property of the tree, the `at`th made, and its array items.
+    void CheckTreeProperty(const KZorObjectData& object, const KZorPropertyData& property,
+                           std::size_t at,
+                           const std::unordered_set<const KZorPropertyData*>& tree) {
+        const std::string path = property.Path();
+        const std::string name = "property " + Quote(path) + " of " + invariants::Describe(object);
+        if (property.object != &object) Report(name + " belongs to another object");
+        if (property.order != at) Report(name + " is out of its place in creation order");
+        if (property.isRoot || property.isItem || property.name.Empty())
+            Report(name + " is not a named tree property");
+        if (property.parent == nullptr || tree.count(property.parent) == 0) {
+            Report(name + " has no parent in its object's tree");
+        } else if (property.pathHash !=
+                   zorsdk_cm_infra::detail::PathHash::Child(
+                       property.parent->pathHash, property.parent->isRoot, property.name.View())) {
+            Report(name + " has a path hash that does not follow from its parent and name");
+        }
+        // Deferred objects keep their tree for later; looking the path up would build it.
+        if (!object.propertiesDeferred && object.self &&
+            object.self->FindPropertyHierarchical(path.c_str()).GetData() != &property)
+            Report(name + " is not found by its path");
+        for (std::size_t i = 0; i < property.ItemCount(); ++i) {
+            const KZorPropertyData* item = property.Item(i);
+            if (item == nullptr || item->parent != &property || !item->isItem ||
+                item->object != &object || item->order != i)
+                Report("array item " + std::to_string(i) + " of " + name +
+                       " does not belong to it");
+        }
+    }
+
+    // Every property is the child of exactly one record, its parent. The records are walked in
+    // creation order, root first, so that the messages come in an order of the scene's own.
+    void CheckChildren(const KZorObjectData& object,
+                       const std::unordered_set<const KZorPropertyData*>& tree) {
+        const std::string owner = invariants::Describe(object);
         std::unordered_set<const KZorPropertyData*> children;
         std::size_t childCount = 0;
-        for (const KZorPropertyData* parent : tree) {
+        auto checkChildrenOf = [&](const KZorPropertyData* parent) {
             for (const KZorPropertyData* child : parent->children) {
                 ++childCount;
                 if (tree.count(child) == 0 || child->isRoot) {
@@ -172,22 +185,24 @@ private:
                     Report("property " + Quote(child->Path()) + " of " + owner +
                            " is listed as the child of a record that is not its parent");
             }
-        }
+        };
+        checkChildrenOf(&object.root);
+        for (const auto& property : object.properties)
+            if (property) checkChildrenOf(property.get());
         if (childCount != object.properties.size())
             Report(owner + " has " + std::to_string(object.properties.size()) +
                    " properties but lists " + std::to_string(childCount) + " as children");
-        if (object.index && object.index->Count() != object.properties.size())
-            Report("the path index of " + owner + " does not hold each property once");
+    }
 
-        if (object.detached) {
-            const auto& detached = *object.detached;
-            for (std::size_t i = 0; i < detached.size(); ++i) {
-                const KZorPropertyData* record = detached[i].get();
-                if (record != nullptr && (record->object != &object || record->order != i ||
-                                          !record->IsDetached() || record->isItem))
-                    Report("detached property " + std::to_string(i) + " of " + owner +
-                           " does not belong to it");
-            }
+    void CheckDetached(const KZorObjectData& object) {
+        if (!object.detached) return;
+        const auto& detached = *object.detached;
+        for (std::size_t i = 0; i < detached.size(); ++i) {
+            const KZorPropertyData* record = detached[i].get();
+            if (record != nullptr && (record->object != &object || record->order != i ||
+                                      !record->IsDetached() || record->isItem))
+                Report("detached property " + std::to_string(i) + " of " +
+                       invariants::Describe(object) + " does not belong to it");
         }
     }
 

@@ -7,7 +7,7 @@
 
 #include "AssetTestSupport.h"
 
-namespace vlrn_asset_tests {
+namespace velorin::platform::assets::testing {
 namespace {
 
 // A texture "T" (itself with a connected "U"), and a material "M" whose "map" gets a fresh
@@ -274,4 +274,4 @@ TEST_F(InstanceFacesTest, InstancesOutliveTheirLibrary) {
 }
 
 }  // namespace
-}  // namespace vlrn_asset_tests
+}  // namespace velorin::platform::assets::testing

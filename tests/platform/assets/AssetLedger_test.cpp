@@ -7,7 +7,7 @@
 
 #include "AssetTestSupport.h"
 
-namespace vlrn_asset_tests {
+namespace velorin::platform::assets::testing {
 namespace {
 
 const char* const kSchemas = R"([{"name": "TextureSchema", "assetType": "texture"},
@@ -314,4 +314,4 @@ TEST(LedgerTeardownTest, ManagerGoesWithLiveInstancesAndConnectionCycles) {
 }
 
 }  // namespace
-}  // namespace vlrn_asset_tests
+}  // namespace velorin::platform::assets::testing

@@ -6,7 +6,7 @@
 
 #include "AssetTestSupport.h"
 
-namespace vlrn_asset_tests {
+namespace velorin::platform::assets::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST(PathResolverOrderTest, ResolvesNothingRelativeWithoutLibraries) {
 }
 
 }  // namespace
-}  // namespace vlrn_asset_tests
+}  // namespace velorin::platform::assets::testing

@@ -13,7 +13,7 @@
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorsdk/zorsdk.h"
 
-namespace vlrn_asset_tests {
+namespace velorin::platform::assets::testing {
 
 namespace assets = velorin::platform::assets;
 namespace zor = zorsdk_cm_infra;
@@ -141,4 +141,4 @@ protected:
     bool checkBalanceAtEnd = true;
 };
 
-}  // namespace vlrn_asset_tests
+}  // namespace velorin::platform::assets::testing

@@ -9,7 +9,7 @@
 
 #include "AssetTestSupport.h"
 
-namespace vlrn_asset_tests {
+namespace velorin::platform::assets::testing {
 namespace {
 
 // The elements as the scene face holds them, read in the property's own data type.
@@ -572,4 +572,4 @@ TEST_F(PropertyFacesTest, PropertiesComeInTheDefinitionsOrderAndAbsentNamesAreNu
 }
 
 }  // namespace
-}  // namespace vlrn_asset_tests
+}  // namespace velorin::platform::assets::testing

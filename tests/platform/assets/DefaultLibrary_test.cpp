@@ -9,7 +9,7 @@
 
 #include "AssetTestSupport.h"
 
-namespace vlrn_asset_tests {
+namespace velorin::platform::assets::testing {
 namespace {
 
 class DefaultLibraryTest : public LibraryTest {
@@ -641,4 +641,4 @@ TEST_F(DefaultLibraryTest, SavesToTheTextItLoadsFrom) {
 }
 
 }  // namespace
-}  // namespace vlrn_asset_tests
+}  // namespace velorin::platform::assets::testing

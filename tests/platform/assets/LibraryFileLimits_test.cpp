@@ -14,7 +14,7 @@
 
 #include "AssetTestSupport.h"
 
-namespace vlrn_asset_tests {
+namespace velorin::platform::assets::testing {
 namespace {
 
 using Limits = std::numeric_limits<double>;
@@ -597,4 +597,4 @@ TEST(OlderLibraryFileTest, InstancesWrittenInPlaceLoadAndSaveByPosition) {
 }
 
 }  // namespace
-}  // namespace vlrn_asset_tests
+}  // namespace velorin::platform::assets::testing

@@ -12,7 +12,7 @@
 
 #include "AssetTestSupport.h"
 
-namespace vlrn_asset_tests {
+namespace velorin::platform::assets::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -409,4 +409,4 @@ TEST(LibraryFileErrorTest, RefusesAManagerWithAForeignClassOfTheSameName) {
 }
 
 }  // namespace
-}  // namespace vlrn_asset_tests
+}  // namespace velorin::platform::assets::testing

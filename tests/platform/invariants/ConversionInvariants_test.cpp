@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
 
+namespace velorin::platform::invariants::testing {
 namespace {
 
 namespace zor = zorsdk_cm_infra;
@@ -36,6 +38,11 @@ struct ConversionRow {
     bool lights;
     bool changesObjects;  // the conversion makes or destroys objects, so the check sees its work
 };
+
+// Names the row in the test listing and in failure messages.
+void PrintTo(const ConversionRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const ConversionRow kConversions[] = {
     {"InteriorUpgrade", "interior.zorscene", true, false, false, true},
@@ -85,3 +92,4 @@ INSTANTIATE_TEST_SUITE_P(Examples, ConversionInvariantTest, ::testing::ValuesIn(
                          });
 
 }  // namespace
+}  // namespace velorin::platform::invariants::testing

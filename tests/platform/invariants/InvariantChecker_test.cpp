@@ -16,12 +16,12 @@
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace velorin::platform::invariants::testing {
 namespace {
 
-namespace assets = velorin::platform::assets;
+// The faults are made in the SDK's own records, named as the SDK names them.
+using namespace zorsdk_cm_infra;  // NOLINT(google-build-using-namespace): test source
 using velorin::platform::core::string::UTF8String;
-using velorin::platform::invariants::CheckInvariants;
 
 const char* const kLibraryText = R"({"format": "vlrnassetlib", "version": 1, "name": "TestLibrary",
     "schemas": [{"name": "TextureSchema", "assetType": "texture"},
@@ -272,4 +272,4 @@ TEST(InvariantDepthTest, AMillionNodesDeepIsWalked) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace velorin::platform::invariants::testing

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "zorscene/SceneFile.h"
@@ -20,6 +21,11 @@ struct BadFile {
     const char* place;  // line:column or JSON path, as the message gives it
     const char* what;
 };
+
+// Names the row in the test listing and in failure messages.
+void PrintTo(const BadFile& row, std::ostream* os) {
+    *os << row.file;
+}
 
 const BadFile kBadFiles[] = {
     {"malformed_json", ":15:1:", "malformed JSON"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "zorscene/SceneFile.h"
@@ -41,6 +42,11 @@ struct HostileText {
     const char* place;  // what follows "source:" in the message
     const char* what;
 };
+
+// Names the row in the test listing and in failure messages.
+void PrintTo(const HostileText& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const HostileText kHostileTexts[] = {
     // Numbers past their range.
