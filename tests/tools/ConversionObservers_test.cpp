@@ -11,6 +11,7 @@
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnasset_converters/Module.h"
 
+namespace zorconvert::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;
@@ -263,3 +264,4 @@ TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {
 }
 
 }  // namespace
+}  // namespace zorconvert::testing
