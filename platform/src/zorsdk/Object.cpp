@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <functional>
 
 #include "SdkInternal.h"
 
@@ -42,18 +41,6 @@ void ReferrerRelocator::Moved(KZorObjectData* data, const void*, std::size_t slo
     data->referenceSlot = static_cast<std::uint32_t>(slot);
 }
 
-void ForEachRecord(const KZorObjectData& data,
-                   const std::function<void(KZorPropertyData*)>& visit) {
-    visit(const_cast<KZorPropertyData*>(&data.root));
-    for (const auto& property : data.properties) {
-        visit(property.get());
-        for (std::size_t i = 0; i < property->ItemCount(); ++i) visit(property->Item(i));
-    }
-    if (data.detached)
-        for (const auto& record : *data.detached)
-            if (record) visit(record.get());
-}
-
 void ReleaseObject(KZorObjectData& data) {
     if (data.destructed) return;
     data.destructed = true;
@@ -65,7 +52,8 @@ void ReleaseObject(KZorObjectData& data) {
 
     // When the manager frees its objects in bulk, their edges are freed with them.
     KZorSdkManagerData* records = data.owned && data.manager ? data.manager->GetData() : nullptr;
-    if (records == nullptr || !records->freeingInBulk) ForEachRecord(data, RemoveAllEdges);
+    if (records == nullptr || !records->freeingInBulk)
+        ForEachRecord(data, [](KZorPropertyData* record) { RemoveAllEdges(record); });
     if (records && records->tearingDown) records->pendingTeardown.erase(&data);
 
     if (detail::ReferrerSlots* referrers = data.ReferencedBy()) {

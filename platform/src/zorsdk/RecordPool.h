@@ -69,7 +69,7 @@ public:
 
 private:
     static constexpr std::size_t kFirstChunk = 32 * Size;
-    static constexpr std::size_t kLargestChunk = 64 * 1024;
+    static constexpr std::size_t kLargestChunk = std::size_t{64} * 1024;
 
     struct Link {
         Link* next;

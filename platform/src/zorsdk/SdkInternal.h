@@ -4,7 +4,7 @@
 // connection edges between them), one header each, and the operations that span them. Nothing
 // here is part of the public headers.
 
-#include <functional>
+#include <cstddef>
 #include <memory>
 
 #include "ClassInfo.h"
@@ -45,7 +45,17 @@ void AdoptObject(KZorObjectData& data);
 void ReleaseObject(KZorObjectData& data);
 /// Calls visit for each record of the object: its root, its tree's records with their array
 /// items, its detached records.
-void ForEachRecord(const KZorObjectData& data, const std::function<void(KZorPropertyData*)>& visit);
+template <class F>
+void ForEachRecord(KZorObjectData& data, F&& visit) {
+    visit(&data.root);
+    for (const auto& property : data.properties) {
+        visit(property.get());
+        for (std::size_t i = 0; i < property->ItemCount(); ++i) visit(property->Item(i));
+    }
+    if (data.detached)
+        for (const auto& record : *data.detached)
+            if (record) visit(record.get());
+}
 bool IsRegisteredWith(const KZorSdkManager* manager, const KZorClassInfo* info);
 /// Takes an object that leaves its manager out of the class indexes (see ClassIndex).
 void LeaveClassIndexes(KZorSdkManagerData& records, const KZorObjectData& data);

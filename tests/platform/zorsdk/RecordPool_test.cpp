@@ -16,10 +16,10 @@ using Pool = RecordPool<24, 8>;
 
 // Fills the room with its own number, so that rooms that overlap show.
 void Stamp(void* room, std::uint64_t number) {
-    for (int i = 0; i < 3; ++i) std::memcpy(static_cast<char*>(room) + 8 * i, &number, 8);
+    for (std::size_t i = 0; i < 3; ++i) std::memcpy(static_cast<char*>(room) + 8 * i, &number, 8);
 }
 bool HasStamp(const void* room, std::uint64_t number) {
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         std::uint64_t held = 0;
         std::memcpy(&held, static_cast<const char*>(room) + 8 * i, 8);
         if (held != number) return false;
