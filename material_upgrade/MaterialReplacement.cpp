@@ -81,6 +81,18 @@ IAssetDefinitionCollection* FindDefinitions(const UpgradeSettings& settings,
     return collection;
 }
 
+/// The first definition FindDefinitions' collection would give, through the prepared objects'
+/// look-up by name; a Phong or Lambert material falls back to the Generic definition alike.
+IAssetDefinition* FindFirstDefinition(const UpgradeSettings& settings,
+                                      PreparedObjects& preparedObjects,
+                                      const KZorObject& legacyObject, const UTF8String& name) {
+    IAssetDefinition* definition = preparedObjects.FirstDefinition(*settings.assetLibrary, name);
+    if (!definition && settings.replacePhongLambert && conventions::IsPhongOrLambert(legacyObject))
+        definition =
+            preparedObjects.FirstDefinition(*settings.assetLibrary, UTF8String(kGenericDefinition));
+    return definition;
+}
+
 /// The new object takes the legacy object's settings and place; the legacy object goes.
 void Replace(KZorObject* newObject, KZorObject* legacyObject, const KString& texturePrefix,
              bool metallicPaint, bool replacePhongLambert, PropertyPlan* plan) {
@@ -142,6 +154,8 @@ void ReplaceFromDefinition(const UpgradeSettings& settings, PreparedObjects* pre
 
 PreparedObjects::~PreparedObjects() {
     for (KZorObject* object : mMade) object->Destroy(false, false);
+    for (const auto& [name, definition] : mFirstByName)
+        if (definition) definition->Release();
 }
 
 PreparedObjects::Prepared* PreparedObjects::Find(const IAssetDefinition* definition) {
@@ -155,10 +169,30 @@ void PreparedObjects::Add(const IAssetDefinition* definition, KZorObject* object
     if (object) mMade.push_back(object);
 }
 
+IAssetDefinition* PreparedObjects::FirstDefinition(const IAssetLibrary& library,
+                                                   const UTF8String& name) {
+    const auto found = mFirstByName.find(name.str());
+    if (found != mFirstByName.end()) return found->second;
+    IAssetDefinition* first = nullptr;
+    if (IAssetDefinitionCollection* collection = library.FindDefinitionsByName(name)) {
+        if (!collection->IsEmpty()) first = collection->Next();
+        library.ReleaseCollection(collection);
+    }
+    mFirstByName.emplace(name.str(), first);
+    return first;
+}
+
 void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
                                  KZorObject* legacyObject, UTF8String name) {
     if (!legacyObject || !settings.assetLibrary) return;
     const DefinitionRequest request = RequestFor(*legacyObject, std::move(name));
+    if (preparedObjects) {
+        if (IAssetDefinition* definition =
+                FindFirstDefinition(settings, *preparedObjects, *legacyObject, request.name))
+            ReplaceFromDefinition(settings, preparedObjects, *definition, legacyObject,
+                                  request.texturePrefix);
+        return;
+    }
     IAssetDefinitionCollection* collection = FindDefinitions(settings, *legacyObject, request.name);
     if (!collection) return;
     // Only the first definition of the collection is used.

@@ -57,10 +57,6 @@ KZorProperty FindTarget(const KZorObject& object, const char* name) {
     return object.FindPropertyHierarchical(name, false);
 }
 
-EZorType GetValueType(const KZorProperty& property) {
-    return property.GetPropertyDataType().GetType();
-}
-
 // The name the legacy property's setting has on the new object, before any table look-up.
 KString RewriteLegacyName(KString name, const KString& prefix) {
     // A name that already is a unified bitmap's ("unifiedbitmap_Bitmap" of an object upgraded
@@ -146,11 +142,12 @@ Targets TargetsFor(const KZorObject& newObject, const KString& legacyName, std::
     return targets;
 }
 
-void CopyValue(const KZorProperty& legacy, KZorProperty& target) {
-    if (legacy.GetPropertyDataType() == DTFloat) {
+void CopyValue(const KZorProperty& legacy, KZorProperty& target, EZorType targetType) {
+    const KZorDataType legacyType = legacy.GetPropertyDataType();
+    if (legacyType == DTFloat) {
         double value = 0.0;
         if (legacy.Get(&value, eZorDouble)) target.Set(&value, eZorDouble, true);
-    } else if (GetValueType(legacy) == eZorString && GetValueType(target) == eZorStringList) {
+    } else if (legacyType.GetType() == eZorString && targetType == eZorStringList) {
         KString text;
         legacy.Get(&text, eZorString);
         const zorStringList list{text};
@@ -199,6 +196,9 @@ void CopyDiffuse(const KZorObject& newObject, const KZorObject& legacyObject) {
 // Carries one legacy property's value and connections onto its targets.
 void CopySetting(const KZorProperty& legacy, Targets& targets) {
     KZorProperty& target = targets.target;
+    // Copying converts into the target's type, so it is read once (none for an invalid target).
+    const KZorDataType targetDataType = target.GetPropertyDataType();
+    const EZorType targetType = targetDataType.GetType();
     switch (targets.kind) {
         case PropertyPlan::Kind::kRealWorldScale: {
             zorDistance scale;
@@ -212,14 +212,14 @@ void CopySetting(const KZorProperty& legacy, Targets& targets) {
             break;
         case PropertyPlan::Kind::kValue:
             // References carry no value, and URIs follow their own rule below.
-            if (target.IsValid() && target.GetPropertyDataType() != DTReference &&
-                GetValueType(target) != eZorURI && !target.CompareValue(legacy)) {
-                CopyValue(legacy, target);
+            if (target.IsValid() && targetDataType != DTReference && targetType != eZorURI &&
+                !target.CompareValue(legacy)) {
+                CopyValue(legacy, target, targetType);
             }
             break;
     }
 
-    if (GetValueType(target) == eZorURI) {
+    if (targetType == eZorURI) {
         KString path;
         legacy.Get(&path, eZorString);
         if (path.Find(kLegacyLibraryPathMarker) < 0 && !target.CompareValue(legacy)) {

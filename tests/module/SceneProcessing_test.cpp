@@ -337,6 +337,41 @@ INSTANTIATE_TEST_SUITE_P(SceneProcessing, StandardMaterialTest,
                              return std::string(info.param.name);
                          });
 
+// Two scene materials refer to one library material that has no definition: only the Phong one
+// falls back to the Generic definition, whichever of the two comes first.
+class SharedMissingDefinitionTest : public ProcessDriverTest,
+                                    public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SharedMissingDefinitionTest, OnlyThePhongMaterialFallsBackToGeneric) {
+    const bool phongFirst = GetParam();
+    KZorSurfaceMaterial* libraryStone = KZorSurfaceMaterial::Create(libraryDocument, "Stone");
+    KZorSurfaceMaterial* plain = nullptr;
+    KZorSurfacePhong* phong = nullptr;
+    if (phongFirst) phong = KZorSurfacePhong::Create(scene, "PhongStone");
+    plain = KZorSurfaceMaterial::Create(scene, "PlainStone");
+    if (!phongFirst) phong = KZorSurfacePhong::Create(scene, "PhongStone");
+    plain->SetReferenceTo(libraryStone);
+    phong->SetReferenceTo(libraryStone);
+    const std::uint64_t plainId = plain->GetUniqueID();
+    const std::uint64_t phongId = phong->GetUniqueID();
+    const std::uint64_t stoneId = libraryStone->GetUniqueID();
+
+    EXPECT_TRUE(processor->Process(scene, true, false));
+
+    EXPECT_TRUE(IsOriginal(*libraryDocument, "Stone", stoneId));
+    EXPECT_TRUE(IsOriginal(*scene, "PlainStone", plainId));
+    const KZorObject* replaced = scene->FindSrcObject("PhongStone");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced->GetUniqueID(), phongId);
+    EXPECT_TRUE(replaced->FindProperty("generic_diffuse").IsValid());
+    EXPECT_EQ(library->GetLedger(), Balanced());
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneProcessing, SharedMissingDefinitionTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "PhongFirst" : "PlainFirst");
+                         });
+
 TEST_F(ProcessDriverTest, LibraryObjectsGoFirstAndSceneObjectsKeepTheLibraryNames) {
     KZorTexture* libraryBitmap = KZorTexture::Create(libraryDocument, "Bitmap");
     KZorTexture* sceneBitmap = KZorTexture::Create(scene, "SceneBitmap");

@@ -95,7 +95,7 @@ public:
     PreparedObjects() = default;
     PreparedObjects(const PreparedObjects&) = delete;
     PreparedObjects& operator=(const PreparedObjects&) = delete;
-    // The kept objects were never part of the scene.
+    // The kept objects were never part of the scene; the definitions found by name are released.
     ~PreparedObjects();
 
     // Definitions are told apart by address only; the library keeps them alive while it is set.
@@ -103,9 +103,16 @@ public:
     void Add(const velorin::platform::assets::IAssetDefinition* definition,
              zorsdk_cm_infra::KZorObject* object, bool metallicPaint);
 
+    /// The first definition of the library's collection of that name (null when it has none),
+    /// looked up once per name: the reference is held until the prepared objects end.
+    velorin::platform::assets::IAssetDefinition* FirstDefinition(
+        const velorin::platform::assets::IAssetLibrary& library,
+        const velorin::platform::core::string::UTF8String& name);
+
 private:
     std::unordered_map<const velorin::platform::assets::IAssetDefinition*, Prepared> mByDefinition;
     std::vector<zorsdk_cm_infra::KZorObject*> mMade;  // in the order made, destroyed in that order
+    std::map<std::string, velorin::platform::assets::IAssetDefinition*> mFirstByName;
 };
 
 /// Replaces one legacy object by a Tessel 2 object made from the definition called name (the
