@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -165,7 +166,7 @@ private:
     std::deque<std::string> mEscaped;
 };
 
-/// Class names met in the file, each looked up in the registry once.
+/// A class name met in the file and the class the registry gave for it.
 struct NamedClass {
     std::string name;
     kZorClassId classId;
@@ -520,9 +521,13 @@ private:
     }
 
     const NamedClass* ClassNamed(std::string_view name) {
-        for (const NamedClass& known : mClasses)
-            if (known.name == name) return &known;
-        NamedClass& named = mClasses.emplace_back();
+        for (std::size_t i = 0; i < mClassCount; ++i)
+            if (mClasses[i].name == name) return &mClasses[i];
+        // A file names few classes. One that names many (another plug-in's) replaces the
+        // oldest entry, so the search stays short; the registry finds a replaced one again.
+        NamedClass& named = mClasses[mNextClass];
+        mNextClass = (mNextClass + 1) % mClasses.size();
+        mClassCount = std::min(mClassCount + 1, mClasses.size());
         named.name.assign(name);
         named.classId = mManager.FindClass(named.name.c_str());
         if (!named.classId.IsValid()) {
@@ -1094,7 +1099,8 @@ private:
     std::optional<JsonCursor::Place> mCheckFrom;  // where CheckText starts (text given back)
 
     // Reused from record to record, so reading allocates nothing per record in the usual case.
-    std::deque<NamedClass> mClasses;
+    std::array<NamedClass, 16> mClasses;  // the classes named last, mClassCount of them
+    std::size_t mClassCount = 0, mNextClass = 0;
     std::vector<std::pair<std::string, KZorDataType>> mTypes;
     ParentCache mParents;
     std::string mName;

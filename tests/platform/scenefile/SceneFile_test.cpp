@@ -678,6 +678,35 @@ TEST(SceneFileUnknownClasses, ObjectsOfUnknownClassesAreKeptAndWrittenBackByteFo
     EXPECT_EQ(SceneFile::LoadFromText(other, text, "unknown").unknownClasses.size(), 2u);
 }
 
+TEST(SceneFileUnknownClasses, AFileOfManyUnknownClassesNamesEachOnceAndKeepsEveryObjectsClass) {
+    // More classes than the reader keeps at hand, each named again after twenty others.
+    std::string text = R"({"format": "zorscene", "version": 1, "scene": 1, "objects": [
+{"id": 1, "class": "KZorScene", "name": "S"})";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 20; ++i)
+            text += ",\n{\"id\": " + std::to_string(2 + round * 20 + i) + R"(, "class": "Foreign)" +
+                    std::to_string(i) + R"(", "name": "O)" + std::to_string(round * 20 + i) + "\"}";
+    text += R"(], "connections": [)";
+    for (int i = 0; i < 40; ++i)
+        text +=
+            std::string(i ? ", " : "") + R"({"src": )" + std::to_string(2 + i) + R"(, "dst": 1})";
+    text += "]}";
+    KZorSdkManager manager;
+    const int classesBefore = manager.GetClassCount();
+    const SceneDocuments loaded = SceneFile::LoadFromText(manager, text, "foreign");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) expected.push_back("Foreign" + std::to_string(i));
+    EXPECT_EQ(loaded.unknownClasses, expected);
+    ASSERT_EQ(loaded.scene->GetSrcObjectCount(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const KZorObject* object = loaded.scene->GetSrcObject(i);
+        EXPECT_EQ(std::string(object->GetName()), "O" + std::to_string(i));
+        EXPECT_EQ(std::string(object->GetRuntimeClassId().GetName()),
+                  "Foreign" + std::to_string(i % 20));
+    }
+    EXPECT_EQ(manager.GetClassCount(), classesBefore);
+}
+
 TEST(SceneFileMemberOrder, MembersInAnyOrderLoadAsTheWrittenOrder) {
     // Each record lists what the reader needs first (class, data type, objects, layer
     // elements) after what depends on it.
