@@ -248,7 +248,7 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     record->typeCode = source->typeCode;
     record->value = source->value;
     record->flags = source->flags;
-    record->assetFlags = source->assetFlags;
+    record->SetAssetFlags(source->AssetFlags());
     if (!mData->detached) {
         mData->detached = std::make_unique<std::vector<detail::RecordPtr>>();
         // A class that defers its tree makes all of its records at once.

@@ -128,8 +128,7 @@ KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
 }
 
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
-    if (!lists) lists = std::make_unique<detail::EdgeListSet>();
-    std::unique_ptr<detail::EdgeList>& list = lists->lists[kind];
+    std::unique_ptr<detail::EdgeList>& list = EnsureRare().lists.lists[kind];
     if (!list) list = std::make_unique<detail::EdgeList>(kind);
     return *list;
 }
@@ -260,7 +259,7 @@ void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
             dst->value = std::move(converted);
     }
     dst->flags = src->flags;
-    dst->assetFlags = src->assetFlags;
+    dst->SetAssetFlags(src->AssetFlags());
     // Array items hold no items of their own, so this goes one level down at most.
     ResizeItems(dst, src->ItemCount());
     for (std::size_t i = 0; i < src->ItemCount(); ++i) CopyContents(dst->Item(i), src->Item(i));
@@ -292,7 +291,7 @@ KZorPropertyData* CopyRecord(KZorObjectData& target, KZorPropertyData* parent,
     record->typeCode = from.typeCode;
     record->value = from.value;
     record->flags = from.flags;
-    record->assetFlags = from.assetFlags;
+    record->SetAssetFlags(from.AssetFlags());
     record->pathHash = from.pathHash;
     record->order = static_cast<std::uint32_t>(target.properties.size());
     KZorPropertyData* made = record.get();
@@ -537,11 +536,11 @@ unsigned int KZorProperty::GetFlags() const {
 }
 
 void KZorProperty::SetTesselPropFlags(unsigned int flags) {
-    if (mData) mData->assetFlags = flags;
+    if (mData) mData->SetAssetFlags(flags);
 }
 
 unsigned int KZorProperty::GetTesselPropFlags() const {
-    return mData ? mData->assetFlags : 0;
+    return mData ? mData->AssetFlags() : 0;
 }
 
 bool KZorProperty::SetArraySize(int size, bool /*variableArray*/) {

@@ -63,30 +63,34 @@ private:
 }  // namespace detail
 
 struct ZORSDK_API KZorPropertyData {
-    /// What few properties have: a label, array items.
+    /// What few properties have: connections, a label, array items, asset flags. The lists come
+    /// first so that they go last, after the items.
     struct Rare {
+        detail::EdgeListSet lists;  // each list made with its first connection
         detail::Name label;
         std::vector<detail::RecordPtr> items;
+        unsigned int assetFlags = 0;
     };
+
+    KZorPropertyData() : typeCode(eZorUndefined), isRoot(false), isItem(false), inPool(false) {}
 
     KZorObjectData* object = nullptr;
     KZorPropertyData* parent = nullptr;
     detail::Name name;               // empty for array items, which are named after their array
     const char* typeName = nullptr;  // the data type's name, as the data type holds it
     detail::ChildList children;
-    std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
-    std::unique_ptr<Rare> rare;                  // made with the label or the first item
+    std::unique_ptr<Rare> rare;  // made with the first connection, label, item or asset flag
     detail::Value value;
     std::uint32_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
     /// The position in the object's creation-order list; an array item's index; a detached
     /// record's slot among the object's detached records.
     std::uint32_t order = 0;
     unsigned int flags = 0;
-    unsigned int assetFlags = 0;
-    EZorType typeCode = eZorUndefined;
-    bool isRoot = false;
-    bool isItem = false;
-    bool inPool = false;  // its room is from its object's pool
+    // A scene has millions of records: the type code and the marks share one byte.
+    EZorType typeCode : 5;
+    bool isRoot : 1;
+    bool isItem : 1;
+    bool inPool : 1;  // its room is from its object's pool
 
     KZorDataType Type() const { return KZorDataType(typeName, typeCode); }
     void SetType(const KZorDataType& type) {
@@ -106,9 +110,13 @@ struct ZORSDK_API KZorPropertyData {
     /// A record outside its object's tree (KZorObject::CreateDetachedProperty).
     bool IsDetached() const { return !isRoot && parent == nullptr; }
     detail::EdgeList* List(detail::EdgeListKind kind) const {
-        return lists ? lists->lists[kind].get() : nullptr;
+        return rare ? rare->lists.lists[kind].get() : nullptr;
     }
     detail::EdgeList& EnsureList(detail::EdgeListKind kind);
+    unsigned int AssetFlags() const { return rare ? rare->assetFlags : 0; }
+    void SetAssetFlags(unsigned int assetFlags) {
+        if (assetFlags != 0 || rare) EnsureRare().assetFlags = assetFlags;
+    }
     std::size_t ItemCount() const { return rare ? rare->items.size() : 0; }
     KZorPropertyData* Item(std::size_t index) const { return rare->items[index].get(); }
     /// The name as shown: an array item's is its array's with "[index]".
@@ -119,6 +127,9 @@ struct ZORSDK_API KZorPropertyData {
     /// name from the end without building it.
     bool PathEquals(std::string_view text, bool caseSensitive) const;
 };
+
+// A scene holds millions of these: a field added here costs megabytes.
+static_assert(sizeof(KZorPropertyData) <= 104, "a property record grew");
 
 namespace detail {
 
