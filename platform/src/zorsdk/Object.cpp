@@ -243,7 +243,7 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
         source->ItemCount() != 0)
         return KZorProperty();
     detail::RecordPtr record = detail::NewRecord(*mData);
-    record->SetLabel(source->rare ? source->rare->label : detail::Name());
+    record->SetLabel(source->LabelName());
     record->typeName = source->typeName;
     record->typeCode = source->typeCode;
     record->value = source->value;

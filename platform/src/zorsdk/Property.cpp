@@ -158,7 +158,7 @@ void IndexAll(KZorObjectData& object, std::size_t count) {
 
 void ResizeItems(KZorPropertyData* array, std::size_t size) {
     if (size == array->ItemCount()) return;
-    auto& items = array->EnsureRare().items;
+    auto& items = array->EnsureExtra().items;
     while (items.size() > size) {
         RemoveAllEdges(items.back().get());
         items.pop_back();
@@ -221,7 +221,7 @@ KZorPropertyData* CopyProperty(KZorPropertyData* parent, const KZorPropertyData&
         return existing;
     }
     RecordPtr record = NewRecord(object);
-    record->SetLabel(from.rare ? from.rare->label : Name());
+    record->SetLabel(from.LabelName());
     record->typeName = from.typeName;
     record->typeCode = from.typeCode;
     return InsertProperty(parent, std::move(record), from.name);
@@ -286,7 +286,7 @@ KZorPropertyData* CopyRecord(KZorObjectData& target, KZorPropertyData* parent,
     RecordPtr record = NewRecord(target);
     record->parent = parent;
     record->name = from.name;
-    record->SetLabel(from.rare ? from.rare->label : Name());
+    record->SetLabel(from.LabelName());
     record->typeName = from.typeName;
     record->typeCode = from.typeCode;
     record->value = from.value;

@@ -63,13 +63,18 @@ private:
 }  // namespace detail
 
 struct ZORSDK_API KZorPropertyData {
-    /// What few properties have: connections, a label, array items, asset flags. The lists come
-    /// first so that they go last, after the items.
-    struct Rare {
-        detail::EdgeListSet lists;  // each list made with its first connection
+    /// What fewer still have: a label, array items, asset flags.
+    struct Extra {
         detail::Name label;
         std::vector<detail::RecordPtr> items;
         unsigned int assetFlags = 0;
+    };
+    /// What few properties have: connections (an object's root mostly), and the rarer extras.
+    /// The lists come first so that they go last, after the items; five pointers take the same
+    /// room from the allocator as the lists alone would.
+    struct Rare {
+        detail::EdgeListSet lists;  // each list made with its first connection
+        std::unique_ptr<Extra> extra;
     };
 
     KZorPropertyData() : typeCode(eZorUndefined), isRoot(false), isItem(false), inPool(false) {}
@@ -97,10 +102,19 @@ struct ZORSDK_API KZorPropertyData {
         typeName = type.GetName();
         typeCode = type.GetType();
     }
-    std::string_view Label() const { return rare ? rare->label.View() : std::string_view(); }
-    const char* LabelText() const { return rare ? rare->label.CStr() : ""; }
+    const Extra* ExtraPart() const { return rare ? rare->extra.get() : nullptr; }
+    Extra& EnsureExtra() {
+        Rare& part = EnsureRare();
+        if (!part.extra) part.extra = std::make_unique<Extra>();
+        return *part.extra;
+    }
+    std::string_view Label() const {
+        return ExtraPart() ? ExtraPart()->label.View() : std::string_view();
+    }
+    const char* LabelText() const { return ExtraPart() ? ExtraPart()->label.CStr() : ""; }
+    detail::Name LabelName() const { return ExtraPart() ? ExtraPart()->label : detail::Name(); }
     void SetLabel(const detail::Name& label) {
-        if (!label.Empty() || rare) EnsureRare().label = label;
+        if (!label.Empty() || ExtraPart()) EnsureExtra().label = label;
     }
     Rare& EnsureRare() {
         if (!rare) rare = std::make_unique<Rare>();
@@ -113,12 +127,12 @@ struct ZORSDK_API KZorPropertyData {
         return rare ? rare->lists.lists[kind].get() : nullptr;
     }
     detail::EdgeList& EnsureList(detail::EdgeListKind kind);
-    unsigned int AssetFlags() const { return rare ? rare->assetFlags : 0; }
+    unsigned int AssetFlags() const { return ExtraPart() ? ExtraPart()->assetFlags : 0; }
     void SetAssetFlags(unsigned int assetFlags) {
-        if (assetFlags != 0 || rare) EnsureRare().assetFlags = assetFlags;
+        if (assetFlags != 0 || ExtraPart()) EnsureExtra().assetFlags = assetFlags;
     }
-    std::size_t ItemCount() const { return rare ? rare->items.size() : 0; }
-    KZorPropertyData* Item(std::size_t index) const { return rare->items[index].get(); }
+    std::size_t ItemCount() const { return ExtraPart() ? ExtraPart()->items.size() : 0; }
+    KZorPropertyData* Item(std::size_t index) const { return rare->extra->items[index].get(); }
     /// The name as shown: an array item's is its array's with "[index]".
     std::string DisplayName() const;
     /// The "|"-joined names below the root, built on request (walking up, not recursing).
@@ -130,6 +144,7 @@ struct ZORSDK_API KZorPropertyData {
 
 // A scene holds millions of these: a field added here costs megabytes.
 static_assert(sizeof(KZorPropertyData) <= 104, "a property record grew");
+static_assert(sizeof(KZorPropertyData::Rare) <= 5 * sizeof(void*), "the rare part grew");
 
 namespace detail {
 

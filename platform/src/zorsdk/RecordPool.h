@@ -2,14 +2,9 @@
 
 // Room for records of one size, shared by the objects of a manager.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -22,16 +17,17 @@
 
 namespace zorsdk_cm_infra::detail {
 
-/// Room for records of Size bytes aligned to Align, taken from chunks that grow up to 2 MiB and
+/// Room for records of Size bytes aligned to Align, taken from chunks that grow up to 64 KiB and
 /// given back to a free list that the next record takes first. A scene's objects have some hundred
 /// thousand records of a few kinds that come and go together: taking them from chunks costs no
 /// allocation per record, keeps the records of one object next to each other, and frees a
 /// whole scene's records a chunk at a time. The pool is counted: the manager and every object
 /// holding records from it keep a reference, so that an object outliving its manager keeps its
-/// records' memory. A chunk of the largest size is one huge page where the system offers them on
-/// request: a large scene's records then cost one page fault per 2 MiB instead of one per 4 KiB
-/// the first time they are written. Given-back room is poisoned for AddressSanitizer, so that a
-/// record used after it goes is still caught. The SDK is used from one thread at a time: no lock.
+/// records' memory. (Chunks of 2 MiB, and asking for huge pages for those, were tried on a scene
+/// of a million records: the larger chunks changed nothing measurable, and the huge pages' first
+/// touch cost more system time than the small pages' faults they saved.) Given-back room is
+/// poisoned for AddressSanitizer, so that a record used after it goes is still caught. The SDK is
+/// used from one thread at a time: no lock.
 template <std::size_t Size, std::size_t Align>
 class RecordPool {
 public:
@@ -76,7 +72,7 @@ public:
 
 private:
     static constexpr std::size_t kFirstChunk = 32 * Size;
-    static constexpr std::size_t kLargestChunk = std::size_t{2} * 1024 * 1024;  // with its header
+    static constexpr std::size_t kLargestChunk = std::size_t{64} * 1024;
 
     struct Link {
         Link* next;
@@ -96,26 +92,16 @@ private:
 
     void Grow() {
         const std::size_t bytes = mChunkBytes;
-        void* memory = bytes == kLargestChunk ? AllocateHuge() : std::malloc(bytes);
+        void* memory = std::malloc(sizeof(Chunk) + bytes);
         if (memory == nullptr) throw std::bad_alloc();
         auto* chunk = static_cast<Chunk*>(memory);
         chunk->next = mChunks;
         mChunks = chunk;
         mNext = reinterpret_cast<unsigned char*>(chunk + 1);
-        mEnd = mNext + (bytes - sizeof(Chunk)) / Size * Size;
+        mEnd = mNext + bytes / Size * Size;
         ZORSDK_POOL_POISON(mNext, static_cast<std::size_t>(mEnd - mNext));
         mCapacity += static_cast<std::size_t>(mEnd - mNext);
-        mChunkBytes = std::min(mChunkBytes * 2, kLargestChunk);
-    }
-
-    // A chunk aligned to its size, so that it can be one huge page. It stays heap memory (freed
-    // with free, scanned by leak checkers for the pointers its records hold).
-    static void* AllocateHuge() {
-        void* memory = std::aligned_alloc(kLargestChunk, kLargestChunk);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (memory != nullptr) madvise(memory, kLargestChunk, MADV_HUGEPAGE);
-#endif
-        return memory;
+        if (mChunkBytes < kLargestChunk) mChunkBytes *= 2;
     }
 
     Chunk* mChunks = nullptr;
