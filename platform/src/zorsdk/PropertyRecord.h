@@ -81,8 +81,7 @@ struct ZORSDK_API KZorPropertyData {
 
     KZorObjectData* object = nullptr;
     KZorPropertyData* parent = nullptr;
-    detail::Name name;               // empty for array items, which are named after their array
-    const char* typeName = nullptr;  // the data type's name, as the data type holds it
+    detail::Name name;  // empty for array items, which are named after their array
     detail::ChildList children;
     std::unique_ptr<Rare> rare;  // made with the first connection, label, item or asset flag
     detail::Value value;
@@ -91,15 +90,18 @@ struct ZORSDK_API KZorPropertyData {
     /// record's slot among the object's detached records.
     std::uint32_t order = 0;
     unsigned int flags = 0;
-    // A scene has millions of records: the type code and the marks share one byte.
-    EZorType typeCode : 5;
+    std::uint16_t typeName = 0;  // the data type's name (see detail::TypeNames)
+    // A scene has millions of records: the type code and the marks take two bytes.
+    EZorType typeCode : 8;
     bool isRoot : 1;
     bool isItem : 1;
     bool inPool : 1;  // its room is from its object's pool
 
-    KZorDataType Type() const { return KZorDataType(typeName, typeCode); }
+    KZorDataType Type() const {
+        return KZorDataType(detail::TypeNames::NameAt(typeName), typeCode);
+    }
     void SetType(const KZorDataType& type) {
-        typeName = type.GetName();
+        typeName = detail::TypeNames::SlotOf(type.GetName());
         typeCode = type.GetType();
     }
     const Extra* ExtraPart() const { return rare ? rare->extra.get() : nullptr; }
@@ -143,7 +145,7 @@ struct ZORSDK_API KZorPropertyData {
 };
 
 // A scene holds millions of these: a field added here costs megabytes.
-static_assert(sizeof(KZorPropertyData) <= 104, "a property record grew");
+static_assert(sizeof(KZorPropertyData) <= 96, "a property record grew");
 static_assert(sizeof(KZorPropertyData::Rare) <= 5 * sizeof(void*), "the rare part grew");
 
 namespace detail {

@@ -223,6 +223,29 @@ TEST_F(PropertyTreeTest, FlagsKeepTheWholeWord) {
     EXPECT_EQ(invalid.GetTesselPropFlags(), 0u);
 }
 
+// Records keep their data type's name by a table of names shared by all records: a host's
+// own types, many more than the built-in ones (the table grows several times), each keep the
+// very name they were given and their code, and a second name of the same text stays apart.
+TEST_F(PropertyTreeTest, HostDataTypesKeepTheirNameAndCode) {
+    const EZorType codes[] = {eZorDouble, eZorString, eZorDouble4, eZorInt};
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("HostType" + std::to_string(i));
+    names.push_back("HostType7");  // the same text as names[7], at another address
+    std::vector<KZorProperty> made;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const KZorDataType type(names[i].c_str(), codes[i % 4]);
+        made.push_back(KZorProperty::Create(object, ("host" + std::to_string(i)).c_str(), type));
+        ASSERT_TRUE(made.back().IsValid()) << i;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const KZorDataType type = made[i].GetPropertyDataType();
+        EXPECT_EQ(type.GetName(), names[i].c_str()) << i;
+        EXPECT_EQ(type.GetType(), codes[i % 4]) << i;
+    }
+    EXPECT_EQ(made[7].GetPropertyDataType(), made.back().GetPropertyDataType());
+    EXPECT_EQ(mode.GetPropertyDataType().GetName(), DTInteger.GetName());
+}
+
 TEST_F(PropertyTreeTest, ArrayItemsHoldValuesOfThePropertyType) {
     EXPECT_EQ(exposure.GetArraySize(), 0);
     EXPECT_FALSE(exposure.GetArrayItem(0).IsValid());
