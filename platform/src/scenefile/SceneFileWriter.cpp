@@ -1,5 +1,5 @@
-// Writing a scene file: a walk that numbers the objects, then one line per property, layer
-// element, entry and connection.
+// Writing a scene file: a walk that numbers the objects and writes each object's lines (its
+// properties, layer elements and entries) as it visits it, then one line per connection.
 //
 // Object numbering. The walk starts at the scene and the extra documents and goes breadth first
 // through every connection of every end of an object (its root property first, then its
