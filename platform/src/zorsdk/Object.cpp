@@ -246,7 +246,7 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     record->SetLabel(source->LabelName());
     record->typeName = source->typeName;
     record->typeCode = source->typeCode;
-    record->value = source->value;
+    record->HeldValue() = source->HeldValue();
     record->flags = source->flags;
     record->SetAssetFlags(source->AssetFlags());
     if (!mData->detached) {

@@ -62,7 +62,10 @@ private:
 
 }  // namespace detail
 
-struct ZORSDK_API KZorPropertyData {
+/// A scene has millions of records, so each byte counts. The record derives from its value so
+/// that its small fields take the room the value leaves after the index of its alternative,
+/// which as a member would be padding.
+struct ZORSDK_API KZorPropertyData : detail::Value {
     /// What fewer still have: a label, array items, asset flags.
     struct Extra {
         detail::Name label;
@@ -79,24 +82,25 @@ struct ZORSDK_API KZorPropertyData {
 
     KZorPropertyData() : typeCode(eZorUndefined), isRoot(false), isItem(false), inPool(false) {}
 
-    KZorObjectData* object = nullptr;
-    KZorPropertyData* parent = nullptr;
-    detail::Name name;  // empty for array items, which are named after their array
-    detail::ChildList children;
-    std::unique_ptr<Rare> rare;  // made with the first connection, label, item or asset flag
-    detail::Value value;
+    // The type code's enumeration spans five bits; the marks fill the byte.
+    EZorType typeCode : 5;
+    bool isRoot : 1;
+    bool isItem : 1;
+    bool inPool : 1;             // its room is from its object's pool
+    std::uint16_t typeName = 0;  // the data type's name (see detail::TypeNames)
     std::uint32_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
     /// The position in the object's creation-order list; an array item's index; a detached
     /// record's slot among the object's detached records.
     std::uint32_t order = 0;
     unsigned int flags = 0;
-    std::uint16_t typeName = 0;  // the data type's name (see detail::TypeNames)
-    // A scene has millions of records: the type code and the marks take two bytes.
-    EZorType typeCode : 8;
-    bool isRoot : 1;
-    bool isItem : 1;
-    bool inPool : 1;  // its room is from its object's pool
+    KZorObjectData* object = nullptr;
+    KZorPropertyData* parent = nullptr;
+    detail::Name name;  // empty for array items, which are named after their array
+    detail::ChildList children;
+    std::unique_ptr<Rare> rare;  // made with the first connection, label, item or asset flag
 
+    detail::Value& HeldValue() { return *this; }
+    const detail::Value& HeldValue() const { return *this; }
     KZorDataType Type() const {
         return KZorDataType(detail::TypeNames::NameAt(typeName), typeCode);
     }
@@ -145,7 +149,7 @@ struct ZORSDK_API KZorPropertyData {
 };
 
 // A scene holds millions of these: a field added here costs megabytes.
-static_assert(sizeof(KZorPropertyData) <= 96, "a property record grew");
+static_assert(sizeof(KZorPropertyData) <= 88, "a property record grew");
 static_assert(sizeof(KZorPropertyData::Rare) <= 5 * sizeof(void*), "the rare part grew");
 
 namespace detail {
