@@ -23,16 +23,15 @@ std::unordered_map<std::string_view, Name::Entry*>& Table() {
 }
 
 // The type names by slot, and the slots by name pointer (open addressing, 0 free, at most half
-// full). Never freed, like the names' table.
+// full).
 struct TypeNameTable {
     std::vector<const char*> names{nullptr};
     std::vector<std::uint16_t> slots = std::vector<std::uint16_t>(64, 0);
 };
 
-TypeNameTable& TypeTable() {
-    static auto* table = new TypeNameTable();
-    return *table;
-}
+// Made by the first name and never freed, like the names' table; reached without a guard on
+// the look-up path.
+TypeNameTable* gTypeTable = nullptr;
 
 std::size_t HomeOf(const char* name, std::size_t mask) {
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name));
@@ -63,16 +62,17 @@ std::uint16_t AddTypeName(TypeNameTable& table, const char* name) {
 
 std::uint16_t TypeNames::SlotOf(const char* name) {
     if (name == nullptr) return 0;
-    TypeNameTable& table = TypeTable();
+    if (gTypeTable == nullptr) gTypeTable = new TypeNameTable();
+    TypeNameTable& table = *gTypeTable;
     const std::size_t mask = table.slots.size() - 1;
     for (std::size_t at = HomeOf(name, mask); table.slots[at] != 0; at = (at + 1) & mask)
         if (table.names[table.slots[at]] == name) return table.slots[at];
-    return AddTypeName(table, name);
+    const std::uint16_t slot = AddTypeName(table, name);
+    sNames = table.names.data();
+    return slot;
 }
 
-const char* TypeNames::NameAt(std::uint16_t slot) {
-    return TypeTable().names[slot];
-}
+const char* const* TypeNames::sNames = nullptr;
 
 Name::Entry* Name::Acquire(std::string_view text) {
     if (text.empty()) return nullptr;

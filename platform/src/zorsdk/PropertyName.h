@@ -56,7 +56,11 @@ private:
 struct ZORSDK_API TypeNames {
     /// The slot of name, added on first use; throws std::length_error past 65,535 names.
     static std::uint16_t SlotOf(const char* name);
-    static const char* NameAt(std::uint16_t slot);
+    /// Records read their type on most calls: an array read, no call.
+    static const char* NameAt(std::uint16_t slot) { return slot == 0 ? nullptr : sNames[slot]; }
+
+private:
+    static const char* const* sNames;  // by slot; set with the first name
 };
 
 }  // namespace zorsdk_cm_infra::detail
