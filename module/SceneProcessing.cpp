@@ -1,6 +1,8 @@
 // The scene-processing driver: finds the legacy library document of a scene, collects every
 // legacy object to replace and hands each to material replacement.
 
+#include <cstddef>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -21,31 +23,49 @@ using conventions::IsPhongOrLambert;
 using conventions::IsUpgradedObject;
 
 // Legacy objects to replace, each with the name its replacement is looked up under, in the order
-// in which they were collected; the first name entered for an object stays. The order is that
-// of the documents' members, so the result never depends on where objects lie in memory.
+// in which they were collected: that of the documents' members, so the result never depends on
+// where objects lie in memory. A document lists each member once, so nothing is entered twice.
+// Names are kept apart from the entries, so that the many entries that share the name of one
+// referenced library object share one copy of it.
 class Candidates {
 public:
-    void Enter(KZorObject* object, UTF8String name) {
-        if (mEntered.insert(object).second) mEntries.emplace_back(object, std::move(name));
+    void Reserve(std::size_t count) { mEntries.reserve(count); }
+    std::size_t AddName(const char* name) {
+        mNames.emplace_back(name);
+        return mNames.size() - 1;
     }
-    bool Contains(const KZorObject* object) const { return mEntered.count(object) != 0; }
-    const std::vector<std::pair<KZorObject*, UTF8String>>& GetEntries() const { return mEntries; }
+    void Enter(KZorObject* object, std::size_t name) { mEntries.push_back({object, name}); }
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        for (const Entry& entry : mEntries) visit(entry.object, mNames[entry.name]);
+    }
     void Clear() {
-        mEntries.clear();
-        mEntered.clear();
+        mEntries = {};
+        mNames = {};
     }
 
 private:
-    std::vector<std::pair<KZorObject*, UTF8String>> mEntries;
-    std::unordered_set<const KZorObject*> mEntered;
+    struct Entry {
+        KZorObject* object;
+        std::size_t name;
+    };
+    std::vector<Entry> mEntries;
+    std::vector<UTF8String> mNames;
 };
 
+// The scene's first referenced document, in the order of its members, with the library's name.
+// That is the holder of the first member's reference that leads there, so the walk stops at it
+// instead of listing every referenced document first.
 KZorDocument* FindLibraryDocument(const KZorScene& scene) {
-    std::vector<KZorDocument*> documents;
-    scene.GetReferencedDocuments(documents);
-    for (KZorDocument* document : documents) {
-        if (document && KString(document->GetName()) == conventions::kLibraryDocumentName)
-            return document;
+    const KZorDocument* checked = nullptr;  // the last holder found to have another name
+    const int count = scene.GetSrcObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const KZorObject* member = scene.GetSrcObject(i);
+        const KZorObject* referred = member ? member->GetReferenceTo() : nullptr;
+        KZorDocument* holder = referred ? referred->GetDocument() : nullptr;
+        if (!holder || holder == &scene || holder == checked) continue;
+        if (KString(holder->GetName()) == conventions::kLibraryDocumentName) return holder;
+        checked = holder;
     }
     return nullptr;
 }
@@ -59,19 +79,74 @@ bool IsBaseAssetLibrary(const KZorDocument& libraryDocument) {
     return fileName.find(UTF8String(conventions::kBaseLibraryMarker), 0) != UTF8String::npos;
 }
 
-// The members of a document that pass the filter, in the document's order. Each member is
-// tested on its own: enumerating through the filter would have the SDK build and keep a
-// filtered view of the document's members, brought up to date on every connection that the
-// replacements make afterwards.
-std::vector<KZorObject*> MatchingSrcObjects(const KZorDocument& document,
-                                            const KZorCriteria& filter) {
-    std::vector<KZorObject*> objects;
+// Each member is tested against the filter on its own: enumerating through the filter would have
+// the SDK build and keep a filtered view of the document's members, brought up to date on every
+// connection that the replacements make afterwards.
+template <class Visit>
+void ForEachMatchingSrcObject(const KZorDocument& document, const KZorCriteria& filter,
+                              Visit&& visit) {
     const int count = document.GetSrcObjectCount();
     for (int i = 0; i < count; ++i) {
         KZorObject* object = document.GetSrcObject(i);
-        if (object && filter.IsValid(object)) objects.push_back(object);
+        if (object && filter.IsValid(object)) visit(object);
     }
-    return objects;
+}
+
+// The library document's legacy members, under their own names; an object the factory made is
+// never a legacy object, whatever its class.
+void CollectLibraryCandidates(const KZorDocument& libraryDocument, const KZorCriteria& filter,
+                              Candidates& candidates,
+                              std::unordered_set<const KZorObject*>& entered) {
+    ForEachMatchingSrcObject(libraryDocument, filter, [&](KZorObject* object) {
+        if (IsUpgradedObject(*object)) return;
+        entered.insert(object);
+        candidates.Enter(object, candidates.AddName(object->GetName()));
+    });
+}
+
+// Where the references of the scene's members lead: many members refer to the same few library
+// objects, so each referenced object's document is asked once, and its name taken once when it
+// is the library's.
+class LibraryReferences {
+public:
+    static constexpr std::size_t kElsewhere = static_cast<std::size_t>(-1);
+    LibraryReferences(const KZorDocument& libraryDocument, Candidates& names)
+        : mLibraryDocument(&libraryDocument), mNames(&names) {}
+    /// The name entered for the referenced object when it is the library's, else kElsewhere.
+    std::size_t NameOf(const KZorObject& referenced) {
+        const auto [found, isNew] = mKnown.try_emplace(&referenced, kElsewhere);
+        if (isNew && referenced.GetDocument() == mLibraryDocument)
+            found->second = mNames->AddName(referenced.GetName());
+        return found->second;
+    }
+
+private:
+    const KZorDocument* mLibraryDocument;
+    Candidates* mNames;
+    std::unordered_map<const KZorObject*, std::size_t> mKnown;
+};
+
+// The scene's legacy members that refer to a library object, under that object's name, and
+// with standardMaterials its Phong and Lambert materials as well, under their own. A member of
+// both documents is left out: it is replaced once, with the library's objects, and a second
+// replacement would find it destroyed.
+void CollectSceneCandidates(const KZorScene& scene, const KZorDocument& libraryDocument,
+                            const KZorCriteria& filter, bool standardMaterials,
+                            const std::unordered_set<const KZorObject*>& inLibrary,
+                            Candidates& candidates) {
+    LibraryReferences references(libraryDocument, candidates);
+    candidates.Reserve(static_cast<std::size_t>(scene.GetSrcObjectCount()));
+    ForEachMatchingSrcObject(scene, filter, [&](KZorObject* object) {
+        if (inLibrary.count(object) != 0) return;
+        const KZorObject* referenced = object->GetReferenceTo();
+        const std::size_t libraryName =
+            referenced ? references.NameOf(*referenced) : LibraryReferences::kElsewhere;
+        const bool refersToLibrary = libraryName != LibraryReferences::kElsewhere;
+        const bool standardMaterial = standardMaterials && IsPhongOrLambert(*object);
+        if ((!refersToLibrary && !standardMaterial) || IsUpgradedObject(*object)) return;
+        candidates.Enter(object,
+                         refersToLibrary ? libraryName : candidates.AddName(object->GetName()));
+    });
 }
 
 }  // namespace
@@ -115,33 +190,22 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
 
     // Everything is collected before the first replacement: a replacement destroys its legacy
     // object and moves its connections, and the scene entries must keep the names of the
-    // library objects they refer to after those have been replaced. An object the factory
-    // made is never a legacy object, whatever its class.
+    // library objects they refer to after those have been replaced.
     Candidates libraryCandidates;
-    for (KZorObject* object : MatchingSrcObjects(*libraryDocument, filter)) {
-        if (!IsUpgradedObject(*object))
-            libraryCandidates.Enter(object, UTF8String(object->GetName()));
-    }
-
-    // A member of both documents is replaced once, with the library's objects: a second
-    // replacement would find it destroyed.
+    std::unordered_set<const KZorObject*> inLibrary;
+    CollectLibraryCandidates(*libraryDocument, filter, libraryCandidates, inLibrary);
     Candidates sceneCandidates;
-    for (KZorObject* object : MatchingSrcObjects(*scene, filter)) {
-        if (libraryCandidates.Contains(object)) continue;
-        const KZorObject* referenced = object->GetReferenceTo();
-        const bool refersToLibrary = referenced && referenced->GetDocument() == libraryDocument;
-        const bool standardMaterial = mReplacePhongLambert && IsPhongOrLambert(*object);
-        if ((!refersToLibrary && !standardMaterial) || IsUpgradedObject(*object)) continue;
-        sceneCandidates.Enter(
-            object, UTF8String(refersToLibrary ? referenced->GetName() : object->GetName()));
-    }
+    CollectSceneCandidates(*scene, *libraryDocument, filter, mReplacePhongLambert, inLibrary,
+                           sceneCandidates);
+    inLibrary = {};
 
+    const auto replace = [this](KZorObject* object, const UTF8String& name) {
+        ReplaceWithTessel2Materials(object, name);
+    };
     BeginPreparedObjects();
-    for (const auto& [object, name] : libraryCandidates.GetEntries())
-        ReplaceWithTessel2Materials(object, name);
+    libraryCandidates.ForEach(replace);
     libraryCandidates.Clear();
-    for (const auto& [object, name] : sceneCandidates.GetEntries())
-        ReplaceWithTessel2Materials(object, name);
+    sceneCandidates.ForEach(replace);
     sceneCandidates.Clear();
     EndPreparedObjects();
     return true;

@@ -126,8 +126,14 @@ UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLib
     : mTexts(std::make_shared<ReportTexts>()) {
     mReport.replacePhongLambert = replacePhongLambert;
     mReport.texts = mTexts;
-    mIdsBefore = GetLiveObjectIds(*scene.GetZorSdkManager());
     Rows rows(*mTexts, &library, replacePhongLambert);
+    NoteLegacyObjects(scene, rows);
+    // Finish compares only the noted objects: without any, the scene's ids are not needed.
+    if (!mObjects.empty()) mIdsBefore = GetLiveObjectIds(*scene.GetZorSdkManager());
+}
+
+void UpgradeObserver::NoteLegacyObjects(const KZorScene& scene, Rows& rows) {
+    const bool replacePhongLambert = mReport.replacePhongLambert;
     const KZorDocument* libraryDocument = FindLegacyLibrary(scene);
     if (!libraryDocument) {
         // The module replaces nothing then; with the request to replace the scene's own Phong
@@ -168,21 +174,60 @@ LegacyObjectOutcome::Result UpgradeObserver::GetResult(const Noted& noted,
 
 namespace {
 
-/// A new object's place: the replacement takes the legacy object's name and document.
-struct Place {
-    const KZorDocument* document;
-    std::string_view name;
-    bool operator==(const Place& other) const {
-        return document == other.document && name == other.name;
+/// The places of the replaced objects (the replacement takes the legacy object's name and
+/// document), each with the class of the first object made there. Open addressing over one
+/// array: a node-based map costs a cache miss per node, and it is asked once per new object.
+class ReplacementClasses {
+public:
+    explicit ReplacementClasses(std::size_t places) : mSlots(SlotCount(places)) {
+        mEntries.reserve(places);  // never more: the class pointers handed out stay put
     }
-};
-struct PlaceHash {
-    std::size_t operator()(const Place& place) const {
-        return std::hash<std::string_view>()(place.name) ^
-               std::hash<const void*>()(place.document) * 31;
+    /// Where the class of the place will be, added when it is not there yet.
+    std::string_view* Add(const KZorDocument* document, std::string_view name) {
+        return Probe(document, name, true);
     }
+    /// The class of the place, or null when no replaced object had it.
+    std::string_view* Find(const KZorDocument* document, std::string_view name) {
+        return Probe(document, name, false);
+    }
+
+private:
+    struct Entry {
+        const KZorDocument* document;
+        std::string_view name;
+        std::string_view newClass;
+    };
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t entry = 0;  // its index + 1; 0 for a free slot
+    };
+    static std::size_t SlotCount(std::size_t places) {
+        std::size_t count = 16;
+        while (count < places * 2) count *= 2;
+        return count;
+    }
+    std::string_view* Probe(const KZorDocument* document, std::string_view name, bool add) {
+        const std::size_t hash =
+            std::hash<std::string_view>()(name) ^
+            (reinterpret_cast<std::uintptr_t>(document) * UINT64_C(0x9E3779B97F4A7C15));
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            Slot& at = mSlots[slot];
+            if (at.entry == 0) {
+                if (!add || mEntries.size() == mEntries.capacity()) return nullptr;
+                mEntries.push_back(Entry{document, name, {}});
+                at = Slot{tag, static_cast<std::uint32_t>(mEntries.size())};
+                return &mEntries.back().newClass;
+            }
+            Entry& entry = mEntries[at.entry - 1];
+            if (at.tag == tag && entry.document == document && entry.name == name)
+                return &entry.newClass;
+        }
+    }
+    std::vector<Slot> mSlots;  // a power of two of them, at most half in use
+    std::vector<Entry> mEntries;
 };
-using ReplacementClasses = std::unordered_map<Place, std::string_view, PlaceHash>;
 
 /// The live ids after the conversion, and the objects it made (in the manager's order).
 ObjectIdSet GetIdsAfter(const KZorSdkManager& manager, const ObjectIdSet& before,
@@ -201,9 +246,9 @@ ObjectIdSet GetIdsAfter(const KZorSdkManager& manager, const ObjectIdSet& before
 void FindReplacementClasses(const std::vector<const KZorObject*>& made, ReplacementClasses& classes,
                             ReportTexts& texts) {
     for (const KZorObject* object : made) {
-        const auto found = classes.find(Place{object->GetDocument(), object->GetName()});
-        if (found != classes.end() && found->second.empty())
-            found->second = texts.Share(object->GetRuntimeClassId().GetName());
+        std::string_view* newClass = classes.Find(object->GetDocument(), object->GetName());
+        if (newClass && newClass->empty())
+            *newClass = texts.Share(object->GetRuntimeClassId().GetName());
     }
 }
 
@@ -212,33 +257,38 @@ void FindReplacementClasses(const std::vector<const KZorObject*>& made, Replacem
 UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) const {
     UpgradeReport report = mReport;
     report.processed = processed;
+    if (mObjects.empty()) return report;
     auto texts = std::make_shared<ReportTexts>(mTexts);
     report.texts = texts;
     std::vector<const KZorObject*> made;
     const ObjectIdSet idsAfter = GetIdsAfter(manager, mIdsBefore, made);
-    ReplacementClasses classes;
+    // Each replaced row's place, and where its class will be found (the map's values stay put).
+    ReplacementClasses classes(mObjects.size());
+    std::vector<const std::string_view*> classOf(mObjects.size(), nullptr);
     for (std::size_t i = 0; i < mObjects.size(); ++i) {
         LegacyObjectOutcome& row = report.objects[i];
         row.result =
             GetResult(mObjects[i], row, report.baseLibrary, idsAfter.Contains(mObjects[i].id));
         if (row.result == LegacyObjectOutcome::Result::Replaced)
-            classes.emplace(Place{mObjects[i].document, row.name}, std::string_view());
+            classOf[i] = classes.Add(mObjects[i].document, row.name);
     }
     FindReplacementClasses(made, classes, *texts);
-    for (std::size_t i = 0; i < mObjects.size(); ++i) {
-        LegacyObjectOutcome& row = report.objects[i];
-        if (row.result == LegacyObjectOutcome::Result::Replaced)
-            row.newClass = classes.at(Place{mObjects[i].document, row.name});
-    }
+    for (std::size_t i = 0; i < mObjects.size(); ++i)
+        if (classOf[i]) report.objects[i].newClass = *classOf[i];
     return report;
 }
 
 LightObserver::LightObserver(const KZorScene& scene) : mTexts(std::make_shared<ReportTexts>()) {
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
-    mIdsBefore = GetLiveObjectIds(manager);
-    for (int i = 0; i < manager.GetObjectCount(); ++i)
-        if (manager.GetObject(i)->Is(KZorEnvironment::ClassId))
-            mEnvironmentsBefore.push_back(manager.GetObject(i)->GetUniqueID());
+    // One pass over the manager's objects for both lists.
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        const KZorObject* object = manager.GetObject(i);
+        ids.push_back(object->GetUniqueID());
+        if (object->Is(KZorEnvironment::ClassId)) mEnvironmentsBefore.push_back(ids.back());
+    }
+    mIdsBefore = MakeIdSet(std::move(ids));
     std::sort(mEnvironmentsBefore.begin(), mEnvironmentsBefore.end());
     if (const KZorObject* toneMapper = FindToneMapper(scene))
         mToneMapperBefore = toneMapper->GetUniqueID();

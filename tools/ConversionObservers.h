@@ -53,6 +53,7 @@ private:
         bool withoutLibrary = false;  // a Phong or Lambert material of a scene with no library
     };
     class Rows;
+    void NoteLegacyObjects(const zorsdk_cm_infra::KZorScene& scene, Rows& rows);
     void NoteWithoutLibrary(const zorsdk_cm_infra::KZorScene& scene, Rows& rows);
     static LegacyObjectOutcome::Result GetResult(const Noted& noted, const LegacyObjectOutcome& row,
                                                  bool baseLibrary, bool alive);

@@ -524,6 +524,10 @@ struct MissingDefinitionCase {
     bool withLibrary;
 };
 
+void PrintTo(const MissingDefinitionCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class MissingSunAndSkyTest : public ::testing::TestWithParam<MissingDefinitionCase> {};
 
 TEST_P(MissingSunAndSkyTest, DaylightSystemAndEnvironmentStay) {

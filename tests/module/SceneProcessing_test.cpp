@@ -165,6 +165,25 @@ TEST_F(ProcessDriverTest, LibraryDocumentMustBeNamedExactly) {
     EXPECT_TRUE(IsOriginal(*lowerCase, "Wood", woodId));
 }
 
+// The scene's first references lead into the scene itself and into another document (twice);
+// the library document is found behind them all the same.
+TEST_F(ProcessDriverTest, TheLibraryIsFoundBehindReferencesElsewhere) {
+    AnchorTo(KZorObject::Create(scene, "Local"));
+    KZorLibrary* props = KZorLibrary::Create(&manager, "Props");
+    KZorSurfaceMaterial* prop = KZorSurfaceMaterial::Create(props, "Wood");
+    AnchorTo(prop);
+    AnchorTo(prop);
+    AnchorTo(libraryWood);
+    const std::uint64_t propId = prop->GetUniqueID();
+    const std::uint64_t woodId = libraryWood->GetUniqueID();
+
+    EXPECT_TRUE(processor->Process(scene, false, false));
+
+    EXPECT_FALSE(IsOriginal(*libraryDocument, "Wood", woodId));
+    EXPECT_TRUE(IsOriginal(*props, "Wood", propId));
+    EXPECT_EQ(library->GetLedger(), Balanced());
+}
+
 TEST_F(ProcessDriverTest, SceneWithoutReferencesFails) {
     EXPECT_FALSE(processor->Process(scene, false, false));
     EXPECT_TRUE(IsOriginal(*libraryDocument, "Wood", libraryWood->GetUniqueID()));

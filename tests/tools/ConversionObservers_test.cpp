@@ -11,6 +11,7 @@
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnasset_converters/Module.h"
 
+namespace zorconvert::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;
@@ -161,6 +162,25 @@ TEST_F(ConvertedScene, WithoutALibraryDocumentThereIsNothingToUpgrade) {
     EXPECT_EQ(report.CountLeft(), 1);
 }
 
+TEST_F(ConvertedScene, EachOfManyReplacementsIsFoundInItsOwnDocument) {
+    // Many replaced objects, and one name in both documents: the library's bitmap and a scene
+    // texture named like it, each replaced in its own document.
+    KZorLibrary* legacy = MakeLegacyLibrary("file:///libraries/VLRNLibrary.vlrnlib");
+    KZorTexture* bitmap = KZorTexture::Create(legacy, "Bitmap");
+    KZorTexture::Create(scene, "Bitmap")->SetReferenceTo(bitmap);
+    for (int i = 0; i < 300; ++i)
+        KZorTexture::Create(scene, ("Picture " + std::to_string(i)).c_str())
+            ->SetReferenceTo(bitmap);
+    const UpgradeReport report = Upgrade(false);
+    ASSERT_EQ(report.objects.size(), 302u);
+    EXPECT_EQ(report.CountReplaced(), 302);
+    for (const LegacyObjectOutcome& o : report.objects)
+        EXPECT_EQ(o.newClass, "KZorTexture") << o.document << " " << o.name;
+    EXPECT_EQ(report.objects[0].document, "VLRNLibrary");
+    EXPECT_EQ(report.objects[1].document, "Scene");
+    EXPECT_EQ(report.objects[1].name, "Bitmap");
+}
+
 /// An Orrin scene: a spotlight, a compass daylight system and an exposure control in camera
 /// mode at f/8, 1/125 s and ISO 100.
 class LightOutcomes : public ConvertedScene {
@@ -244,3 +264,4 @@ TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {
 }
 
 }  // namespace
+}  // namespace zorconvert::testing

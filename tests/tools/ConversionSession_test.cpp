@@ -8,6 +8,7 @@
 
 #include "ToolError.h"
 
+namespace zorconvert::testing {
 namespace {
 
 using namespace zorconvert;
@@ -55,3 +56,4 @@ TEST(ConversionSession, ASessionLeftToTheProcessExitStaysWhole) {
 }
 
 }  // namespace
+}  // namespace zorconvert::testing

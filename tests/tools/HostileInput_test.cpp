@@ -11,6 +11,7 @@
 
 #include "ToolRun.h"
 
+namespace zorconvert::testing {
 namespace {
 
 using namespace zorconvert::testing;
@@ -279,3 +280,4 @@ INSTANTIATE_TEST_SUITE_P(Tool, HostileInput, ::testing::ValuesIn(kHostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace zorconvert::testing

@@ -10,7 +10,7 @@
 #include "vlrnassetapi/AssetLibrary.h"
 #include "zorsdk/zorsdk.h"
 
-namespace zorconvert {
+namespace zorconvert::testing {
 namespace {
 
 namespace assets = velorin::platform::assets;
@@ -115,4 +115,4 @@ INSTANTIATE_TEST_SUITE_P(LibraryTranslation, TranslateSavedInstancesTest,
                          });
 
 }  // namespace
-}  // namespace zorconvert
+}  // namespace zorconvert::testing

@@ -18,6 +18,7 @@
 #include "zorscene/SceneFile.h"
 #include "zorsdk/zorsdk.h"
 
+namespace zorconvert::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -455,3 +456,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
 }  // namespace
+}  // namespace zorconvert::testing

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace zorconvert::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;
@@ -243,3 +244,4 @@ TEST(OrrinElements, AWalkOfManyObjectsStillListsEachElementOnceInWalkOrder) {
 }
 
 }  // namespace
+}  // namespace zorconvert::testing

@@ -11,6 +11,7 @@
 #include "ToolRun.h"
 #include "zorscene/SceneFile.h"
 
+namespace zorconvert::testing {
 namespace {
 
 using namespace zorconvert::testing;
@@ -558,3 +559,4 @@ TEST_F(ToolCommandLine, HelpEndsWithExamplesAndSaysWhatTessel2Is) {
 }
 
 }  // namespace
+}  // namespace zorconvert::testing

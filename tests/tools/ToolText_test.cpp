@@ -9,6 +9,7 @@
 
 #include "ConversionReport.h"
 
+namespace zorconvert::testing {
 namespace {
 
 using namespace zorconvert;
@@ -107,3 +108,4 @@ TEST(ReportTexts, AStoreThatExtendsAnotherKeepsItAlive) {
 }
 
 }  // namespace
+}  // namespace zorconvert::testing

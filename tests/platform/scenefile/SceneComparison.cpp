@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-namespace scenefile_test {
+namespace velorin::platform::scenefile::testing {
 
 using namespace zorsdk_cm_infra;
 
@@ -368,4 +368,4 @@ int CountReachableObjects(const KZorScene& scene, const ObjectFilter& leaveOut) 
     return static_cast<int>(comparison.PairCount());
 }
 
-}  // namespace scenefile_test
+}  // namespace velorin::platform::scenefile::testing

@@ -10,7 +10,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace scenefile_test {
+namespace velorin::platform::scenefile::testing {
 
 /// Objects for which this gives true are left out of both walks (with their connections).
 using ObjectFilter = std::function<bool(const zorsdk_cm_infra::KZorObject&)>;
@@ -30,4 +30,4 @@ std::vector<std::string> CompareScenes(
 int CountReachableObjects(const zorsdk_cm_infra::KZorScene& scene,
                           const ObjectFilter& leaveOut = {});
 
-}  // namespace scenefile_test
+}  // namespace velorin::platform::scenefile::testing

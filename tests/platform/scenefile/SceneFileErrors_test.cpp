@@ -8,6 +8,7 @@
 
 #include "zorscene/SceneFile.h"
 
+namespace velorin::platform::scenefile::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;
@@ -110,3 +111,4 @@ TEST(SceneFileGoodInput, AMissingFileIsReportedByName) {
 }
 
 }  // namespace
+}  // namespace velorin::platform::scenefile::testing

@@ -15,6 +15,7 @@
 
 #include "zorscene/SceneFile.h"
 
+namespace velorin::platform::scenefile::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;
@@ -317,3 +318,4 @@ TEST(SceneFileHostileText, PropertiesFindTheirParentsInAnyOrderAndWithEscapedPat
 }
 
 }  // namespace
+}  // namespace velorin::platform::scenefile::testing

@@ -20,6 +20,7 @@
 #include "SceneComparison.h"
 #include "vlrnassetapi/AssetLibrary.h"
 
+namespace velorin::platform::scenefile::testing {
 namespace {
 
 using namespace zorsdk_cm_infra;
@@ -197,11 +198,11 @@ TEST(SceneFileRoundTrip, EveryFeatureLoadsAsAnEqualScene) {
     KZorSdkManager copy;
     const SceneDocuments loaded = SceneFile::LoadFromText(copy, text, "features.zorscene");
     ASSERT_NE(loaded.scene, nullptr);
-    EXPECT_EQ(scenefile_test::CompareScenes(*f.scene, *loaded.scene, Documents(f, loaded)),
+    EXPECT_EQ(CompareScenes(*f.scene, *loaded.scene, Documents(f, loaded)),
               std::vector<std::string>{});
     // Every object of the copy was reached by the comparison, so the file holds nothing more.
-    EXPECT_EQ(copy.GetObjectCount(), scenefile_test::CountReachableObjects(*loaded.scene) +
-                                         2 /* the extra library and its texture */);
+    EXPECT_EQ(copy.GetObjectCount(),
+              CountReachableObjects(*loaded.scene) + 2 /* the extra library and its texture */);
 }
 
 TEST(SceneFileRoundTrip, ReturnsTheSceneFirstAndTheOtherDocumentsInFileOrder) {
@@ -233,7 +234,7 @@ TEST(SceneFileRoundTrip, WithoutTheExtraDocumentOnlyWhatIsReachableIsWritten) {
     KZorSdkManager copy;
     const SceneDocuments loaded = SceneFile::LoadFromText(copy, SceneFile::ToText(*f.scene), "f");
     EXPECT_EQ(loaded.documents.size(), 2u);
-    EXPECT_EQ(copy.GetObjectCount(), scenefile_test::CountReachableObjects(*loaded.scene));
+    EXPECT_EQ(copy.GetObjectCount(), CountReachableObjects(*loaded.scene));
     // The texture that only a material property holds is part of the file.
     bool heldTextureFound = false;
     for (int i = 0; i < copy.GetObjectCount(); ++i)
@@ -387,12 +388,11 @@ TEST(SceneFileAssets, AssetLibrariesAndTheirObjectsAreLeftOut) {
 
     KZorSdkManager copy;
     const SceneDocuments loaded = SceneFile::LoadFromText(copy, text, "assets");
-    const scenefile_test::ObjectFilter assetObjects = [](const KZorObject& object) {
+    const ObjectFilter assetObjects = [](const KZorObject& object) {
         return dynamic_cast<const assets::IAssetInstance*>(&object) ||
                dynamic_cast<const assets::IAssetLibrary*>(&object);
     };
-    EXPECT_EQ(scenefile_test::CompareScenes(*scene, *loaded.scene, {}, assetObjects),
-              std::vector<std::string>{});
+    EXPECT_EQ(CompareScenes(*scene, *loaded.scene, {}, assetObjects), std::vector<std::string>{});
     EXPECT_EQ(loaded.documents.size(), 1u);
 
     instance->Release();
@@ -561,7 +561,7 @@ TEST_F(SceneFileSave, WritesTheTextAndLoadsAgain) {
 
     KZorSdkManager copy;
     const SceneDocuments loaded = SceneFile::Load(copy, path.string());
-    EXPECT_EQ(scenefile_test::CompareScenes(*f.scene, *loaded.scene), std::vector<std::string>{});
+    EXPECT_EQ(CompareScenes(*f.scene, *loaded.scene), std::vector<std::string>{});
 }
 
 TEST_F(SceneFileSave, AFailedSaveLeavesTheOldFile) {
@@ -729,8 +729,7 @@ TEST(SceneFileMemberOrder, MembersInAnyOrderLoadAsTheWrittenOrder) {
     const std::string written = SceneFile::ToText(*loaded.scene, loaded.documents);
     KZorSdkManager second;
     const SceneDocuments again = SceneFile::LoadFromText(second, written, "written");
-    EXPECT_EQ(scenefile_test::CompareScenes(*loaded.scene, *again.scene),
-              std::vector<std::string>{});
+    EXPECT_EQ(CompareScenes(*loaded.scene, *again.scene), std::vector<std::string>{});
     EXPECT_EQ(SceneFile::ToText(*again.scene, again.documents), written);
     EXPECT_NE(
         written.find(
@@ -942,3 +941,4 @@ TEST(SceneFileText, NumbersOfEveryKindAreWrittenAsTheJsonLibraryWritesThem) {
     EXPECT_EQ(differing, 0u);
 }
 }  // namespace
+}  // namespace velorin::platform::scenefile::testing
