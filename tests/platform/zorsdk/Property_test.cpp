@@ -203,6 +203,47 @@ TEST_F(PropertyTreeTest, TemplateCreateCopiesTheWholeProperty) {
     EXPECT_FALSE(KZorProperty::Create(nullptr, upperDiffuse).IsValid());
 }
 
+// Connections, a label, array items and asset flags live outside the record, the connections
+// in one part and the rest in another made on demand: each kind survives the others coming
+// and going, in either order, and a template copy takes all but the connections.
+TEST_F(PropertyTreeTest, ConnectionsLabelItemsAndAssetFlagsLiveTogether) {
+    KZorObject* source = KZorObject::Create(&manager, "source");
+    KZorProperty list = KZorProperty::Create(parameters, "list", DTBool, "the list");
+    ASSERT_TRUE(list.ConnectSrcObject(source));
+    ASSERT_TRUE(list.ConnectSrcProperty(exposure));
+    ASSERT_TRUE(list.SetArraySize(3, false));
+    list.GetArrayItem(2).Set(true);
+    list.SetTesselPropFlags(0x9u);
+    ASSERT_TRUE(exposure.ConnectDstProperty(rgb));  // connections first, then asset flags
+    rgb.SetTesselPropFlags(0x30u);
+
+    EXPECT_EQ(list.GetSrcObjectCount(), 1);
+    EXPECT_EQ(list.GetLabel(), "the list");
+    ASSERT_EQ(list.GetArraySize(), 3);
+    EXPECT_TRUE(list.GetArrayItem(2).Get<bool>());
+    EXPECT_EQ(list.GetTesselPropFlags(), 0x9u);
+    EXPECT_EQ(rgb.GetTesselPropFlags(), 0x30u);
+    EXPECT_EQ(rgb.GetLabel(), "");
+    EXPECT_EQ(exposure.GetTesselPropFlags(), 0u);  // connected, nothing else
+
+    ASSERT_TRUE(list.DisconnectSrcObject(source));
+    EXPECT_EQ(list.GetSrcObjectCount(), 0);
+    EXPECT_EQ(list.GetLabel(), "the list");
+    EXPECT_EQ(list.GetArraySize(), 3);
+    EXPECT_EQ(list.GetTesselPropFlags(), 0x9u);
+
+    KZorObject* target = KZorObject::Create(&manager, "target");
+    ASSERT_TRUE(KZorProperty::Create(target, parameters).IsValid());
+    KZorProperty copy = target->FindPropertyHierarchical("Parameters|list");
+    EXPECT_EQ(copy.GetLabel(), "the list");
+    ASSERT_EQ(copy.GetArraySize(), 3);
+    EXPECT_TRUE(copy.GetArrayItem(2).Get<bool>());
+    EXPECT_EQ(copy.GetTesselPropFlags(), 0x9u);
+    EXPECT_EQ(copy.GetSrcObjectCount(), 0);
+    EXPECT_EQ(copy.GetSrcPropertyCount(), 0);
+    EXPECT_EQ(target->FindPropertyHierarchical("Parameters|rgb").GetTesselPropFlags(), 0x30u);
+}
+
 TEST_F(PropertyTreeTest, FlagsKeepTheWholeWord) {
     EXPECT_EQ(exposure.GetFlags(), 0u);
     EXPECT_TRUE(exposure.ModifyFlag(eZorPropertyAssetType, true));
