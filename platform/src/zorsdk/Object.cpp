@@ -243,12 +243,12 @@ KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
         source->ItemCount() != 0)
         return KZorProperty();
     detail::RecordPtr record = detail::NewRecord(*mData);
-    record->SetLabel(source->rare ? source->rare->label : detail::Name());
+    record->SetLabel(source->LabelName());
     record->typeName = source->typeName;
     record->typeCode = source->typeCode;
-    record->value = source->value;
+    record->HeldValue() = source->HeldValue();
     record->flags = source->flags;
-    record->assetFlags = source->assetFlags;
+    record->SetAssetFlags(source->AssetFlags());
     if (!mData->detached) {
         mData->detached = std::make_unique<std::vector<detail::RecordPtr>>();
         // A class that defers its tree makes all of its records at once.

@@ -128,8 +128,7 @@ KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
 }
 
 detail::EdgeList& KZorPropertyData::EnsureList(EdgeListKind kind) {
-    if (!lists) lists = std::make_unique<detail::EdgeListSet>();
-    std::unique_ptr<detail::EdgeList>& list = lists->lists[kind];
+    std::unique_ptr<detail::EdgeList>& list = EnsureRare().lists.lists[kind];
     if (!list) list = std::make_unique<detail::EdgeList>(kind);
     return *list;
 }
@@ -144,7 +143,7 @@ RecordPtr MakeItem(KZorPropertyData* array, std::size_t index) {
     item->isItem = true;
     item->typeName = array->typeName;
     item->typeCode = array->typeCode;
-    item->value = DefaultValue(array->Type());
+    item->HeldValue() = DefaultValue(array->Type());
     item->order = static_cast<std::uint32_t>(index);
     return item;
 }
@@ -159,7 +158,7 @@ void IndexAll(KZorObjectData& object, std::size_t count) {
 
 void ResizeItems(KZorPropertyData* array, std::size_t size) {
     if (size == array->ItemCount()) return;
-    auto& items = array->EnsureRare().items;
+    auto& items = array->EnsureExtra().items;
     while (items.size() > size) {
         RemoveAllEdges(items.back().get());
         items.pop_back();
@@ -185,7 +184,7 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
     RecordPtr record = NewRecord(object);
     if (label && *label) record->SetLabel(Name(label));
     record->SetType(type);
-    record->value = DefaultValue(type);
+    record->HeldValue() = DefaultValue(type);
     return InsertProperty(parent, std::move(record), name);
 }
 
@@ -222,7 +221,7 @@ KZorPropertyData* CopyProperty(KZorPropertyData* parent, const KZorPropertyData&
         return existing;
     }
     RecordPtr record = NewRecord(object);
-    record->SetLabel(from.rare ? from.rare->label : Name());
+    record->SetLabel(from.LabelName());
     record->typeName = from.typeName;
     record->typeCode = from.typeCode;
     return InsertProperty(parent, std::move(record), from.name);
@@ -252,15 +251,15 @@ void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
     if (dst == nullptr || src == nullptr || dst == src) return;
     const EZorType to = dst->Type().GetType();
     if (dst->Type().Is(src->Type())) {
-        dst->value = src->value;
+        dst->HeldValue() = src->HeldValue();
     } else {
         Value converted;
-        if (ConvertValue(src->value, src->Type().GetType(), converted, to, dst->Type().Is(DTColor4),
-                         &dst->value))
-            dst->value = std::move(converted);
+        if (ConvertValue(src->HeldValue(), src->Type().GetType(), converted, to,
+                         dst->Type().Is(DTColor4), &dst->HeldValue()))
+            dst->HeldValue() = std::move(converted);
     }
     dst->flags = src->flags;
-    dst->assetFlags = src->assetFlags;
+    dst->SetAssetFlags(src->AssetFlags());
     // Array items hold no items of their own, so this goes one level down at most.
     ResizeItems(dst, src->ItemCount());
     for (std::size_t i = 0; i < src->ItemCount(); ++i) CopyContents(dst->Item(i), src->Item(i));
@@ -287,12 +286,12 @@ KZorPropertyData* CopyRecord(KZorObjectData& target, KZorPropertyData* parent,
     RecordPtr record = NewRecord(target);
     record->parent = parent;
     record->name = from.name;
-    record->SetLabel(from.rare ? from.rare->label : Name());
+    record->SetLabel(from.LabelName());
     record->typeName = from.typeName;
     record->typeCode = from.typeCode;
-    record->value = from.value;
+    record->HeldValue() = from.HeldValue();
     record->flags = from.flags;
-    record->assetFlags = from.assetFlags;
+    record->SetAssetFlags(from.AssetFlags());
     record->pathHash = from.pathHash;
     record->order = static_cast<std::uint32_t>(target.properties.size());
     KZorPropertyData* made = record.get();
@@ -474,9 +473,10 @@ bool KZorProperty::Get(void* value, EZorType valueType) const {
     if (!mData || value == nullptr) return false;
     // Read as the type it is held for, the value needs no converted copy.
     if (valueType == mData->Type().GetType())
-        return detail::WriteRaw(mData->value, valueType, value);
+        return detail::WriteRaw(mData->HeldValue(), valueType, value);
     detail::Value converted;
-    if (!detail::ConvertValue(mData->value, mData->Type().GetType(), converted, valueType, false))
+    if (!detail::ConvertValue(mData->HeldValue(), mData->Type().GetType(), converted, valueType,
+                              false))
         return false;
     return detail::WriteRaw(converted, valueType, value);
 }
@@ -487,14 +487,14 @@ bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForVal
     if (!detail::ReadRaw(value, valueType, given)) return false;
     // Given as the type the property holds, the value is taken as it is.
     if (valueType == mData->Type().GetType()) {
-        mData->value = std::move(given);
+        mData->HeldValue() = std::move(given);
         return true;
     }
     detail::Value converted;
     if (!detail::ConvertValue(given, valueType, converted, mData->Type().GetType(),
-                              mData->Type().Is(DTColor4), &mData->value))
+                              mData->Type().Is(DTColor4), &mData->HeldValue()))
         return false;
-    mData->value = std::move(converted);
+    mData->HeldValue() = std::move(converted);
     return true;
 }
 
@@ -503,23 +503,25 @@ bool KZorProperty::CompareValue(const KZorProperty& other) const {
     const EZorType from = other.mData->Type().GetType();
     // Values held for the same type code compare as they are.
     if (from == mData->Type().GetType())
-        return detail::HoldsValueFor(other.mData->value, from) &&
-               other.mData->value == mData->value;
+        return detail::HoldsValueFor(other.mData->HeldValue(), from) &&
+               other.mData->HeldValue() == mData->HeldValue();
     detail::Value converted;
-    if (!detail::ConvertValue(other.mData->value, other.mData->Type().GetType(), converted,
-                              mData->Type().GetType(), mData->Type().Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(other.mData->HeldValue(), other.mData->Type().GetType(), converted,
+                              mData->Type().GetType(), mData->Type().Is(DTColor4),
+                              &mData->HeldValue()))
         return false;
-    return converted == mData->value;
+    return converted == mData->HeldValue();
 }
 
 bool KZorProperty::CopyValue(const KZorProperty& other) {
     if (!mData || !other.mData) return false;
-    if (mData == other.mData) return !std::holds_alternative<std::monostate>(mData->value);
+    if (mData == other.mData) return !std::holds_alternative<std::monostate>(mData->HeldValue());
     detail::Value converted;
-    if (!detail::ConvertValue(other.mData->value, other.mData->Type().GetType(), converted,
-                              mData->Type().GetType(), mData->Type().Is(DTColor4), &mData->value))
+    if (!detail::ConvertValue(other.mData->HeldValue(), other.mData->Type().GetType(), converted,
+                              mData->Type().GetType(), mData->Type().Is(DTColor4),
+                              &mData->HeldValue()))
         return false;
-    mData->value = std::move(converted);
+    mData->HeldValue() = std::move(converted);
     return true;
 }
 
@@ -537,11 +539,11 @@ unsigned int KZorProperty::GetFlags() const {
 }
 
 void KZorProperty::SetTesselPropFlags(unsigned int flags) {
-    if (mData) mData->assetFlags = flags;
+    if (mData) mData->SetAssetFlags(flags);
 }
 
 unsigned int KZorProperty::GetTesselPropFlags() const {
-    return mData ? mData->assetFlags : 0;
+    return mData ? mData->AssetFlags() : 0;
 }
 
 bool KZorProperty::SetArraySize(int size, bool /*variableArray*/) {

@@ -3,6 +3,7 @@
 // The shared texts of property names and labels.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -46,6 +47,20 @@ private:
     static Entry* Acquire(std::string_view text);
     static void Drop(Entry* entry);
     Entry* mEntry = nullptr;
+};
+
+/// The names of the data types that records hold, each kept once by the pointer its data type
+/// holds, so that a record keeps a two-byte slot instead of the pointer. Slot 0 is no name (a
+/// record whose type was never set). A data type's name outlives the records of that type; the
+/// table only grows, by distinct name pointers (the built-in types' and the few a host makes).
+struct ZORSDK_API TypeNames {
+    /// The slot of name, added on first use; throws std::length_error past 65,535 names.
+    static std::uint16_t SlotOf(const char* name);
+    /// Records read their type on most calls: an array read, no call.
+    static const char* NameAt(std::uint16_t slot) { return slot == 0 ? nullptr : sNames[slot]; }
+
+private:
+    static const char* const* sNames;  // by slot; set with the first name
 };
 
 }  // namespace zorsdk_cm_infra::detail

@@ -62,41 +62,65 @@ private:
 
 }  // namespace detail
 
-struct ZORSDK_API KZorPropertyData {
-    /// What few properties have: a label, array items.
-    struct Rare {
+/// A scene has millions of records, so each byte counts. The record derives from its value so
+/// that its small fields take the room the value leaves after the index of its alternative,
+/// which as a member would be padding.
+struct ZORSDK_API KZorPropertyData : detail::Value {
+    /// What fewer still have: a label, array items, asset flags.
+    struct Extra {
         detail::Name label;
         std::vector<detail::RecordPtr> items;
+        unsigned int assetFlags = 0;
+    };
+    /// What few properties have: connections (an object's root mostly), and the rarer extras.
+    /// The lists come first so that they go last, after the items; five pointers take the same
+    /// room from the allocator as the lists alone would.
+    struct Rare {
+        detail::EdgeListSet lists;  // each list made with its first connection
+        std::unique_ptr<Extra> extra;
     };
 
-    KZorObjectData* object = nullptr;
-    KZorPropertyData* parent = nullptr;
-    detail::Name name;               // empty for array items, which are named after their array
-    const char* typeName = nullptr;  // the data type's name, as the data type holds it
-    detail::ChildList children;
-    std::unique_ptr<detail::EdgeListSet> lists;  // made with the first connection
-    std::unique_ptr<Rare> rare;                  // made with the label or the first item
-    detail::Value value;
+    KZorPropertyData() : typeCode(eZorUndefined), isRoot(false), isItem(false), inPool(false) {}
+
+    // The type code's enumeration spans five bits; the marks fill the byte.
+    EZorType typeCode : 5;
+    bool isRoot : 1;
+    bool isItem : 1;
+    bool inPool : 1;             // its room is from its object's pool
+    std::uint16_t typeName = 0;  // the data type's name (see detail::TypeNames)
     std::uint32_t pathHash = detail::PathHash::kSeed;  // see detail::PathHash
     /// The position in the object's creation-order list; an array item's index; a detached
     /// record's slot among the object's detached records.
     std::uint32_t order = 0;
     unsigned int flags = 0;
-    unsigned int assetFlags = 0;
-    EZorType typeCode = eZorUndefined;
-    bool isRoot = false;
-    bool isItem = false;
-    bool inPool = false;  // its room is from its object's pool
+    KZorObjectData* object = nullptr;
+    KZorPropertyData* parent = nullptr;
+    detail::Name name;  // empty for array items, which are named after their array
+    detail::ChildList children;
+    std::unique_ptr<Rare> rare;  // made with the first connection, label, item or asset flag
 
-    KZorDataType Type() const { return KZorDataType(typeName, typeCode); }
+    detail::Value& HeldValue() { return *this; }
+    const detail::Value& HeldValue() const { return *this; }
+    KZorDataType Type() const {
+        return KZorDataType(detail::TypeNames::NameAt(typeName), typeCode);
+    }
     void SetType(const KZorDataType& type) {
-        typeName = type.GetName();
+        typeName = detail::TypeNames::SlotOf(type.GetName());
         typeCode = type.GetType();
     }
-    std::string_view Label() const { return rare ? rare->label.View() : std::string_view(); }
-    const char* LabelText() const { return rare ? rare->label.CStr() : ""; }
+    const Extra* ExtraPart() const { return rare ? rare->extra.get() : nullptr; }
+    Extra& EnsureExtra() {
+        Rare& part = EnsureRare();
+        if (!part.extra) part.extra = std::make_unique<Extra>();
+        return *part.extra;
+    }
+    std::string_view Label() const {
+        return ExtraPart() ? ExtraPart()->label.View() : std::string_view();
+    }
+    const char* LabelText() const { return ExtraPart() ? ExtraPart()->label.CStr() : ""; }
+    detail::Name LabelName() const { return ExtraPart() ? ExtraPart()->label : detail::Name(); }
     void SetLabel(const detail::Name& label) {
-        if (!label.Empty() || rare) EnsureRare().label = label;
+        if (!label.Empty() || ExtraPart()) EnsureExtra().label = label;
     }
     Rare& EnsureRare() {
         if (!rare) rare = std::make_unique<Rare>();
@@ -106,11 +130,15 @@ struct ZORSDK_API KZorPropertyData {
     /// A record outside its object's tree (KZorObject::CreateDetachedProperty).
     bool IsDetached() const { return !isRoot && parent == nullptr; }
     detail::EdgeList* List(detail::EdgeListKind kind) const {
-        return lists ? lists->lists[kind].get() : nullptr;
+        return rare ? rare->lists.lists[kind].get() : nullptr;
     }
     detail::EdgeList& EnsureList(detail::EdgeListKind kind);
-    std::size_t ItemCount() const { return rare ? rare->items.size() : 0; }
-    KZorPropertyData* Item(std::size_t index) const { return rare->items[index].get(); }
+    unsigned int AssetFlags() const { return ExtraPart() ? ExtraPart()->assetFlags : 0; }
+    void SetAssetFlags(unsigned int assetFlags) {
+        if (assetFlags != 0 || ExtraPart()) EnsureExtra().assetFlags = assetFlags;
+    }
+    std::size_t ItemCount() const { return ExtraPart() ? ExtraPart()->items.size() : 0; }
+    KZorPropertyData* Item(std::size_t index) const { return rare->extra->items[index].get(); }
     /// The name as shown: an array item's is its array's with "[index]".
     std::string DisplayName() const;
     /// The "|"-joined names below the root, built on request (walking up, not recursing).
@@ -119,6 +147,10 @@ struct ZORSDK_API KZorPropertyData {
     /// name from the end without building it.
     bool PathEquals(std::string_view text, bool caseSensitive) const;
 };
+
+// A scene holds millions of these: a field added here costs megabytes.
+static_assert(sizeof(KZorPropertyData) <= 88, "a property record grew");
+static_assert(sizeof(KZorPropertyData::Rare) <= 5 * sizeof(void*), "the rare part grew");
 
 namespace detail {
 

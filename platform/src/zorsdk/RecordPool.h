@@ -23,8 +23,11 @@ namespace zorsdk_cm_infra::detail {
 /// allocation per record, keeps the records of one object next to each other, and frees a
 /// whole scene's records a chunk at a time. The pool is counted: the manager and every object
 /// holding records from it keep a reference, so that an object outliving its manager keeps its
-/// records' memory. Given-back room is poisoned for AddressSanitizer, so that a record used
-/// after it goes is still caught. The SDK is used from one thread at a time: no lock.
+/// records' memory. (Chunks of 2 MiB, and asking for huge pages for those, were tried on a scene
+/// of a million records: the larger chunks changed nothing measurable, and the huge pages' first
+/// touch cost more system time than the small pages' faults they saved.) Given-back room is
+/// poisoned for AddressSanitizer, so that a record used after it goes is still caught. The SDK is
+/// used from one thread at a time: no lock.
 template <std::size_t Size, std::size_t Align>
 class RecordPool {
 public:

@@ -203,6 +203,47 @@ TEST_F(PropertyTreeTest, TemplateCreateCopiesTheWholeProperty) {
     EXPECT_FALSE(KZorProperty::Create(nullptr, upperDiffuse).IsValid());
 }
 
+// Connections, a label, array items and asset flags live outside the record, the connections
+// in one part and the rest in another made on demand: each kind survives the others coming
+// and going, in either order, and a template copy takes all but the connections.
+TEST_F(PropertyTreeTest, ConnectionsLabelItemsAndAssetFlagsLiveTogether) {
+    KZorObject* source = KZorObject::Create(&manager, "source");
+    KZorProperty list = KZorProperty::Create(parameters, "list", DTBool, "the list");
+    ASSERT_TRUE(list.ConnectSrcObject(source));
+    ASSERT_TRUE(list.ConnectSrcProperty(exposure));
+    ASSERT_TRUE(list.SetArraySize(3, false));
+    list.GetArrayItem(2).Set(true);
+    list.SetTesselPropFlags(0x9u);
+    ASSERT_TRUE(exposure.ConnectDstProperty(rgb));  // connections first, then asset flags
+    rgb.SetTesselPropFlags(0x30u);
+
+    EXPECT_EQ(list.GetSrcObjectCount(), 1);
+    EXPECT_EQ(list.GetLabel(), "the list");
+    ASSERT_EQ(list.GetArraySize(), 3);
+    EXPECT_TRUE(list.GetArrayItem(2).Get<bool>());
+    EXPECT_EQ(list.GetTesselPropFlags(), 0x9u);
+    EXPECT_EQ(rgb.GetTesselPropFlags(), 0x30u);
+    EXPECT_EQ(rgb.GetLabel(), "");
+    EXPECT_EQ(exposure.GetTesselPropFlags(), 0u);  // connected, nothing else
+
+    ASSERT_TRUE(list.DisconnectSrcObject(source));
+    EXPECT_EQ(list.GetSrcObjectCount(), 0);
+    EXPECT_EQ(list.GetLabel(), "the list");
+    EXPECT_EQ(list.GetArraySize(), 3);
+    EXPECT_EQ(list.GetTesselPropFlags(), 0x9u);
+
+    KZorObject* target = KZorObject::Create(&manager, "target");
+    ASSERT_TRUE(KZorProperty::Create(target, parameters).IsValid());
+    KZorProperty copy = target->FindPropertyHierarchical("Parameters|list");
+    EXPECT_EQ(copy.GetLabel(), "the list");
+    ASSERT_EQ(copy.GetArraySize(), 3);
+    EXPECT_TRUE(copy.GetArrayItem(2).Get<bool>());
+    EXPECT_EQ(copy.GetTesselPropFlags(), 0x9u);
+    EXPECT_EQ(copy.GetSrcObjectCount(), 0);
+    EXPECT_EQ(copy.GetSrcPropertyCount(), 0);
+    EXPECT_EQ(target->FindPropertyHierarchical("Parameters|rgb").GetTesselPropFlags(), 0x30u);
+}
+
 TEST_F(PropertyTreeTest, FlagsKeepTheWholeWord) {
     EXPECT_EQ(exposure.GetFlags(), 0u);
     EXPECT_TRUE(exposure.ModifyFlag(eZorPropertyAssetType, true));
@@ -221,6 +262,29 @@ TEST_F(PropertyTreeTest, FlagsKeepTheWholeWord) {
     EXPECT_FALSE(invalid.GetFlag(eZorPropertyUser));
     invalid.SetTesselPropFlags(3);
     EXPECT_EQ(invalid.GetTesselPropFlags(), 0u);
+}
+
+// Records keep their data type's name by a table of names shared by all records: a host's
+// own types, many more than the built-in ones (the table grows several times), each keep the
+// very name they were given and their code, and a second name of the same text stays apart.
+TEST_F(PropertyTreeTest, HostDataTypesKeepTheirNameAndCode) {
+    const EZorType codes[] = {eZorDouble, eZorString, eZorDouble4, eZorInt};
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("HostType" + std::to_string(i));
+    names.push_back("HostType7");  // the same text as names[7], at another address
+    std::vector<KZorProperty> made;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const KZorDataType type(names[i].c_str(), codes[i % 4]);
+        made.push_back(KZorProperty::Create(object, ("host" + std::to_string(i)).c_str(), type));
+        ASSERT_TRUE(made.back().IsValid()) << i;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const KZorDataType type = made[i].GetPropertyDataType();
+        EXPECT_EQ(type.GetName(), names[i].c_str()) << i;
+        EXPECT_EQ(type.GetType(), codes[i % 4]) << i;
+    }
+    EXPECT_EQ(made[7].GetPropertyDataType(), made.back().GetPropertyDataType());
+    EXPECT_EQ(mode.GetPropertyDataType().GetName(), DTInteger.GetName());
 }
 
 TEST_F(PropertyTreeTest, ArrayItemsHoldValuesOfThePropertyType) {
