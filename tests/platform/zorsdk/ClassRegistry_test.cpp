@@ -5,7 +5,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 // A class registered by the tests, as a plug-in would register its own.
@@ -310,4 +310,4 @@ TEST(ClassRegistryTest, CreateHelpersConnectToTheContainer) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

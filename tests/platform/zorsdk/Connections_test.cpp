@@ -9,7 +9,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 std::vector<std::string> SourceNames(const KZorObject* hub) {
@@ -556,4 +556,4 @@ TEST(ConnectionTest, AnObjectCountsAsItsClassOnceItIsMade) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

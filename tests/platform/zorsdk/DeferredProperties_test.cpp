@@ -9,7 +9,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 // Holds detached copies of a prototype's properties and attaches them, under the prototype's
@@ -203,4 +203,4 @@ TEST_F(DeferredPropertiesTest, DestroyingUnbuiltRecordsRemovesTheirConnections) 
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

@@ -9,7 +9,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 constexpr int kDepth = 1000000;
@@ -123,4 +123,4 @@ TEST(DepthTest, CompoundCopiedWithinItsObjectTakesEachLevelOnce) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

@@ -5,7 +5,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 // A victim tied to its surroundings in every way an object can be, so that a destroy must undo
@@ -303,4 +303,4 @@ TEST(ManagerLifetimeTest, TiesToObjectsOutsideTheManagerAreUndoneAtTheirEnds) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

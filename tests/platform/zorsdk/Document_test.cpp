@@ -5,7 +5,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 TEST(DocumentTest, AFreshSceneHasARootNodeMember) {
@@ -151,4 +151,4 @@ TEST(DocumentTest, DocumentInformationCarriesTheUrl) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

@@ -11,7 +11,7 @@
 #include "PropertyRecord.h"
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra::detail {
+namespace zorsdk_cm_infra::detail::testing {
 namespace {
 
 const EdgeListKind kKinds[] = {kSrcObjectList, kSrcPropertyList, kDstObjectList, kDstPropertyList};
@@ -134,4 +134,4 @@ TEST_F(EdgeRecordsTest, DestroyingTheHubLeavesNoEdgeAtItsSources) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra::detail
+}  // namespace zorsdk_cm_infra::detail::testing

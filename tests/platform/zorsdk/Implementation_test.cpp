@@ -6,7 +6,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 TEST(BindingTableTest, EntriesStayWhereTheyWereAdded) {
@@ -158,4 +158,4 @@ TEST(ImplementationTest, ObjectsListTheirImplementations) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

@@ -5,7 +5,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 class NodeTest : public ::testing::Test {
@@ -194,4 +194,4 @@ TEST_F(NodeTest, ACloneOfAMeshHasItsOwnLayers) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

@@ -8,7 +8,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 TEST(ObjectTest, NamesAndIds) {
@@ -285,4 +285,4 @@ TEST(ObjectTest, PlainClassesCarryNoProperties) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

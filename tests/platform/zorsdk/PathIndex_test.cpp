@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zorsdk_cm_infra::detail {
+namespace zorsdk_cm_infra::detail::testing {
 namespace {
 
 std::string Folded(const std::string& text) {
@@ -148,4 +148,4 @@ TEST(PathIndexTest, EntriesOfOneHashAreEachVisitedOnceAndOthersNotAtAll) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra::detail
+}  // namespace zorsdk_cm_infra::detail::testing

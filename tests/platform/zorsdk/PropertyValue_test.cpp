@@ -5,7 +5,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 // Scalars of every scalar code, passed through a double so that one table covers them all.
@@ -409,4 +409,4 @@ TEST(PropertyValueTest, NewPropertiesStartAtTheirTypesDefault) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

@@ -6,7 +6,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 // A small tree:  Orrin { p { exposure_mode }, Exposure }, Diffuse, diffuse (a second,
@@ -350,4 +350,4 @@ TEST(PropertyHandleTest, InvalidHandleAnswersNothing) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing

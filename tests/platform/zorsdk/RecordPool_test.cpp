@@ -9,7 +9,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra::detail {
+namespace zorsdk_cm_infra::detail::testing {
 namespace {
 
 using Pool = RecordPool<24, 8>;
@@ -98,4 +98,4 @@ TEST(RecordPoolTest, ACopyOutlivingItsManagerKeepsItsRecords) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra::detail
+}  // namespace zorsdk_cm_infra::detail::testing

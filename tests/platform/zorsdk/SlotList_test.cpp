@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace zorsdk_cm_infra::detail {
+namespace zorsdk_cm_infra::detail::testing {
 namespace {
 
 // An entry that keeps its own slot, as objects and edges do.
@@ -161,4 +161,4 @@ TEST(InlineSlotsTest, GrowsFromTheInlineSlotKeepingEntries) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra::detail
+}  // namespace zorsdk_cm_infra::detail::testing

@@ -7,7 +7,7 @@
 #include "velorin/platform/core/string/UTF8String.h"
 #include "velorin/platform/core/string/WideString.h"
 
-namespace velorin::platform::core::string {
+namespace velorin::platform::core::string::testing {
 namespace {
 
 struct RoundTripRow {
@@ -141,4 +141,4 @@ TEST(WideStringTest, CompareAndEmptiness) {
 }
 
 }  // namespace
-}  // namespace velorin::platform::core::string
+}  // namespace velorin::platform::core::string::testing

@@ -6,7 +6,7 @@
 
 #include "zorsdk/zorsdk.h"
 
-namespace zorsdk_cm_infra {
+namespace zorsdk_cm_infra::testing {
 namespace {
 
 TEST(KStringTest, SearchAndSlices) {
@@ -165,4 +165,4 @@ TEST(DataTypeTest, TypesAreComparedByName) {
 }
 
 }  // namespace
-}  // namespace zorsdk_cm_infra
+}  // namespace zorsdk_cm_infra::testing
