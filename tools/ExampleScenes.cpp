@@ -24,6 +24,7 @@ using velorin::bench::generator::Group;
 using velorin::bench::generator::LegacyLibraryDocument;
 using velorin::bench::generator::LightNode;
 using velorin::bench::generator::MeshNode;
+using velorin::bench::generator::PhotographicExposureControl;
 using velorin::bench::generator::TakeIntoScene;
 using velorin::bench::generator::Value;
 
@@ -235,22 +236,8 @@ void AddDaylightSystem(KZorScene* scene, KZorNode* root) {
 }
 
 void AddExposureControl(KZorScene* scene) {
-    // The photographic exposure control, set by camera (mode 1): f/8, 1/125 s, ISO 100.
-    KZorExposureControl* exposure =
-        KZorExposureControl::Create(scene, "Photographic Exposure Control");
-    KZorProperty parameters = Group(exposure, "Orrin|p");
-    Value(parameters, "exposure_mode", DTInteger, 1);
-    Value(parameters, "exposure_value", DTDouble, 10.0);
-    Value(parameters, "f_stop", DTDouble, 8.0);
-    Value(parameters, "shutter_speed", DTDouble, 125.0);
-    Value(parameters, "film_isoUI", DTDouble, 100.0);
-    Value(parameters, "burn_highlights", DTDouble, 0.3);
-    Value(parameters, "gammaOnOff", DTBool, false);
-    Value(parameters, "gamma", DTDouble, 2.2);
-    Value(parameters, "midtones", DTDouble, 1.1);
-    Value(parameters, "shadows", DTDouble, 0.25);
-    Value(parameters, "whitepointKelvin", DTDouble, 5600.0);
-    Value(parameters, "saturation", DTDouble, 1.05);
+    // The photographic exposure control, set by camera: f/8, 1/125 s, ISO 100, EV 10.
+    PhotographicExposureControl(scene, 10.0);
 }
 
 void WriteOrrinLighting(const std::string& folder) {

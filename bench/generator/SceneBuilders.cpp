@@ -65,6 +65,25 @@ KZorLight* LightNode(KZorScene* scene, KZorNode* parent, const std::string& name
     return light;
 }
 
+KZorExposureControl* PhotographicExposureControl(KZorScene* scene, double exposureValue) {
+    KZorExposureControl* exposure =
+        KZorExposureControl::Create(scene, "Photographic Exposure Control");
+    KZorProperty parameters = Group(exposure, "Orrin|p");
+    Value(parameters, "exposure_mode", DTInteger, 1);
+    Value(parameters, "exposure_value", DTDouble, exposureValue);
+    Value(parameters, "f_stop", DTDouble, 8.0);
+    Value(parameters, "shutter_speed", DTDouble, 125.0);
+    Value(parameters, "film_isoUI", DTDouble, 100.0);
+    Value(parameters, "burn_highlights", DTDouble, 0.3);
+    Value(parameters, "gammaOnOff", DTBool, false);
+    Value(parameters, "gamma", DTDouble, 2.2);
+    Value(parameters, "midtones", DTDouble, 1.1);
+    Value(parameters, "shadows", DTDouble, 0.25);
+    Value(parameters, "whitepointKelvin", DTDouble, 5600.0);
+    Value(parameters, "saturation", DTDouble, 1.05);
+    return exposure;
+}
+
 void CopyLibraryValues(KZorObject* object, KZorObject* libraryObject) {
     object->SetReferenceTo(libraryObject);
     for (KZorProperty p = libraryObject->GetFirstProperty(); p.IsValid();

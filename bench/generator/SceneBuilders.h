@@ -61,6 +61,12 @@ zorsdk_cm_infra::KZorLight* LightNode(zorsdk_cm_infra::KZorScene* scene,
                                       zorsdk_cm_infra::KZorNode* parent, const std::string& name,
                                       zorsdk_cm_infra::KZorNode** nodeOut = nullptr);
 
+/// Orrin's photographic exposure control, set by camera (mode 1: f/8, 1/125 s, ISO 100) with
+/// the exposure value given and its usual highlights, gamma, midtones, shadows, white point and
+/// saturation.
+zorsdk_cm_infra::KZorExposureControl* PhotographicExposureControl(zorsdk_cm_infra::KZorScene* scene,
+                                                                  double exposureValue);
+
 /// Makes a scene object stand for a library object, with the library object's values, as the
 /// legacy library does when an object is taken into a scene.
 void CopyLibraryValues(zorsdk_cm_infra::KZorObject* object,

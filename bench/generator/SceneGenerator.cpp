@@ -245,21 +245,7 @@ void DaylightSystem(KZorScene* scene, KZorNode* root, int index, GeneratedCounts
 }
 
 void ExposureControl(KZorScene* scene, SeededRandom& random, GeneratedCounts& counts) {
-    KZorExposureControl* exposure =
-        KZorExposureControl::Create(scene, "Photographic Exposure Control");
-    KZorProperty p = Group(exposure, "Orrin|p");
-    Value(p, "exposure_mode", DTInteger, 1);
-    Value(p, "exposure_value", DTDouble, random.Between(6.0, 14.0));
-    Value(p, "f_stop", DTDouble, 8.0);
-    Value(p, "shutter_speed", DTDouble, 125.0);
-    Value(p, "film_isoUI", DTDouble, 100.0);
-    Value(p, "burn_highlights", DTDouble, 0.3);
-    Value(p, "gammaOnOff", DTBool, false);
-    Value(p, "gamma", DTDouble, 2.2);
-    Value(p, "midtones", DTDouble, 1.1);
-    Value(p, "shadows", DTDouble, 0.25);
-    Value(p, "whitepointKelvin", DTDouble, 5600.0);
-    Value(p, "saturation", DTDouble, 1.05);
+    PhotographicExposureControl(scene, random.Between(6.0, 14.0));
     ++counts.exposureControls;
 }
 
