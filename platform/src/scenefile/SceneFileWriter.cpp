@@ -14,18 +14,26 @@
 // other appends every list in its current order: a topological order of the constraints "comes
 // before the next entry of the same list", taking the earliest-gathered connection whenever
 // several are free.
+//
+// Threads. The walk, which numbers the objects and gathers the connections, runs first and on
+// the calling thread; so does the connection order. The lines of the objects, and then those
+// of the connections, are made in blocks on worker threads (OrderedBlocks.h), each of which
+// only reads the walk's tables and the SDK's objects, and are handed on in order: the text is
+// the same bytes whatever the number of threads.
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <queue>
 #include <typeinfo>
 #include <unordered_map>
 
+#include "OrderedBlocks.h"
 #include "SceneFileFormat.h"
 #include "SceneFileOutput.h"
 #include "vlrnassetapi/AssetInterfaces.h"
@@ -34,10 +42,13 @@
 namespace velorin::platform::scenefile {
 
 using namespace zorsdk_cm_infra;
+using detail::CurrentWriteThreading;
+using detail::EncodeInOrder;
 using detail::EncodeInteger;
 using detail::EncodeString;
 using detail::Quote;
 using detail::TextOutput;
+using detail::WriteThreading;
 
 namespace {
 
@@ -497,9 +508,211 @@ struct Visit {
     int id;
 };
 
+/// Writes the lines of objects the walk has numbered. It only reads the walk's results and
+/// the objects, and keeps the paths of the object it writes: each thread writing objects has
+/// one of its own. The SDK reads it makes change nothing, once the walk has met each object
+/// (which builds the property tree of an object that defers it).
+class ObjectLines {
+public:
+    ObjectLines(const std::vector<const KZorObject*>& objects, const std::vector<unsigned>& kinds,
+                const ObjectIds& ids)
+        : mObjects(objects), mKinds(kinds), mIds(ids) {}
+
+    void WriteObject(std::size_t index, TextOutput& out) {
+        const KZorObject& object = *mObjects[index];
+        const unsigned kind = mKinds[index];
+        out.Append("{\"id\": ");
+        EncodeInteger(static_cast<long long>(index) + 1, out);
+        out.Append(", \"class\": ");
+        EncodeString(object.GetRuntimeClassId().GetName(), out);
+        out.Append(", \"name\": ");
+        EncodeString(object.GetName(), out);
+        if (const int reference = IdOf(object.GetReferenceTo())) {
+            out.Append(", \"referenceTo\": ");
+            EncodeInteger(reference, out);
+        }
+        if (kind & ObjectKinds::kScene)
+            if (const int root = IdOf(dynamic_cast<const KZorScene&>(object).GetRootNode())) {
+                out.Append(", \"rootNode\": ");
+                EncodeInteger(root, out);
+            }
+        WriteProperties(object, out);
+        if (kind & ObjectKinds::kLayerContainer)
+            WriteLayers(dynamic_cast<const KZorLayerContainer&>(object), out);
+        if (kind & ObjectKinds::kBindingTable)
+            WriteEntries(dynamic_cast<const KZorBindingTableBase&>(object), out);
+        out.Append('}');
+    }
+
+private:
+    int IdOf(const KZorObject* object) const {
+        if (!object) return 0;
+        return std::max(mIds.Find(object), 0);
+    }
+
+    static void WriteValue(const KZorObject& object, const KZorProperty& property,
+                           TextOutput& out) {
+        if (!detail::EncodePropertyValue(property, property.GetPropertyDataType().GetType(), out))
+            throw SceneFileError(Describe(object) + ": the value of " +
+                                 Quote(property.GetHierarchicalName().Str()) + " cannot be read");
+    }
+
+    /// The property's path, refused when the file could not tell it from another.
+    const std::string& CheckedPath(const KZorObject& object, const KZorProperty& p) {
+        const KString name = p.GetName();
+        // The path joins the names with "|".
+        if (name.Str().find('|') != std::string::npos)
+            throw SceneFileError(Describe(object) + ": the property name " + Quote(name.Str()) +
+                                 " contains \"|\", which scene files use between levels");
+        if (!mPaths.Add(p, name.Str()))
+            throw SceneFileError(Describe(object) + ": two properties are named " +
+                                 Quote(mPaths.Refused()) +
+                                 "; a scene file needs unique property paths");
+        return mPaths.Last();
+    }
+
+    void WriteProperty(const KZorObject& object, const KZorProperty& p, TextOutput& out) {
+        out.Append("{\"path\": ");
+        EncodeString(CheckedPath(object, p), out);
+        const KZorDataType type = p.GetPropertyDataType();
+        out.Append(", \"type\": ");
+        EncodeString(type.GetName(), out);
+        const KString label = p.GetLabel();
+        if (!label.IsEmpty()) {
+            out.Append(", \"label\": ");
+            EncodeString(label.Str(), out);
+        }
+        if (detail::HoldsValue(type)) {
+            out.Append(", \"value\": ");
+            WriteValue(object, p, out);
+        }
+        if (const unsigned int flags = p.GetFlags()) {
+            out.Append(", \"flags\": ");
+            EncodeInteger(flags, out);
+        }
+        if (const unsigned int flags = p.GetTesselPropFlags()) {
+            out.Append(", \"assetFlags\": ");
+            EncodeInteger(flags, out);
+        }
+        WriteArrayItems(object, p, out);
+        out.Append('}');
+    }
+
+    /// The values of the items (null for data types without values).
+    static void WriteArrayItems(const KZorObject& object, const KZorProperty& p, TextOutput& out) {
+        const int items = p.GetArraySize();
+        if (items <= 0) return;
+        out.Append(", \"array\": [");
+        for (int i = 0; i < items; ++i) {
+            if (i) out.Append(", ");
+            WriteValue(object, p.GetArrayItem(i), out);
+        }
+        out.Append(']');
+    }
+
+    /// Opens a list member of an object line; the items follow on lines of their own.
+    static void ListItem(std::string_view key, bool first, TextOutput& out) {
+        if (first) {
+            out.Append(", \"");
+            out.Append(key);
+            out.Append("\": [");
+        } else {
+            out.Append(',');
+        }
+        out.Append("\n      ");
+    }
+
+    static void EndList(bool any, TextOutput& out) {
+        if (any) out.Append("\n    ]");
+    }
+
+    void WriteProperties(const KZorObject& object, TextOutput& out) {
+        mPaths.Clear();
+        bool first = true;
+        for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
+             p = object.GetNextProperty(p)) {
+            ListItem("properties", first, out);
+            first = false;
+            WriteProperty(object, p, out);
+        }
+        EndList(!first, out);
+    }
+
+    static void WriteLayerElement(const KZorLayerElementMaterial& element, TextOutput& out) {
+        out.Append("{\"name\": ");
+        EncodeString(element.GetName(), out);
+        out.Append(", \"mapping\": ");
+        EncodeInteger(static_cast<int>(element.GetMappingMode()), out);
+        out.Append(", \"reference\": ");
+        EncodeInteger(static_cast<int>(element.GetReferenceMode()), out);
+        out.Append(", \"indices\": [");
+        bool first = true;
+        for (int value : element.GetIndexArray().Items()) {
+            if (!first) out.Append(", ");
+            first = false;
+            EncodeInteger(value, out);
+        }
+        out.Append("]}");
+    }
+
+    /// The layer elements, then the layers, which name their element by its index.
+    static void WriteLayers(const KZorLayerContainer& container, TextOutput& out) {
+        std::unordered_map<const KZorLayerElementMaterial*, int> elementIndex;
+        const int elements = container.GetLayerElementCount();
+        for (int i = 0; i < elements; ++i) {
+            const KZorLayerElementMaterial* element = container.GetLayerElement(i);
+            elementIndex.emplace(element, i);
+            ListItem("layerElements", i == 0, out);
+            WriteLayerElement(*element, out);
+        }
+        EndList(elements > 0, out);
+        const int layers = container.GetLayerCount();
+        for (int i = 0; i < layers; ++i) {
+            const KZorLayerElementMaterial* materials = container.GetLayer(i)->GetMaterials();
+            ListItem("layers", i == 0, out);
+            if (!materials) {
+                out.Append("{}");
+                continue;
+            }
+            const auto found = elementIndex.find(materials);
+            if (found == elementIndex.end())
+                throw SceneFileError(Describe(container) + ": layer " + std::to_string(i) +
+                                     " uses a layer element of another container");
+            out.Append("{\"materials\": ");
+            EncodeInteger(found->second, out);
+            out.Append('}');
+        }
+        EndList(layers > 0, out);
+    }
+
+    static void WriteEntries(const KZorBindingTableBase& table, TextOutput& out) {
+        const int entries = table.GetEntryCount();
+        for (int i = 0; i < entries; ++i) {
+            const KZorBindingTableEntry& entry = table.GetEntry(i);
+            ListItem("entries", i == 0, out);
+            out.Append("{\"source\": ");
+            EncodeString(entry.GetSource(), out);
+            out.Append(", \"sourceType\": ");
+            EncodeString(entry.GetEntryType(true), out);
+            out.Append(", \"destination\": ");
+            EncodeString(entry.GetDestination(), out);
+            out.Append(", \"destinationType\": ");
+            EncodeString(entry.GetEntryType(false), out);
+            out.Append('}');
+        }
+        EndList(entries > 0, out);
+    }
+
+    const std::vector<const KZorObject*>& mObjects;
+    const std::vector<unsigned>& mKinds;
+    const ObjectIds& mIds;
+    PropertyPaths mPaths;
+};
+
 class SceneWriter {
 public:
-    SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
+    SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments)
+        : mThreading(CurrentWriteThreading()) {
         Admit(&scene);
         for (const KZorDocument* document : extraDocuments) Admit(document);
     }
@@ -518,11 +731,7 @@ public:
         WriteObjects(out, sink);
         out.Append("\n  ],\n  \"connections\": [");
         const std::vector<std::uint32_t> order = ConnectionOrdering(mTable.connections).Order();
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            NextLine(i == 0, out);
-            WriteConnection(mTable.connections[order[i]], out);
-            if (out.Size() >= kBlock) Flush(out, sink);
-        }
+        WriteConnections(order, out, sink);
         if (order.empty())
             out.Append("]\n}\n");
         else
@@ -538,15 +747,22 @@ private:
         out.Clear();
     }
 
+    /// Adds a block made by EncodeInOrder to the text, which goes to sink whenever it holds
+    /// kBlock characters, so that sink sees blocks of the same size however the work was cut.
+    static void Pass(const TextOutput& block, TextOutput& out, const BlockSink& sink) {
+        out.Append(block.View());
+        if (out.Size() >= kBlock) Flush(out, sink);
+    }
+
+    /// The blocks of count items of per items each.
+    static std::size_t BlockCount(std::size_t count, std::size_t per) {
+        return (count + per - 1) / per;
+    }
+
     /// Starts the next item of the objects or connections list on a line of its own.
     static void NextLine(bool first, TextOutput& out) {
         if (!first) out.Append(',');
         out.Append("\n    ");
-    }
-
-    int IdOf(const KZorObject* object) const {
-        if (!object) return 0;
-        return std::max(mIds.Find(object), 0);
     }
 
     /// The id of an object met by the walk, handed out in the order objects are met; 0 for
@@ -560,6 +776,7 @@ private:
             return 0;
         }
         mObjects.push_back(object);
+        mObjectKinds.push_back(mKinds.Of(*object));
         const int id = static_cast<int>(mObjects.size());
         mIds.Insert(object, id);
         return id;
@@ -595,23 +812,69 @@ private:
         previous = index;
     }
 
+    /// The walk numbers every object first; the lines of the objects are then made in blocks of
+    /// consecutive objects, on as many threads as the threading gives, and handed on in order.
+    /// A fault of the walk is raised where the one-pass writer would meet it: after the lines
+    /// of the objects before that point, so that the first fault in the text's order wins.
+    void WriteObjects(TextOutput& out, const BlockSink& sink) {
+        std::exception_ptr walkFault;
+        const std::size_t lines = Walk(walkFault);
+        const std::size_t per = mThreading.objectsPerBlock;
+        std::vector<ObjectLines> writers;
+        writers.reserve(mThreading.threads);
+        for (unsigned i = 0; i < mThreading.threads; ++i)
+            writers.emplace_back(mObjects, mObjectKinds, mIds);
+        EncodeInOrder(
+            BlockCount(lines, per), mThreading.threads,
+            [&](unsigned worker, std::size_t block, TextOutput& text) {
+                const std::size_t end = std::min(lines, (block + 1) * per);
+                for (std::size_t o = block * per; o < end; ++o) {
+                    NextLine(o == 0, text);
+                    writers[worker].WriteObject(o, text);
+                }
+            },
+            [&](TextOutput& text) { Pass(text, out, sink); });
+        if (walkFault) std::rethrow_exception(walkFault);
+    }
+
     /// One breadth-first walk numbers the objects and gathers the connections: mObjects is
     /// its queue, so objects are visited in id order and every end's lists in their order.
-    /// Each object is written right after its visit, while its records are still in the
-    /// cache: the ids its line names (its reference) are handed out by its own visit. Only
-    /// a scene's root node may be met later; such a scene waits for the rest of the walk.
-    void WriteObjects(TextOutput& out, const BlockSink& sink) {
+    /// The one-pass order of writing, which the walk keeps, writes each object right after
+    /// its visit: the ids its line names (its reference) are handed out by its own visit.
+    /// Only a scene's root node may be met later; such a scene waits for the rest of the walk.
+    /// Gives back how many objects that writer would have written before the walk's fault
+    /// (kept in fault), or all of them.
+    std::size_t Walk(std::exception_ptr& fault) {
         std::size_t visited = 0;
-        for (std::size_t o = 0; o < mObjects.size(); ++o) {
-            if (visited == o) VisitObject(visited++);
-            if (NamesObjectNotMetYet(o))
-                while (visited < mObjects.size()) VisitObject(visited++);
-            NextLine(o == 0, out);
-            WriteObject(o, out);
-            if (out.Size() >= kBlock) Flush(out, sink);
+        std::size_t o = 0;
+        try {
+            for (; o < mObjects.size(); ++o) {
+                if (visited == o) VisitObject(visited++);
+                if (NamesObjectNotMetYet(o))
+                    while (visited < mObjects.size()) VisitObject(visited++);
+            }
+            mTable.Release();
+            RefuseOneSidedConnections();
+        } catch (...) {
+            fault = std::current_exception();
         }
-        mTable.Release();
-        RefuseOneSidedConnections();
+        return o;
+    }
+
+    /// The connections in their order, in blocks made as the objects' lines are.
+    void WriteConnections(const std::vector<std::uint32_t>& order, TextOutput& out,
+                          const BlockSink& sink) {
+        const std::size_t per = mThreading.connectionsPerBlock;
+        EncodeInOrder(
+            BlockCount(order.size(), per), mThreading.threads,
+            [&](unsigned, std::size_t block, TextOutput& text) {
+                const std::size_t end = std::min(order.size(), (block + 1) * per);
+                for (std::size_t i = block * per; i < end; ++i) {
+                    NextLine(i == 0, text);
+                    WriteConnection(mTable.connections[order[i]], text);
+                }
+            },
+            [&](TextOutput& text) { Pass(text, out, sink); });
     }
 
     /// Numbers the objects that the object's connections and reference lead to, and gathers
@@ -733,190 +996,12 @@ private:
         out.Append('}');
     }
 
-    static void WriteValue(const KZorObject& object, const KZorProperty& property,
-                           TextOutput& out) {
-        if (!detail::EncodePropertyValue(property, property.GetPropertyDataType().GetType(), out))
-            throw SceneFileError(Describe(object) + ": the value of " +
-                                 Quote(property.GetHierarchicalName().Str()) + " cannot be read");
-    }
-
-    /// The property's path, refused when the file could not tell it from another.
-    const std::string& CheckedPath(const KZorObject& object, const KZorProperty& p) {
-        const KString name = p.GetName();
-        // The path joins the names with "|".
-        if (name.Str().find('|') != std::string::npos)
-            throw SceneFileError(Describe(object) + ": the property name " + Quote(name.Str()) +
-                                 " contains \"|\", which scene files use between levels");
-        if (!mPaths.Add(p, name.Str()))
-            throw SceneFileError(Describe(object) + ": two properties are named " +
-                                 Quote(mPaths.Refused()) +
-                                 "; a scene file needs unique property paths");
-        return mPaths.Last();
-    }
-
-    void WriteProperty(const KZorObject& object, const KZorProperty& p, TextOutput& out) {
-        out.Append("{\"path\": ");
-        EncodeString(CheckedPath(object, p), out);
-        const KZorDataType type = p.GetPropertyDataType();
-        out.Append(", \"type\": ");
-        EncodeString(type.GetName(), out);
-        const KString label = p.GetLabel();
-        if (!label.IsEmpty()) {
-            out.Append(", \"label\": ");
-            EncodeString(label.Str(), out);
-        }
-        if (detail::HoldsValue(type)) {
-            out.Append(", \"value\": ");
-            WriteValue(object, p, out);
-        }
-        if (const unsigned int flags = p.GetFlags()) {
-            out.Append(", \"flags\": ");
-            EncodeInteger(flags, out);
-        }
-        if (const unsigned int flags = p.GetTesselPropFlags()) {
-            out.Append(", \"assetFlags\": ");
-            EncodeInteger(flags, out);
-        }
-        WriteArrayItems(object, p, out);
-        out.Append('}');
-    }
-
-    /// The values of the items (null for data types without values).
-    static void WriteArrayItems(const KZorObject& object, const KZorProperty& p, TextOutput& out) {
-        const int items = p.GetArraySize();
-        if (items <= 0) return;
-        out.Append(", \"array\": [");
-        for (int i = 0; i < items; ++i) {
-            if (i) out.Append(", ");
-            WriteValue(object, p.GetArrayItem(i), out);
-        }
-        out.Append(']');
-    }
-
-    /// Opens a list member of an object line; the items follow on lines of their own.
-    static void ListItem(std::string_view key, bool first, TextOutput& out) {
-        if (first) {
-            out.Append(", \"");
-            out.Append(key);
-            out.Append("\": [");
-        } else {
-            out.Append(',');
-        }
-        out.Append("\n      ");
-    }
-
-    static void EndList(bool any, TextOutput& out) {
-        if (any) out.Append("\n    ]");
-    }
-
-    void WriteObject(std::size_t index, TextOutput& out) {
-        const KZorObject& object = *mObjects[index];
-        const unsigned kind = mKinds.Of(object);
-        out.Append("{\"id\": ");
-        EncodeInteger(static_cast<long long>(index) + 1, out);
-        out.Append(", \"class\": ");
-        EncodeString(object.GetRuntimeClassId().GetName(), out);
-        out.Append(", \"name\": ");
-        EncodeString(object.GetName(), out);
-        if (const int reference = IdOf(object.GetReferenceTo())) {
-            out.Append(", \"referenceTo\": ");
-            EncodeInteger(reference, out);
-        }
-        if (kind & ObjectKinds::kScene)
-            if (const int root = IdOf(dynamic_cast<const KZorScene&>(object).GetRootNode())) {
-                out.Append(", \"rootNode\": ");
-                EncodeInteger(root, out);
-            }
-        WriteProperties(object, out);
-        if (kind & ObjectKinds::kLayerContainer)
-            WriteLayers(dynamic_cast<const KZorLayerContainer&>(object), out);
-        if (kind & ObjectKinds::kBindingTable)
-            WriteEntries(dynamic_cast<const KZorBindingTableBase&>(object), out);
-        out.Append('}');
-    }
-
-    void WriteProperties(const KZorObject& object, TextOutput& out) {
-        mPaths.Clear();
-        bool first = true;
-        for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
-             p = object.GetNextProperty(p)) {
-            ListItem("properties", first, out);
-            first = false;
-            WriteProperty(object, p, out);
-        }
-        EndList(!first, out);
-    }
-
-    static void WriteLayerElement(const KZorLayerElementMaterial& element, TextOutput& out) {
-        out.Append("{\"name\": ");
-        EncodeString(element.GetName(), out);
-        out.Append(", \"mapping\": ");
-        EncodeInteger(static_cast<int>(element.GetMappingMode()), out);
-        out.Append(", \"reference\": ");
-        EncodeInteger(static_cast<int>(element.GetReferenceMode()), out);
-        out.Append(", \"indices\": [");
-        bool first = true;
-        for (int value : element.GetIndexArray().Items()) {
-            if (!first) out.Append(", ");
-            first = false;
-            EncodeInteger(value, out);
-        }
-        out.Append("]}");
-    }
-
-    /// The layer elements, then the layers, which name their element by its index.
-    static void WriteLayers(const KZorLayerContainer& container, TextOutput& out) {
-        std::unordered_map<const KZorLayerElementMaterial*, int> elementIndex;
-        const int elements = container.GetLayerElementCount();
-        for (int i = 0; i < elements; ++i) {
-            const KZorLayerElementMaterial* element = container.GetLayerElement(i);
-            elementIndex.emplace(element, i);
-            ListItem("layerElements", i == 0, out);
-            WriteLayerElement(*element, out);
-        }
-        EndList(elements > 0, out);
-        const int layers = container.GetLayerCount();
-        for (int i = 0; i < layers; ++i) {
-            const KZorLayerElementMaterial* materials = container.GetLayer(i)->GetMaterials();
-            ListItem("layers", i == 0, out);
-            if (!materials) {
-                out.Append("{}");
-                continue;
-            }
-            const auto found = elementIndex.find(materials);
-            if (found == elementIndex.end())
-                throw SceneFileError(Describe(container) + ": layer " + std::to_string(i) +
-                                     " uses a layer element of another container");
-            out.Append("{\"materials\": ");
-            EncodeInteger(found->second, out);
-            out.Append('}');
-        }
-        EndList(layers > 0, out);
-    }
-
-    static void WriteEntries(const KZorBindingTableBase& table, TextOutput& out) {
-        const int entries = table.GetEntryCount();
-        for (int i = 0; i < entries; ++i) {
-            const KZorBindingTableEntry& entry = table.GetEntry(i);
-            ListItem("entries", i == 0, out);
-            out.Append("{\"source\": ");
-            EncodeString(entry.GetSource(), out);
-            out.Append(", \"sourceType\": ");
-            EncodeString(entry.GetEntryType(true), out);
-            out.Append(", \"destination\": ");
-            EncodeString(entry.GetDestination(), out);
-            out.Append(", \"destinationType\": ");
-            EncodeString(entry.GetEntryType(false), out);
-            out.Append('}');
-        }
-        EndList(entries > 0, out);
-    }
-
+    const WriteThreading mThreading;
     std::vector<const KZorObject*> mObjects;  // by id - 1
+    std::vector<unsigned> mObjectKinds;       // ObjectKinds::Of the objects, by id - 1
     ObjectIds mIds{mObjects};
     ObjectKinds mKinds;
     ConnectionTable mTable;
-    PropertyPaths mPaths;
 };
 
 template <class Action>

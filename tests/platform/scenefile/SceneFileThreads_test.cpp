@@ -1,0 +1,213 @@
+// The writer on several threads: generated scenes give the same bytes whatever the thread count
+// and the size of the blocks the work is cut into, and a scene that cannot be written fails with
+// the message of the one-thread writer, the first fault in the text's order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "OrderedBlocks.h"
+#include "SceneGenerator.h"
+#include "zorscene/SceneFile.h"
+
+namespace velorin::platform::scenefile::testing {
+namespace {
+
+using namespace zorsdk_cm_infra;
+using detail::WriteThreading;
+namespace generator = velorin::bench::generator;
+
+/// Sets the writer's threading for the life of the object.
+class ThreadingScope {
+public:
+    explicit ThreadingScope(const WriteThreading& threading) {
+        detail::OverrideWriteThreading(threading);
+    }
+    ~ThreadingScope() { detail::OverrideWriteThreading(WriteThreading()); }
+    ThreadingScope(const ThreadingScope&) = delete;
+    ThreadingScope& operator=(const ThreadingScope&) = delete;
+};
+
+struct Threading {
+    const char* name;
+    WriteThreading threading;
+};
+
+void PrintTo(const Threading& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const WriteThreading kOneThread{1, 0, 0};
+
+// Blocks of one object and one connection make a block of every line; odd sizes put block
+// ends at every place of the lists; more threads than blocks leave threads without work.
+const Threading kThreadings[] = {
+    {"FourThreadsDefaultBlocks", {4, 0, 0}}, {"FourThreadsABlockPerLine", {4, 1, 1}},
+    {"ThreeThreadsOddBlocks", {3, 7, 13}},   {"EightThreadsFewBlocks", {8, 900, 5000}},
+    {"OneThreadManyBlocks", {1, 3, 5}},
+};
+
+struct GeneratedKind {
+    const char* name;
+    std::function<generator::GeneratedScene(KZorSdkManager&)> generate;
+};
+
+const GeneratedKind kScenes[] = {
+    {"Materials",
+     [](KZorSdkManager& m) { return generator::GenerateLegacyMaterialScene(m, 400, 17); }},
+    {"Lights", [](KZorSdkManager& m) { return generator::GenerateOrrinLightScene(m, 150, 23); }},
+    {"DeepHierarchyAndChain",
+     [](KZorSdkManager& m) { return generator::GenerateDeepScene(m, 300, 200, 5); }},
+};
+
+std::string Text(const generator::GeneratedScene& generated) {
+    return SceneFile::ToText(*generated.scene, generated.extraDocuments);
+}
+
+std::string WrittenText(const generator::GeneratedScene& generated) {
+    std::string joined;
+    SceneFile::Write(
+        *generated.scene, [&](std::string_view block) { joined.append(block); },
+        generated.extraDocuments);
+    return joined;
+}
+
+class SceneFileThreads : public ::testing::TestWithParam<Threading> {};
+
+TEST_P(SceneFileThreads, GeneratedScenesGiveTheBytesOfOneThread) {
+    for (const GeneratedKind& kind : kScenes) {
+        SCOPED_TRACE(kind.name);
+        KZorSdkManager manager;
+        const generator::GeneratedScene generated = kind.generate(manager);
+        std::string expected;
+        {
+            const ThreadingScope scope(kOneThread);
+            expected = Text(generated);
+        }
+        const ThreadingScope scope(GetParam().threading);
+        const std::string text = Text(generated);
+        EXPECT_EQ(text.size(), expected.size());
+        EXPECT_TRUE(text == expected)
+            << "the texts differ first at byte "
+            << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first -
+                   text.begin();
+        EXPECT_TRUE(WrittenText(generated) == expected);
+    }
+}
+
+/// A fault put into one object of a scene that can otherwise be written.
+enum class Fault { kBarInName, kNotUtf8, kNulInText, kArrayItemConnection };
+
+struct PlacedFault {
+    double at;  // where the object is among the scene's members, 0 to 1
+    Fault fault;
+};
+
+struct FaultCase {
+    const char* name;
+    std::vector<PlacedFault> faults;
+};
+
+void PrintTo(const FaultCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+/// Puts the fault into the object. A text the format cannot hold is named in the message by
+/// itself, not by its object: it holds the object's name.
+void Inject(KZorObject& object, Fault fault, KZorObject& other) {
+    const std::string name = object.GetName();
+    switch (fault) {
+        case Fault::kBarInName: KZorProperty::Create(&object, "a|b", DTDouble); return;
+        case Fault::kNotUtf8:
+            KZorProperty::Create(&object, "text", DTString).Set(KString(name + " \xc3("));
+            return;
+        case Fault::kNulInText:
+            KZorProperty::Create(&object, "text", DTString)
+                .Set(KString(name + std::string("\0b", 2)));
+            return;
+        case Fault::kArrayItemConnection: {
+            KZorProperty list = KZorProperty::Create(&object, "list", DTDouble);
+            list.SetArraySize(2, false);
+            list.GetArrayItem(1).ConnectSrcObject(&other);
+            return;
+        }
+    }
+}
+
+const FaultCase kFaultCases[] = {
+    {"OneObject", {{0.5, Fault::kBarInName}}},
+    {"TheEarliestOfThreeWins",
+     {{0.8, Fault::kBarInName}, {0.2, Fault::kNotUtf8}, {0.5, Fault::kNulInText}}},
+    {"TwoNeighbours", {{0.41, Fault::kNotUtf8}, {0.4, Fault::kBarInName}}},
+    {"AnArrayItemConnection", {{0.3, Fault::kArrayItemConnection}}},
+    {"AnObjectFaultBeforeTheConnectionsAreChecked",
+     {{0.1, Fault::kArrayItemConnection}, {0.9, Fault::kNotUtf8}}},
+};
+
+/// The fault the message names: of those in objects' lines, the one whose object comes first
+/// in the text; a connection to an array item is found only once the walk is over, after
+/// every object's line.
+std::size_t FirstFault(const FaultCase& row, const std::string& cleanText) {
+    std::size_t first = row.faults.size();
+    std::size_t firstAt = std::string::npos;
+    for (std::size_t i = 0; i < row.faults.size(); ++i) {
+        const std::size_t at = cleanText.find("\"name\": \"Faulty " + std::to_string(i) + "\"");
+        EXPECT_NE(at, std::string::npos);
+        if (row.faults[i].fault == Fault::kArrayItemConnection) {
+            if (first == row.faults.size()) first = i;
+        } else if (firstAt == std::string::npos || at < firstAt) {
+            first = i;
+            firstAt = at;
+        }
+    }
+    return first;
+}
+
+class SceneFileThreadFaults : public ::testing::TestWithParam<FaultCase> {};
+
+std::string FailureOf(const generator::GeneratedScene& generated, const WriteThreading& threading) {
+    const ThreadingScope scope(threading);
+    try {
+        Text(generated);
+    } catch (const SceneFileError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST_P(SceneFileThreadFaults, FailWithTheFirstFaultInTheTextsOrder) {
+    const FaultCase& row = GetParam();
+    KZorSdkManager manager;
+    const generator::GeneratedScene generated =
+        generator::GenerateLegacyMaterialScene(manager, 300, 41);
+    KZorScene& scene = *generated.scene;
+    const int members = scene.GetSrcObjectCount();
+    std::vector<KZorObject*> faulty;
+    for (std::size_t i = 0; i < row.faults.size(); ++i) {
+        KZorObject* object = scene.GetSrcObject(static_cast<int>(row.faults[i].at * (members - 1)));
+        object->SetName(("Faulty " + std::to_string(i)).c_str());
+        faulty.push_back(object);
+    }
+    const std::size_t first = FirstFault(row, Text(generated));
+    for (std::size_t i = 0; i < row.faults.size(); ++i)
+        Inject(*faulty[i], row.faults[i].fault, *scene.GetSrcObject(0));
+
+    const std::string expected = FailureOf(generated, kOneThread);
+    EXPECT_NE(expected.find("Faulty " + std::to_string(first)), std::string::npos) << expected;
+    for (const Threading& threading : kThreadings) {
+        SCOPED_TRACE(threading.name);
+        EXPECT_EQ(FailureOf(generated, threading.threading), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threadings, SceneFileThreads, ::testing::ValuesIn(kThreadings));
+INSTANTIATE_TEST_SUITE_P(Faults, SceneFileThreadFaults, ::testing::ValuesIn(kFaultCases));
+
+}  // namespace
+}  // namespace velorin::platform::scenefile::testing
