@@ -27,7 +27,7 @@ struct WriteThreading {
 };
 
 constexpr unsigned kMaxWriteThreads = 8;
-constexpr std::size_t kObjectsPerBlock = 256;
+constexpr std::size_t kObjectsPerBlock = 1024;
 constexpr std::size_t kConnectionsPerBlock = 4096;
 
 /// The threading of the next write: the override when one is set, every field filled in.
@@ -50,5 +50,11 @@ using BlockTaker = std::function<void(TextOutput& out)>;
 /// returns or throws.
 void EncodeInOrder(std::size_t count, unsigned threads, const BlockEncoder& encode,
                    const BlockTaker& take);
+
+/// Runs run(block) for blocks 0 to count - 1 on up to threads threads (the calling thread
+/// waits), in no particular order; every thread has ended when this returns. The first
+/// exception a block throws goes on once all have ended.
+void RunInBlocks(std::size_t count, unsigned threads,
+                 const std::function<void(std::size_t block)>& run);
 
 }  // namespace velorin::platform::scenefile::detail

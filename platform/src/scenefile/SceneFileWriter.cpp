@@ -709,6 +709,55 @@ private:
     PropertyPaths mPaths;
 };
 
+/// Whether any connection ends at the property.
+bool IsConnected(const KZorProperty& p) {
+    return p.GetSrcObjectCount() > 0 || p.GetSrcPropertyCount() > 0 || p.GetDstObjectCount() > 0 ||
+           p.GetDstPropertyCount() > 0;
+}
+
+/// The properties with connections of a run of objects the walk has queued and not visited
+/// yet, found ahead of it on worker threads. Most properties have none, and looking at each
+/// property of the scene is most of what the walk reads: this way the walk itself visits only
+/// the ends it gathers from. The counts read are plain reads of the SDK's lists; the walk's
+/// own reads by index move the lists' cursors, so they stay on the walk's thread.
+class ConnectedEnds {
+public:
+    bool Covers(std::size_t index) const {
+        return index >= mBegin && index - mBegin < mEnds.size();
+    }
+    const std::vector<KZorPropertyData*>& Of(std::size_t index) const {
+        return mEnds[index - mBegin];
+    }
+
+    /// Finds them for objects[begin] to objects[end - 1].
+    void Find(const std::vector<const KZorObject*>& objects, std::size_t begin, std::size_t end,
+              unsigned threads, std::size_t perBlock) {
+        mBegin = begin;
+        mEnds.assign(end - begin, {});
+        // Building a deferred property tree changes the SDK's shared tables: it is done here,
+        // on this thread, before the workers read the trees.
+        for (std::size_t i = begin; i < end; ++i) objects[i]->GetRootProperty();
+        detail::RunInBlocks((end - begin + perBlock - 1) / perBlock, threads,
+                            [&](std::size_t block) {
+                                const std::size_t first = begin + block * perBlock;
+                                const std::size_t last = std::min(end, first + perBlock);
+                                for (std::size_t i = first; i < last; ++i)
+                                    Collect(*objects[i], mEnds[i - begin]);
+                            });
+    }
+
+    void Release() { std::vector<std::vector<KZorPropertyData*>>().swap(mEnds); }
+
+private:
+    static void Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
+        for (KZorProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p))
+            if (IsConnected(p)) ends.push_back(p.GetData());
+    }
+
+    std::size_t mBegin = 0;
+    std::vector<std::vector<KZorPropertyData*>> mEnds;  // by object index - mBegin
+};
+
 class SceneWriter {
 public:
     SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments)
@@ -720,8 +769,10 @@ public:
     /// Takes each block of the text: reads it and clears the output, or takes its buffer.
     using BlockSink = std::function<void(TextOutput&)>;
 
-    /// Writes the text, handing it to sink in blocks of about kBlock characters.
-    void Write(const BlockSink& sink) {
+    /// Writes the text, handing it to sink in blocks of about kBlock characters. sinkReads:
+    /// the sink only reads the blocks (it takes no buffer).
+    void Write(const BlockSink& sink, bool sinkReads) {
+        mSinkReads = sinkReads;
         TextOutput out(kBlock + kBlock / 4);
         out.Append("{\n  \"format\": ");
         EncodeString(SceneFile::kFormatName, out);
@@ -747,9 +798,15 @@ private:
         out.Clear();
     }
 
-    /// Adds a block made by EncodeInOrder to the text, which goes to sink whenever it holds
-    /// kBlock characters, so that sink sees blocks of the same size however the work was cut.
-    static void Pass(const TextOutput& block, TextOutput& out, const BlockSink& sink) {
+    /// Hands on a block made by EncodeInOrder. A sink that only reads the blocks gets each
+    /// block as it was made, without a copy; one that takes their buffers gets them joined into
+    /// blocks of kBlock characters, whose buffers are about their size.
+    void Pass(TextOutput& block, TextOutput& out, const BlockSink& sink) const {
+        if (mSinkReads && block.Size() >= kBlock / 4) {
+            if (out.Size() > 0) Flush(out, sink);
+            sink(block);
+            return;
+        }
         out.Append(block.View());
         if (out.Size() >= kBlock) Flush(out, sink);
     }
@@ -833,7 +890,7 @@ private:
                     writers[worker].WriteObject(o, text);
                 }
             },
-            [&](TextOutput& text) { Pass(text, out, sink); });
+            [&](TextOutput& block) { Pass(block, out, sink); });
         if (walkFault) std::rethrow_exception(walkFault);
     }
 
@@ -854,6 +911,7 @@ private:
                     while (visited < mObjects.size()) VisitObject(visited++);
             }
             mTable.Release();
+            mEnds.Release();
             RefuseOneSidedConnections();
         } catch (...) {
             fault = std::current_exception();
@@ -874,7 +932,7 @@ private:
                     WriteConnection(mTable.connections[order[i]], text);
                 }
             },
-            [&](TextOutput& text) { Pass(text, out, sink); });
+            [&](TextOutput& block) { Pass(block, out, sink); });
     }
 
     /// Numbers the objects that the object's connections and reference lead to, and gathers
@@ -882,11 +940,25 @@ private:
     void VisitObject(std::size_t index) {
         const Visit here{mObjects[index], static_cast<int>(index) + 1};
         GatherEnd(here.object->GetRootProperty(), true, here);
-        for (KZorProperty p = here.object->GetFirstProperty(); p.IsValid();
-             p = here.object->GetNextProperty(p))
-            GatherEnd(p, false, here);
+        FindEndsAhead(index);
+        if (mEnds.Covers(index)) {
+            for (KZorPropertyData* p : mEnds.Of(index)) GatherEnd(KZorProperty(p), false, here);
+        } else {
+            for (KZorProperty p = here.object->GetFirstProperty(); p.IsValid();
+                 p = here.object->GetNextProperty(p))
+                GatherEnd(p, false, here);
+        }
         // Its implementations are source objects of its root, met above.
         Admit(here.object->GetReferenceTo());
+    }
+
+    /// Finds the connected properties of the objects queued from index on, when they are
+    /// enough to share among the threads and the last search does not cover index.
+    void FindEndsAhead(std::size_t index) {
+        const std::size_t per = mThreading.objectsPerBlock;
+        if (mThreading.threads < 2 || mEnds.Covers(index) || mObjects.size() - index < 2 * per)
+            return;
+        mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per);
     }
 
     /// Whether the object is a scene whose root node the walk has not met (yet).
@@ -997,11 +1069,13 @@ private:
     }
 
     const WriteThreading mThreading;
+    bool mSinkReads = false;
     std::vector<const KZorObject*> mObjects;  // by id - 1
     std::vector<unsigned> mObjectKinds;       // ObjectKinds::Of the objects, by id - 1
     ObjectIds mIds{mObjects};
     ObjectKinds mKinds;
     ConnectionTable mTable;
+    ConnectedEnds mEnds;
 };
 
 template <class Action>
@@ -1019,7 +1093,7 @@ auto Writing(const KZorScene& scene, Action action) {
 void SceneFile::Write(const KZorScene& scene, const std::function<void(std::string_view)>& sink,
                       const std::vector<KZorDocument*>& extraDocuments) {
     Writing(scene, [&] {
-        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); });
+        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); }, true);
         return 0;
     });
 }
@@ -1032,10 +1106,13 @@ std::string SceneFile::ToText(const KZorScene& scene,
     std::vector<TextOutput::Text> blocks;
     std::size_t size = 0;
     Writing(scene, [&] {
-        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) {
-            size += out.Size();
-            blocks.push_back(out.Take());
-        });
+        SceneWriter(scene, extraDocuments)
+            .Write(
+                [&](TextOutput& out) {
+                    size += out.Size();
+                    blocks.push_back(out.Take());
+                },
+                false);
         return 0;
     });
     std::string out;
@@ -1060,7 +1137,7 @@ void SceneFile::Save(const KZorScene& scene, const std::string& path,
     Writing(scene, [&] {
         SceneWriter writer(scene, extraDocuments);
         detail::OutputFile file(path);
-        writer.Write([&](TextOutput& out) { file.Write(out.View()); });
+        writer.Write([&](TextOutput& out) { file.Write(out.View()); }, true);
         file.Commit();
         return 0;
     });
