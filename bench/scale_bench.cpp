@@ -497,7 +497,9 @@ BENCHMARK(BM_Translate)->Apply(Sizes);
 BENCHMARK(BM_TranslateBaseline)->Apply(Sizes);
 BENCHMARK(BM_SceneLoad)->Apply(KindsAndSizes);
 BENCHMARK(BM_SceneLoadBaseline)->Apply(KindsAndSizes);
-BENCHMARK(BM_SceneSave)->Apply(KindsAndSizes);
+// The writer makes its text on worker threads: the time is the wall clock's, not the calling
+// thread's.
+BENCHMARK(BM_SceneSave)->Apply(KindsAndSizes)->UseRealTime();
 BENCHMARK(BM_SceneSaveBaseline)->Apply(KindsAndSizes);
 BENCHMARK(BM_LibraryLoad)->Apply(Sizes);
 BENCHMARK(BM_LibraryLoadBaseline)->Apply(Sizes);
