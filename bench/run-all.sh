@@ -56,7 +56,7 @@ if [ "${SKIP_BENCH:-0}" != 1 ]; then
             if (name ~ /_(mean|stddev|cv)$/) next
             sub(/_median$/, "", name)
             # CPU time counts the calling thread only: the scene writer, which runs on
-            # worker threads, is measured by the wall clock.
+            # worker threads, is measured by the wall clock (the real time column).
             unit = $5; t = (name ~ /^BM_SceneSave\//) ? $3 : $4
             if (unit == "ns") t /= 1e6; else if (unit == "us") t /= 1e3; else if (unit == "s") t *= 1e3
             print name, t }' "$@"

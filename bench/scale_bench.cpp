@@ -319,6 +319,8 @@ void BM_SceneLoad(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// The writer makes its text on worker threads: its CPU time is the calling thread's share only,
+// so its real time is the figure (run-all.sh reads that one).
 void BM_SceneSave(benchmark::State& state) {
     const auto kind = static_cast<SceneKind>(state.range(0));
     const std::string& text = SceneText(kind, static_cast<int>(state.range(1)));
@@ -497,9 +499,7 @@ BENCHMARK(BM_Translate)->Apply(Sizes);
 BENCHMARK(BM_TranslateBaseline)->Apply(Sizes);
 BENCHMARK(BM_SceneLoad)->Apply(KindsAndSizes);
 BENCHMARK(BM_SceneLoadBaseline)->Apply(KindsAndSizes);
-// The writer makes its text on worker threads: the time is the wall clock's, not the calling
-// thread's.
-BENCHMARK(BM_SceneSave)->Apply(KindsAndSizes)->UseRealTime();
+BENCHMARK(BM_SceneSave)->Apply(KindsAndSizes);
 BENCHMARK(BM_SceneSaveBaseline)->Apply(KindsAndSizes);
 BENCHMARK(BM_LibraryLoad)->Apply(Sizes);
 BENCHMARK(BM_LibraryLoadBaseline)->Apply(Sizes);
