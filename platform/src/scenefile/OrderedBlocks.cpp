@@ -171,7 +171,7 @@ void OverrideWriteThreading(const WriteThreading& threading) {
 
 void EncodeInOrder(std::size_t count, unsigned threads, const BlockEncoder& encode,
                    const BlockTaker& take) {
-    if (threads > 1 && count > 1) {
+    if (threads > 1 && count >= kMinBlocks) {
         // Two blocks a worker: each can start the next while the one it made waits its turn.
         BlockRun run(count, encode, 2 * std::size_t(threads));
         Workers workers(run);

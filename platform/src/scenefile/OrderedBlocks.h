@@ -20,8 +20,9 @@ struct WriteThreading {
     /// else one per processor, at most kMaxWriteThreads. One makes every block on the calling
     /// thread.
     unsigned threads = 0;
-    /// The objects, and the connections, of one block. Scenes of fewer than two blocks are
-    /// written on the calling thread.
+    /// The objects, and the connections, of one block. Lists of fewer than kMinBlocks blocks
+    /// are written on the calling thread: starting and waking threads costs more than they
+    /// save there.
     std::size_t objectsPerBlock = 0;
     std::size_t connectionsPerBlock = 0;
 };
@@ -29,6 +30,7 @@ struct WriteThreading {
 constexpr unsigned kMaxWriteThreads = 8;
 constexpr std::size_t kObjectsPerBlock = 1024;
 constexpr std::size_t kConnectionsPerBlock = 4096;
+constexpr std::size_t kMinBlocks = 8;
 
 /// The threading of the next write: the override when one is set, every field filled in.
 WriteThreading CurrentWriteThreading();
@@ -43,8 +45,9 @@ using BlockEncoder = std::function<void(unsigned worker, std::size_t block, Text
 /// Takes a finished block; out is cleared once the call returns.
 using BlockTaker = std::function<void(TextOutput& out)>;
 
-/// Makes blocks 0 to count - 1 with encode on up to threads threads and hands each to take, in
-/// block order, on the calling thread. The first block (in block order) whose encode throws
+/// Makes blocks 0 to count - 1 with encode on up to threads threads (on the calling thread alone
+/// for fewer than kMinBlocks blocks) and hands each to take, in block order, on the calling
+/// thread. The first block (in block order) whose encode throws
 /// ends the run: every block before it reaches take, its exception goes on, and no block after
 /// it is handed on; what take throws goes on the same way. Every thread has ended when this
 /// returns or throws.

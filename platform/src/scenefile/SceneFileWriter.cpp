@@ -956,7 +956,8 @@ private:
     /// enough to share among the threads and the last search does not cover index.
     void FindEndsAhead(std::size_t index) {
         const std::size_t per = mThreading.objectsPerBlock;
-        if (mThreading.threads < 2 || mEnds.Covers(index) || mObjects.size() - index < 2 * per)
+        if (mThreading.threads < 2 || mEnds.Covers(index) ||
+            mObjects.size() - index < detail::kMinBlocks * per)
             return;
         mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per);
     }

@@ -48,8 +48,8 @@ const WriteThreading kOneThread{1, 0, 0};
 // Blocks of one object and one connection make a block of every line; odd sizes put block
 // ends at every place of the lists; more threads than blocks leave threads without work.
 const Threading kThreadings[] = {
-    {"FourThreadsDefaultBlocks", {4, 0, 0}}, {"FourThreadsABlockPerLine", {4, 1, 1}},
-    {"ThreeThreadsOddBlocks", {3, 7, 13}},   {"EightThreadsFewBlocks", {8, 900, 5000}},
+    {"FourThreadsMidBlocks", {4, 64, 512}}, {"FourThreadsABlockPerLine", {4, 1, 1}},
+    {"ThreeThreadsOddBlocks", {3, 7, 13}},  {"TwelveThreadsFewerBlocks", {12, 180, 1000}},
     {"OneThreadManyBlocks", {1, 3, 5}},
 };
 
