@@ -183,6 +183,14 @@ public:
         }
     }
 
+    /// Makes room for count connections in all, so that the table does not move every slot
+    /// again and again while they come.
+    void Reserve(std::size_t count) {
+        std::size_t size = std::max<std::size_t>(64, mSlots.size());
+        while (size < 2 * count) size *= 2;
+        if (size > mSlots.size()) Rehash(size);
+    }
+
     /// The table is only needed while gathering.
     void Release() { std::vector<Slot>().swap(mSlots); }
 
@@ -202,8 +210,10 @@ private:
         return h;
     }
 
-    void Grow() {
-        std::vector<Slot> slots(std::max<std::size_t>(64, mSlots.size() * 2));
+    void Grow() { Rehash(std::max<std::size_t>(64, mSlots.size() * 2)); }
+
+    void Rehash(std::size_t size) {
+        std::vector<Slot> slots(size);
         const std::size_t mask = slots.size() - 1;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             const std::uint64_t hash = Hash(connections[i].source, connections[i].destination);
@@ -709,10 +719,12 @@ private:
     PropertyPaths mPaths;
 };
 
-/// Whether any connection ends at the property.
-bool IsConnected(const KZorProperty& p) {
-    return p.GetSrcObjectCount() > 0 || p.GetSrcPropertyCount() > 0 || p.GetDstObjectCount() > 0 ||
-           p.GetDstPropertyCount() > 0;
+/// How many connections end at the property: the entries of its four lists.
+std::size_t ConnectionCount(const KZorProperty& p) {
+    return static_cast<std::size_t>(p.GetSrcObjectCount()) +
+           static_cast<std::size_t>(p.GetSrcPropertyCount()) +
+           static_cast<std::size_t>(p.GetDstObjectCount()) +
+           static_cast<std::size_t>(p.GetDstPropertyCount());
 }
 
 /// The properties with connections of a run of objects the walk has queued and not visited
@@ -729,29 +741,42 @@ public:
         return mEnds[index - mBegin];
     }
 
-    /// Finds them for objects[begin] to objects[end - 1].
-    void Find(const std::vector<const KZorObject*>& objects, std::size_t begin, std::size_t end,
-              unsigned threads, std::size_t perBlock) {
+    /// Finds them for objects[begin] to objects[end - 1]. Gives back how many connections
+    /// end at those objects and their properties (a connection between two of them counts
+    /// twice).
+    std::size_t Find(const std::vector<const KZorObject*>& objects, std::size_t begin,
+                     std::size_t end, unsigned threads, std::size_t perBlock) {
         mBegin = begin;
         mEnds.assign(end - begin, {});
         // Building a deferred property tree changes the SDK's shared tables: it is done here,
         // on this thread, before the workers read the trees.
         for (std::size_t i = begin; i < end; ++i) objects[i]->GetRootProperty();
-        detail::RunInBlocks((end - begin + perBlock - 1) / perBlock, threads,
-                            [&](std::size_t block) {
-                                const std::size_t first = begin + block * perBlock;
-                                const std::size_t last = std::min(end, first + perBlock);
-                                for (std::size_t i = first; i < last; ++i)
-                                    Collect(*objects[i], mEnds[i - begin]);
-                            });
+        const std::size_t blocks = (end - begin + perBlock - 1) / perBlock;
+        std::vector<std::size_t> counts(blocks, 0);
+        detail::RunInBlocks(blocks, threads, [&](std::size_t block) {
+            const std::size_t first = begin + block * perBlock;
+            const std::size_t last = std::min(end, first + perBlock);
+            for (std::size_t i = first; i < last; ++i)
+                counts[block] += Collect(*objects[i], mEnds[i - begin]);
+        });
+        std::size_t count = 0;
+        for (std::size_t blockCount : counts) count += blockCount;
+        return count;
     }
 
     void Release() { std::vector<std::vector<KZorPropertyData*>>().swap(mEnds); }
 
 private:
-    static void Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
-        for (KZorProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p))
-            if (IsConnected(p)) ends.push_back(p.GetData());
+    static std::size_t Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
+        std::size_t count = ConnectionCount(object.GetRootProperty());
+        for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
+             p = object.GetNextProperty(p)) {
+            const std::size_t here = ConnectionCount(p);
+            if (here == 0) continue;
+            ends.push_back(p.GetData());
+            count += here;
+        }
+        return count;
     }
 
     std::size_t mBegin = 0;
@@ -939,7 +964,10 @@ private:
     /// its connections.
     void VisitObject(std::size_t index) {
         const Visit here{mObjects[index], static_cast<int>(index) + 1};
-        GatherEnd(here.object->GetRootProperty(), true, here);
+        const KZorProperty root = here.object->GetRootProperty();
+        // A document's root lists its members: room for all of them at once.
+        mTable.Reserve(mTable.connections.size() + ConnectionCount(root));
+        GatherEnd(root, true, here);
         FindEndsAhead(index);
         if (mEnds.Covers(index)) {
             for (KZorPropertyData* p : mEnds.Of(index)) GatherEnd(KZorProperty(p), false, here);
@@ -959,7 +987,9 @@ private:
         if (mThreading.threads < 2 || mEnds.Covers(index) ||
             mObjects.size() - index < detail::kMinBlocks * per)
             return;
-        mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per);
+        const std::size_t ends =
+            mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per);
+        mTable.Reserve(mTable.connections.size() + ends / 2);
     }
 
     /// Whether the object is a scene whose root node the walk has not met (yet).
