@@ -42,6 +42,7 @@
 namespace velorin::platform::scenefile {
 
 using namespace zorsdk_cm_infra;
+using detail::BlockPipeline;
 using detail::CurrentWriteThreading;
 using detail::EncodeInOrder;
 using detail::EncodeInteger;
@@ -518,48 +519,50 @@ struct Visit {
     int id;
 };
 
-/// Writes the lines of objects the walk has numbered. It only reads the walk's results and
-/// the objects, and keeps the paths of the object it writes: each thread writing objects has
-/// one of its own. The SDK reads it makes change nothing, once the walk has met each object
-/// (which builds the property tree of an object that defers it).
+/// What an object's line takes from the walk: the object, its kind and the ids it names, read
+/// once the walk is far enough for the one-pass writer to write the line.
+struct LineOfObject {
+    const KZorObject* object = nullptr;
+    std::size_t index = 0;  // id - 1
+    unsigned kind = 0;      // ObjectKinds::Of
+    int reference = 0;      // the id of the object referred to, 0 for none
+    int rootNode = 0;       // a scene's root node's id, 0 for none
+};
+
+/// The lines of consecutive objects, made as one block.
+using ObjectBlock = std::vector<LineOfObject>;
+
+/// Writes the lines of objects the walk has numbered. It reads nothing of the walk's but the
+/// line's record, and the objects through reads that change nothing of the SDK's (the walk has
+/// built every deferred tree of them), and keeps the paths of the object it writes: each thread
+/// writing objects has one of its own.
 class ObjectLines {
 public:
-    ObjectLines(const std::vector<const KZorObject*>& objects, const std::vector<unsigned>& kinds,
-                const ObjectIds& ids)
-        : mObjects(objects), mKinds(kinds), mIds(ids) {}
-
-    void WriteObject(std::size_t index, TextOutput& out) {
-        const KZorObject& object = *mObjects[index];
-        const unsigned kind = mKinds[index];
+    void WriteObject(const LineOfObject& line, TextOutput& out) {
+        const KZorObject& object = *line.object;
         out.Append("{\"id\": ");
-        EncodeInteger(static_cast<long long>(index) + 1, out);
+        EncodeInteger(static_cast<long long>(line.index) + 1, out);
         out.Append(", \"class\": ");
         EncodeString(object.GetRuntimeClassId().GetName(), out);
         out.Append(", \"name\": ");
         EncodeString(object.GetName(), out);
-        if (const int reference = IdOf(object.GetReferenceTo())) {
+        if (line.reference) {
             out.Append(", \"referenceTo\": ");
-            EncodeInteger(reference, out);
+            EncodeInteger(line.reference, out);
         }
-        if (kind & ObjectKinds::kScene)
-            if (const int root = IdOf(dynamic_cast<const KZorScene&>(object).GetRootNode())) {
-                out.Append(", \"rootNode\": ");
-                EncodeInteger(root, out);
-            }
+        if (line.rootNode) {
+            out.Append(", \"rootNode\": ");
+            EncodeInteger(line.rootNode, out);
+        }
         WriteProperties(object, out);
-        if (kind & ObjectKinds::kLayerContainer)
+        if (line.kind & ObjectKinds::kLayerContainer)
             WriteLayers(dynamic_cast<const KZorLayerContainer&>(object), out);
-        if (kind & ObjectKinds::kBindingTable)
+        if (line.kind & ObjectKinds::kBindingTable)
             WriteEntries(dynamic_cast<const KZorBindingTableBase&>(object), out);
         out.Append('}');
     }
 
 private:
-    int IdOf(const KZorObject* object) const {
-        if (!object) return 0;
-        return std::max(mIds.Find(object), 0);
-    }
-
     static void WriteValue(const KZorObject& object, const KZorProperty& property,
                            TextOutput& out) {
         if (!detail::EncodePropertyValue(property, property.GetPropertyDataType().GetType(), out))
@@ -713,9 +716,6 @@ private:
         EndList(entries > 0, out);
     }
 
-    const std::vector<const KZorObject*>& mObjects;
-    const std::vector<unsigned>& mKinds;
-    const ObjectIds& mIds;
     PropertyPaths mPaths;
 };
 
@@ -744,13 +744,21 @@ public:
     /// Finds them for objects[begin] to objects[end - 1]. Gives back how many connections
     /// end at those objects and their properties (a connection between two of them counts
     /// twice).
+    /// beforeBuilding runs before the first deferred tree is built.
     std::size_t Find(const std::vector<const KZorObject*>& objects, std::size_t begin,
-                     std::size_t end, unsigned threads, std::size_t perBlock) {
+                     std::size_t end, unsigned threads, std::size_t perBlock,
+                     const std::function<void()>& beforeBuilding) {
         mBegin = begin;
         mEnds.assign(end - begin, {});
         // Building a deferred property tree changes the SDK's shared tables: it is done here,
         // on this thread, before the workers read the trees.
-        for (std::size_t i = begin; i < end; ++i) objects[i]->GetRootProperty();
+        bool building = false;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!objects[i]->HasDeferredProperties()) continue;
+            if (!building) beforeBuilding();
+            building = true;
+            objects[i]->EnsureProperties();
+        }
         const std::size_t blocks = (end - begin + perBlock - 1) / perBlock;
         std::vector<std::size_t> counts(blocks, 0);
         detail::RunInBlocks(blocks, threads, [&](std::size_t block) {
@@ -894,28 +902,27 @@ private:
         previous = index;
     }
 
-    /// The walk numbers every object first; the lines of the objects are then made in blocks of
-    /// consecutive objects, on as many threads as the threading gives, and handed on in order.
-    /// A fault of the walk is raised where the one-pass writer would meet it: after the lines
-    /// of the objects before that point, so that the first fault in the text's order wins.
+    /// The walk and the objects' lines go together: once the walk is past a block of
+    /// consecutive objects (as far as the one-pass writer would be when writing their lines),
+    /// the block goes to the workers, which make its lines while the walk goes on, and the
+    /// finished blocks are handed on in order. A fault of the walk is raised after the lines of
+    /// the objects before that point, so that the first fault in the text's order wins.
     void WriteObjects(TextOutput& out, const BlockSink& sink) {
-        std::exception_ptr walkFault;
-        const std::size_t lines = Walk(walkFault);
-        const std::size_t per = mThreading.objectsPerBlock;
-        std::vector<ObjectLines> writers;
-        writers.reserve(mThreading.threads);
-        for (unsigned i = 0; i < mThreading.threads; ++i)
-            writers.emplace_back(mObjects, mObjectKinds, mIds);
-        EncodeInOrder(
-            BlockCount(lines, per), mThreading.threads,
-            [&](unsigned worker, std::size_t block, TextOutput& text) {
-                const std::size_t end = std::min(lines, (block + 1) * per);
-                for (std::size_t o = block * per; o < end; ++o) {
-                    NextLine(o == 0, text);
-                    writers[worker].WriteObject(o, text);
+        std::vector<ObjectLines> writers(mThreading.threads);
+        BlockPipeline<ObjectBlock> lines(
+            mThreading.threads,
+            [&](unsigned worker, ObjectBlock& block, TextOutput& text) {
+                for (const LineOfObject& line : block) {
+                    NextLine(line.index == 0, text);
+                    writers[worker].WriteObject(line, text);
                 }
             },
             [&](TextOutput& block) { Pass(block, out, sink); });
+        mLines = &lines;
+        std::exception_ptr walkFault;
+        Walk(lines, walkFault);
+        mLines = nullptr;
+        lines.Drain();
         if (walkFault) std::rethrow_exception(walkFault);
     }
 
@@ -924,24 +931,57 @@ private:
     /// The one-pass order of writing, which the walk keeps, writes each object right after
     /// its visit: the ids its line names (its reference) are handed out by its own visit.
     /// Only a scene's root node may be met later; such a scene waits for the rest of the walk.
-    /// Gives back how many objects that writer would have written before the walk's fault
-    /// (kept in fault), or all of them.
-    std::size_t Walk(std::exception_ptr& fault) {
+    /// Hands lines the objects that writer would have written before the walk's fault (kept
+    /// in fault), or all of them.
+    void Walk(BlockPipeline<ObjectBlock>& lines, std::exception_ptr& fault) {
+        const std::size_t per = mThreading.objectsPerBlock;
+        ObjectBlock block;
         std::size_t visited = 0;
-        std::size_t o = 0;
-        try {
-            for (; o < mObjects.size(); ++o) {
+        for (std::size_t o = 0; o < mObjects.size(); ++o) {
+            try {
                 if (visited == o) VisitObject(visited++);
                 if (NamesObjectNotMetYet(o))
                     while (visited < mObjects.size()) VisitObject(visited++);
+            } catch (...) {
+                fault = std::current_exception();
+                break;
             }
+            block.push_back(LineOf(o));
+            if (block.size() == per) lines.Add(std::exchange(block, ObjectBlock()));
+        }
+        if (!block.empty()) lines.Add(std::move(block));
+        if (fault) return;
+        try {
             mTable.Release();
             mEnds.Release();
             RefuseOneSidedConnections();
         } catch (...) {
             fault = std::current_exception();
         }
-        return o;
+    }
+
+    /// What the object's line takes from the walk, read where the one-pass writer wrote it.
+    LineOfObject LineOf(std::size_t index) const {
+        LineOfObject line;
+        line.object = mObjects[index];
+        line.index = index;
+        line.kind = mObjectKinds[index];
+        line.reference = IdOf(line.object->GetReferenceTo());
+        if (line.kind & ObjectKinds::kScene)
+            line.rootNode = IdOf(dynamic_cast<const KZorScene&>(*line.object).GetRootNode());
+        return line;
+    }
+
+    int IdOf(const KZorObject* object) const {
+        if (!object) return 0;
+        return std::max(mIds.Find(object), 0);
+    }
+
+    /// The object's root. An object whose tree is still deferred gets it built first, which
+    /// changes tables of the SDK that the workers read: they finish their blocks before.
+    KZorProperty RootOf(const KZorObject* object) {
+        if (object->HasDeferredProperties() && mLines) mLines->Drain();
+        return object->GetRootProperty();
     }
 
     /// The connections in their order, in blocks made as the objects' lines are.
@@ -964,7 +1004,7 @@ private:
     /// its connections.
     void VisitObject(std::size_t index) {
         const Visit here{mObjects[index], static_cast<int>(index) + 1};
-        const KZorProperty root = here.object->GetRootProperty();
+        const KZorProperty root = RootOf(here.object);
         // A document's root lists its members: room for all of them at once.
         mTable.Reserve(mTable.connections.size() + ConnectionCount(root));
         GatherEnd(root, true, here);
@@ -988,7 +1028,9 @@ private:
             mObjects.size() - index < detail::kMinBlocks * per)
             return;
         const std::size_t ends =
-            mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per);
+            mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per, [this] {
+                if (mLines) mLines->Drain();
+            });
         mTable.Reserve(mTable.connections.size() + ends / 2);
     }
 
@@ -1015,7 +1057,7 @@ private:
             const int id = Admit(source);
             if (id == 0) continue;
             Sight(
-                source->GetRootProperty(), id, end, here.id, false,
+                RootOf(source), id, end, here.id, false,
                 [&] { return static_cast<int>(end.GetSrcObjectConnectionType(source)); }, previous);
         }
     }
@@ -1038,7 +1080,7 @@ private:
             const KZorObject* destination = end.GetDstObject(i);
             const int id = Admit(destination);
             if (id == 0) continue;
-            const KZorProperty destinationRoot = destination->GetRootProperty();
+            const KZorProperty destinationRoot = RootOf(destination);
             Sight(
                 end, here.id, destinationRoot, id, true,
                 [&] { return root ? TypeFrom(here.object, destinationRoot) : 0; }, previous);
@@ -1107,6 +1149,7 @@ private:
     ObjectKinds mKinds;
     ConnectionTable mTable;
     ConnectedEnds mEnds;
+    BlockPipeline<ObjectBlock>* mLines = nullptr;  // while the walk runs
 };
 
 template <class Action>
