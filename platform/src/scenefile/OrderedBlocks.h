@@ -98,7 +98,12 @@ public:
             mSlots[0].out.Clear();
             return;
         }
-        while (mAdded - mHanded >= mWindow) HandNext();
+        while (mAdded - mHanded >= mWindow) {
+            if (mWorkers.empty())
+                Drain();  // no thread could be started
+            else
+                HandNext();
+        }
         Slot& slot = mSlots[mAdded % mWindow];
         slot.job = std::move(job);
         bool idle = false;
@@ -108,7 +113,7 @@ public:
             idle = mIdle > 0;
         }
         if (idle) mWorkable.notify_one();
-        if (mWorkers.empty() && mAdded >= kMinBlocks) StartWorkers();
+        if (mWorkers.empty() && mAdded - mHanded >= kMinBlocks) StartWorkers();
         HandFinished();
     }
 
@@ -116,13 +121,16 @@ public:
     /// afterwards until the next Add.
     void Drain() {
         if (mWorkers.empty()) {
-            // Too few blocks for the workers: made here.
+            // Too few blocks for the workers: made here, and the workers, once started, begin
+            // after them.
             for (; mHanded < mAdded; ++mHanded) {
                 Slot& slot = mSlots[mHanded % mWindow];
                 mEncode(0, slot.job, slot.out);
                 mTake(slot.out);
                 slot.out.Clear();
+                slot.job = Job();
             }
+            mNext = mAdded;
             return;
         }
         while (mHanded < mAdded) HandNext();
