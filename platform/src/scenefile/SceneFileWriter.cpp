@@ -15,11 +15,15 @@
 // before the next entry of the same list", taking the earliest-gathered connection whenever
 // several are free.
 //
-// Threads. The walk, which numbers the objects and gathers the connections, runs first and on
-// the calling thread; so does the connection order. The lines of the objects, and then those
-// of the connections, are made in blocks on worker threads (OrderedBlocks.h), each of which
-// only reads the walk's tables and the SDK's objects, and are handed on in order: the text is
-// the same bytes whatever the number of threads.
+// Threads. The walk, which numbers the objects and gathers the connections, runs on the
+// calling thread; so does the connection order. The lines of the objects are made in blocks
+// on worker threads behind the walk, and then those of the connections (OrderedBlocks.h):
+// a worker reads only what the walk recorded for its block and the SDK's objects, through
+// reads that change nothing, and the blocks are handed on in order, so the text is the same
+// bytes whatever the number of threads. The walk's own SDK reads that do change something
+// (list cursors, lazily made look-up maps and views) touch connection lists, which the workers
+// never read; a deferred property tree, whose building changes tables every reader uses, is
+// built only once the workers have finished.
 
 #include <sys/stat.h>
 
@@ -920,7 +924,12 @@ private:
             [&](TextOutput& block) { Pass(block, out, sink); });
         mLines = &lines;
         std::exception_ptr walkFault;
-        Walk(lines, walkFault);
+        try {
+            Walk(lines, walkFault);
+        } catch (...) {
+            mLines = nullptr;
+            throw;
+        }
         mLines = nullptr;
         lines.Drain();
         if (walkFault) std::rethrow_exception(walkFault);
