@@ -3,8 +3,9 @@ add_executable(zorscenefile_tests
     scenefile/SceneComparison.cpp
     scenefile/SceneFile_test.cpp
     scenefile/SceneFileErrors_test.cpp
-    scenefile/SceneFileHostile_test.cpp)
-target_link_libraries(zorscenefile_tests PRIVATE zorscenefile nlohmann_json::nlohmann_json GTest::gtest_main vlrn_build_settings)
+    scenefile/SceneFileHostile_test.cpp
+    scenefile/SceneFileParallel_test.cpp)
+target_link_libraries(zorscenefile_tests PRIVATE zorscenefile vlrn_scene_generator nlohmann_json::nlohmann_json GTest::gtest_main vlrn_build_settings)
 target_compile_definitions(zorscenefile_tests PRIVATE
     SCENEFILE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data/scenefile")
 gtest_discover_tests(zorscenefile_tests)
