@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velorin::platform::scenefile::detail {
 
 namespace {
@@ -17,9 +21,8 @@ constexpr ByteSet SetOf(std::string_view bytes) {
     return set;
 }
 
-// What the scan stops at outside strings, and inside them.
-constexpr ByteSet kStructural = SetOf("\"{}[]");
-constexpr ByteSet kStringEnd = SetOf("\"\\");
+// The bytes that the scan stops at.
+constexpr ByteSet kStructural = SetOf("\"\\{}[]");
 
 bool In(const ByteSet& set, char c) {
     return set[static_cast<unsigned char>(c)];
@@ -60,37 +63,86 @@ bool ObjectSpans::Next(std::vector<std::string_view>& spans, std::size_t bytes) 
     return !spans.empty();
 }
 
+/// The scan's state inside one item: the nesting, and whether it stands in a string.
+struct ObjectSpans::Scan {
+    int depth = 0;
+    bool inString = false;
+
+    /// Takes the byte c met at; true when it closes the item. An escape in a string moves at
+    /// onto the escaped byte, which is passed over with it.
+    bool Take(char c, std::size_t& at) {
+        if (c == '\\') {
+            if (inString) ++at;
+        } else if (c == '"') {
+            inString = !inString;
+        } else if (inString) {
+            // Braces and brackets in strings count for nothing.
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxDepth) throw SpansRefused{};
+        } else if (c == '}' || c == ']') {
+            return --depth == 0;
+        }
+        return false;
+    }
+};
+
 std::string_view ObjectSpans::ScanObject() {
     const std::size_t start = mPosition;
     if (start >= mText.size() || mText[start] != '{') throw SpansRefused{};
-    const char* const text = mText.data();
-    const std::size_t size = mText.size();
-    std::size_t at = start;
-    int depth = 0;
-    for (;;) {
-        while (at < size && !In(kStructural, text[at])) ++at;
-        if (at >= size) throw SpansRefused{};
-        const char c = text[at++];
-        if (c == '"') {
-            at = PassString(at);
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxDepth) throw SpansRefused{};
-        } else if (--depth == 0) {
-            mPosition = at;
-            return mText.substr(start, at - start);
+    Scan scan;
+    std::size_t at = ScanBlocks(start, scan);
+    if (at == kClosed) return mText.substr(start, mPosition - start);
+    for (; at < mText.size(); ++at) {
+        if (!In(kStructural, mText[at])) continue;
+        if (scan.Take(mText[at], at)) {
+            mPosition = at + 1;
+            return mText.substr(start, mPosition - start);
         }
     }
+    throw SpansRefused{};
 }
 
-std::size_t ObjectSpans::PassString(std::size_t at) const {
+/// The scan sixteen bytes at a time, where the processor has the instructions for it: a mask
+/// of the bytes that matter, then one step per byte of the mask. Gives kClosed (and
+/// mPosition past the item) when the item ends within the blocks, else the offset where the
+/// byte-by-byte scan goes on.
+std::size_t ObjectSpans::ScanBlocks(std::size_t at, Scan& scan) {
+#if defined(__SSE2__)
     const char* const text = mText.data();
-    const std::size_t size = mText.size();
-    for (;;) {
-        while (at < size && !In(kStringEnd, text[at])) ++at;
-        if (at >= size) throw SpansRefused{};
-        if (text[at] == '"') return at + 1;
-        at += 2;  // the escaped byte, whatever it is, ends no string
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    // "[" and "]" differ from "{" and "}" in the bit 0x20 only.
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    while (at + 16 <= mText.size()) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i folded = _mm_or_si128(block, caseBit);
+        const __m128i found = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+            _mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close)));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        std::size_t next = at + 16;
+        while (mask != 0) {
+            std::size_t byte = at + static_cast<std::size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            const bool escape = scan.inString && text[byte] == '\\';
+            if (scan.Take(text[byte], byte)) {
+                mPosition = byte + 1;
+                return kClosed;
+            }
+            if (escape) {
+                // byte is the escaped one now: the scan goes on after it.
+                next = byte + 1;
+                break;
+            }
+        }
+        at = next;
     }
+#else
+    (void)scan;
+#endif
+    return at;
 }
 
 void ObjectSpans::PassSeparator() {

@@ -37,8 +37,11 @@ public:
     std::size_t End() const { return mPosition; }
 
 private:
+    struct Scan;
+    static constexpr std::size_t kClosed = std::string_view::npos;
+
     std::string_view ScanObject();
-    std::size_t PassString(std::size_t at) const;
+    std::size_t ScanBlocks(std::size_t at, Scan& scan);
     void PassSeparator();
     void SkipSpace();
 
