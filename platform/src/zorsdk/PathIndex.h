@@ -29,12 +29,18 @@ struct PathHash {
     static constexpr std::uint32_t kSeed = 2166136261u;
     static std::uint32_t Continue(std::uint32_t state, std::string_view text) {
         // Every property made, copied or looked up hashes its name: a table read folds a byte
-        // in fewer instructions than a range test and a branch.
-        for (char c : text) {
-            state ^= kFolded.bytes[static_cast<unsigned char>(c)];
-            state *= 16777619u;
+        // in fewer instructions than a range test and a branch, and four bytes a turn spend
+        // less on the loop itself.
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        for (; end - at >= 4; at += 4) {
+            state = Step(Step(Step(Step(state, at[0]), at[1]), at[2]), at[3]);
         }
+        for (; at != end; ++at) state = Step(state, *at);
         return state;
+    }
+    static std::uint32_t Step(std::uint32_t state, char c) {
+        return (state ^ kFolded.bytes[static_cast<unsigned char>(c)]) * 16777619u;
     }
     static std::uint32_t Of(std::string_view path) { return Continue(kSeed, path); }
     /// The state of a child named name under a parent (the root's state is the seed).
