@@ -16,6 +16,19 @@ void EdgeRelocator::Moved(Edge* edge, const void* list, std::size_t slot) {
     }
 }
 
+void* Edge::operator new(std::size_t size) {
+    return SmallRecordPool<Edge>::Take(size);
+}
+void Edge::operator delete(void* room) {
+    SmallRecordPool<Edge>::Give(room);
+}
+void* EdgeList::operator new(std::size_t size) {
+    return SmallRecordPool<EdgeList>::Take(size);
+}
+void EdgeList::operator delete(void* room) {
+    SmallRecordPool<EdgeList>::Give(room);
+}
+
 namespace {
 
 // Lists shorter than this are filtered and searched by walking them; longer ones get a

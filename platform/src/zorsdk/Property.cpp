@@ -12,6 +12,13 @@ KZorObject* KZorPropertyData::Object() const {
     return object ? object->self : nullptr;
 }
 
+void* KZorPropertyData::Rare::operator new(std::size_t size) {
+    return detail::SmallRecordPool<Rare>::Take(size);
+}
+void KZorPropertyData::Rare::operator delete(void* room) {
+    detail::SmallRecordPool<Rare>::Give(room);
+}
+
 namespace {
 
 // Objects with up to this many properties are searched by walking their creation-order list

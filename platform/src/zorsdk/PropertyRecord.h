@@ -97,7 +97,11 @@ struct ZORSDK_API KZorPropertyData : detail::Value {
     /// What few properties have: connections (an object's root mostly), and the rarer extras.
     /// The lists come first so that they go last, after the items; five pointers take the same
     /// room from the allocator as the lists alone would.
-    struct Rare {
+    struct ZORSDK_API Rare {
+        // From a pool of their own (see detail::SmallRecordPool).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* room);
+
         detail::EdgeListSet lists;  // each list made with its first connection
         std::unique_ptr<Extra> extra;
     };
