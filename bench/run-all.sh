@@ -49,13 +49,16 @@ if [ "${SKIP_BENCH:-0}" != 1 ]; then
             --benchmark_report_aggregates_only=true --benchmark_format=csv >"$2" 2>>"$log" || {
             echo "run-all.sh: scale_bench failed, see $log" >&2; exit 1; }
     }
-    # name -> cpu time in ms (medians when repeated), in run order.
+    # name -> time in ms (medians when repeated), in run order: the CPU time of the calling
+    # thread, or the wall time for the steps that may use several threads (scale_bench marks
+    # them UseRealTime, which adds "/real_time" to their names; the mark is dropped here).
     read_times() {
         awk -F, 'NR > 1 && $1 ~ /^"BM_/ {
             name = $1; gsub(/"/, "", name)
             if (name ~ /_(mean|stddev|cv)$/) next
             sub(/_median$/, "", name)
             unit = $5; t = $4
+            if (sub(/\/real_time$/, "", name)) t = $3
             if (unit == "ns") t /= 1e6; else if (unit == "us") t /= 1e3; else if (unit == "s") t *= 1e3
             print name, t }' "$@"
     }
@@ -67,7 +70,7 @@ if [ "${SKIP_BENCH:-0}" != 1 ]; then
     else
         # 1,000 and 10,000 first; 100,000 only for the cases that grew by at most
         # $limit times from 1,000 to 10,000 (a case that grows faster would run for hours).
-        run_bench '(/|n:)(1000|10000)$' "$csv.small"
+        run_bench '(/|n:)(1000|10000)(/real_time)?$' "$csv.small"
         times=$(read_times "$csv.small")
         large=""
         for family in $(echo "$times" | awk '{ f = $1; sub(/\/(n:)?[0-9]+$/, "", f); if (!(f in s)) { s[f]; print f } }'); do
@@ -82,7 +85,7 @@ if [ "${SKIP_BENCH:-0}" != 1 ]; then
             fi
         done
         : >"$csv.large"
-        [ -n "$large" ] && run_bench "^($large)100000\$" "$csv.large"
+        [ -n "$large" ] && run_bench "^($large)100000(/real_time)?\$" "$csv.large"
         times=$(read_times "$csv.small" "$csv.large")
         cat "$csv.small" "$csv.large" >"$csv"
     fi
