@@ -2,6 +2,7 @@
 // under a compound property that names the light's kind; all paths below are the kind's base
 // name followed by a suffix.
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -40,23 +41,6 @@ constexpr std::string_view kGroupNames[] = {"Parameters", "Shadows", "ExtParamet
                                             "Web"};
 static_assert(std::size(kGroupNames) == PhotometricParameters::kGroupCount);
 
-constexpr bool LengthsDiffer() {
-    for (std::size_t i = 0; i < std::size(kGroupNames); ++i)
-        for (std::size_t j = i + 1; j < std::size(kGroupNames); ++j)
-            if (kGroupNames[i].size() == kGroupNames[j].size()) return false;
-    return true;
-}
-static_assert(LengthsDiffer());
-
-/// The slot of the group of that name, or kGroupCount for another name. The names differ in
-/// length, so one comparison of the text settles it.
-std::size_t GroupIndex(std::string_view name) {
-    for (std::size_t index = 0; index < std::size(kGroupNames); ++index)
-        if (kGroupNames[index].size() == name.size())
-            return kGroupNames[index] == name ? index : PhotometricParameters::kGroupCount;
-    return PhotometricParameters::kGroupCount;
-}
-
 }  // namespace
 
 PhotometricParameters::PhotometricParameters(const KZorObject* object) : mObject(object) {
@@ -84,7 +68,8 @@ const char* PhotometricParameters::GetPath(const char* suffix) const {
 }
 
 KZorProperty PhotometricParameters::FindGroup(std::string_view name) const {
-    const std::size_t index = GroupIndex(name);
+    const auto known = std::find(std::begin(kGroupNames), std::end(kGroupNames), name);
+    const auto index = static_cast<std::size_t>(known - std::begin(kGroupNames));
     if (index < kGroupCount && mGroupFound[index]) return mGroups[index];
     mPath.resize(mBaseLength);
     mPath += name;
