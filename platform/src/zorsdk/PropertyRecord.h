@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -71,12 +72,19 @@ private:
     KZorPropertyData** Items() const { return reinterpret_cast<KZorPropertyData**>(mBlock + 1); }
     void Resize(std::size_t count) {
         if (count > UINT32_MAX) throw std::length_error("too many child properties");
+        // A fresh block and a copy: growing in place rarely succeeds between records, and
+        // realloc's attempt costs more than the copy of a few pointers.
         const std::uint32_t kept = mBlock ? mBlock->size : 0;
-        void* memory = std::realloc(mBlock, sizeof(Block) + count * sizeof(KZorPropertyData*));
+        void* memory = std::malloc(sizeof(Block) + count * sizeof(KZorPropertyData*));
         if (memory == nullptr) throw std::bad_alloc();
-        mBlock = static_cast<Block*>(memory);
-        mBlock->size = kept;
-        mBlock->capacity = static_cast<std::uint32_t>(count);
+        auto* block = static_cast<Block*>(memory);
+        block->size = kept;
+        block->capacity = static_cast<std::uint32_t>(count);
+        if (kept != 0)
+            std::memcpy(reinterpret_cast<KZorPropertyData**>(block + 1), Items(),
+                        kept * sizeof(KZorPropertyData*));
+        std::free(mBlock);
+        mBlock = block;
     }
 
     Block* mBlock = nullptr;
