@@ -3,6 +3,7 @@
 // The record behind a KZorProperty: one node of an object's property tree (or its root, or an
 // array item, or a detached record).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -66,17 +67,25 @@ private:
         std::uint32_t size;
         std::uint32_t capacity;
     };
-    static_assert(sizeof(Block) % alignof(KZorPropertyData*) == 0, "entries must stay aligned");
+    // An entry is an object pointer, the size and alignment of any other.
+    static constexpr std::size_t kEntryBytes = sizeof(void*);
+    static_assert(sizeof(Block) % alignof(void*) == 0, "entries must stay aligned");
 
     KZorPropertyData** Items() const { return reinterpret_cast<KZorPropertyData**>(mBlock + 1); }
     void Resize(std::size_t count) {
         if (count > UINT32_MAX) throw std::length_error("too many child properties");
+        // A fresh block and a copy: growing in place rarely succeeds between records, and
+        // realloc's attempt costs more than the copy of a few pointers.
         const std::uint32_t kept = mBlock ? mBlock->size : 0;
-        void* memory = std::realloc(mBlock, sizeof(Block) + count * sizeof(KZorPropertyData*));
+        void* memory = std::malloc(sizeof(Block) + count * kEntryBytes);
         if (memory == nullptr) throw std::bad_alloc();
-        mBlock = static_cast<Block*>(memory);
-        mBlock->size = kept;
-        mBlock->capacity = static_cast<std::uint32_t>(count);
+        auto* block = static_cast<Block*>(memory);
+        block->size = kept;
+        block->capacity = static_cast<std::uint32_t>(count);
+        if (kept != 0)
+            std::copy(Items(), Items() + kept, reinterpret_cast<KZorPropertyData**>(block + 1));
+        std::free(mBlock);
+        mBlock = block;
     }
 
     Block* mBlock = nullptr;

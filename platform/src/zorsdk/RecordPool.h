@@ -118,7 +118,9 @@ private:
 /// one allocation each, they cost a few instructions to make and to free, no allocator header
 /// each, and sit next to those made about the same time. Made on first use and never freed, like
 /// the names' table, so that records freed at exit find it whatever order the statics go in.
-/// Freed room is kept for the next T rather than given back to the system.
+/// Freed room is kept for the next T rather than given back to the system. Only what changes
+/// connections takes or gives room, and the SDK is changed from one thread at a time (its names'
+/// table is process-wide too): no lock.
 template <class T>
 struct SmallRecordPool {
     using Pool = RecordPool<sizeof(T), alignof(T)>;
