@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <forward_list>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -526,7 +527,7 @@ struct DecodedObject {
     std::vector<int> indices;
     std::vector<int> layers;  // the index of each layer's materials element, -1 for none
     std::vector<EntryText> entries;
-    std::deque<std::string> owned;
+    std::forward_list<std::string> owned;
 
     void Clear() {
         seen = 0;
@@ -541,6 +542,15 @@ struct DecodedObject {
         entries.clear();
         owned.clear();
     }
+};
+
+/// A connection record decoded from its text: its members, the ids of its ends (found by the
+/// scene reader), and its property paths (views into the scene text or into the owned
+/// strings).
+struct DecodedConnection {
+    ConnectionRecord record;
+    std::string_view sourcePath, destinationPath;
+    std::string ownedSource, ownedDestination;
 };
 
 /// Decodes the text of one object record on a worker thread. It calls no SDK function but the
@@ -570,12 +580,64 @@ public:
         mIn.Finish();
     }
 
+    /// Decodes the text of a connection record (see ReadConnection).
+    void DecodeConnection(std::string_view text, DecodedConnection& connection) {
+        mText = text;
+        mIn = JsonCursor(text);
+        connection = DecodedConnection();
+        Expect(Kind::Object, "a connection object");
+        mIn.BeginObject();
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            const unsigned member = DecodeConnectionMember(key, connection);
+            if (connection.record.seen & member)
+                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            connection.record.seen |= member;
+        }
+        if (!(connection.record.seen & ConnectionRecord::kSrc)) Fault(mIn.Path(), "missing src");
+        if (!(connection.record.seen & ConnectionRecord::kDst)) Fault(mIn.Path(), "missing dst");
+        mIn.Finish();
+    }
+
 private:
+    unsigned DecodeConnectionMember(std::string_view key, DecodedConnection& connection) {
+        ConnectionRecord& record = connection.record;
+        if (key == "src") {
+            record.sourceId = ReadId();
+            return ConnectionRecord::kSrc;
+        }
+        if (key == "dst") {
+            record.destinationId = ReadId();
+            return ConnectionRecord::kDst;
+        }
+        if (key == "srcProperty") {
+            connection.sourcePath = KeepIn(ReadString(), connection.ownedSource);
+            return ConnectionRecord::kSrcProperty;
+        }
+        if (key == "dstProperty") {
+            connection.destinationPath = KeepIn(ReadString(), connection.ownedDestination);
+            return ConnectionRecord::kDstProperty;
+        }
+        if (key == "type") {
+            record.type = ReadSmallInteger(0, 1);
+            return ConnectionRecord::kType;
+        }
+        UnknownKey(key);
+    }
+
+    /// The text itself when it is in the record's text, else its copy in owned.
+    std::string_view KeepIn(std::string_view text, std::string& owned) const {
+        if (text.empty() ||
+            (text.data() >= mText.data() && text.data() < mText.data() + mText.size()))
+            return text;
+        return owned.assign(text);
+    }
+
     /// The text itself when it is in the record's text, else a copy the object keeps.
     std::string_view Keep(std::string_view text, DecodedObject& object) const {
         if (text.empty()) return {};
         if (text.data() >= mText.data() && text.data() < mText.data() + mText.size()) return text;
-        return object.owned.emplace_back(text);
+        return object.owned.emplace_front(text);
     }
 
     unsigned DecodeMember(std::string_view key, DecodedObject& object) {
@@ -631,7 +693,7 @@ private:
             DecodedProperty& property = object.properties.emplace_back();
             ReadPropertyRecord(property.record);
             if (!property.record.pathStable)
-                property.record.path = object.owned.emplace_back(property.record.path);
+                property.record.path = object.owned.emplace_front(property.record.path);
             property.label = Keep(mLabel, object);
             property.firstItem = object.items.size();
             property.itemCount = mItems.size();
@@ -1113,10 +1175,15 @@ private:
 
     // ---- Objects decoded by workers -------------------------------------------------------
 
-    /// The text of a batch of object records and what the decoders made of it.
-    struct ObjectBatch {
+    /// Batches that the workers may decode ahead of the objects made: enough for the workers
+    /// to stay ahead of the main thread, few enough to keep the decoded records small.
+    static constexpr std::size_t kBatchesAhead = 4;
+
+    /// The text of a batch of records and what the decoders made of it.
+    template <class Decoded>
+    struct Batch {
         std::vector<std::string_view> texts;
-        std::vector<DecodedObject> objects;  // the first texts.size() of them are this batch's
+        std::vector<Decoded> records;  // the first texts.size() of them are this batch's
     };
 
     /// Thrown when the workers could not decode a record: the text is read again the one-pass
@@ -1124,46 +1191,74 @@ private:
     struct DecodeRefused {};
 
     /// The next records' texts into batch; false when none is left.
-    bool Fill(detail::ObjectSpans& spans, ObjectBatch& batch) const {
+    template <class Decoded>
+    bool Fill(detail::ObjectSpans& spans, Batch<Decoded>& batch) const {
         const bool any = spans.Next(batch.texts, mBatchBytes);
-        if (batch.objects.size() < batch.texts.size()) batch.objects.resize(batch.texts.size());
+        if (batch.records.size() < batch.texts.size()) batch.records.resize(batch.texts.size());
         return any;
     }
 
-    /// Reads the array of object records with worker threads: the main thread finds the
-    /// records of the next batch while the workers decode the current one, then makes the
-    /// objects of that batch, in file order, while the workers decode the next. Two batches of
-    /// decoded records are held at most.
-    void ReadObjectsInParallel() {
+    /// Reads the array of records at the cursor with worker threads: the main thread finds
+    /// the records of up to kBatchesAhead batches ahead, which the workers decode (decode),
+    /// oldest first, while it makes what the oldest one gives (make), in file order.
+    template <class Decoded, class DecodeOne, class MakeOne>
+    void ReadInParallel(DecodeOne decode, MakeOne make) {
         detail::ObjectSpans spans(mText, mIn.Offset());
-        std::array<ObjectBatch, 2> batches;
-        ObjectBatch* current = &batches[0];
-        ObjectBatch* next = &batches[1];
-        ObjectBatch* decoding = current;
+        std::array<Batch<Decoded>, kBatchesAhead> batches;
         std::vector<ObjectDecoder> decoders(mThreads);
-        detail::DecodePool pool(mThreads - 1, [&](std::size_t worker, std::size_t item) {
-            decoders[worker].Decode(decoding->texts[item], decoding->objects[item]);
-            return true;
-        });
-        bool more = Fill(spans, *current);
-        if (more) pool.Start(current->texts.size());
-        while (more) {
-            more = Fill(spans, *next);
-            if (!pool.Wait()) throw DecodeRefused{};
-            if (more) {
-                decoding = next;
-                pool.Start(next->texts.size());
+        detail::DecodePool pool(
+            mThreads - 1, [&](std::size_t worker, std::size_t batch, std::size_t item) {
+                Batch<Decoded>& decoding = batches[batch % kBatchesAhead];
+                decode(decoders[worker], decoding.texts[item], decoding.records[item]);
+                return true;
+            });
+        std::size_t started = 0, made = 0;
+        for (bool more = true;;) {
+            for (; more && started - made < kBatchesAhead; ++started) {
+                more = Fill(spans, batches[started % kBatchesAhead]);
+                if (!more) break;
+                pool.Start(batches[started % kBatchesAhead].texts.size());
             }
-            for (std::size_t i = 0; i < current->texts.size(); ++i) MakeObject(current->objects[i]);
-            if (more)
-                ReleaseText(static_cast<std::size_t>(next->texts.front().data() - mText.data()));
-            std::swap(current, next);
+            if (made == started) break;
+            if (!pool.Wait()) throw DecodeRefused{};
+            const Batch<Decoded>& batch = batches[made % kBatchesAhead];
+            for (std::size_t i = 0; i < batch.texts.size(); ++i) make(batch.records[i]);
+            ++made;
+            // The text before the records being decoded is read no more.
+            if (made < started) {
+                const std::string_view next = batches[made % kBatchesAhead].texts.front();
+                ReleaseText(static_cast<std::size_t>(next.data() - mText.data()));
+            }
         }
         // The cursor goes on after the array, as if it had read it.
         JsonCursor::Place after = mIn.Here();
         after.position = spans.End();
         after.first = false;
         mIn.Return(after);
+    }
+
+    void ReadObjectsInParallel() {
+        ReadInParallel<DecodedObject>([](ObjectDecoder& decoder, std::string_view text,
+                                         DecodedObject& object) { decoder.Decode(text, object); },
+                                      [this](const DecodedObject& object) { MakeObject(object); });
+    }
+
+    void ReadConnectionsInParallel() {
+        ReadInParallel<DecodedConnection>(
+            [](ObjectDecoder& decoder, std::string_view text, DecodedConnection& connection) {
+                decoder.DecodeConnection(text, connection);
+            },
+            [this](const DecodedConnection& connection) { MakeConnection(connection); });
+    }
+
+    /// Makes the connection of a decoded record, as ReadConnection does.
+    void MakeConnection(const DecodedConnection& connection) {
+        ConnectionRecord record = connection.record;
+        record.source = Known(record.sourceId);
+        record.destination = Known(record.destinationId);
+        mSourcePath.assign(connection.sourcePath);
+        mDestinationPath.assign(connection.destinationPath);
+        Connect(record);
     }
 
     /// Makes the object of a decoded record, with the SDK calls, in the order, of ReadObject.
@@ -1442,6 +1537,10 @@ private:
 
     void ReadConnections() {
         Expect(Kind::Array, "an array");
+        if (mThreads > 1) {
+            ReadConnectionsInParallel();
+            return;
+        }
         mIn.BeginArray();
         while (mIn.NextItem()) {
             GiveBack();
