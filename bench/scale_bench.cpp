@@ -495,7 +495,8 @@ BENCHMARK(BM_Lights)->Apply(Sizes);
 BENCHMARK(BM_LightsBaseline)->Apply(Sizes);
 BENCHMARK(BM_Translate)->Apply(Sizes);
 BENCHMARK(BM_TranslateBaseline)->Apply(Sizes);
-BENCHMARK(BM_SceneLoad)->Apply(KindsAndSizes);
+// Real time: the reader decodes records on worker threads as well as the calling one.
+BENCHMARK(BM_SceneLoad)->Apply(KindsAndSizes)->UseRealTime();
 BENCHMARK(BM_SceneLoadBaseline)->Apply(KindsAndSizes);
 BENCHMARK(BM_SceneSave)->Apply(KindsAndSizes);
 BENCHMARK(BM_SceneSaveBaseline)->Apply(KindsAndSizes);
