@@ -181,11 +181,14 @@ constexpr std::string_view kListNames[kListCount] = {"properties", "layerElement
                                                      "entries"};
 
 /// How many threads read a scene text, and how much text of object records a batch that the
-/// workers decode at once holds. A text of kParallelFrom bytes or more is read by one thread
-/// per processor, kMostThreads at most; a smaller one on the calling thread alone.
-/// ZORSCENE_READ_THREADS=N in the environment sets the threads whatever the size (1 reads on
-/// the calling thread alone), and ZORSCENE_READ_BATCH=BYTES the batch size; both are read at
-/// every load (tests set them to compare one thread with several, over many small batches).
+/// workers decode at once holds. A text is read on the calling thread alone unless the
+/// environment asks for more: ZORSCENE_READ_THREADS=N reads with N threads whatever the
+/// text's size, ZORSCENE_READ_THREADS=0 with one per processor (kMostThreads at most) for a
+/// text of kParallelFrom bytes or more; ZORSCENE_READ_BATCH=BYTES sets the batch size. Both
+/// are read at every load (tests set them to compare one thread with several, over many
+/// small batches). One thread is the default because making the objects, on the calling
+/// thread, costs most of a load: decoding the records ahead of it on other threads has not
+/// yet made loads faster than the one pass (bench/README.md has the figures).
 struct ReadSettings {
     static constexpr std::size_t kParallelFrom = std::size_t(4) << 20;
     static constexpr std::size_t kMostThreads = 8;
@@ -196,21 +199,19 @@ struct ReadSettings {
 
     static ReadSettings For(std::size_t textSize) {
         ReadSettings settings;
-        const unsigned long long threads = FromEnvironment("ZORSCENE_READ_THREADS");
-        if (threads > 0)
-            settings.threads = static_cast<std::size_t>(std::min(threads, 64ULL));
-        else if (textSize >= kParallelFrom)
-            settings.threads =
-                std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
-        const unsigned long long batch = FromEnvironment("ZORSCENE_READ_BATCH");
-        if (batch > 0) settings.batchBytes = static_cast<std::size_t>(batch);
+        const char* threads = std::getenv("ZORSCENE_READ_THREADS");  // NOLINT: read only
+        if (threads && *threads) {
+            const unsigned long long given = std::strtoull(threads, nullptr, 10);
+            if (given > 0)
+                settings.threads = static_cast<std::size_t>(std::min(given, 64ULL));
+            else if (textSize >= kParallelFrom)
+                settings.threads =
+                    std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
+        }
+        const char* batch = std::getenv("ZORSCENE_READ_BATCH");  // NOLINT: read only
+        if (batch && std::strtoull(batch, nullptr, 10) > 0)
+            settings.batchBytes = static_cast<std::size_t>(std::strtoull(batch, nullptr, 10));
         return settings;
-    }
-
-    /// A positive number given in the environment, else 0.
-    static unsigned long long FromEnvironment(const char* name) {
-        const char* given = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read only
-        return given ? std::strtoull(given, nullptr, 10) : 0;
     }
 };
 
