@@ -14,6 +14,12 @@
 //
 // Objects of a class that no one registered are kept as plain objects of that class name, with
 // their properties and connections, so that they are written back as they were read.
+//
+// With more than one thread (ReadSettings), the records of the objects and connections arrays
+// are decoded by workers into records that hold no SDK object (ObjectDecoder), and the calling
+// thread makes the objects from them in file order with the same SDK calls in the same order
+// (MakeObject, MakeConnection). Anything that fails there, or that the workers do not take, is
+// undone and the text is read again in one pass, which gives the one-pass reader's messages.
 
 #include <sys/mman.h>
 #include <unistd.h>
