@@ -60,6 +60,13 @@ constexpr std::string_view kLibraryFormat = "vlrnassetlib";
 /// Thrown when the text is an asset library file.
 struct LibraryFileGiven {};
 
+/// Whether a member's key is name: the length first, then the bytes, with the compare of a
+/// known length made in line (the member loops run once per member of every record).
+template <std::size_t N>
+[[gnu::always_inline]] inline bool KeyIs(std::string_view key, const char (&name)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 const char* KindName(Kind kind) {
     switch (kind) {
         case Kind::Object: return "an object";
@@ -414,28 +421,28 @@ protected:
 
     /// Reads one member of a property record; gives its flag.
     unsigned ReadPropertyMember(std::string_view key, PropertyRecord& record) {
-        if (key == "path") {
+        if (KeyIs(key, "path")) {
             ReadPath(record);
             return PropertyRecord::kPath;
         }
-        if (key == "type") {
+        if (KeyIs(key, "type")) {
             record.type = TypeNamed(ReadString());
             return PropertyRecord::kType;
         }
-        if (key == "label") {
+        if (KeyIs(key, "label")) {
             mLabel.assign(ReadString());
             return PropertyRecord::kLabel;
         }
-        if (key == "flags") {
+        if (KeyIs(key, "flags")) {
             record.flags = ReadWord();
             return PropertyRecord::kFlags;
         }
-        if (key == "assetFlags") {
+        if (KeyIs(key, "assetFlags")) {
             record.assetFlags = ReadWord();
             return PropertyRecord::kAssetFlags;
         }
-        if (key == "value" || key == "array") {
-            const bool isValue = key == "value";
+        if (KeyIs(key, "value") || KeyIs(key, "array")) {
+            const bool isValue = KeyIs(key, "value");
             const unsigned member = isValue ? PropertyRecord::kValue : PropertyRecord::kArray;
             if (record.seen & member) {
                 // Given twice: refused by the caller.
@@ -609,23 +616,23 @@ public:
 private:
     unsigned DecodeConnectionMember(std::string_view key, DecodedConnection& connection) {
         ConnectionRecord& record = connection.record;
-        if (key == "src") {
+        if (KeyIs(key, "src")) {
             record.sourceId = ReadId();
             return ConnectionRecord::kSrc;
         }
-        if (key == "dst") {
+        if (KeyIs(key, "dst")) {
             record.destinationId = ReadId();
             return ConnectionRecord::kDst;
         }
-        if (key == "srcProperty") {
+        if (KeyIs(key, "srcProperty")) {
             connection.sourcePath = KeepIn(ReadString(), connection.ownedSource);
             return ConnectionRecord::kSrcProperty;
         }
-        if (key == "dstProperty") {
+        if (KeyIs(key, "dstProperty")) {
             connection.destinationPath = KeepIn(ReadString(), connection.ownedDestination);
             return ConnectionRecord::kDstProperty;
         }
-        if (key == "type") {
+        if (KeyIs(key, "type")) {
             record.type = ReadSmallInteger(0, 1);
             return ConnectionRecord::kType;
         }
@@ -648,23 +655,23 @@ private:
     }
 
     unsigned DecodeMember(std::string_view key, DecodedObject& object) {
-        if (key == "id") {
+        if (KeyIs(key, "id")) {
             object.id = ReadId();
             return ObjectRecord::kId;
         }
-        if (key == "class") {
+        if (KeyIs(key, "class")) {
             object.className = Keep(ReadString(), object);
             return ObjectRecord::kClass;
         }
-        if (key == "name") {
+        if (KeyIs(key, "name")) {
             object.name = Keep(ReadString(), object);
             return ObjectRecord::kName;
         }
-        if (key == "referenceTo") {
+        if (KeyIs(key, "referenceTo")) {
             object.referenceTo = ReadId();
             return ObjectRecord::kReference;
         }
-        if (key == "rootNode") {
+        if (KeyIs(key, "rootNode")) {
             object.rootNode = ReadId();
             return ObjectRecord::kRoot;
         }
@@ -731,13 +738,13 @@ private:
             element.firstIndex = object.indices.size();
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "name" && Once(seen, 1)) {
+                if (KeyIs(key, "name") && Once(seen, 1)) {
                     element.name = Keep(ReadString(), object);
-                } else if (key == "mapping" && Once(seen, 2)) {
+                } else if (KeyIs(key, "mapping") && Once(seen, 2)) {
                     element.mapping = ReadSmallInteger(0, 5);
-                } else if (key == "reference" && Once(seen, 4)) {
+                } else if (KeyIs(key, "reference") && Once(seen, 4)) {
                     element.reference = ReadSmallInteger(0, 2);
-                } else if (key == "indices" && Once(seen, 8)) {
+                } else if (KeyIs(key, "indices") && Once(seen, 8)) {
                     Expect(Kind::Array, "an array");
                     mIn.BeginArray();
                     while (mIn.NextItem()) object.indices.push_back(detail::DecodeInteger(mIn));
@@ -760,7 +767,7 @@ private:
             int materials = -1;
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key != "materials") UnknownKey(key);
+                if (!KeyIs(key, "materials")) UnknownKey(key);
                 Once(seen, 1);
                 materials = ReadSmallInteger(0, std::numeric_limits<int>::max());
             }
@@ -777,13 +784,13 @@ private:
             EntryText& entry = object.entries.emplace_back();
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "source" && Once(seen, 1))
+                if (KeyIs(key, "source") && Once(seen, 1))
                     entry.source = Keep(ReadString(), object);
-                else if (key == "sourceType" && Once(seen, 2))
+                else if (KeyIs(key, "sourceType") && Once(seen, 2))
                     entry.sourceType = Keep(ReadString(), object);
-                else if (key == "destination" && Once(seen, 4))
+                else if (KeyIs(key, "destination") && Once(seen, 4))
                     entry.destination = Keep(ReadString(), object);
-                else if (key == "destinationType" && Once(seen, 8))
+                else if (KeyIs(key, "destinationType") && Once(seen, 8))
                     entry.destinationType = Keep(ReadString(), object);
                 else
                     UnknownKey(key);
@@ -895,23 +902,23 @@ private:
     }
 
     unsigned ReadTopMember(std::string_view key, unsigned seen) {
-        if (key == "format") {
+        if (KeyIs(key, "format")) {
             ReadFormat();
             return kFormat;
         }
-        if (key == "version") {
+        if (KeyIs(key, "version")) {
             ReadVersion();
             return kVersion;
         }
-        if (key == "scene") {
+        if (KeyIs(key, "scene")) {
             mSceneId = ReadId();
             return kScene;
         }
-        if (key == "objects") {
+        if (KeyIs(key, "objects")) {
             ReadObjects();
             return kObjects;
         }
-        if (key == "connections") {
+        if (KeyIs(key, "connections")) {
             if (seen & kObjects) {
                 ReadConnections();
             } else {
@@ -921,8 +928,8 @@ private:
             }
             return kConnections;
         }
-        if (key == "definitions" || key == "schemas" || key == "instances" ||
-            key == "searchFolders")
+        if (KeyIs(key, "definitions") || KeyIs(key, "schemas") || KeyIs(key, "instances") ||
+            KeyIs(key, "searchFolders"))
             throw LibraryFileGiven{};
         UnknownKey(key);
     }
@@ -1071,7 +1078,7 @@ private:
 
     /// Reads one member of an object record; gives its flag.
     unsigned ReadObjectMember(std::string_view key, ObjectRecord& record) {
-        if (key == "id") {
+        if (KeyIs(key, "id")) {
             record.id = ReadId();
             const std::size_t taken = mIds.Find(record.id);
             if (taken != IdTable::kNone)
@@ -1079,19 +1086,19 @@ private:
                                       " (also at /objects/" + std::to_string(taken) + ")");
             return ObjectRecord::kId;
         }
-        if (key == "class") {
+        if (KeyIs(key, "class")) {
             record.type = ClassNamed(ReadString());
             return ObjectRecord::kClass;
         }
-        if (key == "name") {
+        if (KeyIs(key, "name")) {
             mName.assign(ReadString());
             return ObjectRecord::kName;
         }
-        if (key == "referenceTo") {
+        if (KeyIs(key, "referenceTo")) {
             record.referenceTo = ReadId();
             return ObjectRecord::kReference;
         }
-        if (key == "rootNode") {
+        if (KeyIs(key, "rootNode")) {
             record.rootNode = ReadId();
             return ObjectRecord::kRoot;
         }
@@ -1431,13 +1438,13 @@ private:
             mIndices.clear();
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "name") {
+                if (KeyIs(key, "name")) {
                     name.assign(ReadString());
-                } else if (key == "mapping") {
+                } else if (KeyIs(key, "mapping")) {
                     mapping = ReadSmallInteger(0, 5);
-                } else if (key == "reference") {
+                } else if (KeyIs(key, "reference")) {
                     reference = ReadSmallInteger(0, 2);
-                } else if (key == "indices") {
+                } else if (KeyIs(key, "indices")) {
                     Expect(Kind::Array, "an array");
                     mIn.BeginArray();
                     while (mIn.NextItem()) mIndices.push_back(detail::DecodeInteger(mIn));
@@ -1471,7 +1478,7 @@ private:
             int materials = -1;
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key != "materials") UnknownKey(key);
+                if (!KeyIs(key, "materials")) UnknownKey(key);
                 materials = ReadSmallInteger(0, static_cast<int>(mElements.size()) - 1);
             }
             MakeLayer(container, materials);
@@ -1495,13 +1502,13 @@ private:
             std::string source, sourceType, destination, destinationType;
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "source")
+                if (KeyIs(key, "source"))
                     source.assign(ReadString());
-                else if (key == "sourceType")
+                else if (KeyIs(key, "sourceType"))
                     sourceType.assign(ReadString());
-                else if (key == "destination")
+                else if (KeyIs(key, "destination"))
                     destination.assign(ReadString());
-                else if (key == "destinationType")
+                else if (KeyIs(key, "destinationType"))
                     destinationType.assign(ReadString());
                 else
                     UnknownKey(key);
@@ -1584,25 +1591,25 @@ private:
 
     /// Reads one member of a connection record; gives its flag.
     unsigned ReadConnectionMember(std::string_view key, ConnectionRecord& record) {
-        if (key == "src") {
+        if (KeyIs(key, "src")) {
             record.sourceId = ReadId();
             record.source = Known(record.sourceId);
             return ConnectionRecord::kSrc;
         }
-        if (key == "dst") {
+        if (KeyIs(key, "dst")) {
             record.destinationId = ReadId();
             record.destination = Known(record.destinationId);
             return ConnectionRecord::kDst;
         }
-        if (key == "srcProperty") {
+        if (KeyIs(key, "srcProperty")) {
             mSourcePath.assign(ReadString());
             return ConnectionRecord::kSrcProperty;
         }
-        if (key == "dstProperty") {
+        if (KeyIs(key, "dstProperty")) {
             mDestinationPath.assign(ReadString());
             return ConnectionRecord::kDstProperty;
         }
-        if (key == "type") {
+        if (KeyIs(key, "type")) {
             record.type = ReadSmallInteger(0, 1);
             return ConnectionRecord::kType;
         }
