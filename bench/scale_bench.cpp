@@ -507,6 +507,7 @@ BENCHMARK(BM_Lights)->Apply(Sizes);
 BENCHMARK(BM_LightsBaseline)->Apply(Sizes);
 BENCHMARK(BM_Translate)->Apply(Sizes);
 BENCHMARK(BM_TranslateBaseline)->Apply(Sizes);
+// Real time: the reader and the writer work on worker threads as well as the calling one.
 BENCHMARK(BM_SceneLoad)->Apply(KindsAndSizes)->UseRealTime();
 BENCHMARK(BM_SceneLoadBaseline)->Apply(KindsAndSizes)->UseRealTime();
 BENCHMARK(BM_SceneSave)->Apply(KindsAndSizes)->UseRealTime();

@@ -30,7 +30,7 @@ bool In(const ByteSet& set, char c) {
 
 /// Items handed to a thread at a time: enough to make the lock rare, few enough to share a
 /// batch fairly.
-constexpr std::size_t kChunk = 4;
+constexpr std::size_t kChunk = 32;
 
 }  // namespace
 
@@ -185,49 +185,64 @@ void DecodePool::Stop() {
     mThreads.clear();
 }
 
-void DecodePool::Start(std::size_t items) {
+std::size_t DecodePool::Start(std::size_t items) {
+    std::size_t number = 0;
     {
         const std::lock_guard<std::mutex> lock(mMutex);
-        mItems = items;
-        mNext = 0;
-        mDone = 0;
-        mFailed = false;
+        number = mStarted++;
+        Batch& batch = mBatches.emplace_back();
+        batch.number = number;
+        batch.items = items;
     }
     mWork.notify_all();
+    return number;
 }
 
 bool DecodePool::Wait() {
     std::unique_lock<std::mutex> lock(mMutex);
-    while (mNext < mItems) RunChunk(0, lock);
-    mFinished.wait(lock, [this] { return mDone == mItems; });
-    return !mFailed;
+    Batch& batch = mBatches.front();
+    while (batch.next < batch.items) RunChunk(0, batch, lock);
+    mFinished.wait(lock, [&batch] { return batch.done == batch.items; });
+    const bool decoded = !batch.failed;
+    mBatches.pop_front();
+    return decoded;
+}
+
+DecodePool::Batch* DecodePool::Open() {
+    for (Batch& batch : mBatches)
+        if (batch.next < batch.items) return &batch;
+    return nullptr;
 }
 
 void DecodePool::Work(std::size_t worker) {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
-        mWork.wait(lock, [this] { return mStop || mNext < mItems; });
+        Batch* batch = nullptr;
+        mWork.wait(lock, [&] { return mStop || (batch = Open()) != nullptr; });
         if (mStop) return;
-        RunChunk(worker, lock);
+        RunChunk(worker, *batch, lock);
     }
 }
 
-/// Takes the next items under the lock and decodes them without it.
-void DecodePool::RunChunk(std::size_t worker, std::unique_lock<std::mutex>& lock) {
-    const std::size_t from = mNext;
-    const std::size_t to = std::min(mItems, from + kChunk);
-    mNext = to;
-    bool decoded = !mFailed;
+/// Takes the next items of the batch under the lock and decodes them without it. The batch
+/// stays in place meanwhile: it is forgotten only once all its items are done.
+void DecodePool::RunChunk(std::size_t worker, Batch& batch, std::unique_lock<std::mutex>& lock) {
+    const std::size_t from = batch.next;
+    const std::size_t to = std::min(batch.items, from + kChunk);
+    batch.next = to;
+    const std::size_t number = batch.number;
+    bool decoded = !batch.failed;
     lock.unlock();
     try {
-        for (std::size_t item = from; item < to && decoded; ++item) decoded = mDecode(worker, item);
+        for (std::size_t item = from; item < to && decoded; ++item)
+            decoded = mDecode(worker, number, item);
     } catch (...) {
         decoded = false;
     }
     lock.lock();
-    if (!decoded) mFailed = true;
-    mDone += to - from;
-    if (mDone == mItems) mFinished.notify_all();
+    if (!decoded) batch.failed = true;
+    batch.done += to - from;
+    if (batch.done == batch.items) mFinished.notify_all();
 }
 
 }  // namespace velorin::platform::scenefile::detail

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -50,13 +51,14 @@ private:
     bool mDone = false;
 };
 
-/// Threads that decode the items of one batch at a time. decode(worker, item) decodes item
-/// number item of the batch started last; worker is 0 on the thread that waits, 1 to workers
-/// on the pool's own. It gives false (or throws) when the item cannot be decoded; the other
-/// items of the batch are then passed over.
+/// Threads that decode the items of batches, the oldest batch first. Batches are numbered
+/// from 0 in the order they are started; decode(worker, batch, item) decodes item number item
+/// of batch number batch. worker is 0 on the thread that waits, 1 to workers on the pool's
+/// own. It gives false (or throws) when the item cannot be decoded; the other items of the
+/// batch are then passed over.
 class DecodePool {
 public:
-    using Decode = std::function<bool(std::size_t worker, std::size_t item)>;
+    using Decode = std::function<bool(std::size_t worker, std::size_t batch, std::size_t item)>;
 
     DecodePool(std::size_t workers, Decode decode);
     DecodePool(const DecodePool&) = delete;
@@ -64,22 +66,31 @@ public:
     /// Lets the threads finish the items they hold, and joins them.
     ~DecodePool();
 
-    /// Hands out items 0 to items - 1 of a new batch; the previous one must be waited for.
-    void Start(std::size_t items);
-    /// Decodes items of the batch on the calling thread until none is left to hand out, then
-    /// waits for the others. False when an item could not be decoded.
+    /// Starts the next batch, of items items (at least one); gives its number.
+    std::size_t Start(std::size_t items);
+    /// Waits until every item of the oldest batch not waited for is decoded, decoding its
+    /// items on the calling thread while some are left to hand out; the batch is forgotten
+    /// then. False when an item could not be decoded.
     bool Wait();
 
 private:
+    struct Batch {
+        std::size_t number = 0, items = 0, next = 0, done = 0;
+        bool failed = false;
+    };
+
     void Work(std::size_t worker);
-    void RunChunk(std::size_t worker, std::unique_lock<std::mutex>& lock);
+    /// The oldest batch with items left to hand out, or null.
+    Batch* Open();
+    void RunChunk(std::size_t worker, Batch& batch, std::unique_lock<std::mutex>& lock);
     void Stop();
 
     Decode mDecode;
     std::mutex mMutex;
     std::condition_variable mWork, mFinished;
-    std::size_t mItems = 0, mNext = 0, mDone = 0;
-    bool mFailed = false, mStop = false;
+    std::deque<Batch> mBatches;  // started and not waited for, oldest first
+    std::size_t mStarted = 0;
+    bool mStop = false;
     std::vector<std::thread> mThreads;
 };
 

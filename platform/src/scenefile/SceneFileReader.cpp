@@ -14,6 +14,12 @@
 //
 // Objects of a class that no one registered are kept as plain objects of that class name, with
 // their properties and connections, so that they are written back as they were read.
+//
+// With more than one thread (ReadSettings), the records of the objects and connections arrays
+// are decoded by workers into records that hold no SDK object (ObjectDecoder), and the calling
+// thread makes the objects from them in file order with the same SDK calls in the same order
+// (MakeObject, MakeConnection). Anything that fails there, or that the workers do not take, is
+// undone and the text is read again in one pass, which gives the one-pass reader's messages.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <forward_list>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -52,6 +59,13 @@ constexpr std::string_view kLibraryFormat = "vlrnassetlib";
 
 /// Thrown when the text is an asset library file.
 struct LibraryFileGiven {};
+
+/// Whether a member's key is name: the length first, then the bytes, with the compare of a
+/// known length made in line (the member loops run once per member of every record).
+template <std::size_t N>
+[[gnu::always_inline]] inline bool KeyIs(std::string_view key, const char (&name)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
 
 const char* KindName(Kind kind) {
     switch (kind) {
@@ -180,11 +194,14 @@ constexpr std::string_view kListNames[kListCount] = {"properties", "layerElement
                                                      "entries"};
 
 /// How many threads read a scene text, and how much text of object records a batch that the
-/// workers decode at once holds. A text of kParallelFrom bytes or more is read by one thread
-/// per processor, kMostThreads at most; a smaller one on the calling thread alone.
-/// ZORSCENE_READ_THREADS=N in the environment sets the threads whatever the size (1 reads on
-/// the calling thread alone), and ZORSCENE_READ_BATCH=BYTES the batch size; both are read at
-/// every load (tests set them to compare one thread with several, over many small batches).
+/// workers decode at once holds. A text is read on the calling thread alone unless the
+/// environment asks for more: ZORSCENE_READ_THREADS=N reads with N threads whatever the
+/// text's size, ZORSCENE_READ_THREADS=0 with one per processor (kMostThreads at most) for a
+/// text of kParallelFrom bytes or more; ZORSCENE_READ_BATCH=BYTES sets the batch size. Both
+/// are read at every load (tests set them to compare one thread with several, over many
+/// small batches). One thread is the default because making the objects, on the calling
+/// thread, costs most of a load: decoding the records ahead of it on other threads has not
+/// yet made loads faster than the one pass (bench/README.md has the figures).
 struct ReadSettings {
     static constexpr std::size_t kParallelFrom = std::size_t(4) << 20;
     static constexpr std::size_t kMostThreads = 8;
@@ -195,21 +212,19 @@ struct ReadSettings {
 
     static ReadSettings For(std::size_t textSize) {
         ReadSettings settings;
-        const unsigned long long threads = FromEnvironment("ZORSCENE_READ_THREADS");
-        if (threads > 0)
-            settings.threads = static_cast<std::size_t>(std::min(threads, 64ULL));
-        else if (textSize >= kParallelFrom)
-            settings.threads =
-                std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
-        const unsigned long long batch = FromEnvironment("ZORSCENE_READ_BATCH");
-        if (batch > 0) settings.batchBytes = static_cast<std::size_t>(batch);
+        const char* threads = std::getenv("ZORSCENE_READ_THREADS");  // NOLINT: read only
+        if (threads && *threads) {
+            const unsigned long long given = std::strtoull(threads, nullptr, 10);
+            if (given > 0)
+                settings.threads = static_cast<std::size_t>(std::min(given, 64ULL));
+            else if (textSize >= kParallelFrom)
+                settings.threads =
+                    std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
+        }
+        const char* batch = std::getenv("ZORSCENE_READ_BATCH");  // NOLINT: read only
+        if (batch && std::strtoull(batch, nullptr, 10) > 0)
+            settings.batchBytes = static_cast<std::size_t>(std::strtoull(batch, nullptr, 10));
         return settings;
-    }
-
-    /// A positive number given in the environment, else 0.
-    static unsigned long long FromEnvironment(const char* name) {
-        const char* given = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read only
-        return given ? std::strtoull(given, nullptr, 10) : 0;
     }
 };
 
@@ -406,28 +421,28 @@ protected:
 
     /// Reads one member of a property record; gives its flag.
     unsigned ReadPropertyMember(std::string_view key, PropertyRecord& record) {
-        if (key == "path") {
+        if (KeyIs(key, "path")) {
             ReadPath(record);
             return PropertyRecord::kPath;
         }
-        if (key == "type") {
+        if (KeyIs(key, "type")) {
             record.type = TypeNamed(ReadString());
             return PropertyRecord::kType;
         }
-        if (key == "label") {
+        if (KeyIs(key, "label")) {
             mLabel.assign(ReadString());
             return PropertyRecord::kLabel;
         }
-        if (key == "flags") {
+        if (KeyIs(key, "flags")) {
             record.flags = ReadWord();
             return PropertyRecord::kFlags;
         }
-        if (key == "assetFlags") {
+        if (KeyIs(key, "assetFlags")) {
             record.assetFlags = ReadWord();
             return PropertyRecord::kAssetFlags;
         }
-        if (key == "value" || key == "array") {
-            const bool isValue = key == "value";
+        if (KeyIs(key, "value") || KeyIs(key, "array")) {
+            const bool isValue = KeyIs(key, "value");
             const unsigned member = isValue ? PropertyRecord::kValue : PropertyRecord::kArray;
             if (record.seen & member) {
                 // Given twice: refused by the caller.
@@ -526,7 +541,7 @@ struct DecodedObject {
     std::vector<int> indices;
     std::vector<int> layers;  // the index of each layer's materials element, -1 for none
     std::vector<EntryText> entries;
-    std::deque<std::string> owned;
+    std::forward_list<std::string> owned;
 
     void Clear() {
         seen = 0;
@@ -541,6 +556,15 @@ struct DecodedObject {
         entries.clear();
         owned.clear();
     }
+};
+
+/// A connection record decoded from its text: its members, the ids of its ends (found by the
+/// scene reader), and its property paths (views into the scene text or into the owned
+/// strings).
+struct DecodedConnection {
+    ConnectionRecord record;
+    std::string_view sourcePath, destinationPath;
+    std::string ownedSource, ownedDestination;
 };
 
 /// Decodes the text of one object record on a worker thread. It calls no SDK function but the
@@ -570,32 +594,84 @@ public:
         mIn.Finish();
     }
 
+    /// Decodes the text of a connection record (see ReadConnection).
+    void DecodeConnection(std::string_view text, DecodedConnection& connection) {
+        mText = text;
+        mIn = JsonCursor(text);
+        connection = DecodedConnection();
+        Expect(Kind::Object, "a connection object");
+        mIn.BeginObject();
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            const unsigned member = DecodeConnectionMember(key, connection);
+            if (connection.record.seen & member)
+                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            connection.record.seen |= member;
+        }
+        if (!(connection.record.seen & ConnectionRecord::kSrc)) Fault(mIn.Path(), "missing src");
+        if (!(connection.record.seen & ConnectionRecord::kDst)) Fault(mIn.Path(), "missing dst");
+        mIn.Finish();
+    }
+
 private:
+    unsigned DecodeConnectionMember(std::string_view key, DecodedConnection& connection) {
+        ConnectionRecord& record = connection.record;
+        if (KeyIs(key, "src")) {
+            record.sourceId = ReadId();
+            return ConnectionRecord::kSrc;
+        }
+        if (KeyIs(key, "dst")) {
+            record.destinationId = ReadId();
+            return ConnectionRecord::kDst;
+        }
+        if (KeyIs(key, "srcProperty")) {
+            connection.sourcePath = KeepIn(ReadString(), connection.ownedSource);
+            return ConnectionRecord::kSrcProperty;
+        }
+        if (KeyIs(key, "dstProperty")) {
+            connection.destinationPath = KeepIn(ReadString(), connection.ownedDestination);
+            return ConnectionRecord::kDstProperty;
+        }
+        if (KeyIs(key, "type")) {
+            record.type = ReadSmallInteger(0, 1);
+            return ConnectionRecord::kType;
+        }
+        UnknownKey(key);
+    }
+
+    /// The text itself when it is in the record's text, else its copy in owned.
+    std::string_view KeepIn(std::string_view text, std::string& owned) const {
+        if (text.empty() ||
+            (text.data() >= mText.data() && text.data() < mText.data() + mText.size()))
+            return text;
+        return owned.assign(text);
+    }
+
     /// The text itself when it is in the record's text, else a copy the object keeps.
     std::string_view Keep(std::string_view text, DecodedObject& object) const {
         if (text.empty()) return {};
         if (text.data() >= mText.data() && text.data() < mText.data() + mText.size()) return text;
-        return object.owned.emplace_back(text);
+        return object.owned.emplace_front(text);
     }
 
     unsigned DecodeMember(std::string_view key, DecodedObject& object) {
-        if (key == "id") {
+        if (KeyIs(key, "id")) {
             object.id = ReadId();
             return ObjectRecord::kId;
         }
-        if (key == "class") {
+        if (KeyIs(key, "class")) {
             object.className = Keep(ReadString(), object);
             return ObjectRecord::kClass;
         }
-        if (key == "name") {
+        if (KeyIs(key, "name")) {
             object.name = Keep(ReadString(), object);
             return ObjectRecord::kName;
         }
-        if (key == "referenceTo") {
+        if (KeyIs(key, "referenceTo")) {
             object.referenceTo = ReadId();
             return ObjectRecord::kReference;
         }
-        if (key == "rootNode") {
+        if (KeyIs(key, "rootNode")) {
             object.rootNode = ReadId();
             return ObjectRecord::kRoot;
         }
@@ -631,7 +707,7 @@ private:
             DecodedProperty& property = object.properties.emplace_back();
             ReadPropertyRecord(property.record);
             if (!property.record.pathStable)
-                property.record.path = object.owned.emplace_back(property.record.path);
+                property.record.path = object.owned.emplace_front(property.record.path);
             property.label = Keep(mLabel, object);
             property.firstItem = object.items.size();
             property.itemCount = mItems.size();
@@ -662,13 +738,13 @@ private:
             element.firstIndex = object.indices.size();
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "name" && Once(seen, 1)) {
+                if (KeyIs(key, "name") && Once(seen, 1)) {
                     element.name = Keep(ReadString(), object);
-                } else if (key == "mapping" && Once(seen, 2)) {
+                } else if (KeyIs(key, "mapping") && Once(seen, 2)) {
                     element.mapping = ReadSmallInteger(0, 5);
-                } else if (key == "reference" && Once(seen, 4)) {
+                } else if (KeyIs(key, "reference") && Once(seen, 4)) {
                     element.reference = ReadSmallInteger(0, 2);
-                } else if (key == "indices" && Once(seen, 8)) {
+                } else if (KeyIs(key, "indices") && Once(seen, 8)) {
                     Expect(Kind::Array, "an array");
                     mIn.BeginArray();
                     while (mIn.NextItem()) object.indices.push_back(detail::DecodeInteger(mIn));
@@ -691,7 +767,7 @@ private:
             int materials = -1;
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key != "materials") UnknownKey(key);
+                if (!KeyIs(key, "materials")) UnknownKey(key);
                 Once(seen, 1);
                 materials = ReadSmallInteger(0, std::numeric_limits<int>::max());
             }
@@ -708,13 +784,13 @@ private:
             EntryText& entry = object.entries.emplace_back();
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "source" && Once(seen, 1))
+                if (KeyIs(key, "source") && Once(seen, 1))
                     entry.source = Keep(ReadString(), object);
-                else if (key == "sourceType" && Once(seen, 2))
+                else if (KeyIs(key, "sourceType") && Once(seen, 2))
                     entry.sourceType = Keep(ReadString(), object);
-                else if (key == "destination" && Once(seen, 4))
+                else if (KeyIs(key, "destination") && Once(seen, 4))
                     entry.destination = Keep(ReadString(), object);
-                else if (key == "destinationType" && Once(seen, 8))
+                else if (KeyIs(key, "destinationType") && Once(seen, 8))
                     entry.destinationType = Keep(ReadString(), object);
                 else
                     UnknownKey(key);
@@ -826,23 +902,23 @@ private:
     }
 
     unsigned ReadTopMember(std::string_view key, unsigned seen) {
-        if (key == "format") {
+        if (KeyIs(key, "format")) {
             ReadFormat();
             return kFormat;
         }
-        if (key == "version") {
+        if (KeyIs(key, "version")) {
             ReadVersion();
             return kVersion;
         }
-        if (key == "scene") {
+        if (KeyIs(key, "scene")) {
             mSceneId = ReadId();
             return kScene;
         }
-        if (key == "objects") {
+        if (KeyIs(key, "objects")) {
             ReadObjects();
             return kObjects;
         }
-        if (key == "connections") {
+        if (KeyIs(key, "connections")) {
             if (seen & kObjects) {
                 ReadConnections();
             } else {
@@ -852,8 +928,8 @@ private:
             }
             return kConnections;
         }
-        if (key == "definitions" || key == "schemas" || key == "instances" ||
-            key == "searchFolders")
+        if (KeyIs(key, "definitions") || KeyIs(key, "schemas") || KeyIs(key, "instances") ||
+            KeyIs(key, "searchFolders"))
             throw LibraryFileGiven{};
         UnknownKey(key);
     }
@@ -1002,7 +1078,7 @@ private:
 
     /// Reads one member of an object record; gives its flag.
     unsigned ReadObjectMember(std::string_view key, ObjectRecord& record) {
-        if (key == "id") {
+        if (KeyIs(key, "id")) {
             record.id = ReadId();
             const std::size_t taken = mIds.Find(record.id);
             if (taken != IdTable::kNone)
@@ -1010,19 +1086,19 @@ private:
                                       " (also at /objects/" + std::to_string(taken) + ")");
             return ObjectRecord::kId;
         }
-        if (key == "class") {
+        if (KeyIs(key, "class")) {
             record.type = ClassNamed(ReadString());
             return ObjectRecord::kClass;
         }
-        if (key == "name") {
+        if (KeyIs(key, "name")) {
             mName.assign(ReadString());
             return ObjectRecord::kName;
         }
-        if (key == "referenceTo") {
+        if (KeyIs(key, "referenceTo")) {
             record.referenceTo = ReadId();
             return ObjectRecord::kReference;
         }
-        if (key == "rootNode") {
+        if (KeyIs(key, "rootNode")) {
             record.rootNode = ReadId();
             return ObjectRecord::kRoot;
         }
@@ -1113,10 +1189,15 @@ private:
 
     // ---- Objects decoded by workers -------------------------------------------------------
 
-    /// The text of a batch of object records and what the decoders made of it.
-    struct ObjectBatch {
+    /// Batches that the workers may decode ahead of the objects made: enough for the workers
+    /// to stay ahead of the main thread, few enough to keep the decoded records small.
+    static constexpr std::size_t kBatchesAhead = 4;
+
+    /// The text of a batch of records and what the decoders made of it.
+    template <class Decoded>
+    struct Batch {
         std::vector<std::string_view> texts;
-        std::vector<DecodedObject> objects;  // the first texts.size() of them are this batch's
+        std::vector<Decoded> records;  // the first texts.size() of them are this batch's
     };
 
     /// Thrown when the workers could not decode a record: the text is read again the one-pass
@@ -1124,46 +1205,74 @@ private:
     struct DecodeRefused {};
 
     /// The next records' texts into batch; false when none is left.
-    bool Fill(detail::ObjectSpans& spans, ObjectBatch& batch) const {
+    template <class Decoded>
+    bool Fill(detail::ObjectSpans& spans, Batch<Decoded>& batch) const {
         const bool any = spans.Next(batch.texts, mBatchBytes);
-        if (batch.objects.size() < batch.texts.size()) batch.objects.resize(batch.texts.size());
+        if (batch.records.size() < batch.texts.size()) batch.records.resize(batch.texts.size());
         return any;
     }
 
-    /// Reads the array of object records with worker threads: the main thread finds the
-    /// records of the next batch while the workers decode the current one, then makes the
-    /// objects of that batch, in file order, while the workers decode the next. Two batches of
-    /// decoded records are held at most.
-    void ReadObjectsInParallel() {
+    /// Reads the array of records at the cursor with worker threads: the main thread finds
+    /// the records of up to kBatchesAhead batches ahead, which the workers decode (decode),
+    /// oldest first, while it makes what the oldest one gives (make), in file order.
+    template <class Decoded, class DecodeOne, class MakeOne>
+    void ReadInParallel(DecodeOne decode, MakeOne make) {
         detail::ObjectSpans spans(mText, mIn.Offset());
-        std::array<ObjectBatch, 2> batches;
-        ObjectBatch* current = &batches[0];
-        ObjectBatch* next = &batches[1];
-        ObjectBatch* decoding = current;
+        std::array<Batch<Decoded>, kBatchesAhead> batches;
         std::vector<ObjectDecoder> decoders(mThreads);
-        detail::DecodePool pool(mThreads - 1, [&](std::size_t worker, std::size_t item) {
-            decoders[worker].Decode(decoding->texts[item], decoding->objects[item]);
-            return true;
-        });
-        bool more = Fill(spans, *current);
-        if (more) pool.Start(current->texts.size());
-        while (more) {
-            more = Fill(spans, *next);
-            if (!pool.Wait()) throw DecodeRefused{};
-            if (more) {
-                decoding = next;
-                pool.Start(next->texts.size());
+        detail::DecodePool pool(
+            mThreads - 1, [&](std::size_t worker, std::size_t batch, std::size_t item) {
+                Batch<Decoded>& decoding = batches[batch % kBatchesAhead];
+                decode(decoders[worker], decoding.texts[item], decoding.records[item]);
+                return true;
+            });
+        std::size_t started = 0, made = 0;
+        for (bool more = true;;) {
+            for (; more && started - made < kBatchesAhead; ++started) {
+                more = Fill(spans, batches[started % kBatchesAhead]);
+                if (!more) break;
+                pool.Start(batches[started % kBatchesAhead].texts.size());
             }
-            for (std::size_t i = 0; i < current->texts.size(); ++i) MakeObject(current->objects[i]);
-            if (more)
-                ReleaseText(static_cast<std::size_t>(next->texts.front().data() - mText.data()));
-            std::swap(current, next);
+            if (made == started) break;
+            if (!pool.Wait()) throw DecodeRefused{};
+            const Batch<Decoded>& batch = batches[made % kBatchesAhead];
+            for (std::size_t i = 0; i < batch.texts.size(); ++i) make(batch.records[i]);
+            ++made;
+            // The text before the records being decoded is read no more.
+            if (made < started) {
+                const std::string_view next = batches[made % kBatchesAhead].texts.front();
+                ReleaseText(static_cast<std::size_t>(next.data() - mText.data()));
+            }
         }
         // The cursor goes on after the array, as if it had read it.
         JsonCursor::Place after = mIn.Here();
         after.position = spans.End();
         after.first = false;
         mIn.Return(after);
+    }
+
+    void ReadObjectsInParallel() {
+        ReadInParallel<DecodedObject>([](ObjectDecoder& decoder, std::string_view text,
+                                         DecodedObject& object) { decoder.Decode(text, object); },
+                                      [this](const DecodedObject& object) { MakeObject(object); });
+    }
+
+    void ReadConnectionsInParallel() {
+        ReadInParallel<DecodedConnection>(
+            [](ObjectDecoder& decoder, std::string_view text, DecodedConnection& connection) {
+                decoder.DecodeConnection(text, connection);
+            },
+            [this](const DecodedConnection& connection) { MakeConnection(connection); });
+    }
+
+    /// Makes the connection of a decoded record, as ReadConnection does.
+    void MakeConnection(const DecodedConnection& connection) {
+        ConnectionRecord record = connection.record;
+        record.source = Known(record.sourceId);
+        record.destination = Known(record.destinationId);
+        mSourcePath.assign(connection.sourcePath);
+        mDestinationPath.assign(connection.destinationPath);
+        Connect(record);
     }
 
     /// Makes the object of a decoded record, with the SDK calls, in the order, of ReadObject.
@@ -1329,13 +1438,13 @@ private:
             mIndices.clear();
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "name") {
+                if (KeyIs(key, "name")) {
                     name.assign(ReadString());
-                } else if (key == "mapping") {
+                } else if (KeyIs(key, "mapping")) {
                     mapping = ReadSmallInteger(0, 5);
-                } else if (key == "reference") {
+                } else if (KeyIs(key, "reference")) {
                     reference = ReadSmallInteger(0, 2);
-                } else if (key == "indices") {
+                } else if (KeyIs(key, "indices")) {
                     Expect(Kind::Array, "an array");
                     mIn.BeginArray();
                     while (mIn.NextItem()) mIndices.push_back(detail::DecodeInteger(mIn));
@@ -1369,7 +1478,7 @@ private:
             int materials = -1;
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key != "materials") UnknownKey(key);
+                if (!KeyIs(key, "materials")) UnknownKey(key);
                 materials = ReadSmallInteger(0, static_cast<int>(mElements.size()) - 1);
             }
             MakeLayer(container, materials);
@@ -1393,13 +1502,13 @@ private:
             std::string source, sourceType, destination, destinationType;
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "source")
+                if (KeyIs(key, "source"))
                     source.assign(ReadString());
-                else if (key == "sourceType")
+                else if (KeyIs(key, "sourceType"))
                     sourceType.assign(ReadString());
-                else if (key == "destination")
+                else if (KeyIs(key, "destination"))
                     destination.assign(ReadString());
-                else if (key == "destinationType")
+                else if (KeyIs(key, "destinationType"))
                     destinationType.assign(ReadString());
                 else
                     UnknownKey(key);
@@ -1442,6 +1551,10 @@ private:
 
     void ReadConnections() {
         Expect(Kind::Array, "an array");
+        if (mThreads > 1) {
+            ReadConnectionsInParallel();
+            return;
+        }
         mIn.BeginArray();
         while (mIn.NextItem()) {
             GiveBack();
@@ -1478,25 +1591,25 @@ private:
 
     /// Reads one member of a connection record; gives its flag.
     unsigned ReadConnectionMember(std::string_view key, ConnectionRecord& record) {
-        if (key == "src") {
+        if (KeyIs(key, "src")) {
             record.sourceId = ReadId();
             record.source = Known(record.sourceId);
             return ConnectionRecord::kSrc;
         }
-        if (key == "dst") {
+        if (KeyIs(key, "dst")) {
             record.destinationId = ReadId();
             record.destination = Known(record.destinationId);
             return ConnectionRecord::kDst;
         }
-        if (key == "srcProperty") {
+        if (KeyIs(key, "srcProperty")) {
             mSourcePath.assign(ReadString());
             return ConnectionRecord::kSrcProperty;
         }
-        if (key == "dstProperty") {
+        if (KeyIs(key, "dstProperty")) {
             mDestinationPath.assign(ReadString());
             return ConnectionRecord::kDstProperty;
         }
-        if (key == "type") {
+        if (KeyIs(key, "type")) {
             record.type = ReadSmallInteger(0, 1);
             return ConnectionRecord::kType;
         }

@@ -193,51 +193,58 @@ TEST_F(SceneFileParallel, RecordsInAnyOrderLoadAsOnOneThread) {
 struct Breakage {
     const char* name;
     const char* expected;  // a part of the message
-    std::function<std::string(std::string)> breakText;
+    std::function<std::string(const std::string&)> breakText;
 };
 
 /// Replaces the last (or first) place of what in text by by.
-std::string Replace(std::string text, const std::string& what, const std::string& by,
+std::string Replace(const std::string& text, const std::string& what, const std::string& by,
                     bool last = true) {
     const std::size_t at = last ? text.rfind(what) : text.find(what);
     if (at == std::string::npos) return "no place for the fault";
-    return text.replace(at, what.size(), by);
+    std::string changed = text;
+    return changed.replace(at, what.size(), by);
 }
 
 /// Replaces the number after the last place of key in text by number.
-std::string ReplaceNumber(std::string text, const std::string& key, const std::string& number) {
+std::string ReplaceNumber(const std::string& text, const std::string& key,
+                          const std::string& number) {
     const std::size_t at = text.rfind(key) + key.size();
-    return text.replace(at, text.find_first_not_of("0123456789", at) - at, number);
+    std::string changed = text;
+    return changed.replace(at, text.find_first_not_of("0123456789", at) - at, number);
 }
 
 const Breakage kBreakages[] = {
     {"truncated_in_a_late_object", "malformed JSON",
-     [](std::string text) { return text.substr(0, text.rfind("\"type\": \"Double\"") + 12); }},
+     [](const std::string& text) {
+         return text.substr(0, text.rfind("\"type\": \"Double\"") + 12);
+     }},
     {"bad_value", "expected a number",
-     [](std::string text) {
+     [](const std::string& text) {
          return Replace(text, R"("type": "Double", "value": )",
                         R"("type": "Double", "value": true, "x": )");
      }},
     {"duplicate_id", "duplicate id 2",
-     [](std::string text) { return ReplaceNumber(text, "{\"id\": ", "2"); }},
+     [](const std::string& text) { return ReplaceNumber(text, "{\"id\": ", "2"); }},
     {"unknown_reference", "no object has the id 999999",
-     [](std::string text) { return ReplaceNumber(text, "\"referenceTo\": ", "999999"); }},
+     [](const std::string& text) { return ReplaceNumber(text, "\"referenceTo\": ", "999999"); }},
     {"bad_escape_in_a_string", "malformed JSON",
-     [](std::string text) { return Replace(text, "\"name\": \"", "\"name\": \"\\q"); }},
+     [](const std::string& text) { return Replace(text, "\"name\": \"", "\"name\": \"\\q"); }},
     {"brace_inside_a_string_ending_early", "malformed JSON",
-     [](std::string text) { return Replace(text, "\"name\": \"", "\"name\": \"}\"}, "); }},
+     [](const std::string& text) { return Replace(text, "\"name\": \"", "\"name\": \"}\"}, "); }},
     {"unknown_data_type_early", "unknown data type",
-     [](std::string text) {
+     [](const std::string& text) {
          return Replace(text, "\"type\": \"Double\"", "\"type\": \"Doubel\"", false);
      }},
     {"unknown_key_late", "unknown key",
-     [](std::string text) { return Replace(text, "\"class\": ", "\"colour\": 1, \"class\": "); }},
+     [](const std::string& text) {
+         return Replace(text, "\"class\": ", "\"colour\": 1, \"class\": ");
+     }},
     {"nested_too_deep", "",
-     [](std::string text) {
+     [](const std::string& text) {
          return Replace(text, "\"value\": ", "\"value\": " + std::string(600, '['));
      }},
     {"not_a_scene_file", "is an asset library file, not a scene file",
-     [](std::string) {
+     [](const std::string&) {
          KZorSdkManager m;
          return generator::GenerateMaterialLibrary(m, 20, 2, 3).library->ToText();
      }},
