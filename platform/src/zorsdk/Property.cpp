@@ -726,6 +726,8 @@ bool KZorProperty::HasHierarchicalName(const char* path) const {
     // The record compares its path part by part; the root, items and detached records are
     // not below the root, so their own path is compared as a whole.
     if (mData->isRoot || mData->isItem || mData->IsDetached()) return mData->Path() == path;
+    // Most properties sit right under the root: their path is their name.
+    if (mData->parent->isRoot) return mData->name.View() == std::string_view(path);
     return mData->PathEquals(path, true);
 }
 
