@@ -14,6 +14,7 @@ add_executable(zorsdk_tests
     zorsdk/PathIndex_test.cpp
     zorsdk/Property_test.cpp
     zorsdk/PropertyName_test.cpp
+    zorsdk/PropertyShortcuts_test.cpp
     zorsdk/PropertyValue_test.cpp
     zorsdk/RecordPool_test.cpp
     zorsdk/SlotList_test.cpp

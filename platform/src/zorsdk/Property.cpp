@@ -772,4 +772,34 @@ EZorConnectionType KZorProperty::GetSrcObjectConnectionType(const KZorObject* ob
     return edge ? edge->Type() : eZorConnectionNone;
 }
 
+bool KZorProperty::HasHierarchicalName(const char* path) const {
+    if (!mData || path == nullptr) return false;
+    // The record compares its path part by part; the root, items and detached records are
+    // not below the root, so their own path is compared as a whole.
+    if (mData->isRoot || mData->isItem || mData->IsDetached()) return mData->Path() == path;
+    // Most properties sit right under the root: their path is their name.
+    if (mData->parent->isRoot) return mData->name.View() == std::string_view(path);
+    return mData->PathEquals(path, true);
+}
+
+bool KZorProperty::CopyValueWhenDifferent(const KZorProperty& other) {
+    if (!mData || !other.mData) return false;
+    const EZorType from = other.mData->Type().GetType();
+    const EZorType to = mData->Type().GetType();
+    const detail::Value& given = other.mData->HeldValue();
+    // A value held for the same type code is compared and taken as it is.
+    if (from == to) {
+        if (!detail::HoldsValueFor(given, from) || given == mData->HeldValue()) return false;
+        mData->HeldValue() = given;
+        return true;
+    }
+    detail::Value converted;
+    if (!detail::ConvertValue(given, from, converted, to, mData->Type().Is(DTColor4),
+                              &mData->HeldValue()) ||
+        converted == mData->HeldValue())
+        return false;
+    mData->HeldValue() = std::move(converted);
+    return true;
+}
+
 }  // namespace zorsdk_cm_infra
