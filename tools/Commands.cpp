@@ -144,9 +144,7 @@ void WriteSceneOutputs(const CommandOptions& options, const LoadedScene& loaded,
                 ConversionSession::WriteSceneText(loaded.documents, report.output, sink);
             });
         if (!options.reportJson.empty())
-            outputs.Add(options.reportJson,
-                        DumpReportJson(MakeReportDocument(report.command, options.dryRun,
-                                                          {FormatReportEntry(report)})));
+            outputs.Add(options.reportJson, FormatReportDocument(report));
     });
     if (options.report) showTable();
 }

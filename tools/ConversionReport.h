@@ -161,5 +161,9 @@ nlohmann::ordered_json MakeReportDocument(const std::string& command, bool dryRu
                                           const std::vector<nlohmann::ordered_json>& entries);
 /// The report as JSON text, two spaces per level, with a line end.
 std::string DumpReportJson(const nlohmann::ordered_json& json);
+/// The whole JSON report of one input, as DumpReportJson(MakeReportDocument(report.command,
+/// report.dryRun, {FormatReportEntry(report)})) gives it, byte for byte, but written as it is
+/// made: no tree of the rows.
+std::string FormatReportDocument(const ConversionReport& report);
 
 }  // namespace zorconvert

@@ -1,0 +1,114 @@
+#include "JsonText.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zorconvert {
+
+namespace {
+
+constexpr std::size_t kIndentStep = 2;
+
+/// Whether the text needs nothing but its quotes: printable ASCII without a quote or a
+/// backslash, as almost every name is.
+bool IsPlain(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+JsonTextWriter::JsonTextWriter(std::string& out, int depth)
+    : mOut(out), mBaseDepth(depth > 0 ? static_cast<std::size_t>(depth) : 0) {}
+
+void JsonTextWriter::Key(std::string_view name) {
+    NextItem();
+    AppendQuoted(name);
+    mOut += ": ";
+    mAfterKey = true;
+}
+
+void JsonTextWriter::String(std::string_view text) {
+    BeforeValue();
+    AppendQuoted(text);
+}
+
+void JsonTextWriter::StringOrNull(std::string_view text) {
+    if (text.empty())
+        Null();
+    else
+        String(text);
+}
+
+void JsonTextWriter::Integer(long long value) {
+    BeforeValue();
+    mOut += std::to_string(value);
+}
+
+void JsonTextWriter::Bool(bool value) {
+    BeforeValue();
+    mOut += value ? "true" : "false";
+}
+
+void JsonTextWriter::Null() {
+    BeforeValue();
+    mOut += "null";
+}
+
+void JsonTextWriter::Double(double value) {
+    BeforeValue();
+    // The shortest text that reads back as the same value, in nlohmann's own notation.
+    mOut += nlohmann::ordered_json(value).dump();
+}
+
+void JsonTextWriter::Open(char bracket) {
+    BeforeValue();
+    mOut += bracket;
+    mLevels.push_back(Level{});
+}
+
+void JsonTextWriter::Close(char bracket) {
+    const bool empty = mLevels.back().empty;
+    mLevels.pop_back();
+    if (!empty) {
+        mOut += '\n';
+        Indent(mBaseDepth + mLevels.size());
+    }
+    mOut += bracket;
+}
+
+void JsonTextWriter::BeforeValue() {
+    if (mAfterKey)
+        mAfterKey = false;
+    else
+        NextItem();
+}
+
+void JsonTextWriter::NextItem() {
+    if (mLevels.empty()) return;  // the outermost value
+    Level& level = mLevels.back();
+    if (!level.empty) mOut += ',';
+    level.empty = false;
+    mOut += '\n';
+    Indent(mBaseDepth + mLevels.size());
+}
+
+void JsonTextWriter::Indent(std::size_t depth) {
+    mOut.append(depth * kIndentStep, ' ');
+}
+
+void JsonTextWriter::AppendQuoted(std::string_view text) {
+    if (IsPlain(text)) {
+        mOut += '"';
+        mOut += text;
+        mOut += '"';
+        return;
+    }
+    // Escapes and the replacement of invalid UTF-8 exactly as the tree's dump makes them.
+    mOut += nlohmann::ordered_json(std::string(text))
+                .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace zorconvert
