@@ -8,13 +8,19 @@ namespace {
 
 constexpr std::size_t kIndentStep = 2;
 
-/// Whether the text needs nothing but its quotes: printable ASCII without a quote or a
-/// backslash, as almost every name is.
-bool IsPlain(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') return false;
+/// The bytes a string may hold as they are: printable ASCII but the quote and the backslash.
+struct PlainBytes {
+    bool plain[256] = {};
+    constexpr PlainBytes() {
+        for (int byte = 0x20; byte < 0x7F; ++byte) plain[byte] = byte != '"' && byte != '\\';
     }
+};
+constexpr PlainBytes kPlainBytes;
+
+/// Whether the text needs nothing but its quotes, as almost every name.
+bool IsPlain(std::string_view text) {
+    for (const char c : text)
+        if (!kPlainBytes.plain[static_cast<unsigned char>(c)]) return false;
     return true;
 }
 
@@ -101,9 +107,12 @@ void JsonTextWriter::Indent(std::size_t depth) {
 
 void JsonTextWriter::AppendQuoted(std::string_view text) {
     if (IsPlain(text)) {
-        mOut += '"';
-        mOut += text;
-        mOut += '"';
+        const std::size_t at = mOut.size();
+        mOut.resize(at + text.size() + 2);
+        char* quoted = mOut.data() + at;
+        quoted[0] = '"';
+        text.copy(quoted + 1, text.size());
+        quoted[text.size() + 1] = '"';
         return;
     }
     // Escapes and the replacement of invalid UTF-8 exactly as the tree's dump makes them.
