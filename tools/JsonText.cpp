@@ -8,11 +8,12 @@ namespace {
 
 constexpr std::size_t kIndentStep = 2;
 
-/// The bytes a string may hold as they are: printable ASCII but the quote and the backslash.
+/// The bytes a string may hold as they are: ASCII from the space up (DEL included, which JSON
+/// leaves as it is) but the quote and the backslash.
 struct PlainBytes {
     bool plain[256] = {};
     constexpr PlainBytes() {
-        for (int byte = 0x20; byte < 0x7F; ++byte) plain[byte] = byte != '"' && byte != '\\';
+        for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
     }
 };
 constexpr PlainBytes kPlainBytes;
@@ -26,8 +27,7 @@ bool IsPlain(std::string_view text) {
 
 }  // namespace
 
-JsonTextWriter::JsonTextWriter(std::string& out, int depth)
-    : mOut(out), mBaseDepth(depth > 0 ? static_cast<std::size_t>(depth) : 0) {}
+JsonTextWriter::JsonTextWriter(std::string& out) : mOut(out) {}
 
 void JsonTextWriter::Key(std::string_view name) {
     NextItem();
@@ -80,7 +80,7 @@ void JsonTextWriter::Close(char bracket) {
     mLevels.pop_back();
     if (!empty) {
         mOut += '\n';
-        Indent(mBaseDepth + mLevels.size());
+        Indent(mLevels.size());
     }
     mOut += bracket;
 }
@@ -98,7 +98,7 @@ void JsonTextWriter::NextItem() {
     if (!level.empty) mOut += ',';
     level.empty = false;
     mOut += '\n';
-    Indent(mBaseDepth + mLevels.size());
+    Indent(mLevels.size());
 }
 
 void JsonTextWriter::Indent(std::size_t depth) {

@@ -16,8 +16,8 @@ namespace zorconvert {
 /// given; each Key is followed by exactly one value (a scalar or a Begin...End pair).
 class JsonTextWriter {
 public:
-    /// Writes into out (appending); depth is the nesting level the first value is written at.
-    explicit JsonTextWriter(std::string& out, int depth = 0);
+    /// Writes into out, after what it holds.
+    explicit JsonTextWriter(std::string& out);
 
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -47,7 +47,6 @@ private:
     void AppendQuoted(std::string_view text);
 
     std::string& mOut;
-    std::size_t mBaseDepth;
     std::vector<Level> mLevels;  // the containers open now, outermost first
     bool mAfterKey = false;
 };
