@@ -144,7 +144,8 @@ void WriteSceneOutputs(const CommandOptions& options, const LoadedScene& loaded,
                 ConversionSession::WriteSceneText(loaded.documents, report.output, sink);
             });
         if (!options.reportJson.empty())
-            outputs.Add(options.reportJson, FormatReportDocument(report));
+            outputs.Add(options.reportJson,
+                        [&](const OutputSet::Sink& sink) { WriteReportDocument(report, sink); });
     });
     if (options.report) showTable();
 }

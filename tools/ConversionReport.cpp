@@ -497,12 +497,12 @@ void WriteReportEntryJson(JsonTextWriter& json, const ConversionReport& report) 
     json.EndObject();
 }
 
-/// About the length of an entry's text, so that it is reserved once: a row of the upgrade
-/// takes about 250 bytes, a light about 220.
+/// About the length of an entry's text, so that it is reserved once: a row takes about 300
+/// bytes, most of it the layout.
 std::size_t EstimateEntrySize(const ConversionReport& report) {
     std::size_t size = 2048;
-    if (report.upgrade) size += report.upgrade->objects.size() * 288;
-    if (report.lights) size += report.lights->lights.size() * 256;
+    if (report.upgrade) size += report.upgrade->objects.size() * 320;
+    if (report.lights) size += report.lights->lights.size() * 320;
     return size;
 }
 
@@ -638,10 +638,9 @@ void WriteSingleSummaryJson(JsonTextWriter& json, const ConversionReport& report
 
 }  // namespace
 
-std::string FormatReportDocument(const ConversionReport& report) {
-    std::string text;
-    text.reserve(EstimateEntrySize(report) + 1024);
-    JsonTextWriter json(text);
+void WriteReportDocument(const ConversionReport& report,
+                         const std::function<void(std::string_view)>& sink) {
+    JsonTextWriter json(sink);
     json.BeginObject();
     json.Key("reportVersion");
     json.Integer(kReportVersion);
@@ -660,7 +659,14 @@ std::string FormatReportDocument(const ConversionReport& report) {
     json.Key("summary");
     WriteSingleSummaryJson(json, report);
     json.EndObject();
-    text += '\n';
+    json.Flush();
+    sink("\n");
+}
+
+std::string FormatReportDocument(const ConversionReport& report) {
+    std::string text;
+    text.reserve(EstimateEntrySize(report) + 1024);
+    WriteReportDocument(report, [&](std::string_view piece) { text += piece; });
     return text;
 }
 

@@ -27,7 +27,20 @@ bool IsPlain(std::string_view text) {
 
 }  // namespace
 
+/// The size a sink's pieces reach before they go.
+constexpr std::size_t kPieceSize = 1 << 16;
+
 JsonTextWriter::JsonTextWriter(std::string& out) : mOut(out) {}
+
+JsonTextWriter::JsonTextWriter(Sink sink) : mOut(mBuffer), mSink(std::move(sink)) {
+    mBuffer.reserve(kPieceSize + kPieceSize / 4);
+}
+
+void JsonTextWriter::Flush() {
+    if (!mSink || mOut.empty()) return;
+    mSink(mOut);
+    mOut.clear();
+}
 
 void JsonTextWriter::Key(std::string_view name) {
     NextItem();
@@ -83,6 +96,7 @@ void JsonTextWriter::Close(char bracket) {
         Indent(mLevels.size());
     }
     mOut += bracket;
+    if (mSink && mOut.size() >= kPieceSize) Flush();
 }
 
 void JsonTextWriter::BeforeValue() {

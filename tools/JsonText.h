@@ -4,6 +4,7 @@
 // thousands of rows, where a tree of them costs more than the rest of the report.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,15 @@ namespace zorconvert {
 /// given; each Key is followed by exactly one value (a scalar or a Begin...End pair).
 class JsonTextWriter {
 public:
+    /// Where text goes in pieces: each piece is valid only during the call.
+    using Sink = std::function<void(std::string_view)>;
+
     /// Writes into out, after what it holds.
     explicit JsonTextWriter(std::string& out);
+    /// Writes to sink, in pieces of about 64 KiB as containers close, and the rest on Flush.
+    explicit JsonTextWriter(Sink sink);
+    /// Hands what is left to the sink (nothing without one).
+    void Flush();
 
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -46,7 +54,9 @@ private:
     void Indent(std::size_t depth);
     void AppendQuoted(std::string_view text);
 
+    std::string mBuffer;  // with a sink
     std::string& mOut;
+    Sink mSink;
     std::vector<Level> mLevels;  // the containers open now, outermost first
     bool mAfterKey = false;
 };

@@ -117,5 +117,22 @@ TEST(JsonTextWriter, NestingIsLaidOutAsTheTreeDumpsIt) {
     }
 }
 
+TEST(JsonTextWriter, ASinkGetsTheSameTextInPieces) {
+    Json rows = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(Json{{"name", "Material " + std::to_string(i)}, {"index", i}});
+    const Json tree = Json{{"rows", rows}, {"count", 3000}};
+    std::string text;
+    int pieces = 0;
+    JsonTextWriter writer([&](std::string_view piece) {
+        text += piece;
+        ++pieces;
+    });
+    WriteTree(writer, tree);
+    writer.Flush();
+    EXPECT_EQ(text, DumpTree(tree, 2));
+    EXPECT_GT(pieces, 1);  // about 150 KB of text
+}
+
 }  // namespace
 }  // namespace zorconvert::testing
