@@ -408,9 +408,9 @@ void BM_LibrarySaveBaseline(benchmark::State& state) {
     JsonWriteBaseline(state, LibraryText(static_cast<int>(state.range(0))));
 }
 
+/// The table and the JSON report, as the tool makes them for --report and --report-json.
 std::string DumpReport(const zorconvert::ConversionReport& report) {
-    return zorconvert::FormatReportTable(report) +
-           zorconvert::DumpReportJson(zorconvert::FormatReportEntry(report));
+    return zorconvert::FormatReportTable(report) + zorconvert::FormatReportDocument(report);
 }
 
 void BM_UpgradeReport(benchmark::State& state) {
