@@ -7,8 +7,10 @@
 #   bench/run-all.sh [BUILD_DIR]          default: build
 # Environment: WORK (generated files and outputs; default /tmp/zorconvert-bench), N (objects of
 # the end-to-end runs; default 100000), REPS (benchmark repetitions; default 1), FILTER (a
-# benchmark filter; default all), LIMIT (a case runs at 100,000 only when 10,000 took at most
-# LIMIT times 1,000; default 30), TIMEOUT (seconds per end-to-end run; default 1200),
+# benchmark filter; default all), LIMIT and PROJECTED (a case runs at 100,000 when 10,000 took
+# at most LIMIT times 1,000, default 30, or when its time at 10,000 times that growth, what
+# 100,000 would take at the same growth, is at most PROJECTED seconds, default 60), TIMEOUT
+# (seconds per end-to-end run; default 1200),
 # SKIP_BENCH=1 / SKIP_TOOL=1 to leave a part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +20,7 @@ n=${N:-100000}
 reps=${REPS:-1}
 filter=${FILTER:-.}
 limit=${LIMIT:-30}
+projected_limit=${PROJECTED:-60}
 tool_timeout=${TIMEOUT:-1200}
 bench="$build/bench/scale_bench"
 tool="$build/tools/zorconvert"
@@ -49,15 +52,16 @@ if [ "${SKIP_BENCH:-0}" != 1 ]; then
             --benchmark_report_aggregates_only=true --benchmark_format=csv >"$2" 2>>"$log" || {
             echo "run-all.sh: scale_bench failed, see $log" >&2; exit 1; }
     }
-    # name -> cpu time in ms (medians when repeated), in run order.
+    # name -> time in ms (medians when repeated), in run order: the CPU time of the calling
+    # thread, or the wall time for the steps that may use several threads (scale_bench marks
+    # them UseRealTime, which adds "/real_time" to their names; the mark is dropped here).
     read_times() {
         awk -F, 'NR > 1 && $1 ~ /^"BM_/ {
             name = $1; gsub(/"/, "", name)
             if (name ~ /_(mean|stddev|cv)$/) next
             sub(/_median$/, "", name)
-            # CPU time counts the calling thread only: the scene writer, which runs on
-            # worker threads, is measured by the wall clock (the real time column).
-            unit = $5; t = (name ~ /^BM_SceneSave\//) ? $3 : $4
+            unit = $5; t = $4
+            if (sub(/\/real_time$/, "", name)) t = $3
             if (unit == "ns") t /= 1e6; else if (unit == "us") t /= 1e3; else if (unit == "s") t *= 1e3
             print name, t }' "$@"
     }
@@ -68,23 +72,27 @@ if [ "${SKIP_BENCH:-0}" != 1 ]; then
         times=$(read_times "$csv")
     else
         # 1,000 and 10,000 first; 100,000 only for the cases that grew by at most
-        # $limit times from 1,000 to 10,000 (a case that grows faster would run for hours).
-        run_bench '(/|n:)(1000|10000)$' "$csv.small"
+        # $limit times from 1,000 to 10,000 (a case that grows faster would run for hours), or
+        # that would take at most $projected_limit s at 100,000 growing as fast again (a cheap
+        # walk that left the caches between 1,000 and 10,000 is not a case of hours).
+        run_bench '(/|n:)(1000|10000)(/real_time)?$' "$csv.small"
         times=$(read_times "$csv.small")
         large=""
         for family in $(echo "$times" | awk '{ f = $1; sub(/\/(n:)?[0-9]+$/, "", f); if (!(f in s)) { s[f]; print f } }'); do
             sep=/
             [[ "$family" == */kind:* ]] && sep=/n:
-            growth=$(echo "$times" | awk -v a="$family${sep}1000" -v b="$family${sep}10000" '
-                $1 == a { ta = $2 } $1 == b { tb = $2 } END { if (ta > 0) print tb / ta; else print 0 }')
-            if awk -v g="$growth" -v l="$limit" 'BEGIN { exit !(g <= l) }'; then
+            read -r growth projected < <(echo "$times" | awk -v a="$family${sep}1000" -v b="$family${sep}10000" '
+                $1 == a { ta = $2 } $1 == b { tb = $2 }
+                END { g = (ta > 0) ? tb / ta : 0; print g, tb * g / 1000 }')
+            if awk -v g="$growth" -v l="$limit" -v p="$projected" -v pl="$projected_limit" \
+                'BEGIN { exit !(g <= l || p <= pl) }'; then
                 large="$large${large:+|}$family$sep"
             else
                 skipped="$skipped $family$sep""100000"
             fi
         done
         : >"$csv.large"
-        [ -n "$large" ] && run_bench "^($large)100000\$" "$csv.large"
+        [ -n "$large" ] && run_bench "^($large)100000(/real_time)?\$" "$csv.large"
         times=$(read_times "$csv.small" "$csv.large")
         cat "$csv.small" "$csv.large" >"$csv"
     fi
@@ -106,8 +114,8 @@ if [ "${SKIP_BENCH:-0}" != 1 ]; then
     done
 
     for case in $skipped; do
-        printf '  %-58s %10s  goal <= 12     MISSED (not run: grew by more than %s times to 10,000)\n' \
-            "$case" "-" "$limit"
+        printf '  %-58s %10s  goal <= 12     MISSED (not run: grew by more than %s times to 10,000, and would take more than %s s)\n' \
+            "$case" "-" "$limit" "$projected_limit"
         failures=$((failures + 1))
     done
 

@@ -19,7 +19,12 @@
 //   BM_UpgradeReport, BM_LightsReport / BM_ReportBaseline: the tool's report around an upgrade
 //     or a light conversion (observers before and after, the table and the JSON), without the
 //     conversion itself; the baseline reads every object's name and class once and writes a
-//     line for it.
+//     line for it. Like the reports it meets a scene made afresh for each pass: a pass over the
+//     same small scene again and again would find it in the processor's caches, a large one not.
+//
+// Times are the CPU time of the calling thread, but for the file readers and writers, which may
+// spread their work over several threads: those report wall time (UseRealTime), their baselines
+// too, so that the ratios compare like with like.
 
 #include <benchmark/benchmark.h>
 
@@ -319,8 +324,6 @@ void BM_SceneLoad(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-// The writer makes its text on worker threads: its CPU time is the calling thread's share only,
-// so its real time is the figure (run-all.sh reads that one).
 void BM_SceneSave(benchmark::State& state) {
     const auto kind = static_cast<SceneKind>(state.range(0));
     const std::string& text = SceneText(kind, static_cast<int>(state.range(1)));
@@ -405,9 +408,9 @@ void BM_LibrarySaveBaseline(benchmark::State& state) {
     JsonWriteBaseline(state, LibraryText(static_cast<int>(state.range(0))));
 }
 
+/// The table and the JSON report, as the tool makes them for --report and --report-json.
 std::string DumpReport(const zorconvert::ConversionReport& report) {
-    return zorconvert::FormatReportTable(report) +
-           zorconvert::DumpReportJson(zorconvert::FormatReportEntry(report));
+    return zorconvert::FormatReportTable(report) + zorconvert::FormatReportDocument(report);
 }
 
 void BM_UpgradeReport(benchmark::State& state) {
@@ -463,9 +466,12 @@ void BM_LightsReport(benchmark::State& state) {
 void BM_ReportBaseline(benchmark::State& state) {
     const auto kind = static_cast<SceneKind>(state.range(0));
     const int count = static_cast<int>(state.range(1));
-    SceneSession session(kind, count);
-    const KZorSdkManager& manager = *session.manager;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<SceneSession>(kind, count);
+        const KZorSdkManager& manager = *session->manager;
+        state.ResumeTiming();
+
         std::string lines;
         for (int i = 0; i < manager.GetObjectCount(); ++i) {
             const KZorObject* object = manager.GetObject(i);
@@ -475,6 +481,10 @@ void BM_ReportBaseline(benchmark::State& state) {
             lines += '\n';
         }
         benchmark::DoNotOptimize(lines);
+
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -497,14 +507,15 @@ BENCHMARK(BM_Lights)->Apply(Sizes);
 BENCHMARK(BM_LightsBaseline)->Apply(Sizes);
 BENCHMARK(BM_Translate)->Apply(Sizes);
 BENCHMARK(BM_TranslateBaseline)->Apply(Sizes);
-BENCHMARK(BM_SceneLoad)->Apply(KindsAndSizes);
-BENCHMARK(BM_SceneLoadBaseline)->Apply(KindsAndSizes);
-BENCHMARK(BM_SceneSave)->Apply(KindsAndSizes);
-BENCHMARK(BM_SceneSaveBaseline)->Apply(KindsAndSizes);
-BENCHMARK(BM_LibraryLoad)->Apply(Sizes);
-BENCHMARK(BM_LibraryLoadBaseline)->Apply(Sizes);
-BENCHMARK(BM_LibrarySave)->Apply(Sizes);
-BENCHMARK(BM_LibrarySaveBaseline)->Apply(Sizes);
+// Real time: the reader and the writer work on worker threads as well as the calling one.
+BENCHMARK(BM_SceneLoad)->Apply(KindsAndSizes)->UseRealTime();
+BENCHMARK(BM_SceneLoadBaseline)->Apply(KindsAndSizes)->UseRealTime();
+BENCHMARK(BM_SceneSave)->Apply(KindsAndSizes)->UseRealTime();
+BENCHMARK(BM_SceneSaveBaseline)->Apply(KindsAndSizes)->UseRealTime();
+BENCHMARK(BM_LibraryLoad)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_LibraryLoadBaseline)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_LibrarySave)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_LibrarySaveBaseline)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_UpgradeReport)->Apply(Sizes);
 BENCHMARK(BM_LightsReport)->Apply(Sizes);
 BENCHMARK(BM_ReportBaseline)->Apply(KindsAndSizes);

@@ -2,8 +2,10 @@
 // under a compound property that names the light's kind; all paths below are the kind's base
 // name followed by a suffix.
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "PhotometricParameters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
@@ -34,13 +36,24 @@ constexpr int kDistributionSpotlight = 1;
 constexpr int kDistributionWeb = 3;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
+// The groups of the parameters below, in the order of PhotometricParameters' slots for them.
+constexpr std::string_view kGroupNames[] = {"Parameters", "Shadows", "ExtParameters", "Spotlight",
+                                            "Web"};
+static_assert(std::size(kGroupNames) == PhotometricParameters::kGroupCount);
+
 }  // namespace
 
 PhotometricParameters::PhotometricParameters(const KZorObject* object) : mObject(object) {
     if (!object) return;
     for (const PhotometricKind& kind : kPhotometricKinds) {
-        if (!object->FindPropertyHierarchical(kind.marker, true).IsValid()) continue;
+        const KZorProperty marker = object->FindPropertyHierarchical(kind.marker, true);
+        if (!marker.IsValid()) continue;
         mIsPhotometric = true;
+        // The marker is the group "Parameters" below the base name.
+        if (std::string_view(kind.marker).substr(std::strlen(kind.baseName)) == kGroupNames[0]) {
+            mGroups[0] = marker;
+            mGroupFound[0] = true;
+        }
         mBaseName = kind.baseName;
         mBaseLength = std::strlen(kind.baseName);
         mPath = kind.baseName;
@@ -54,8 +67,32 @@ const char* PhotometricParameters::GetPath(const char* suffix) const {
     return mPath.c_str();
 }
 
+KZorProperty PhotometricParameters::FindGroup(std::string_view name) const {
+    const auto known = std::find(std::begin(kGroupNames), std::end(kGroupNames), name);
+    const auto index = static_cast<std::size_t>(known - std::begin(kGroupNames));
+    if (index < kGroupCount && mGroupFound[index]) return mGroups[index];
+    mPath.resize(mBaseLength);
+    mPath += name;
+    const KZorProperty group = mObject->FindPropertyHierarchical(mPath.c_str(), true);
+    if (index < kGroupCount) {
+        mGroups[index] = group;
+        mGroupFound[index] = true;
+    }
+    return group;
+}
+
 KZorProperty PhotometricParameters::Find(const char* suffix) const {
     if (!mObject) return KZorProperty();
+    if (const char* separator = std::strchr(suffix, '|')) {
+        const KZorProperty group =
+            FindGroup(std::string_view(suffix, static_cast<std::size_t>(separator - suffix)));
+        // A child found is the property the whole path names. None found, the path may still
+        // name one through a name that holds the separator, so the path is looked up then.
+        if (group.IsValid()) {
+            const KZorProperty parameter = group.FindChild(separator + 1, true);
+            if (parameter.IsValid()) return parameter;
+        }
+    }
     return mObject->FindPropertyHierarchical(GetPath(suffix), true);
 }
 

@@ -48,14 +48,13 @@ const DoubleConverter kCopyDouble;
 const PropertyConverter_DivideBy100 kPercentToFraction;
 const Color4ToColor3Converter kDropAlpha;
 
-/// Moves one value from the source path onto the destination property with one converter.
-using ParameterTransferFunction = void (*)(const KZorObject& source, const char* sourcePath,
-                                           KZorProperty destination);
+/// Moves one value from the source parameter, when there is one, onto the destination
+/// property with one converter.
+using ParameterTransferFunction = void (*)(const KZorProperty& source, KZorProperty destination);
 
 template <const auto& Converter>
-void TransferWith(const KZorObject& source, const char* sourcePath, KZorProperty destination) {
-    const KZorProperty sourceProperty = source.FindPropertyHierarchical(sourcePath, true);
-    if (sourceProperty.IsValid()) TransferPropertyValue(Converter, sourceProperty, destination);
+void TransferWith(const KZorProperty& source, KZorProperty destination) {
+    if (source.IsValid()) TransferPropertyValue(Converter, source, destination);
 }
 
 /// An Orrin parameter (its path below the light's parameter base name) carried onto a light
@@ -145,13 +144,26 @@ void SetComputedValue(const LightProperties& destination, ComputedValue value, c
     SetValue(destination, kComputedSlots + value, kComputedDestinations[value], content);
 }
 
+/// The fixed texts as the KStrings written, made once rather than for every light.
+const KString& FixedText(std::size_t index) {
+    static const std::vector<KString> texts = [] {
+        std::vector<KString> all;
+        for (const FixedValue& fixed : kFixedValues) {
+            const auto* text = std::get_if<const char*>(&fixed.value);
+            all.emplace_back(text ? *text : "");
+        }
+        return all;
+    }();
+    return texts[index];
+}
+
 void SetFixedValue(const LightProperties& destination, std::size_t index) {
     const FixedValue& fixed = kFixedValues[index];
     std::visit(
         [&](const auto& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, const char*>) {
-                SetValue(destination, kFixedSlots + index, fixed.destination, KString(value));
+                SetValue(destination, kFixedSlots + index, fixed.destination, FixedText(index));
             } else {
                 SetValue(destination, kFixedSlots + index, fixed.destination, value);
             }
@@ -193,8 +205,7 @@ void TransferPhotometricValues(const PhotometricParameters& source, const LightP
     if (source.GetObject()) {
         for (std::size_t slot = 0; slot < std::size(kParameterTransfers); ++slot) {
             const ParameterTransfer& row = kParameterTransfers[slot];
-            row.transfer(*source.GetObject(), source.GetPath(row.sourcePath),
-                         light.Find(slot, row.destination));
+            row.transfer(source.Find(row.sourcePath), light.Find(slot, row.destination));
         }
     }
     for (std::size_t index = 0; index < std::size(kFixedValues); ++index)

@@ -2,8 +2,10 @@
 
 // The Orrin parameters of one photometric light, read once per light. Internal to the library.
 
+#include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zorsdk/KString.h"
@@ -17,11 +19,18 @@ class KZorObject;
 namespace vlrnasset_converters {
 
 /// The parameters of the object's photometric kind. The kind is found once, when it is made;
-/// every parameter is then its base name followed by a suffix, built in one buffer that keeps
-/// its storage from one parameter to the next. Without a marker the base name is empty and the
-/// suffixes are looked up as they are, with the stated defaults when they are missing.
+/// every parameter is then its base name followed by a suffix, a group and a name ("Shadows|
+/// atmosOpacity"). Each group is looked up once, at its first parameter (the marker is the
+/// group "Parameters"), and its parameters are found among its children. Without a marker the
+/// base name is empty and the suffixes are looked up as they are, with the stated defaults when
+/// they are missing.
 class PhotometricParameters {
 public:
+    /// The groups the parameters are read from, each looked up at its first use ("Parameters",
+    /// "Shadows", "ExtParameters", "Spotlight", "Web"); another suffix's group is looked up
+    /// each time.
+    static constexpr std::size_t kGroupCount = 5;
+
     explicit PhotometricParameters(const zorsdk_cm_infra::KZorObject* object);
 
     /// The object read; may be null, which reads nothing.
@@ -49,12 +58,16 @@ public:
 private:
     /// The parameter's value as a double, or fallback when the parameter is missing.
     double ReadDouble(const char* suffix, double fallback) const;
+    /// The group of that name below the base name; invalid when the object has none.
+    zorsdk_cm_infra::KZorProperty FindGroup(std::string_view name) const;
 
     const zorsdk_cm_infra::KZorObject* mObject;
     bool mIsPhotometric = false;
     const char* mBaseName = "";
     std::size_t mBaseLength = 0;
     mutable std::string mPath;
+    mutable std::array<zorsdk_cm_infra::KZorProperty, kGroupCount> mGroups{};
+    mutable std::array<bool, kGroupCount> mGroupFound{};
     mutable int mDistribution = 0;
     mutable bool mDistributionRead = false;
 };

@@ -1,6 +1,7 @@
 // CopyConnections and BindMaterialToNode: the new object takes the legacy
 // object's place in the scene graph.
 
+#include <cstddef>
 #include <vector>
 
 #include "material_upgrade/MaterialUpgrade.h"
@@ -23,6 +24,7 @@ constexpr int kFirstMaterialIndex = 0;
 std::vector<KZorObject*> SnapshotSrcObjects(const KZorProperty& root) {
     std::vector<KZorObject*> objects;
     const int count = root.GetSrcObjectCount();
+    objects.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (KZorObject* object = root.GetSrcObject(i)) objects.push_back(object);
     }
@@ -32,6 +34,7 @@ std::vector<KZorObject*> SnapshotSrcObjects(const KZorProperty& root) {
 std::vector<KZorObject*> SnapshotDstObjects(const KZorProperty& root) {
     std::vector<KZorObject*> objects;
     const int count = root.GetDstObjectCount();
+    objects.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         if (KZorObject* object = root.GetDstObject(i)) objects.push_back(object);
     }
@@ -41,6 +44,7 @@ std::vector<KZorObject*> SnapshotDstObjects(const KZorProperty& root) {
 std::vector<KZorProperty> SnapshotSrcProperties(const KZorObject& object) {
     std::vector<KZorProperty> properties;
     const int count = object.GetSrcPropertyCount();
+    properties.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const KZorProperty property = object.GetSrcProperty(i);
         if (property.IsValid()) properties.push_back(property);
@@ -51,6 +55,7 @@ std::vector<KZorProperty> SnapshotSrcProperties(const KZorObject& object) {
 std::vector<KZorProperty> SnapshotDstProperties(const KZorObject& object) {
     std::vector<KZorProperty> properties;
     const int count = object.GetDstPropertyCount();
+    properties.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const KZorProperty property = object.GetDstProperty(i);
         if (property.IsValid()) properties.push_back(property);
@@ -111,6 +116,7 @@ void BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject, KZorObjec
     // legacy one is kept as well.
     std::vector<KZorSurfaceMaterial*> materials;
     const int materialCount = node->GetMaterialCount();
+    materials.reserve(static_cast<std::size_t>(materialCount));
     for (int i = 0; i < materialCount; ++i) {
         KZorSurfaceMaterial* material = node->GetMaterial(i);
         materials.push_back(static_cast<KZorObject*>(material) == legacyObject ? newMaterial
@@ -133,21 +139,16 @@ void BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject, KZorObjec
         layer->SetMaterials(element);
     }
 
-    node->RemoveAllMaterials();
-
     element->SetMappingMode(kMaterialMappingMode);
     element->SetReferenceMode(kMaterialReferenceMode);
     KZorLayerElementArray& indices = element->GetIndexArray();
     indices.SetCount(1);
     indices.SetAt(0, &kFirstMaterialIndex, eZorInt);
 
-    if (materials.empty()) {
-        if (newMaterial) node->AddMaterial(newMaterial);
-        return;
-    }
-    for (KZorSurfaceMaterial* material : materials) {
-        if (material) node->AddMaterial(material);
-    }
+    // The node's sources are re-made in order, since other sources may sit between its
+    // materials.
+    if (materials.empty()) materials.push_back(newMaterial);
+    node->SetMaterials(materials);
 }
 
 }  // namespace vlrnasset_converters::material_upgrade

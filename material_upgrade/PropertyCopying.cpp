@@ -121,22 +121,23 @@ PropertyPlan::Step StepFor(const KString& legacyName, const Targets& targets,
     PropertyPlan::Step step;
     step.legacyName = legacyName.Buffer();
     step.kind = targets.kind;
-    step.target = plan.PositionOf(targets.target);
-    step.scaleX = plan.PositionOf(targets.scaleX);
-    step.planned = (step.target >= 0 || !targets.target.IsValid()) &&
-                   (step.scaleX >= 0 || !targets.scaleX.IsValid());
+    step.target = plan.PlaceOf(targets.target);
+    step.scaleX = plan.PlaceOf(targets.scaleX);
+    step.planned = (!step.target.empty() || !targets.target.IsValid()) &&
+                   (!step.scaleX.empty() || !targets.scaleX.IsValid());
     return step;
 }
 
 // With a plan that has learnt, its step when it has one for this property; otherwise by name,
 // and a plan that is learning records what was found.
-Targets TargetsFor(const KZorObject& newObject, const KString& legacyName, std::size_t position,
+Targets TargetsFor(const KZorObject& newObject, const KZorProperty& legacy, std::size_t position,
                    const KString& prefix, bool metallicPaint, PropertyPlan* plan) {
     if (plan && !plan->IsLearning()) {
-        if (const PropertyPlan::Step* step = plan->Follow(position, legacyName.Buffer()))
+        if (const PropertyPlan::Step* step = plan->Follow(position, legacy))
             return Targets{step->kind, plan->At(step->target), plan->At(step->scaleX)};
-        return FindTargets(newObject, legacyName, prefix, metallicPaint);
+        return FindTargets(newObject, legacy.GetHierarchicalName(), prefix, metallicPaint);
     }
+    const KString legacyName = legacy.GetHierarchicalName();
     Targets targets = FindTargets(newObject, legacyName, prefix, metallicPaint);
     if (plan) plan->Learn(StepFor(legacyName, targets, *plan));
     return targets;
@@ -193,6 +194,15 @@ void CopyDiffuse(const KZorObject& newObject, const KZorObject& legacyObject) {
     TransferSrcObjects(diffuse, genericDiffuse);
 }
 
+// True when CopyValue's copy of the legacy value is KZorProperty::CopyValue's own: the legacy
+// value is of the target's type code, or neither a float (copied through a double) nor a text
+// for a text list.
+bool IsPlainCopy(const KZorDataType& legacyType, EZorType targetType) {
+    return legacyType.GetType() == targetType ||
+           (legacyType != DTFloat &&
+            !(legacyType.GetType() == eZorString && targetType == eZorStringList));
+}
+
 // Carries one legacy property's value and connections onto its targets.
 void CopySetting(const KZorProperty& legacy, Targets& targets) {
     KZorProperty& target = targets.target;
@@ -208,23 +218,22 @@ void CopySetting(const KZorProperty& legacy, Targets& targets) {
             break;
         }
         case PropertyPlan::Kind::kMetallicPaint:
-            if (target.IsValid() && !target.CompareValue(legacy)) target.CopyValue(legacy);
+            if (target.IsValid()) target.CopyValueWhenDifferent(legacy);
             break;
         case PropertyPlan::Kind::kValue:
             // References carry no value, and URIs follow their own rule below.
-            if (target.IsValid() && targetDataType != DTReference && targetType != eZorURI &&
-                !target.CompareValue(legacy)) {
+            if (!target.IsValid() || targetDataType == DTReference || targetType == eZorURI) break;
+            if (IsPlainCopy(legacy.GetPropertyDataType(), targetType))
+                target.CopyValueWhenDifferent(legacy);
+            else if (!target.CompareValue(legacy))
                 CopyValue(legacy, target, targetType);
-            }
             break;
     }
 
     if (targetType == eZorURI) {
         KString path;
         legacy.Get(&path, eZorString);
-        if (path.Find(kLegacyLibraryPathMarker) < 0 && !target.CompareValue(legacy)) {
-            target.CopyValue(legacy);
-        }
+        if (path.Find(kLegacyLibraryPathMarker) < 0) target.CopyValueWhenDifferent(legacy);
     }
 
     if (target.IsValid()) TransferConnections(legacy, target);
@@ -233,38 +242,41 @@ void CopySetting(const KZorProperty& legacy, Targets& targets) {
 }  // namespace
 
 void PropertyPlan::Begin(const KZorObject& newObject) {
-    mProperties.clear();
-    mPositions.clear();
-    int position = 0;
-    for (KZorProperty p = newObject.GetFirstProperty(); p.IsValid();
-         p = newObject.GetNextProperty(p), ++position) {
-        // Once learnt, only the positions the steps use are needed.
-        if (!IsLearning() && position > mLastPosition) break;
-        mProperties.push_back(p);
-        if (IsLearning()) mPositions.emplace(p, position);
-    }
+    mRoot = newObject.GetRootProperty();
 }
 
-const PropertyPlan::Step* PropertyPlan::Follow(std::size_t position, const char* legacyName) const {
+const PropertyPlan::Step* PropertyPlan::Follow(std::size_t position,
+                                               const KZorProperty& legacy) const {
     if (position >= mSteps.size()) return nullptr;
     const Step& step = mSteps[position];
-    return step.planned && step.legacyName == legacyName ? &step : nullptr;
+    return step.planned && legacy.HasHierarchicalName(step.legacyName.c_str()) ? &step : nullptr;
 }
 
 void PropertyPlan::Learn(const Step& step) {
     mSteps.push_back(step);
-    if (step.planned) mLastPosition = std::max({mLastPosition, step.target, step.scaleX});
 }
 
-KZorProperty PropertyPlan::At(int position) const {
-    if (position < 0 || static_cast<std::size_t>(position) >= mProperties.size())
-        return KZorProperty();
-    return mProperties[static_cast<std::size_t>(position)];
+KZorProperty PropertyPlan::At(const Place& place) const {
+    if (place.empty()) return KZorProperty();
+    KZorProperty property = mRoot;
+    for (const int index : place) property = property.GetChild(index);
+    return property;
 }
 
-int PropertyPlan::PositionOf(const KZorProperty& property) const {
-    const auto found = mPositions.find(property);
-    return found == mPositions.end() ? -1 : found->second;
+PropertyPlan::Place PropertyPlan::PlaceOf(const KZorProperty& property) const {
+    Place place;
+    KZorProperty at = property;
+    // Learnt once per plan: the index among its siblings is found by walking them.
+    for (KZorProperty parent = at.GetParent(); at.IsValid() && parent.IsValid();
+         at = parent, parent = parent.GetParent()) {
+        int index = 0;
+        while (index < parent.GetChildCount() && parent.GetChild(index) != at) ++index;
+        if (index == parent.GetChildCount()) return Place();
+        place.push_back(index);
+    }
+    if (place.empty() || at != mRoot) return Place();
+    std::reverse(place.begin(), place.end());
+    return place;
 }
 
 void CopyProperties(KZorObject* newObject, KZorObject* legacyObject, const KString& prefix,
@@ -286,8 +298,7 @@ void CopyProperties(KZorObject* newObject, KZorObject* legacyObject, const KStri
     std::size_t position = 0;
     for (KZorProperty legacy = legacyObject->GetFirstProperty(); legacy.IsValid(); ++position) {
         const KZorProperty next = legacyObject->GetNextProperty(legacy);
-        const KString legacyName = legacy.GetHierarchicalName();
-        Targets targets = TargetsFor(*newObject, legacyName, position, prefix, metallicPaint, plan);
+        Targets targets = TargetsFor(*newObject, legacy, position, prefix, metallicPaint, plan);
         CopySetting(legacy, targets);
         legacy = next;
     }

@@ -145,8 +145,7 @@ void WriteSceneOutputs(const CommandOptions& options, const LoadedScene& loaded,
             });
         if (!options.reportJson.empty())
             outputs.Add(options.reportJson,
-                        DumpReportJson(MakeReportDocument(report.command, options.dryRun,
-                                                          {FormatReportEntry(report)})));
+                        [&](const OutputSet::Sink& sink) { WriteReportDocument(report, sink); });
     });
     if (options.report) showTable();
 }

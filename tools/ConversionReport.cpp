@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "JsonText.h"
 #include "ToolText.h"
 
 #ifndef ZORCONVERT_VERSION
@@ -126,11 +127,6 @@ const char* ToneMapperResultCode(ToneMapperOutcome::Result result) {
         case ToneMapperOutcome::Result::Missing: return "missing";
     }
     return "";
-}
-
-/// A text, or JSON null for an empty one.
-Json TextOrNull(std::string_view text) {
-    return text.empty() ? Json(nullptr) : Json(text);
 }
 
 /// What became of a legacy object, in words, into text (which it replaces).
@@ -328,91 +324,186 @@ void WriteLedgerSection(std::ostream& out, const LedgerBalance& ledger) {
     out << "\n";
 }
 
-// The JSON entry, section by section --------------------------------------------------------
+// The JSON entry, section by section, written as text (see JsonTextWriter) ------------------
 
-Json LegacyObjectJson(const LegacyObjectOutcome& outcome) {
-    Json object = Json::object();
-    object["document"] = outcome.document;
-    object["class"] = outcome.className;
-    object["name"] = outcome.name;
-    object["lookupName"] = outcome.lookupName;
+void WriteLegacyObjectJson(JsonTextWriter& json, const LegacyObjectOutcome& outcome) {
+    json.BeginObject();
+    json.Key("document");
+    json.String(outcome.document);
+    json.Key("class");
+    json.String(outcome.className);
+    json.Key("name");
+    json.String(outcome.name);
+    json.Key("lookupName");
+    json.String(outcome.lookupName);
+    json.Key("result");
     if (outcome.result == LegacyObjectOutcome::Result::Replaced) {
-        object["result"] = "replaced";
-        object["definition"] = outcome.definition;
-        object["newClass"] = outcome.newClass;
+        json.String("replaced");
+        json.Key("definition");
+        json.String(outcome.definition);
+        json.Key("newClass");
+        json.String(outcome.newClass);
     } else {
-        object["result"] = "left";
-        object["reason"] = ReasonCode(outcome.result);
-        object["definition"] = TextOrNull(outcome.definition);
+        json.String("left");
+        json.Key("reason");
+        json.String(ReasonCode(outcome.result));
+        json.Key("definition");
+        json.StringOrNull(outcome.definition);
     }
-    return object;
+    json.EndObject();
 }
 
-Json UpgradeJson(const UpgradeReport& upgrade) {
-    Json json = Json::object();
-    json["libraryDocument"] = TextOrNull(upgrade.libraryDocument);
-    json["libraryFile"] = upgrade.libraryFile;
-    json["baseLibrary"] = upgrade.baseLibrary;
-    json["replacePhongLambert"] = upgrade.replacePhongLambert;
-    json["processed"] = upgrade.processed;
-    Json objects = Json::array();
-    for (const LegacyObjectOutcome& outcome : upgrade.objects)
-        objects.push_back(LegacyObjectJson(outcome));
-    json["objects"] = std::move(objects);
-    json["replaced"] = upgrade.CountReplaced();
-    json["left"] = upgrade.CountLeft();
-    return json;
+void WriteUpgradeJson(JsonTextWriter& json, const UpgradeReport& upgrade) {
+    json.BeginObject();
+    json.Key("libraryDocument");
+    json.StringOrNull(upgrade.libraryDocument);
+    json.Key("libraryFile");
+    json.String(upgrade.libraryFile);
+    json.Key("baseLibrary");
+    json.Bool(upgrade.baseLibrary);
+    json.Key("replacePhongLambert");
+    json.Bool(upgrade.replacePhongLambert);
+    json.Key("processed");
+    json.Bool(upgrade.processed);
+    json.Key("objects");
+    json.BeginArray();
+    for (const LegacyObjectOutcome& outcome : upgrade.objects) WriteLegacyObjectJson(json, outcome);
+    json.EndArray();
+    json.Key("replaced");
+    json.Integer(upgrade.CountReplaced());
+    json.Key("left");
+    json.Integer(upgrade.CountLeft());
+    json.EndObject();
 }
 
-Json LightJson(const LightOutcome& light) {
-    Json entry = Json::object();
-    entry["name"] = light.name;
-    entry["node"] = light.node;
-    entry["kind"] = LightKindCode(light.kind);
-    if (light.kind == LightOutcome::Kind::PhotometricLight)
-        entry["photometricKind"] = light.photometricKind;
-    entry["result"] = LightResultCode(light.result);
-    entry["definition"] = light.definition;
-    if (!light.customEnvironment.empty()) entry["customEnvironment"] = light.customEnvironment;
-    return entry;
+void WriteLightJson(JsonTextWriter& json, const LightOutcome& light) {
+    json.BeginObject();
+    json.Key("name");
+    json.String(light.name);
+    json.Key("node");
+    json.String(light.node);
+    json.Key("kind");
+    json.String(LightKindCode(light.kind));
+    if (light.kind == LightOutcome::Kind::PhotometricLight) {
+        json.Key("photometricKind");
+        json.String(light.photometricKind);
+    }
+    json.Key("result");
+    json.String(LightResultCode(light.result));
+    json.Key("definition");
+    json.String(light.definition);
+    if (!light.customEnvironment.empty()) {
+        json.Key("customEnvironment");
+        json.String(light.customEnvironment);
+    }
+    json.EndObject();
 }
 
-Json ToneMapperJson(const ToneMapperOutcome& toneMapper) {
-    Json json = Json::object();
-    json["result"] = ToneMapperResultCode(toneMapper.result);
-    json["exposureControl"] = TextOrNull(toneMapper.exposureControl);
-    json["exposureMode"] =
-        toneMapper.exposureMode < 0 ? Json(nullptr) : Json(toneMapper.exposureMode);
-    json["name"] = TextOrNull(toneMapper.name);
-    json["exposureValue"] =
-        toneMapper.exposureValue ? Json(*toneMapper.exposureValue) : Json(nullptr);
-    return json;
+void WriteToneMapperJson(JsonTextWriter& json, const ToneMapperOutcome& toneMapper) {
+    json.BeginObject();
+    json.Key("result");
+    json.String(ToneMapperResultCode(toneMapper.result));
+    json.Key("exposureControl");
+    json.StringOrNull(toneMapper.exposureControl);
+    json.Key("exposureMode");
+    if (toneMapper.exposureMode < 0)
+        json.Null();
+    else
+        json.Integer(toneMapper.exposureMode);
+    json.Key("name");
+    json.StringOrNull(toneMapper.name);
+    json.Key("exposureValue");
+    if (toneMapper.exposureValue)
+        json.Double(*toneMapper.exposureValue);
+    else
+        json.Null();
+    json.EndObject();
 }
 
-Json LightsJson(const LightReport& lights) {
-    Json json = Json::object();
-    Json list = Json::array();
-    for (const LightOutcome& light : lights.lights) list.push_back(LightJson(light));
-    json["lights"] = std::move(list);
-    json["photometricLightsConverted"] =
-        lights.CountConverted(LightOutcome::Kind::PhotometricLight);
-    json["portalsConverted"] = lights.CountConverted(LightOutcome::Kind::DaylightPortal);
-    Json systems = Json::array();
-    for (const DaylightSystemOutcome& system : lights.daylightSystems)
-        systems.push_back(Json{{"name", system.name}, {"removed", system.removed}});
-    json["daylightSystems"] = std::move(systems);
-    json["daylightSystemsRemoved"] = CountDaylightSystemsRemoved(lights);
-    json["environmentsMade"] = lights.environmentsMade;
-    json["toneMapper"] = ToneMapperJson(lights.toneMapper);
-    return json;
+void WriteDaylightSystemsJson(JsonTextWriter& json, const LightReport& lights) {
+    json.BeginArray();
+    for (const DaylightSystemOutcome& system : lights.daylightSystems) {
+        json.BeginObject();
+        json.Key("name");
+        json.String(system.name);
+        json.Key("removed");
+        json.Bool(system.removed);
+        json.EndObject();
+    }
+    json.EndArray();
 }
 
-Json LedgerJson(const LedgerBalance& ledger) {
-    Json json = Json::object();
-    json["balanced"] = ledger.IsBalanced();
-    for (const LedgerField& field : kLedgerFields)
-        json[field.key] = ledger.outstanding.*field.field;
-    return json;
+void WriteLightsJson(JsonTextWriter& json, const LightReport& lights) {
+    json.BeginObject();
+    json.Key("lights");
+    json.BeginArray();
+    for (const LightOutcome& light : lights.lights) WriteLightJson(json, light);
+    json.EndArray();
+    json.Key("photometricLightsConverted");
+    json.Integer(lights.CountConverted(LightOutcome::Kind::PhotometricLight));
+    json.Key("portalsConverted");
+    json.Integer(lights.CountConverted(LightOutcome::Kind::DaylightPortal));
+    json.Key("daylightSystems");
+    WriteDaylightSystemsJson(json, lights);
+    json.Key("daylightSystemsRemoved");
+    json.Integer(CountDaylightSystemsRemoved(lights));
+    json.Key("environmentsMade");
+    json.BeginArray();
+    for (const std::string& environment : lights.environmentsMade) json.String(environment);
+    json.EndArray();
+    json.Key("toneMapper");
+    WriteToneMapperJson(json, lights.toneMapper);
+    json.EndObject();
+}
+
+void WriteLedgerJson(JsonTextWriter& json, const LedgerBalance& ledger) {
+    json.BeginObject();
+    json.Key("balanced");
+    json.Bool(ledger.IsBalanced());
+    for (const LedgerField& field : kLedgerFields) {
+        json.Key(field.key);
+        json.Integer(ledger.outstanding.*field.field);
+    }
+    json.EndObject();
+}
+
+void WriteReportEntryJson(JsonTextWriter& json, const ConversionReport& report) {
+    json.BeginObject();
+    json.Key("input");
+    json.String(report.input);
+    json.Key("output");
+    if (report.dryRun)
+        json.Null();
+    else
+        json.String(report.output);
+    json.Key("status");
+    json.String("done");
+    json.Key("exitCode");
+    json.Integer(0);
+    json.Key("error");
+    json.Null();
+    if (report.upgrade) {
+        json.Key("upgrade");
+        WriteUpgradeJson(json, *report.upgrade);
+    }
+    if (report.lights) {
+        json.Key("lights");
+        WriteLightsJson(json, *report.lights);
+    }
+    if (report.ledger) {
+        json.Key("assetLedger");
+        WriteLedgerJson(json, *report.ledger);
+    }
+    json.EndObject();
+}
+
+/// About the length of an entry's text, so that it is reserved once: a row takes about 300
+/// bytes, most of it the layout.
+std::size_t EstimateEntrySize(const ConversionReport& report) {
+    std::size_t size = 2048;
+    if (report.upgrade) size += report.upgrade->objects.size() * 320;
+    if (report.lights) size += report.lights->lights.size() * 320;
+    return size;
 }
 
 }  // namespace
@@ -438,16 +529,12 @@ std::string FormatReportTable(const ConversionReport& report) {
 }
 
 Json FormatReportEntry(const ConversionReport& report) {
-    Json json = Json::object();
-    json["input"] = report.input;
-    json["output"] = report.dryRun ? Json(nullptr) : Json(report.output);
-    json["status"] = "done";
-    json["exitCode"] = 0;
-    json["error"] = nullptr;
-    if (report.upgrade) json["upgrade"] = UpgradeJson(*report.upgrade);
-    if (report.lights) json["lights"] = LightsJson(*report.lights);
-    if (report.ledger) json["assetLedger"] = LedgerJson(*report.ledger);
-    return json;
+    // Parsed from its own text, so that the tree and the text are one format.
+    std::string text;
+    text.reserve(EstimateEntrySize(report));
+    JsonTextWriter json(text);
+    WriteReportEntryJson(json, report);
+    return Json::parse(text);
 }
 
 Json FormatFailedEntry(const std::string& input, const std::string& output, int exitCode,
@@ -519,6 +606,68 @@ Json MakeReportDocument(const std::string& command, bool dryRun, const std::vect
 std::string DumpReportJson(const Json& json) {
     // Names from a scene need not be UTF-8; a report must be written all the same.
     return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+namespace {
+
+/// The summary of a document of one entry: kSummaryCounts added up over it.
+void WriteSingleSummaryJson(JsonTextWriter& json, const ConversionReport& report) {
+    const UpgradeReport* upgrade = report.upgrade ? &*report.upgrade : nullptr;
+    const LightReport* lights = report.lights ? &*report.lights : nullptr;
+    const std::pair<const char*, long long> counts[] = {
+        {"inputs", 1},
+        {"done", 1},
+        {"failed", 0},
+        {"replaced", upgrade ? upgrade->CountReplaced() : 0},
+        {"left", upgrade ? upgrade->CountLeft() : 0},
+        {"photometricLightsConverted",
+         lights ? lights->CountConverted(LightOutcome::Kind::PhotometricLight) : 0},
+        {"portalsConverted",
+         lights ? lights->CountConverted(LightOutcome::Kind::DaylightPortal) : 0},
+        {"daylightSystemsRemoved", lights ? CountDaylightSystemsRemoved(*lights) : 0},
+        {"translated", 0},
+        {"untranslated", 0},
+    };
+    json.BeginObject();
+    for (const auto& [key, count] : counts) {
+        json.Key(key);
+        json.Integer(count);
+    }
+    json.EndObject();
+}
+
+}  // namespace
+
+void WriteReportDocument(const ConversionReport& report,
+                         const std::function<void(std::string_view)>& sink) {
+    JsonTextWriter json(sink);
+    json.BeginObject();
+    json.Key("reportVersion");
+    json.Integer(kReportVersion);
+    json.Key("tool");
+    json.String("zorconvert");
+    json.Key("toolVersion");
+    json.String(ZORCONVERT_VERSION);
+    json.Key("command");
+    json.String(report.command);
+    json.Key("dryRun");
+    json.Bool(report.dryRun);
+    json.Key("inputs");
+    json.BeginArray();
+    WriteReportEntryJson(json, report);
+    json.EndArray();
+    json.Key("summary");
+    WriteSingleSummaryJson(json, report);
+    json.EndObject();
+    json.Flush();
+    sink("\n");
+}
+
+std::string FormatReportDocument(const ConversionReport& report) {
+    std::string text;
+    text.reserve(EstimateEntrySize(report) + 1024);
+    WriteReportDocument(report, [&](std::string_view piece) { text += piece; });
+    return text;
 }
 
 namespace {

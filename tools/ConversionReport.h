@@ -5,6 +5,7 @@
 // the daylight systems removed, the environment and tone mapper made or reused, and what the
 // asset library handed out and did not get back.
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -161,5 +162,12 @@ nlohmann::ordered_json MakeReportDocument(const std::string& command, bool dryRu
                                           const std::vector<nlohmann::ordered_json>& entries);
 /// The report as JSON text, two spaces per level, with a line end.
 std::string DumpReportJson(const nlohmann::ordered_json& json);
+/// The whole JSON report of one input, as DumpReportJson(MakeReportDocument(report.command,
+/// report.dryRun, {FormatReportEntry(report)})) gives it, byte for byte, but written as it is
+/// made: no tree of the rows.
+std::string FormatReportDocument(const ConversionReport& report);
+/// The same handed to sink in pieces of about 64 KiB, so that the whole text is never held.
+void WriteReportDocument(const ConversionReport& report,
+                         const std::function<void(std::string_view)>& sink);
 
 }  // namespace zorconvert

@@ -40,66 +40,97 @@ std::string GetSchemaName(const assets::IAssetInstance& material) {
     return name.str();
 }
 
+/// A saved instance as the run found it, with its name and its schema's name (neither changes
+/// while the run translates).
+struct SavedMaterial {
+    assets::IAssetInstance* instance = nullptr;
+    std::string name;
+    std::string schemaName;
+};
+
+/// The saved instances before the run, each read once.
+std::vector<SavedMaterial> CollectSavedMaterials(const assets::AssetLibrary& library) {
+    const int count = library.GetSavedInstanceCount();
+    std::vector<SavedMaterial> materials;
+    materials.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        assets::IAssetInstance* material = library.GetSavedInstance(i);
+        if (material)
+            materials.push_back({material, GetObjectName(*material), GetSchemaName(*material)});
+    }
+    return materials;
+}
+
+/// The names of the saved instances before the run, and of the Generic ones among them (the
+/// translations an earlier run added are such).
+struct KnownNames {
+    std::unordered_set<std::string> all;
+    std::unordered_set<std::string> generic;
+
+    explicit KnownNames(const std::vector<SavedMaterial>& materials) {
+        for (const SavedMaterial& material : materials) {
+            all.insert(material.name);
+            if (material.schemaName == kGenericSchema) generic.insert(material.name);
+        }
+    }
+
+    /// True for the name of another saved material with the translation suffix added.
+    bool IsTranslation(const std::string& name) const {
+        const std::string suffix = kTranslationSuffix;
+        return name.size() > suffix.size() &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+               all.count(name.substr(0, name.size() - suffix.size())) != 0;
+    }
+};
+
+/// The outcome for one material, its translation added to the library when there is one.
+TranslationOutcome Translate(const SavedMaterial& material, const KnownNames& known,
+                             const vlrnasset_converters::GenericMaterialTranslator& translator,
+                             assets::AssetLibrary& library, bool includeGeneric) {
+    TranslationOutcome outcome;
+    outcome.name = material.name;
+    // Translations are looked up by the material's schema, which need not share the name
+    // of the definition the material was made from.
+    outcome.schemaName = material.schemaName;
+    const std::string translatedName = outcome.name + kTranslationSuffix;
+    const vlrnasset_converters::TranslationFunction translate =
+        vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(translator,
+                                                                        outcome.schemaName.c_str());
+    if (!translate) {
+        outcome.result = TranslationOutcome::Result::NoTranslation;
+    } else if (!includeGeneric && outcome.schemaName == kGenericSchema) {
+        outcome.result = TranslationOutcome::Result::AlreadyGeneric;
+    } else if (outcome.schemaName == kGenericSchema && known.IsTranslation(outcome.name)) {
+        outcome.result = TranslationOutcome::Result::Translation;
+    } else if (known.generic.count(translatedName) != 0) {
+        outcome.result = TranslationOutcome::Result::AlreadyTranslated;
+        outcome.translatedName = translatedName;
+    } else if (assets::IAssetInstance* generic = translate(*material.instance, library)) {
+        outcome.result = TranslationOutcome::Result::Translated;
+        outcome.translatedName = translatedName;
+        if (auto* object = dynamic_cast<zorsdk_cm_infra::KZorObject*>(generic))
+            object->SetName(outcome.translatedName.c_str());
+        library.AddSavedInstance(generic);  // the library takes a reference of its own
+        generic->Release();
+    } else {
+        outcome.result = TranslationOutcome::Result::Failed;
+    }
+    return outcome;
+}
+
 }  // namespace
 
 std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdkManager& manager,
                                                         assets::AssetLibrary& library,
                                                         bool includeGeneric) {
     const vlrnasset_converters::GenericMaterialTranslator translator(manager, library);
-    const int count = library.GetSavedInstanceCount();
-
-    // The names of the saved instances before this run, and of the Generic ones among them
-    // (the translations an earlier run added are such).
-    std::unordered_set<std::string> names;
-    std::unordered_set<std::string> genericNames;
-    for (int i = 0; i < count; ++i) {
-        const assets::IAssetInstance* material = library.GetSavedInstance(i);
-        if (!material) continue;
-        names.insert(GetObjectName(*material));
-        if (GetSchemaName(*material) == kGenericSchema)
-            genericNames.insert(GetObjectName(*material));
-    }
-    const std::string suffix = kTranslationSuffix;
-    const auto isTranslation = [&](const std::string& name) {
-        return name.size() > suffix.size() &&
-               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-               names.count(name.substr(0, name.size() - suffix.size())) != 0;
-    };
-
+    // Only the instances saved before the run are translated: the translations come after them.
+    const std::vector<SavedMaterial> materials = CollectSavedMaterials(library);
+    const KnownNames known(materials);
     std::vector<TranslationOutcome> outcomes;
-    for (int i = 0; i < count; ++i) {
-        assets::IAssetInstance* material = library.GetSavedInstance(i);
-        if (!material) continue;
-        TranslationOutcome outcome;
-        outcome.name = GetObjectName(*material);
-        // Translations are looked up by the material's schema, which need not share the name
-        // of the definition the material was made from.
-        outcome.schemaName = GetSchemaName(*material);
-        const std::string translatedName = outcome.name + kTranslationSuffix;
-        const vlrnasset_converters::TranslationFunction translate =
-            vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(
-                translator, outcome.schemaName.c_str());
-        if (!translate) {
-            outcome.result = TranslationOutcome::Result::NoTranslation;
-        } else if (!includeGeneric && outcome.schemaName == kGenericSchema) {
-            outcome.result = TranslationOutcome::Result::AlreadyGeneric;
-        } else if (outcome.schemaName == kGenericSchema && isTranslation(outcome.name)) {
-            outcome.result = TranslationOutcome::Result::Translation;
-        } else if (genericNames.count(translatedName) != 0) {
-            outcome.result = TranslationOutcome::Result::AlreadyTranslated;
-            outcome.translatedName = translatedName;
-        } else if (assets::IAssetInstance* generic = translate(*material, library)) {
-            outcome.result = TranslationOutcome::Result::Translated;
-            outcome.translatedName = translatedName;
-            if (auto* object = dynamic_cast<zorsdk_cm_infra::KZorObject*>(generic))
-                object->SetName(outcome.translatedName.c_str());
-            library.AddSavedInstance(generic);  // the library takes a reference of its own
-            generic->Release();
-        } else {
-            outcome.result = TranslationOutcome::Result::Failed;
-        }
-        outcomes.push_back(std::move(outcome));
-    }
+    outcomes.reserve(materials.size());
+    for (const SavedMaterial& material : materials)
+        outcomes.push_back(Translate(material, known, translator, library, includeGeneric));
     return outcomes;
 }
 

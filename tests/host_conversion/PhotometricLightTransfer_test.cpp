@@ -160,11 +160,36 @@ protected:
     }
 
     /// An Orrin free linear spotlight (base name "Orrin|FLinear") with every parameter the
-    /// transfer reads, and web parameters that a spotlight ignores.
-    KZorObject* MakeOrrinSpotlight() {
+    /// transfer reads, and web parameters that a spotlight ignores. With separatorNames, some
+    /// parameters have their path through a name that holds the separator instead: "on" is a
+    /// top-level property named "Orrin|FLinearParameters|on", "atmosOpacity" is named
+    /// "FLinearShadows|atmosOpacity" below "Orrin" beside its group, and the spotlight angles
+    /// likewise, with no group "Orrin|FLinearSpotlight" at all.
+    KZorObject* MakeOrrinSpotlight(bool separatorNames = false) {
         KZorObject* source = KZorObject::Create(&manager, "Orrin spot");
         SetProperty(*source, "Orrin|FLinearParameters|BlockID_0_ParameterID_1", 1);
+        if (separatorNames) {
+            const KZorProperty orrin = source->FindPropertyHierarchical("Orrin", true);
+            KZorProperty::Create(source, "Orrin|FLinearParameters|on", zorsdk_cm_infra::DTBool)
+                .Set(true);
+            const auto& scalar = zorsdk_cm_infra::DTDouble;
+            KZorProperty::Create(orrin, "FLinearShadows|atmosOpacity", scalar).Set(75.0);
+            KZorProperty::Create(orrin, "FLinearSpotlight|hotSpot", scalar).Set(27.0);
+            KZorProperty::Create(orrin, "FLinearSpotlight|falloff", scalar).Set(51.0);
+            AddSpotlightRest(*source);
+            return source;
+        }
         SetProperty(*source, "Orrin|FLinearParameters|on", true);
+        SetProperty(*source, "Orrin|FLinearShadows|atmosOpacity", 75.0);
+        SetProperty(*source, "Orrin|FLinearSpotlight|hotSpot", 27.0);
+        SetProperty(*source, "Orrin|FLinearSpotlight|falloff", 51.0);
+        AddSpotlightRest(*source);
+        return source;
+    }
+
+    /// The spotlight's parameters that MakeOrrinSpotlight always makes the same way.
+    static void AddSpotlightRest(KZorObject& spot) {
+        KZorObject* source = &spot;
         SetProperty(*source, "Orrin|FLinearParameters|castShadows", false);
         SetProperty(*source, "Orrin|FLinearParameters|rgb", zorDouble4(0.2, 0.4, 0.6, 1.0));
         SetProperty(*source, "Orrin|FLinearParameters|rgbFilter", zorDouble4(0.9, 0.8, 0.7, 0.5));
@@ -172,13 +197,10 @@ protected:
         SetProperty(*source, "Orrin|FLinearParameters|useMultiplier", true);
         SetProperty(*source, "Orrin|FLinearParameters|multiplier", 50.0);
         SetProperty(*source, "Orrin|FLinearShadows|atmosShadows", true);
-        SetProperty(*source, "Orrin|FLinearShadows|atmosOpacity", 75.0);
         SetProperty(*source, "Orrin|FLinearShadows|atmosColorAmt", 40.0);
         SetProperty(*source, "Orrin|FLinearShadows|shadowMultiplier", 0.5);
         SetProperty(*source, "Orrin|FLinearShadows|shadowColorMapEnable", false);
         SetProperty(*source, "Orrin|FLinearShadows|shadowColor", zorDouble4(0.1, 0.2, 0.3, 0.4));
-        SetProperty(*source, "Orrin|FLinearSpotlight|hotSpot", 27.0);
-        SetProperty(*source, "Orrin|FLinearSpotlight|falloff", 51.0);
         SetProperty(*source, "Orrin|FLinearWeb|xRotation", 45.0);
         SetProperty(*source, "Orrin|FLinearWeb|webFile", KString("C:/ies/ignored.ies"));
         SetProperty(*source, "Orrin|FLinearExtParameters|contrast", 25.0);
@@ -189,7 +211,6 @@ protected:
         SetProperty(*source, "Orrin|FLinearExtParameters|ambientOnly", true);
         // Parameters under the bare suffixes belong to no marker and must not be read.
         SetProperty(*source, "Parameters|intensity", 5.0);
-        return source;
     }
 
     KZorSdkManager manager;
@@ -198,6 +219,18 @@ protected:
 
 TEST_F(PhotometricLightTransferTest, EveryRowFromAnOrrinSpotlight) {
     KZorObject* source = MakeOrrinSpotlight();
+    KZorObject* light = MakeLightAppearance();
+    Access::PhotometricTransferPropertyValues(converter, source, light);
+    for (const TransferRow& row : kTransferRows) {
+        SCOPED_TRACE(row.name);
+        ExpectHolds(*light, row.destination, row.withParameters);
+    }
+}
+
+TEST_F(PhotometricLightTransferTest, ParametersWhosePathGoesThroughASeparatorInANameAreRead) {
+    KZorObject* source = MakeOrrinSpotlight(true);
+    ASSERT_FALSE(source->FindPropertyHierarchical("Orrin|FLinearSpotlight").IsValid());
+    ASSERT_TRUE(source->FindPropertyHierarchical("Orrin|FLinearShadows").IsValid());
     KZorObject* light = MakeLightAppearance();
     Access::PhotometricTransferPropertyValues(converter, source, light);
     for (const TransferRow& row : kTransferRows) {

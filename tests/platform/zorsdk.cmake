@@ -13,6 +13,8 @@ add_executable(zorsdk_tests
     zorsdk/Object_test.cpp
     zorsdk/PathIndex_test.cpp
     zorsdk/Property_test.cpp
+    zorsdk/PropertyName_test.cpp
+    zorsdk/PropertyShortcuts_test.cpp
     zorsdk/PropertyValue_test.cpp
     zorsdk/RecordPool_test.cpp
     zorsdk/SlotList_test.cpp

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
+#include "ReportSchema.h"
 #include "vlrnasset_converters/KZorOrrinConverter.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnasset_converters/Module.h"
@@ -59,6 +62,32 @@ protected:
     AssetLibrary* library = nullptr;
     KZorScene* scene = nullptr;
 };
+
+/// The JSON report of one input, written as text, is the document of its entry's tree, byte
+/// for byte, and holds to the report's schema; with and without an output.
+void ExpectDocumentOfTheTree(ConversionReport report) {
+    std::ifstream file(std::string(PROJECT_SOURCE_DIR) + "/tools/report.schema.json");
+    std::stringstream schema;
+    schema << file.rdbuf();
+    for (const bool dryRun : {false, true}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "written");
+        report.dryRun = dryRun;
+        const std::string text = FormatReportDocument(report);
+        EXPECT_EQ(text, DumpReportJson(MakeReportDocument(report.command, report.dryRun,
+                                                          {FormatReportEntry(report)})));
+        EXPECT_EQ(
+            ValidateAgainstSchema(nlohmann::json::parse(text), nlohmann::json::parse(schema.str())),
+            std::vector<std::string>{});
+    }
+}
+
+ConversionReport MakeReport(const char* command) {
+    ConversionReport report;
+    report.command = command;
+    report.input = "in \"put\".zorscene";
+    report.output = "out.zorscene";
+    return report;
+}
 
 struct ExpectedOutcome {
     const char* name;
@@ -128,6 +157,11 @@ TEST_P(UpgradeOutcomes, NameWhatBecameOfEachLegacyObject) {
     }
     EXPECT_EQ(report.CountReplaced(), c.replacePhongLambert ? 3 : 2);
     EXPECT_TRUE(balance.IsBalanced());
+
+    ConversionReport whole = MakeReport("upgrade");
+    whole.upgrade = report;
+    whole.ledger = balance;
+    ExpectDocumentOfTheTree(whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, UpgradeOutcomes, ::testing::ValuesIn(kUpgradeCases),
@@ -232,6 +266,10 @@ TEST_F(LightOutcomes, FirstConversionMakesTheToneMapperAndRemovesTheDaylightSyst
     EXPECT_EQ(report.toneMapper.exposureMode, 1);
     ASSERT_TRUE(report.toneMapper.exposureValue.has_value());
     EXPECT_NEAR(*report.toneMapper.exposureValue, std::log2(64.0 * 125.0), 1e-5);
+
+    ConversionReport whole = MakeReport("lights");
+    whole.lights = report;
+    ExpectDocumentOfTheTree(whole);
 }
 
 TEST_F(LightOutcomes, ASecondConversionReusesTheToneMapperAndTheEnvironment) {
@@ -261,6 +299,14 @@ TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {
     const auto json = FormatReportEntry(report);
     EXPECT_EQ(json["assetLedger"]["balanced"], false);
     EXPECT_EQ(json["assetLedger"]["liveInstances"], 2);
+}
+
+TEST(ReportDocument, SectionsLeftOutOrEmptyAreWrittenAsTheTreeWritesThem) {
+    ExpectDocumentOfTheTree(MakeReport("upgrade"));  // nothing but the input
+    ConversionReport both = MakeReport("all");
+    both.upgrade = UpgradeReport{};  // no library document, no rows
+    both.lights = LightReport{};     // no lights, no tone mapper
+    ExpectDocumentOfTheTree(both);
 }
 
 }  // namespace

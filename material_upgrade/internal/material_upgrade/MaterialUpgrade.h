@@ -35,47 +35,49 @@ struct UpgradeSettings {
 };
 
 /// Where the settings of a legacy object's properties go on clones of one prepared object: every
-/// clone has the same properties in the same order, so a property found by name on one clone is
-/// at the same position on the next. The plan learns from the first clone it serves, one step
-/// per legacy property in the legacy object's order, and follows those steps for later clones
-/// while their legacy properties come under the same names; a property under another name is
-/// looked up by name as without a plan. What each step finds depends only on the legacy
-/// property's name, the texture prefix and the metallic-paint flag, which are the same for
-/// every legacy object that one plan serves.
+/// clone has the same property tree, so a property found by name on one clone is at the same
+/// place (the same child indices from the root) on the next. The plan learns from the first
+/// clone it serves, one step per legacy property in the legacy object's order, and follows
+/// those steps for later clones while their legacy properties come under the same names; a
+/// property under another name is looked up by name as without a plan. What each step finds
+/// depends only on the legacy property's name, the texture prefix and the metallic-paint flag,
+/// which are the same for every legacy object that one plan serves.
 class PropertyPlan {
 public:
     /// What a step does with the legacy property's setting.
     enum class Kind { kValue, kMetallicPaint, kRealWorldScale };
+    /// A property of the clone as the child indices leading to it from the root; empty: none.
+    using Place = std::vector<int>;
     struct Step {
         std::string legacyName;  // the legacy property's hierarchical name
         Kind kind = Kind::kValue;
-        int target = -1;       // position on the clone, or -1: none (the Y axis for the scale)
-        int scaleX = -1;       // the real-world scale's X axis
+        Place target;          // none: no target (the Y axis for the scale)
+        Place scaleX;          // the real-world scale's X axis
         bool planned = false;  // false: the step is looked up by name each time
     };
 
-    /// Starts a new object: its properties are numbered in their order.
+    /// Starts a new object.
     void Begin(const zorsdk_cm_infra::KZorObject& newObject);
     /// Ends the object; a plan that was learning has learnt.
     void End() { mLearnt = true; }
 
-    /// The step for the legacy property at that position when the plan has it under that name.
-    const Step* Follow(std::size_t position, const char* legacyName) const;
+    /// The step for the legacy property at that position when the plan has it under that
+    /// property's name.
+    const Step* Follow(std::size_t position, const zorsdk_cm_infra::KZorProperty& legacy) const;
     /// Records the step for the next legacy property while the plan is learning.
     void Learn(const Step& step);
     bool IsLearning() const { return !mLearnt; }
 
-    /// The new object's property at a position of a step (invalid for -1).
-    zorsdk_cm_infra::KZorProperty At(int position) const;
-    /// The position of one of the new object's properties (-1 for an invalid or unknown one).
-    int PositionOf(const zorsdk_cm_infra::KZorProperty& property) const;
+    /// The current object's property at a place (invalid for none).
+    zorsdk_cm_infra::KZorProperty At(const Place& place) const;
+    /// The place of one of the current object's properties (none for an invalid property or one
+    /// of another object).
+    Place PlaceOf(const zorsdk_cm_infra::KZorProperty& property) const;
 
 private:
     std::vector<Step> mSteps;
     bool mLearnt = false;
-    int mLastPosition = -1;                                   // the last position a step uses
-    std::vector<zorsdk_cm_infra::KZorProperty> mProperties;   // of the current object
-    std::map<zorsdk_cm_infra::KZorProperty, int> mPositions;  // while learning only
+    zorsdk_cm_infra::KZorProperty mRoot;  // of the current object
 };
 
 /// The objects made from definitions during one upgrade. Every instance a definition makes

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstring>
 #include <deque>
+#include <memory>
+#include <string>
 
 #include "zorsdk/Export.h"
 #include "zorsdk/KString.h"
@@ -13,24 +16,36 @@ namespace zorsdk_cm_infra {
 class ZORSDK_API KZorBindingTableEntry {
 public:
     /// The values of the two sides and the entry type of each ("" until set).
-    const char* GetSource() const { return mSource.Buffer(); }
-    void SetSource(const char* value) { mSource = KString(value); }
-    const char* GetDestination() const { return mDestination.Buffer(); }
-    void SetDestination(const char* value) { mDestination = KString(value); }
+    const char* GetSource() const { return Buffer(mSource); }
+    void SetSource(const char* value) { mSource = Share(value); }
+    const char* GetDestination() const { return Buffer(mDestination); }
+    void SetDestination(const char* value) { mDestination = Share(value); }
     const char* GetEntryType(bool asSource) const {
-        return (asSource ? mSourceType : mDestinationType).Buffer();
+        return Buffer(asSource ? mSourceType : mDestinationType);
     }
     void SetEntryType(const char* type, bool asSource) {
-        (asSource ? mSourceType : mDestinationType) = KString(type);
+        (asSource ? mSourceType : mDestinationType) = Share(type);
     }
     /// Equal when both sides' values and entry types are.
     friend bool operator==(const KZorBindingTableEntry& a, const KZorBindingTableEntry& b) {
-        return a.mSource == b.mSource && a.mDestination == b.mDestination &&
-               a.mSourceType == b.mSourceType && a.mDestinationType == b.mDestinationType;
+        return Same(a.mSource, b.mSource) && Same(a.mDestination, b.mDestination) &&
+               Same(a.mSourceType, b.mSourceType) && Same(a.mDestinationType, b.mDestinationType);
     }
 
 private:
-    KString mSource, mDestination, mSourceType, mDestinationType;
+    // A table's entries are copied with every clone of it and seldom changed afterwards, so a
+    // copy shares the texts it was copied with; a change gives the entry a text of its own.
+    // A text is never changed in place. Null stands for "".
+    using Text = std::shared_ptr<const std::string>;
+    static const char* Buffer(const Text& text) { return text ? text->c_str() : ""; }
+    static Text Share(const char* value) {
+        return value && *value ? std::make_shared<const std::string>(value) : Text();
+    }
+    static bool Same(const Text& a, const Text& b) {
+        return a == b || std::strcmp(Buffer(a), Buffer(b)) == 0;
+    }
+
+    Text mSource, mDestination, mSourceType, mDestinationType;
 };
 
 /// An ordered list of binding entries.
@@ -59,6 +74,12 @@ private:
 /// A binding table; carries the strings "TargetName" and "TargetType".
 class ZORSDK_API KZorBindingTable : public KZorBindingTableBase {
     ZORSDK_OBJECT_DECLARE(KZorBindingTable, KZorBindingTableBase)
+
+private:
+    struct CopyTag {};
+    /// A copy in the making, without the strings: it takes them with the rest of its source's
+    /// properties.
+    KZorBindingTable(KZorSdkManager& manager, const char* name, CopyTag);
 };
 
 /// A shading implementation: binding tables (its KZorBindingTable source objects) and the
@@ -75,6 +96,12 @@ public:
     /// The binding tables in connection order; GetTable is null out of range.
     int GetTableCount() const;
     KZorBindingTable* GetTable(int index) const;
+
+private:
+    struct CopyTag {};
+    /// A copy in the making, without the strings: it takes them with the rest of its source's
+    /// properties.
+    KZorImplementation(KZorSdkManager& manager, const char* name, CopyTag);
 };
 
 /// A view of one side of an entry. With create true, the constructor marks that side as being

@@ -52,6 +52,9 @@ public:
     bool RemoveMaterial(KZorSurfaceMaterial* material);
     /// Disconnects every material; the materials stay alive.
     void RemoveAllMaterials();
+    /// Makes the node's materials those given, in that order (null ones left out): what
+    /// RemoveAllMaterials and then AddMaterial of each do, without counting after every step.
+    void SetMaterials(const std::vector<KZorSurfaceMaterial*>& materials);
 };
 
 /// What a node carries: a light, a null, a geometry.

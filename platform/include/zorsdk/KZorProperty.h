@@ -69,6 +69,9 @@ public:
     /// The name, the "|"-joined path below the root, and the label given at creation.
     KString GetName() const;
     KString GetHierarchicalName() const;
+    /// True when GetHierarchicalName would give exactly path (case-sensitive), without making
+    /// the name; false for an invalid property.
+    bool HasHierarchicalName(const char* path) const;
     KString GetLabel() const;
     KZorDataType GetPropertyDataType() const;
     /// The parent property; invalid for the root.
@@ -110,6 +113,9 @@ public:
     bool CompareValue(const KZorProperty& other) const;
     /// Copies the other's value, converting where the types allow; false otherwise.
     bool CopyValue(const KZorProperty& other);
+    /// What `if (!CompareValue(other)) CopyValue(other);` does, converting other's value once
+    /// (not at all for the same type code); true when the value changed.
+    bool CopyValueWhenDifferent(const KZorProperty& other);
 
     /// Sets (value true) or clears the bits of flag; false only for an invalid handle.
     bool ModifyFlag(unsigned int flag, bool value);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>  // NOLINT(modernize-deprecated-headers): mkstemp and realpath are POSIX
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,47 +33,83 @@ std::string SystemError() {
 
 namespace {
 
-/// A file's bytes in one buffer that is not filled before it is read into.
-struct FileText {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
+/// A file's bytes in one buffer: the file mapped read-only when it can be, else (a pipe, a
+/// file the system cannot map) read into a buffer that is not filled before it is read into.
+/// A mapping costs neither the copy nor the page faults of fresh memory, its pages can be
+/// handed back and read again from the file, and it is released when loading ends.
+class FileText {
+public:
+    FileText() = default;
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+    ~FileText() {
+        if (mMapped) munmap(mMapped, mSize);
+    }
+
+    /// Maps a regular file of size bytes; false when the system refuses.
+    bool Map(int fd, std::size_t size) {
+        void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) return false;
+        // The reader goes through the text once, front to back.
+        madvise(mapped, size, MADV_SEQUENTIAL);
+        mMapped = static_cast<char*>(mapped);
+        mSize = size;
+        return true;
+    }
+
+    /// Reads the open file to its end. A regular file is read straight into a buffer of its
+    /// size (one byte more shows its end without a second buffer); other files grow it.
+    void Read(int fd, const struct stat& status, const std::string& path);
+
+    std::string_view Text() const { return {mMapped ? mMapped : mBytes.get(), mSize}; }
+    /// The buffer whose pages the reader may hand back, and whether they read back the same.
+    char* GiveBack() const { return mMapped ? mMapped : mBytes.get(); }
+    bool Mapped() const { return mMapped != nullptr; }
+
+private:
+    char* mMapped = nullptr;
+    std::unique_ptr<char[]> mBytes;
+    std::size_t mSize = 0;
 };
 
-/// Reads the open file to its end. A regular file is read straight into a buffer of its size
-/// (one byte more shows its end without a second buffer); other files (pipes) grow it.
-FileText ReadWholeFile(int fd, const std::string& path) {
+void FileText::Read(int fd, const struct stat& status, const std::string& path) {
+    std::size_t capacity =
+        S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 1 << 16;
+    mBytes.reset(new char[capacity]);
+    for (;;) {
+        if (mSize == capacity) {
+            capacity *= 2;
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::memcpy(grown.get(), mBytes.get(), mSize);
+            mBytes = std::move(grown);
+        }
+        const ssize_t n = read(fd, mBytes.get() + mSize, capacity - mSize);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
+        if (n == 0) return;
+        mSize += static_cast<std::size_t>(n);
+    }
+}
+
+/// The whole text of the open file.
+void TakeText(int fd, const std::string& path, FileText& text) {
     struct stat status {};
     if (fstat(fd, &status) != 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
     if (S_ISDIR(status.st_mode)) throw SceneFileError(path + ": is a folder, not a file");
-    std::size_t capacity =
-        S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 1 << 16;
-    FileText text;
-    text.bytes.reset(new char[capacity]);
-    for (;;) {
-        if (text.size == capacity) {
-            capacity *= 2;
-            std::unique_ptr<char[]> grown(new char[capacity]);
-            std::memcpy(grown.get(), text.bytes.get(), text.size);
-            text.bytes = std::move(grown);
-        }
-        const ssize_t n = read(fd, text.bytes.get() + text.size, capacity - text.size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw SceneFileError(path + ": cannot be read: " + SystemError());
-        if (n == 0) return text;
-        text.size += static_cast<std::size_t>(n);
-    }
+    if (S_ISREG(status.st_mode) && status.st_size > 0 &&
+        text.Map(fd, static_cast<std::size_t>(status.st_size)))
+        return;
+    text.Read(fd, status, path);
 }
 
 }  // namespace
 
 SceneDocuments SceneFile::Load(zorsdk_cm_infra::KZorSdkManager& manager, const std::string& path) {
-    // The text is read straight into one buffer of the file's size: the reader works on it in
-    // place and keeps no other copy.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw SceneFileError(path + ": cannot be opened: " + SystemError());
     FileText text;
     try {
-        text = ReadWholeFile(fd, path);
+        TakeText(fd, path, text);
     } catch (...) {
         close(fd);
         throw;
@@ -80,8 +117,8 @@ SceneDocuments SceneFile::Load(zorsdk_cm_infra::KZorSdkManager& manager, const s
     close(fd);
     // The text is this function's own: its pages go back to the system as the reader passes
     // them, so that the loaded scene and the whole text are not resident at once.
-    return detail::LoadText(manager, std::string_view(text.bytes.get(), text.size), path,
-                            text.bytes.get());
+    return detail::LoadText(manager, text.Text(), path,
+                            detail::GivenText{text.GiveBack(), text.Mapped()});
 }
 
 void SceneFile::WriteFileAtomically(const std::string& path, const std::string& text) {

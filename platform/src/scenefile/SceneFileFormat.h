@@ -70,11 +70,18 @@ PropertyValue DecodeValue(JsonCursor& in, const zorsdk_cm_infra::KZorDataType& t
 /// A 32-bit integer at the cursor, refused with its text when out of range.
 int DecodeInteger(JsonCursor& in);
 
-/// Reads a scene text (SceneFile::LoadFromText). giveBack, when not null, is the text's own
-/// buffer: the reader hands its pages back to the system once it has read past them, so the
-/// text does not stay resident beside the objects made from it; the caller reads it no more.
+/// The buffer of a text that the reader may hand back to the system page by page once it has
+/// read past them, so the text does not stay resident beside the objects made from it; the
+/// caller reads it no more. rereads: the pages handed back read back the same (a file
+/// mapping), so the reader may read the text again from its start.
+struct GivenText {
+    char* bytes = nullptr;
+    bool rereads = false;
+};
+
+/// Reads a scene text (SceneFile::LoadFromText); giveBack.bytes null keeps the text as it is.
 SceneDocuments LoadText(zorsdk_cm_infra::KZorSdkManager& manager, std::string_view text,
-                        const std::string& sourceName, char* giveBack);
+                        const std::string& sourceName, GivenText giveBack);
 
 /// Quotes a text for messages (core::text::Quote).
 using core::text::Quote;

@@ -14,6 +14,12 @@
 //
 // Objects of a class that no one registered are kept as plain objects of that class name, with
 // their properties and connections, so that they are written back as they were read.
+//
+// With more than one thread (ReadSettings), the records of the objects and connections arrays
+// are decoded by workers into records that hold no SDK object (ObjectDecoder), and the calling
+// thread makes the objects from them in file order with the same SDK calls in the same order
+// (MakeObject, MakeConnection). Anything that fails there, or that the workers do not take, is
+// undone and the text is read again in one pass, which gives the one-pass reader's messages.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,12 +27,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <forward_list>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
+#include "ObjectBatches.h"
 #include "SceneFileFormat.h"
 #include "zorscene/SceneFile.h"
 
@@ -49,6 +59,13 @@ constexpr std::string_view kLibraryFormat = "vlrnassetlib";
 
 /// Thrown when the text is an asset library file.
 struct LibraryFileGiven {};
+
+/// Whether a member's key is name: the length first, then the bytes, with the compare of a
+/// known length made in line (the member loops run once per member of every record).
+template <std::size_t N>
+[[gnu::always_inline]] inline bool KeyIs(std::string_view key, const char (&name)[N]) {
+    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
 
 const char* KindName(Kind kind) {
     switch (kind) {
@@ -173,6 +190,43 @@ struct NamedClass {
 };
 
 enum List { kProperties, kLayerElements, kLayers, kEntries, kListCount };
+constexpr std::string_view kListNames[kListCount] = {"properties", "layerElements", "layers",
+                                                     "entries"};
+
+/// How many threads read a scene text, and how much text of object records a batch that the
+/// workers decode at once holds. A text is read on the calling thread alone unless the
+/// environment asks for more: ZORSCENE_READ_THREADS=N reads with N threads whatever the
+/// text's size, ZORSCENE_READ_THREADS=0 with one per processor (kMostThreads at most) for a
+/// text of kParallelFrom bytes or more; ZORSCENE_READ_BATCH=BYTES sets the batch size. Both
+/// are read at every load (tests set them to compare one thread with several, over many
+/// small batches). One thread is the default because making the objects, on the calling
+/// thread, costs most of a load: decoding the records ahead of it on other threads has not
+/// yet made loads faster than the one pass (bench/README.md has the figures).
+struct ReadSettings {
+    static constexpr std::size_t kParallelFrom = std::size_t(4) << 20;
+    static constexpr std::size_t kMostThreads = 8;
+    static constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
+
+    std::size_t threads = 1;
+    std::size_t batchBytes = kBatchBytes;
+
+    static ReadSettings For(std::size_t textSize) {
+        ReadSettings settings;
+        const char* threads = std::getenv("ZORSCENE_READ_THREADS");  // NOLINT: read only
+        if (threads && *threads) {
+            const unsigned long long given = std::strtoull(threads, nullptr, 10);
+            if (given > 0)
+                settings.threads = static_cast<std::size_t>(std::min(given, 64ULL));
+            else if (textSize >= kParallelFrom)
+                settings.threads =
+                    std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
+        }
+        const char* batch = std::getenv("ZORSCENE_READ_BATCH");  // NOLINT: read only
+        if (batch && std::strtoull(batch, nullptr, 10) > 0)
+            settings.batchBytes = static_cast<std::size_t>(std::strtoull(batch, nullptr, 10));
+        return settings;
+    }
+};
 
 /// What an object record has given so far. Members are flags in seen; each list once.
 struct ObjectRecord {
@@ -262,14 +316,499 @@ private:
     Entry mMade, mParent;
 };
 
-class SceneReader {
+/// Reading of what a record gives at a cursor without any SDK object: the plain members, and
+/// property records with their values. The scene reader reads with it, and so do the workers
+/// that decode object records ahead of it.
+class RecordReader {
+public:
+    explicit RecordReader(std::string_view text) : mText(text), mIn(text) {}
+
+protected:
+    [[noreturn]] static void Fault(std::string path, const std::string& what) {
+        throw FormatFault(std::move(path), what);
+    }
+
+    [[noreturn]] void UnknownKey(std::string_view key) const {
+        Fault(mIn.Path(), "unknown key " + Quote(key));
+    }
+
+    void Expect(Kind kind, const char* what) {
+        if (mIn.Peek() != kind) Fault(mIn.Path(), std::string("expected ") + what);
+    }
+
+    std::string_view ReadString() {
+        Expect(Kind::String, "a string");
+        return mIn.String();
+    }
+
+    /// An integer from low to high; anything else (a fraction, a text, a number past 64 bits)
+    /// is refused with the message given.
+    long long ReadInteger(long long low, long long high, const char* what) {
+        if (mIn.Peek() != Kind::Number) Fault(mIn.Path(), what);
+        const JsonNumber number = mIn.Number();
+        long long value = 0;
+        if (!number.ToInt64(value) || value < low || value > high) Fault(mIn.Path(), what);
+        return value;
+    }
+
+    long long ReadId() {
+        return ReadInteger(1, std::numeric_limits<long long>::max(),
+                           "expected an object id (an integer from 1)");
+    }
+
+    int ReadSmallInteger(int low, int high) {
+        if (mIn.Peek() == Kind::Number) {
+            const JsonNumber number = mIn.Number();
+            long long value = 0;
+            if (number.ToInt64(value) && value >= low && value <= high)
+                return static_cast<int>(value);
+        }
+        Fault(mIn.Path(),
+              "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
+    }
+
+    unsigned int ReadWord() {
+        return static_cast<unsigned int>(
+            ReadInteger(0, 0xFFFFFFFFLL, "expected a flag word (an integer from 0 to 4294967295)"));
+    }
+
+    /// Reads a property record up to what needs the object: the members, the values given
+    /// before the data type, and the check against the paths listed before it. The label and
+    /// the items are left in mLabel and mItems.
+    void ReadPropertyRecord(PropertyRecord& record) {
+        Expect(Kind::Object, "a property object");
+        mIn.BeginObject();
+        mLabel.clear();
+        mItems.clear();
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            const unsigned member = ReadPropertyMember(key, record);
+            if (record.seen & member)
+                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            record.seen |= member;
+        }
+        if (!(record.seen & PropertyRecord::kPath)) Fault(mIn.Path(), "missing \"path\"");
+        if (!(record.seen & PropertyRecord::kType)) Fault(mIn.Path(), "missing \"type\"");
+        ReadDeferredValues(record);
+        if (!mListed.Add(record.path, record.pathStable))
+            Fault(mIn.PathTo("path"), "property " + Quote(record.path) + " is listed twice");
+    }
+
+    KZorDataType TypeNamed(std::string_view name) {
+        for (const auto& [known, type] : mTypes)
+            if (known == name) return type;
+        const KZorDataType type = KZorDataType::FindByName(std::string(name).c_str());
+        if (!type.IsValid()) Fault(mIn.Path(), "unknown data type " + Quote(name));
+        mTypes.emplace_back(std::string(name), type);
+        return type;
+    }
+
+    void ReadPropertyItems(const KZorDataType& type) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        const bool holdsValue = detail::HoldsValue(type);
+        while (mIn.NextItem()) {
+            if (!holdsValue) {
+                if (mIn.Peek() != Kind::Null)
+                    Fault(mIn.Path(), "items of this data type hold no value (null)");
+                mIn.Null();
+                mItems.emplace_back();
+            } else {
+                mItems.push_back(detail::DecodeValue(mIn, type));
+            }
+        }
+    }
+
+    /// Reads one member of a property record; gives its flag.
+    unsigned ReadPropertyMember(std::string_view key, PropertyRecord& record) {
+        if (KeyIs(key, "path")) {
+            ReadPath(record);
+            return PropertyRecord::kPath;
+        }
+        if (KeyIs(key, "type")) {
+            record.type = TypeNamed(ReadString());
+            return PropertyRecord::kType;
+        }
+        if (KeyIs(key, "label")) {
+            mLabel.assign(ReadString());
+            return PropertyRecord::kLabel;
+        }
+        if (KeyIs(key, "flags")) {
+            record.flags = ReadWord();
+            return PropertyRecord::kFlags;
+        }
+        if (KeyIs(key, "assetFlags")) {
+            record.assetFlags = ReadWord();
+            return PropertyRecord::kAssetFlags;
+        }
+        if (KeyIs(key, "value") || KeyIs(key, "array")) {
+            const bool isValue = KeyIs(key, "value");
+            const unsigned member = isValue ? PropertyRecord::kValue : PropertyRecord::kArray;
+            if (record.seen & member) {
+                // Given twice: refused by the caller.
+            } else if (!(record.seen & PropertyRecord::kType)) {
+                (isValue ? record.deferredValue : record.deferredArray) = mIn.Here();
+                mIn.Skip();
+            } else if (isValue) {
+                record.value = detail::DecodeValue(mIn, record.type);
+            } else {
+                ReadPropertyItems(record.type);
+            }
+            return member;
+        }
+        UnknownKey(key);
+    }
+
+    void ReadPath(PropertyRecord& record) {
+        std::string_view path = ReadString();
+        record.pathStable =
+            path.data() >= mText.data() && path.data() < mText.data() + mText.size();
+        if (!record.pathStable) path = mEscapedPath.assign(path);
+        // Every level named: no bar at either end, none right after another.
+        record.lastBar = std::string_view::npos;
+        bool emptyLevel = path.empty() || path.back() == '|';
+        for (std::size_t bar = path.find('|'); bar != std::string_view::npos && !emptyLevel;
+             bar = path.find('|', bar + 1)) {
+            emptyLevel = bar == 0 || path[bar + 1] == '|';
+            record.lastBar = bar;
+        }
+        if (emptyLevel) Fault(mIn.Path(), "property path " + Quote(path) + " has an empty level");
+        record.path = path;
+    }
+
+    /// A value or items given before the data type are read now that it is known.
+    void ReadDeferredValues(PropertyRecord& record) {
+        if (!record.deferredValue && !record.deferredArray) return;
+        const JsonCursor::Place after = mIn.Here();
+        if (record.deferredValue) {
+            mIn.Return(*record.deferredValue);
+            record.value = detail::DecodeValue(mIn, record.type);
+        }
+        if (record.deferredArray) {
+            mIn.Return(*record.deferredArray);
+            ReadPropertyItems(record.type);
+        }
+        mIn.Return(after);
+    }
+
+    std::string_view mText;
+    JsonCursor mIn;
+    std::vector<std::pair<std::string, KZorDataType>> mTypes;
+    std::string mLabel;
+    std::string mEscapedPath;
+    std::vector<PropertyValue> mItems;
+    ListedPaths mListed;
+};
+
+/// A layer element or binding table entry as its record gives it.
+struct ElementText {
+    std::string_view name;
+    int mapping = 0, reference = 0;
+    std::size_t firstIndex = 0, indexCount = 0;
+};
+
+struct EntryText {
+    std::string_view source, sourceType, destination, destinationType;
+};
+
+/// A property record as read, with its label and its items (in the object's items).
+struct DecodedProperty {
+    PropertyRecord record;
+    std::string_view label;
+    std::size_t firstItem = 0, itemCount = 0;
+};
+
+/// Where a list of an object record is met: whether the object can be made there (its class
+/// and name are known), and whether the list is read there or once the record is complete.
+struct ListStep {
+    List list = kProperties;
+    bool makes = false;
+    bool now = false;
+};
+
+/// An object record decoded from its text without any SDK object: all that the scene reader
+/// needs to make the object as if it had read the text itself. Views point into the scene
+/// text or into owned. Kept from batch to batch, so its lists keep their room.
+struct DecodedObject {
+    unsigned seen = 0;
+    long long id = 0, referenceTo = 0, rootNode = 0;
+    std::string_view className, name;
+    std::array<ListStep, kListCount> steps;
+    std::size_t stepCount = 0;
+    std::vector<DecodedProperty> properties;
+    std::vector<PropertyValue> items;
+    std::vector<ElementText> elements;
+    std::vector<int> indices;
+    std::vector<int> layers;  // the index of each layer's materials element, -1 for none
+    std::vector<EntryText> entries;
+    std::forward_list<std::string> owned;
+
+    void Clear() {
+        seen = 0;
+        id = referenceTo = rootNode = 0;
+        className = name = std::string_view();
+        stepCount = 0;
+        properties.clear();
+        items.clear();
+        elements.clear();
+        indices.clear();
+        layers.clear();
+        entries.clear();
+        owned.clear();
+    }
+};
+
+/// A connection record decoded from its text: its members, the ids of its ends (found by the
+/// scene reader), and its property paths (views into the scene text or into the owned
+/// strings).
+struct DecodedConnection {
+    ConnectionRecord record;
+    std::string_view sourcePath, destinationPath;
+    std::string ownedSource, ownedDestination;
+};
+
+/// Decodes the text of one object record on a worker thread. It calls no SDK function but the
+/// data type look-up by name, which reads constant tables only. It takes the records that the
+/// one-pass reader takes and throws at anything else, and is stricter where that is simpler
+/// (a key given twice in a layer element, layer or entry): the caller then reads the whole text
+/// the one-pass way, which makes the same objects or reports the fault.
+class ObjectDecoder : public RecordReader {
+public:
+    ObjectDecoder() : RecordReader(std::string_view()) {}
+
+    void Decode(std::string_view text, DecodedObject& object) {
+        mText = text;
+        mIn = JsonCursor(text);
+        object.Clear();
+        Expect(Kind::Object, "an object record");
+        mIn.BeginObject();
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            const unsigned member = DecodeMember(key, object);
+            if (object.seen & member)
+                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            object.seen |= member;
+        }
+        if (!(object.seen & ObjectRecord::kId)) Fault(mIn.Path(), "missing \"id\"");
+        if (!(object.seen & ObjectRecord::kClass)) Fault(mIn.Path(), "missing \"class\"");
+        mIn.Finish();
+    }
+
+    /// Decodes the text of a connection record (see ReadConnection).
+    void DecodeConnection(std::string_view text, DecodedConnection& connection) {
+        mText = text;
+        mIn = JsonCursor(text);
+        connection = DecodedConnection();
+        Expect(Kind::Object, "a connection object");
+        mIn.BeginObject();
+        std::string_view key;
+        while (mIn.NextMember(key)) {
+            const unsigned member = DecodeConnectionMember(key, connection);
+            if (connection.record.seen & member)
+                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
+            connection.record.seen |= member;
+        }
+        if (!(connection.record.seen & ConnectionRecord::kSrc)) Fault(mIn.Path(), "missing src");
+        if (!(connection.record.seen & ConnectionRecord::kDst)) Fault(mIn.Path(), "missing dst");
+        mIn.Finish();
+    }
+
+private:
+    unsigned DecodeConnectionMember(std::string_view key, DecodedConnection& connection) {
+        ConnectionRecord& record = connection.record;
+        if (KeyIs(key, "src")) {
+            record.sourceId = ReadId();
+            return ConnectionRecord::kSrc;
+        }
+        if (KeyIs(key, "dst")) {
+            record.destinationId = ReadId();
+            return ConnectionRecord::kDst;
+        }
+        if (KeyIs(key, "srcProperty")) {
+            connection.sourcePath = KeepIn(ReadString(), connection.ownedSource);
+            return ConnectionRecord::kSrcProperty;
+        }
+        if (KeyIs(key, "dstProperty")) {
+            connection.destinationPath = KeepIn(ReadString(), connection.ownedDestination);
+            return ConnectionRecord::kDstProperty;
+        }
+        if (KeyIs(key, "type")) {
+            record.type = ReadSmallInteger(0, 1);
+            return ConnectionRecord::kType;
+        }
+        UnknownKey(key);
+    }
+
+    /// The text itself when it is in the record's text, else its copy in owned.
+    std::string_view KeepIn(std::string_view text, std::string& owned) const {
+        if (text.empty() ||
+            (text.data() >= mText.data() && text.data() < mText.data() + mText.size()))
+            return text;
+        return owned.assign(text);
+    }
+
+    /// The text itself when it is in the record's text, else a copy the object keeps.
+    std::string_view Keep(std::string_view text, DecodedObject& object) const {
+        if (text.empty()) return {};
+        if (text.data() >= mText.data() && text.data() < mText.data() + mText.size()) return text;
+        return object.owned.emplace_front(text);
+    }
+
+    unsigned DecodeMember(std::string_view key, DecodedObject& object) {
+        if (KeyIs(key, "id")) {
+            object.id = ReadId();
+            return ObjectRecord::kId;
+        }
+        if (KeyIs(key, "class")) {
+            object.className = Keep(ReadString(), object);
+            return ObjectRecord::kClass;
+        }
+        if (KeyIs(key, "name")) {
+            object.name = Keep(ReadString(), object);
+            return ObjectRecord::kName;
+        }
+        if (KeyIs(key, "referenceTo")) {
+            object.referenceTo = ReadId();
+            return ObjectRecord::kReference;
+        }
+        if (KeyIs(key, "rootNode")) {
+            object.rootNode = ReadId();
+            return ObjectRecord::kRoot;
+        }
+        for (int list = 0; list < kListCount; ++list)
+            if (key == kListNames[list]) return DecodeList(static_cast<List>(list), object);
+        UnknownKey(key);
+    }
+
+    /// Notes where the one-pass reader would read the list (see ReadOrDeferList) and decodes it.
+    unsigned DecodeList(List list, DecodedObject& object) {
+        const unsigned member = ObjectRecord::kListBits << list;
+        if (object.seen & member) return member;  // given twice: refused by the caller
+        const unsigned classAndName = ObjectRecord::kClass | ObjectRecord::kName;
+        const bool makes = (object.seen & classAndName) == classAndName;
+        const bool waits =
+            list == kLayers && !(object.seen & (ObjectRecord::kListBits << kLayerElements));
+        object.steps[object.stepCount++] = ListStep{list, makes, makes && !waits};
+        switch (list) {
+            case kProperties: DecodeProperties(object); break;
+            case kLayerElements: DecodeElements(object); break;
+            case kLayers: DecodeLayers(object); break;
+            case kEntries: DecodeEntries(object); break;
+            case kListCount: break;
+        }
+        return member;
+    }
+
+    void DecodeProperties(DecodedObject& object) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        mListed.Clear();
+        while (mIn.NextItem()) {
+            DecodedProperty& property = object.properties.emplace_back();
+            ReadPropertyRecord(property.record);
+            if (!property.record.pathStable)
+                property.record.path = object.owned.emplace_front(property.record.path);
+            property.label = Keep(mLabel, object);
+            property.firstItem = object.items.size();
+            property.itemCount = mItems.size();
+            for (PropertyValue& item : mItems) object.items.push_back(std::move(item));
+        }
+    }
+
+    /// Starts an object of a list; the keys it gives are flagged in seen, each once.
+    void BeginListObject(const char* what, unsigned& seen) {
+        Expect(Kind::Object, what);
+        mIn.BeginObject();
+        seen = 0;
+    }
+
+    unsigned Once(unsigned& seen, unsigned key) const {
+        if (seen & key) Fault(mIn.Path(), "a key given twice");
+        seen |= key;
+        return key;
+    }
+
+    void DecodeElements(DecodedObject& object) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        while (mIn.NextItem()) {
+            unsigned seen = 0;
+            BeginListObject("a layer element object", seen);
+            ElementText& element = object.elements.emplace_back();
+            element.firstIndex = object.indices.size();
+            std::string_view key;
+            while (mIn.NextMember(key)) {
+                if (KeyIs(key, "name") && Once(seen, 1)) {
+                    element.name = Keep(ReadString(), object);
+                } else if (KeyIs(key, "mapping") && Once(seen, 2)) {
+                    element.mapping = ReadSmallInteger(0, 5);
+                } else if (KeyIs(key, "reference") && Once(seen, 4)) {
+                    element.reference = ReadSmallInteger(0, 2);
+                } else if (KeyIs(key, "indices") && Once(seen, 8)) {
+                    Expect(Kind::Array, "an array");
+                    mIn.BeginArray();
+                    while (mIn.NextItem()) object.indices.push_back(detail::DecodeInteger(mIn));
+                } else {
+                    UnknownKey(key);
+                }
+            }
+            element.indexCount = object.indices.size() - element.firstIndex;
+        }
+    }
+
+    /// The range of a layer's materials index depends on the elements read before it: the
+    /// scene reader checks it.
+    void DecodeLayers(DecodedObject& object) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        while (mIn.NextItem()) {
+            unsigned seen = 0;
+            BeginListObject("a layer object", seen);
+            int materials = -1;
+            std::string_view key;
+            while (mIn.NextMember(key)) {
+                if (!KeyIs(key, "materials")) UnknownKey(key);
+                Once(seen, 1);
+                materials = ReadSmallInteger(0, std::numeric_limits<int>::max());
+            }
+            object.layers.push_back(materials);
+        }
+    }
+
+    void DecodeEntries(DecodedObject& object) {
+        Expect(Kind::Array, "an array");
+        mIn.BeginArray();
+        while (mIn.NextItem()) {
+            unsigned seen = 0;
+            BeginListObject("an entry object", seen);
+            EntryText& entry = object.entries.emplace_back();
+            std::string_view key;
+            while (mIn.NextMember(key)) {
+                if (KeyIs(key, "source") && Once(seen, 1))
+                    entry.source = Keep(ReadString(), object);
+                else if (KeyIs(key, "sourceType") && Once(seen, 2))
+                    entry.sourceType = Keep(ReadString(), object);
+                else if (KeyIs(key, "destination") && Once(seen, 4))
+                    entry.destination = Keep(ReadString(), object);
+                else if (KeyIs(key, "destinationType") && Once(seen, 8))
+                    entry.destinationType = Keep(ReadString(), object);
+                else
+                    UnknownKey(key);
+            }
+        }
+    }
+};
+
+class SceneReader : public RecordReader {
 public:
     /// giveBack, when not null, is the text's own buffer, which the reader may hand back to the
     /// system page by page once read (the caller owns it and reads it no more).
-    SceneReader(KZorSdkManager& manager, std::string_view text, char* giveBack)
-        : mManager(manager),
-          mText(text),
-          mIn(text),
+    SceneReader(KZorSdkManager& manager, std::string_view text, char* giveBack,
+                const ReadSettings& settings)
+        : RecordReader(text),
+          mManager(manager),
+          mThreads(settings.threads),
+          mBatchBytes(settings.batchBytes),
           mObjectsBefore(manager.GetObjectCount()),
           mGiveBack(giveBack) {}
 
@@ -341,54 +880,6 @@ private:
 
     enum : unsigned { kFormat = 1, kVersion = 2, kScene = 4, kObjects = 8, kConnections = 16 };
 
-    [[noreturn]] static void Fault(std::string path, const std::string& what) {
-        throw FormatFault(std::move(path), what);
-    }
-
-    [[noreturn]] void UnknownKey(std::string_view key) const {
-        Fault(mIn.Path(), "unknown key " + Quote(key));
-    }
-
-    void Expect(Kind kind, const char* what) {
-        if (mIn.Peek() != kind) Fault(mIn.Path(), std::string("expected ") + what);
-    }
-
-    std::string_view ReadString() {
-        Expect(Kind::String, "a string");
-        return mIn.String();
-    }
-
-    /// An integer from low to high; anything else (a fraction, a text, a number past 64 bits)
-    /// is refused with the message given.
-    long long ReadInteger(long long low, long long high, const char* what) {
-        if (mIn.Peek() != Kind::Number) Fault(mIn.Path(), what);
-        const JsonNumber number = mIn.Number();
-        long long value = 0;
-        if (!number.ToInt64(value) || value < low || value > high) Fault(mIn.Path(), what);
-        return value;
-    }
-
-    long long ReadId() {
-        return ReadInteger(1, std::numeric_limits<long long>::max(),
-                           "expected an object id (an integer from 1)");
-    }
-
-    int ReadSmallInteger(int low, int high) {
-        if (mIn.Peek() == Kind::Number) {
-            const JsonNumber number = mIn.Number();
-            long long value = 0;
-            if (number.ToInt64(value) && value >= low && value <= high)
-                return static_cast<int>(value);
-        }
-        Fault(mIn.Path(),
-              "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
-    }
-
-    unsigned int ReadWord() {
-        return static_cast<unsigned int>(
-            ReadInteger(0, 0xFFFFFFFFLL, "expected a flag word (an integer from 0 to 4294967295)"));
-    }
-
     /// The record of an id met at the cursor; a fault there when no object has it.
     KZorObject* Known(long long id) const {
         const std::size_t record = mIds.Find(id);
@@ -411,23 +902,23 @@ private:
     }
 
     unsigned ReadTopMember(std::string_view key, unsigned seen) {
-        if (key == "format") {
+        if (KeyIs(key, "format")) {
             ReadFormat();
             return kFormat;
         }
-        if (key == "version") {
+        if (KeyIs(key, "version")) {
             ReadVersion();
             return kVersion;
         }
-        if (key == "scene") {
+        if (KeyIs(key, "scene")) {
             mSceneId = ReadId();
             return kScene;
         }
-        if (key == "objects") {
+        if (KeyIs(key, "objects")) {
             ReadObjects();
             return kObjects;
         }
-        if (key == "connections") {
+        if (KeyIs(key, "connections")) {
             if (seen & kObjects) {
                 ReadConnections();
             } else {
@@ -437,8 +928,8 @@ private:
             }
             return kConnections;
         }
-        if (key == "definitions" || key == "schemas" || key == "instances" ||
-            key == "searchFolders")
+        if (KeyIs(key, "definitions") || KeyIs(key, "schemas") || KeyIs(key, "instances") ||
+            KeyIs(key, "searchFolders"))
             throw LibraryFileGiven{};
         UnknownKey(key);
     }
@@ -493,6 +984,10 @@ private:
 
     void ReadObjects() {
         Expect(Kind::Array, "an array");
+        if (mThreads > 1) {
+            ReadObjectsInParallel();
+            return;
+        }
         mIn.BeginArray();
         while (mIn.NextItem()) {
             GiveBack();
@@ -508,6 +1003,16 @@ private:
         const std::size_t until = std::min(mIn.Offset(), mKeepFrom);
         if (until < mGivenBack + kGiveBackStep) return;
         const auto [line, column] = LineAndColumn(until);
+        ReleaseText(until);
+        mGivenBackLine = line;
+        mGivenBackColumn = column;
+        mCheckFrom = until == mKeepFrom ? *mDeferredConnections : mIn.Here();
+    }
+
+    /// Hands back the pages before until (and before a place noted for later).
+    void ReleaseText(std::size_t until) {
+        until = std::min(until, mKeepFrom);
+        if (!mGiveBack || until < mGivenBack + kGiveBackStep) return;
         const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
         const auto base = reinterpret_cast<std::uintptr_t>(mGiveBack);
         const std::uintptr_t from = (base + mGivenBack + page - 1) / page * page;
@@ -515,9 +1020,6 @@ private:
         // NOLINTNEXTLINE(performance-no-int-to-ptr): page bounds are computed as integers
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
         mGivenBack = until;
-        mGivenBackLine = line;
-        mGivenBackColumn = column;
-        mCheckFrom = until == mKeepFrom ? *mDeferredConnections : mIn.Here();
     }
 
     const NamedClass* ClassNamed(std::string_view name) {
@@ -576,7 +1078,7 @@ private:
 
     /// Reads one member of an object record; gives its flag.
     unsigned ReadObjectMember(std::string_view key, ObjectRecord& record) {
-        if (key == "id") {
+        if (KeyIs(key, "id")) {
             record.id = ReadId();
             const std::size_t taken = mIds.Find(record.id);
             if (taken != IdTable::kNone)
@@ -584,26 +1086,24 @@ private:
                                       " (also at /objects/" + std::to_string(taken) + ")");
             return ObjectRecord::kId;
         }
-        if (key == "class") {
+        if (KeyIs(key, "class")) {
             record.type = ClassNamed(ReadString());
             return ObjectRecord::kClass;
         }
-        if (key == "name") {
+        if (KeyIs(key, "name")) {
             mName.assign(ReadString());
             return ObjectRecord::kName;
         }
-        if (key == "referenceTo") {
+        if (KeyIs(key, "referenceTo")) {
             record.referenceTo = ReadId();
             return ObjectRecord::kReference;
         }
-        if (key == "rootNode") {
+        if (KeyIs(key, "rootNode")) {
             record.rootNode = ReadId();
             return ObjectRecord::kRoot;
         }
-        static constexpr std::string_view kLists[kListCount] = {"properties", "layerElements",
-                                                                "layers", "entries"};
         for (int list = 0; list < kListCount; ++list)
-            if (key == kLists[list]) return ReadOrDeferList(static_cast<List>(list), record);
+            if (key == kListNames[list]) return ReadOrDeferList(static_cast<List>(list), record);
         UnknownKey(key);
     }
 
@@ -626,6 +1126,13 @@ private:
     }
 
     void FinishObject(ObjectRecord& record) {
+        PlaceObject(record);
+        ReadDeferredLists(record);
+        NoteObject(record);
+    }
+
+    /// Makes the object of a complete record if its lists did not, and gives it its id.
+    void PlaceObject(ObjectRecord& record) {
         if (!(record.seen & ObjectRecord::kId)) Fault(mIn.Path(), "missing \"id\"");
         if (!(record.seen & ObjectRecord::kClass)) Fault(mIn.Path(), "missing \"class\"");
         const kZorClassId classId = record.type->classId;
@@ -635,7 +1142,11 @@ private:
         if (!record.object) record.object = Create(classId);
         mIds.Insert(record.id, record.index);
         mRecords.push_back(record.object);
-        ReadDeferredLists(record);
+    }
+
+    /// Notes what the record refers to, for once every object exists.
+    void NoteObject(const ObjectRecord& record) {
+        const kZorClassId classId = record.type->classId;
         if (record.referenceTo) mReferences.push_back(Pending{record.index, record.referenceTo});
         if (record.rootNode) mRootNodes.push_back(Pending{record.index, record.rootNode});
         if (classId.Is(KZorDocument::ClassId)) mDocumentRecords.push_back(record.index);
@@ -656,30 +1167,195 @@ private:
 
     void ReadList(List list, const ObjectRecord& record) {
         KZorObject& object = *record.object;
-        const kZorClassId classId = record.type->classId;
-        const std::string& className = record.type->name;
+        CheckListOwner(list, record);
         switch (list) {
-            case kProperties: ReadProperties(object, className); break;
-            case kLayerElements:
-                if (!classId.Is(KZorLayerContainer::ClassId))
-                    Fault(mIn.Path(), "a " + className + " is not a layer container");
-                ReadLayerElements(static_cast<KZorLayerContainer&>(object));
-                break;
-            case kLayers:
-                if (!classId.Is(KZorLayerContainer::ClassId))
-                    Fault(mIn.Path(), "a " + className + " is not a layer container");
-                ReadLayers(static_cast<KZorLayerContainer&>(object));
-                break;
-            case kEntries:
-                if (!classId.Is(KZorBindingTableBase::ClassId))
-                    Fault(mIn.Path(), "a " + className + " is not a binding table");
-                ReadEntries(static_cast<KZorBindingTableBase&>(object));
-                break;
+            case kProperties: ReadProperties(object, record.type->name); break;
+            case kLayerElements: ReadLayerElements(static_cast<KZorLayerContainer&>(object)); break;
+            case kLayers: ReadLayers(static_cast<KZorLayerContainer&>(object)); break;
+            case kEntries: ReadEntries(static_cast<KZorBindingTableBase&>(object)); break;
             case kListCount: break;
         }
     }
 
+    /// Layers and entries belong to objects of the classes that hold them.
+    void CheckListOwner(List list, const ObjectRecord& record) const {
+        const kZorClassId classId = record.type->classId;
+        const std::string& className = record.type->name;
+        if ((list == kLayerElements || list == kLayers) && !classId.Is(KZorLayerContainer::ClassId))
+            Fault(mIn.Path(), "a " + className + " is not a layer container");
+        if (list == kEntries && !classId.Is(KZorBindingTableBase::ClassId))
+            Fault(mIn.Path(), "a " + className + " is not a binding table");
+    }
+
+    // ---- Objects decoded by workers -------------------------------------------------------
+
+    /// Batches that the workers may decode ahead of the objects made: enough for the workers
+    /// to stay ahead of the main thread, few enough to keep the decoded records small.
+    static constexpr std::size_t kBatchesAhead = 4;
+
+    /// The text of a batch of records and what the decoders made of it.
+    template <class Decoded>
+    struct Batch {
+        std::vector<std::string_view> texts;
+        std::vector<Decoded> records;  // the first texts.size() of them are this batch's
+    };
+
+    /// Thrown when the workers could not decode a record: the text is read again the one-pass
+    /// way, which makes the same objects or reports the fault.
+    struct DecodeRefused {};
+
+    /// The next records' texts into batch; false when none is left.
+    template <class Decoded>
+    bool Fill(detail::ObjectSpans& spans, Batch<Decoded>& batch) const {
+        const bool any = spans.Next(batch.texts, mBatchBytes);
+        if (batch.records.size() < batch.texts.size()) batch.records.resize(batch.texts.size());
+        return any;
+    }
+
+    /// Reads the array of records at the cursor with worker threads: the main thread finds
+    /// the records of up to kBatchesAhead batches ahead, which the workers decode (decode),
+    /// oldest first, while it makes what the oldest one gives (make), in file order.
+    template <class Decoded, class DecodeOne, class MakeOne>
+    void ReadInParallel(DecodeOne decode, MakeOne make) {
+        detail::ObjectSpans spans(mText, mIn.Offset());
+        std::array<Batch<Decoded>, kBatchesAhead> batches;
+        std::vector<ObjectDecoder> decoders(mThreads);
+        detail::DecodePool pool(
+            mThreads - 1, [&](std::size_t worker, std::size_t batch, std::size_t item) {
+                Batch<Decoded>& decoding = batches[batch % kBatchesAhead];
+                decode(decoders[worker], decoding.texts[item], decoding.records[item]);
+                return true;
+            });
+        std::size_t started = 0, made = 0;
+        for (bool more = true;;) {
+            for (; more && started - made < kBatchesAhead; ++started) {
+                more = Fill(spans, batches[started % kBatchesAhead]);
+                if (!more) break;
+                pool.Start(batches[started % kBatchesAhead].texts.size());
+            }
+            if (made == started) break;
+            if (!pool.Wait()) throw DecodeRefused{};
+            const Batch<Decoded>& batch = batches[made % kBatchesAhead];
+            for (std::size_t i = 0; i < batch.texts.size(); ++i) make(batch.records[i]);
+            ++made;
+            // The text before the records being decoded is read no more.
+            if (made < started) {
+                const std::string_view next = batches[made % kBatchesAhead].texts.front();
+                ReleaseText(static_cast<std::size_t>(next.data() - mText.data()));
+            }
+        }
+        // The cursor goes on after the array, as if it had read it.
+        JsonCursor::Place after = mIn.Here();
+        after.position = spans.End();
+        after.first = false;
+        mIn.Return(after);
+    }
+
+    void ReadObjectsInParallel() {
+        ReadInParallel<DecodedObject>([](ObjectDecoder& decoder, std::string_view text,
+                                         DecodedObject& object) { decoder.Decode(text, object); },
+                                      [this](const DecodedObject& object) { MakeObject(object); });
+    }
+
+    void ReadConnectionsInParallel() {
+        ReadInParallel<DecodedConnection>(
+            [](ObjectDecoder& decoder, std::string_view text, DecodedConnection& connection) {
+                decoder.DecodeConnection(text, connection);
+            },
+            [this](const DecodedConnection& connection) { MakeConnection(connection); });
+    }
+
+    /// Makes the connection of a decoded record, as ReadConnection does.
+    void MakeConnection(const DecodedConnection& connection) {
+        ConnectionRecord record = connection.record;
+        record.source = Known(record.sourceId);
+        record.destination = Known(record.destinationId);
+        mSourcePath.assign(connection.sourcePath);
+        mDestinationPath.assign(connection.destinationPath);
+        Connect(record);
+    }
+
+    /// Makes the object of a decoded record, with the SDK calls, in the order, of ReadObject.
+    void MakeObject(const DecodedObject& decoded) {
+        ObjectRecord record;
+        record.index = mRecords.size();
+        record.seen = decoded.seen;
+        record.id = decoded.id;
+        record.referenceTo = decoded.referenceTo;
+        record.rootNode = decoded.rootNode;
+        if (mIds.Find(decoded.id) != IdTable::kNone) throw DecodeRefused{};
+        record.type = ClassNamed(decoded.className);
+        mName.assign(decoded.name);
+        mElements.clear();
+        for (std::size_t i = 0; i < decoded.stepCount; ++i) {
+            const ListStep& step = decoded.steps[i];
+            if (!record.object && step.makes) record.object = Create(record.type->classId);
+            if (step.now) MakeList(step.list, record, decoded);
+        }
+        PlaceObject(record);
+        for (int list = 0; list < kListCount; ++list)
+            for (std::size_t i = 0; i < decoded.stepCount; ++i)
+                if (decoded.steps[i].list == list && !decoded.steps[i].now)
+                    MakeList(static_cast<List>(list), record, decoded);
+        NoteObject(record);
+    }
+
+    void MakeList(List list, const ObjectRecord& record, const DecodedObject& decoded) {
+        KZorObject& object = *record.object;
+        CheckListOwner(list, record);
+        switch (list) {
+            case kProperties: MakeProperties(object, record.type->name, decoded); break;
+            case kLayerElements:
+                for (const ElementText& element : decoded.elements) {
+                    mElementName.assign(element.name);
+                    MakeLayerElement(static_cast<KZorLayerContainer&>(object), mElementName.c_str(),
+                                     element.mapping, element.reference,
+                                     decoded.indices.data() + element.firstIndex,
+                                     element.indexCount);
+                }
+                break;
+            case kLayers:
+                for (const int materials : decoded.layers) {
+                    if (materials >= static_cast<int>(mElements.size())) throw DecodeRefused{};
+                    MakeLayer(static_cast<KZorLayerContainer&>(object), materials);
+                }
+                break;
+            case kEntries: MakeEntries(static_cast<KZorBindingTableBase&>(object), decoded); break;
+            case kListCount: break;
+        }
+    }
+
+    void MakeProperties(KZorObject& object, const std::string& className,
+                        const DecodedObject& decoded) {
+        mParents.Clear();
+        for (const DecodedProperty& decodedProperty : decoded.properties) {
+            mLabel.assign(decodedProperty.label);
+            KZorProperty property = MakeProperty(object, className, decodedProperty.record);
+            SetContents(property, decodedProperty.record,
+                        decoded.items.data() + decodedProperty.firstItem,
+                        decodedProperty.itemCount);
+        }
+    }
+
+    void MakeEntries(KZorBindingTableBase& table, const DecodedObject& decoded) {
+        std::string texts[4];
+        for (const EntryText& entry : decoded.entries) {
+            texts[0].assign(entry.source);
+            texts[1].assign(entry.sourceType);
+            texts[2].assign(entry.destination);
+            texts[3].assign(entry.destinationType);
+            AddEntry(table, texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str());
+        }
+    }
+
     // ---- Properties -------------------------------------------------------------------
+
+    void ReadProperty(KZorObject& object, const std::string& className) {
+        PropertyRecord record;
+        ReadPropertyRecord(record);
+        KZorProperty property = MakeProperty(object, className, record);
+        SetContents(property, record, mItems.data(), mItems.size());
+    }
 
     void ReadProperties(KZorObject& object, const std::string& className) {
         Expect(Kind::Array, "an array");
@@ -687,125 +1363,6 @@ private:
         mListed.Clear();
         mParents.Clear();
         while (mIn.NextItem()) ReadProperty(object, className);
-    }
-
-    KZorDataType TypeNamed(std::string_view name) {
-        for (const auto& [known, type] : mTypes)
-            if (known == name) return type;
-        const KZorDataType type = KZorDataType::FindByName(std::string(name).c_str());
-        if (!type.IsValid()) Fault(mIn.Path(), "unknown data type " + Quote(name));
-        mTypes.emplace_back(std::string(name), type);
-        return type;
-    }
-
-    void ReadPropertyItems(const KZorDataType& type) {
-        Expect(Kind::Array, "an array");
-        mIn.BeginArray();
-        const bool holdsValue = detail::HoldsValue(type);
-        while (mIn.NextItem()) {
-            if (!holdsValue) {
-                if (mIn.Peek() != Kind::Null)
-                    Fault(mIn.Path(), "items of this data type hold no value (null)");
-                mIn.Null();
-                mItems.emplace_back();
-            } else {
-                mItems.push_back(detail::DecodeValue(mIn, type));
-            }
-        }
-    }
-
-    void ReadProperty(KZorObject& object, const std::string& className) {
-        Expect(Kind::Object, "a property object");
-        mIn.BeginObject();
-        PropertyRecord record;
-        mLabel.clear();
-        mItems.clear();
-        std::string_view key;
-        while (mIn.NextMember(key)) {
-            const unsigned member = ReadPropertyMember(key, record);
-            if (record.seen & member)
-                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
-            record.seen |= member;
-        }
-        if (!(record.seen & PropertyRecord::kPath)) Fault(mIn.Path(), "missing \"path\"");
-        if (!(record.seen & PropertyRecord::kType)) Fault(mIn.Path(), "missing \"type\"");
-        ReadDeferredValues(record);
-        if (!mListed.Add(record.path, record.pathStable))
-            Fault(mIn.PathTo("path"), "property " + Quote(record.path) + " is listed twice");
-        KZorProperty property = MakeProperty(object, className, record);
-        SetContents(property, record);
-    }
-
-    /// Reads one member of a property record; gives its flag.
-    unsigned ReadPropertyMember(std::string_view key, PropertyRecord& record) {
-        if (key == "path") {
-            ReadPath(record);
-            return PropertyRecord::kPath;
-        }
-        if (key == "type") {
-            record.type = TypeNamed(ReadString());
-            return PropertyRecord::kType;
-        }
-        if (key == "label") {
-            mLabel.assign(ReadString());
-            return PropertyRecord::kLabel;
-        }
-        if (key == "flags") {
-            record.flags = ReadWord();
-            return PropertyRecord::kFlags;
-        }
-        if (key == "assetFlags") {
-            record.assetFlags = ReadWord();
-            return PropertyRecord::kAssetFlags;
-        }
-        if (key == "value" || key == "array") {
-            const bool isValue = key == "value";
-            const unsigned member = isValue ? PropertyRecord::kValue : PropertyRecord::kArray;
-            if (record.seen & member) {
-                // Given twice: refused by the caller.
-            } else if (!(record.seen & PropertyRecord::kType)) {
-                (isValue ? record.deferredValue : record.deferredArray) = mIn.Here();
-                mIn.Skip();
-            } else if (isValue) {
-                record.value = detail::DecodeValue(mIn, record.type);
-            } else {
-                ReadPropertyItems(record.type);
-            }
-            return member;
-        }
-        UnknownKey(key);
-    }
-
-    void ReadPath(PropertyRecord& record) {
-        std::string_view path = ReadString();
-        record.pathStable =
-            path.data() >= mText.data() && path.data() < mText.data() + mText.size();
-        if (!record.pathStable) path = mEscapedPath.assign(path);
-        // Every level named: no bar at either end, none right after another.
-        record.lastBar = std::string_view::npos;
-        bool emptyLevel = path.empty() || path.back() == '|';
-        for (std::size_t bar = path.find('|'); bar != std::string_view::npos && !emptyLevel;
-             bar = path.find('|', bar + 1)) {
-            emptyLevel = bar == 0 || path[bar + 1] == '|';
-            record.lastBar = bar;
-        }
-        if (emptyLevel) Fault(mIn.Path(), "property path " + Quote(path) + " has an empty level");
-        record.path = path;
-    }
-
-    /// A value or items given before the data type are read now that it is known.
-    void ReadDeferredValues(PropertyRecord& record) {
-        if (!record.deferredValue && !record.deferredArray) return;
-        const JsonCursor::Place after = mIn.Here();
-        if (record.deferredValue) {
-            mIn.Return(*record.deferredValue);
-            record.value = detail::DecodeValue(mIn, record.type);
-        }
-        if (record.deferredArray) {
-            mIn.Return(*record.deferredArray);
-            ReadPropertyItems(record.type);
-        }
-        mIn.Return(after);
     }
 
     KZorProperty MakeProperty(KZorObject& object, const std::string& className,
@@ -845,7 +1402,9 @@ private:
         return parent;
     }
 
-    void SetContents(KZorProperty& property, const PropertyRecord& record) {
+    /// Gives the property its value, flags and items (count of them at items).
+    void SetContents(KZorProperty& property, const PropertyRecord& record,
+                     const PropertyValue* items, std::size_t count) {
         if ((record.seen & PropertyRecord::kValue) && !detail::WriteValue(property, record.value))
             Fault(mIn.PathTo("value"), "the value cannot be written to " + Quote(record.path));
         // Only the flags that differ are changed: most properties have none.
@@ -857,10 +1416,10 @@ private:
         if (property.GetTesselPropFlags() != record.assetFlags)
             property.SetTesselPropFlags(record.assetFlags);
         if (!(record.seen & PropertyRecord::kArray)) return;
-        property.SetArraySize(static_cast<int>(mItems.size()), false);
-        for (std::size_t i = 0; i < mItems.size(); ++i) {
+        property.SetArraySize(static_cast<int>(count), false);
+        for (std::size_t i = 0; i < count; ++i) {
             KZorProperty item = property.GetArrayItem(static_cast<int>(i));
-            if (!detail::WriteValue(item, mItems[i]))
+            if (!detail::WriteValue(item, items[i]))
                 Fault(mIn.PathTo("array") + "/" + std::to_string(i),
                       "the value cannot be written to an item of " + Quote(record.path));
         }
@@ -879,13 +1438,13 @@ private:
             mIndices.clear();
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "name") {
+                if (KeyIs(key, "name")) {
                     name.assign(ReadString());
-                } else if (key == "mapping") {
+                } else if (KeyIs(key, "mapping")) {
                     mapping = ReadSmallInteger(0, 5);
-                } else if (key == "reference") {
+                } else if (KeyIs(key, "reference")) {
                     reference = ReadSmallInteger(0, 2);
-                } else if (key == "indices") {
+                } else if (KeyIs(key, "indices")) {
                     Expect(Kind::Array, "an array");
                     mIn.BeginArray();
                     while (mIn.NextItem()) mIndices.push_back(detail::DecodeInteger(mIn));
@@ -893,16 +1452,21 @@ private:
                     UnknownKey(key);
                 }
             }
-            KZorLayerElementMaterial* element =
-                KZorLayerElementMaterial::Create(&container, name.c_str());
-            if (!element) Fault(mIn.Path(), "a layer element cannot be made");
-            element->SetMappingMode(static_cast<KZorLayerElement::EMappingMode>(mapping));
-            element->SetReferenceMode(static_cast<KZorLayerElement::EReferenceMode>(reference));
-            element->GetIndexArray().SetCount(static_cast<int>(mIndices.size()));
-            for (std::size_t i = 0; i < mIndices.size(); ++i)
-                element->GetIndexArray().SetAt(static_cast<int>(i), &mIndices[i], eZorInt);
-            mElements.push_back(element);
+            MakeLayerElement(container, name.c_str(), mapping, reference, mIndices.data(),
+                             mIndices.size());
         }
+    }
+
+    void MakeLayerElement(KZorLayerContainer& container, const char* name, int mapping,
+                          int reference, const int* indices, std::size_t count) {
+        KZorLayerElementMaterial* element = KZorLayerElementMaterial::Create(&container, name);
+        if (!element) Fault(mIn.Path(), "a layer element cannot be made");
+        element->SetMappingMode(static_cast<KZorLayerElement::EMappingMode>(mapping));
+        element->SetReferenceMode(static_cast<KZorLayerElement::EReferenceMode>(reference));
+        element->GetIndexArray().SetCount(static_cast<int>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            element->GetIndexArray().SetAt(static_cast<int>(i), &indices[i], eZorInt);
+        mElements.push_back(element);
     }
 
     void ReadLayers(KZorLayerContainer& container) {
@@ -914,14 +1478,19 @@ private:
             int materials = -1;
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key != "materials") UnknownKey(key);
+                if (!KeyIs(key, "materials")) UnknownKey(key);
                 materials = ReadSmallInteger(0, static_cast<int>(mElements.size()) - 1);
             }
-            KZorLayer* layer = container.GetLayer(container.CreateLayer());
-            if (!layer) Fault(mIn.Path(), "a layer cannot be made");
-            layer->SetMaterials(materials < 0 ? nullptr
-                                              : mElements[static_cast<std::size_t>(materials)]);
+            MakeLayer(container, materials);
         }
+    }
+
+    /// A layer with the layer element of that index as its materials (none when negative).
+    void MakeLayer(KZorLayerContainer& container, int materials) {
+        KZorLayer* layer = container.GetLayer(container.CreateLayer());
+        if (!layer) Fault(mIn.Path(), "a layer cannot be made");
+        layer->SetMaterials(materials < 0 ? nullptr
+                                          : mElements[static_cast<std::size_t>(materials)]);
     }
 
     void ReadEntries(KZorBindingTableBase& table) {
@@ -933,23 +1502,29 @@ private:
             std::string source, sourceType, destination, destinationType;
             std::string_view key;
             while (mIn.NextMember(key)) {
-                if (key == "source")
+                if (KeyIs(key, "source"))
                     source.assign(ReadString());
-                else if (key == "sourceType")
+                else if (KeyIs(key, "sourceType"))
                     sourceType.assign(ReadString());
-                else if (key == "destination")
+                else if (KeyIs(key, "destination"))
                     destination.assign(ReadString());
-                else if (key == "destinationType")
+                else if (KeyIs(key, "destinationType"))
                     destinationType.assign(ReadString());
                 else
                     UnknownKey(key);
             }
-            KZorBindingTableEntry& entry = table.AddNewEntry();
-            entry.SetSource(source.c_str());
-            entry.SetEntryType(sourceType.c_str(), true);
-            entry.SetDestination(destination.c_str());
-            entry.SetEntryType(destinationType.c_str(), false);
+            AddEntry(table, source.c_str(), sourceType.c_str(), destination.c_str(),
+                     destinationType.c_str());
         }
+    }
+
+    static void AddEntry(KZorBindingTableBase& table, const char* source, const char* sourceType,
+                         const char* destination, const char* destinationType) {
+        KZorBindingTableEntry& entry = table.AddNewEntry();
+        entry.SetSource(source);
+        entry.SetEntryType(sourceType, true);
+        entry.SetDestination(destination);
+        entry.SetEntryType(destinationType, false);
     }
 
     // ---- References and connections --------------------------------------------------
@@ -976,6 +1551,10 @@ private:
 
     void ReadConnections() {
         Expect(Kind::Array, "an array");
+        if (mThreads > 1) {
+            ReadConnectionsInParallel();
+            return;
+        }
         mIn.BeginArray();
         while (mIn.NextItem()) {
             GiveBack();
@@ -1012,25 +1591,25 @@ private:
 
     /// Reads one member of a connection record; gives its flag.
     unsigned ReadConnectionMember(std::string_view key, ConnectionRecord& record) {
-        if (key == "src") {
+        if (KeyIs(key, "src")) {
             record.sourceId = ReadId();
             record.source = Known(record.sourceId);
             return ConnectionRecord::kSrc;
         }
-        if (key == "dst") {
+        if (KeyIs(key, "dst")) {
             record.destinationId = ReadId();
             record.destination = Known(record.destinationId);
             return ConnectionRecord::kDst;
         }
-        if (key == "srcProperty") {
+        if (KeyIs(key, "srcProperty")) {
             mSourcePath.assign(ReadString());
             return ConnectionRecord::kSrcProperty;
         }
-        if (key == "dstProperty") {
+        if (KeyIs(key, "dstProperty")) {
             mDestinationPath.assign(ReadString());
             return ConnectionRecord::kDstProperty;
         }
-        if (key == "type") {
+        if (KeyIs(key, "type")) {
             record.type = ReadSmallInteger(0, 1);
             return ConnectionRecord::kType;
         }
@@ -1078,8 +1657,8 @@ private:
     static constexpr std::size_t kGiveBackStep = std::size_t(1) << 22;
 
     KZorSdkManager& mManager;
-    std::string_view mText;
-    JsonCursor mIn;
+    const std::size_t mThreads;  // more than one: object records are decoded by workers
+    const std::size_t mBatchBytes;
     const int mObjectsBefore;
     char* mGiveBack = nullptr;
     std::size_t mGivenBack = 0;  // offset before which the text is no longer read
@@ -1101,19 +1680,15 @@ private:
     // Reused from record to record, so reading allocates nothing per record in the usual case.
     std::array<NamedClass, 16> mClasses;  // the classes named last, mClassCount of them
     std::size_t mClassCount = 0, mNextClass = 0;
-    std::vector<std::pair<std::string, KZorDataType>> mTypes;
     ParentCache mParents;
     std::string mName;
-    std::string mLabel;
-    std::string mEscapedPath;
     std::string mParentPath;
     std::string mPropertyName;
+    std::string mElementName;
     std::string mSourcePath;
     std::string mDestinationPath;
-    std::vector<PropertyValue> mItems;
     std::vector<int> mIndices;
     std::vector<KZorLayerElementMaterial*> mElements;
-    ListedPaths mListed;
 };
 
 }  // namespace
@@ -1121,8 +1696,20 @@ private:
 namespace detail {
 
 SceneDocuments LoadText(KZorSdkManager& manager, std::string_view text,
-                        const std::string& sourceName, char* giveBack) {
-    SceneReader reader(manager, text, giveBack);
+                        const std::string& sourceName, GivenText giveBack) {
+    const ReadSettings settings = ReadSettings::For(text.size());
+    if (settings.threads > 1) {
+        // Should anything fail, or the text not be one the workers take, the objects made are
+        // destroyed and the text is read again in one pass, which makes the same objects or
+        // reports the fault with its message. Text handed back must read back the same for it.
+        SceneReader reader(manager, text, giveBack.rereads ? giveBack.bytes : nullptr, settings);
+        try {
+            return reader.Read();
+        } catch (...) {
+            reader.Undo();
+        }
+    }
+    SceneReader reader(manager, text, giveBack.bytes, ReadSettings());
     const auto at = [&](std::size_t offset) {
         const auto [line, column] = reader.LineAndColumn(offset);
         return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
@@ -1155,7 +1742,7 @@ SceneDocuments LoadText(KZorSdkManager& manager, std::string_view text,
 
 SceneDocuments SceneFile::LoadFromText(KZorSdkManager& manager, const std::string& text,
                                        const std::string& sourceName) {
-    return detail::LoadText(manager, text, sourceName, nullptr);
+    return detail::LoadText(manager, text, sourceName, detail::GivenText{});
 }
 
 }  // namespace velorin::platform::scenefile

@@ -16,6 +16,19 @@ void EdgeRelocator::Moved(Edge* edge, const void* list, std::size_t slot) {
     }
 }
 
+void* Edge::operator new(std::size_t size) {
+    return SmallRecordPool<Edge>::Take(size);
+}
+void Edge::operator delete(void* room) {
+    SmallRecordPool<Edge>::Give(room);
+}
+void* EdgeList::operator new(std::size_t size) {
+    return SmallRecordPool<EdgeList>::Take(size);
+}
+void EdgeList::operator delete(void* room) {
+    SmallRecordPool<EdgeList>::Give(room);
+}
+
 namespace {
 
 // Lists shorter than this are filtered and searched by walking them; longer ones get a
@@ -340,26 +353,35 @@ Edge* AtShort(EdgeList& list, const ObjectFilter& filter, std::size_t index) {
 
 }  // namespace
 
+namespace {
+
+// The filtered look-ups, apart from the unfiltered ones so that those stay a few loads.
+std::size_t CountFiltered(EdgeList& list, const ObjectFilter& filter) {
+    if (IsShort(list)) return CountShort(list, filter);
+    return FindOrMakeView(list, filter)->slots.Count();
+}
+
+Edge* AtFiltered(EdgeList& list, const ObjectFilter& filter, std::size_t index) {
+    if (IsShort(list)) return AtShort(list, filter, index);
+    return FindOrMakeView(list, filter)->slots.At(index);
+}
+
+}  // namespace
+
 std::size_t ListCount(const KZorPropertyData* endpoint, EdgeListKind kind,
                       const ObjectFilter& filter) {
     EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr) return 0;
     if (filter.kind == ObjectFilter::kAll) return list->all.Count();
-    if (IsShort(*list)) return CountShort(*list, filter);
-    return FindOrMakeView(*list, filter)->slots.Count();
+    return CountFiltered(*list, filter);
 }
 
 KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
                          const ObjectFilter& filter, std::size_t index) {
     EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr) return nullptr;
-    Edge* edge = nullptr;
-    if (filter.kind == ObjectFilter::kAll)
-        edge = list->all.At(index);
-    else if (IsShort(*list))
-        edge = AtShort(*list, filter, index);
-    else
-        edge = FindOrMakeView(*list, filter)->slots.At(index);
+    Edge* edge =
+        filter.kind == ObjectFilter::kAll ? list->all.At(index) : AtFiltered(*list, filter, index);
     return edge ? list->Far(edge) : nullptr;
 }
 

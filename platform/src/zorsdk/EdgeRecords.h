@@ -72,8 +72,11 @@ struct ClassCursor {
 };
 
 /// One of the four connection lists of an endpoint.
-struct EdgeList {
+struct ZORSDK_API EdgeList {
     explicit EdgeList(EdgeListKind listKind) : kind(listKind) {}
+    // From a pool of their own (see SmallRecordPool).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* room);
     EdgeSlots all;
     EdgeListKind kind;
     ClassCursor cursor;
@@ -142,7 +145,11 @@ private:
 
 /// A connection. Its two lists follow from its ends: the source's list of destinations of the
 /// destination's kind, and the destination's list of sources of the source's kind.
-struct Edge {
+struct ZORSDK_API Edge {
+    // From a pool of their own (see SmallRecordPool).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* room);
+
     KZorPropertyData* src = nullptr;
     KZorPropertyData* dst = nullptr;
     std::uint32_t srcSlot = 0;

@@ -1,8 +1,38 @@
+#include <cstddef>
 #include <cstring>
 
 #include "SdkInternal.h"
 
 namespace zorsdk_cm_infra {
+
+namespace {
+
+// The strings each class is made with, in the order its constructor makes them.
+constexpr const char* kTableStrings[] = {"TargetName", "TargetType"};
+constexpr const char* kImplementationStrings[] = {"Language", "LanguageVersion", "RenderAPI",
+                                                  "RenderAPIVersion"};
+
+/// True when the source's first top-level properties are the strings a new object of the class
+/// is made with, each as its constructor makes it (no label, nothing below it). A copy of such
+/// a source needs no strings of its own first: the copy of the source's tree into an empty
+/// object gives the same tree, in the same order, as the merge into one that has them (the
+/// merge would find each of them where it stands, take its value and flags, and add the rest
+/// after them in the source's order), and the copy into an empty object is the fast one.
+template <std::size_t Count>
+bool StartsWithStrings(const KZorObject* source, const char* const (&names)[Count]) {
+    if (source == nullptr) return false;
+    const KZorProperty root = source->GetRootProperty();
+    if (root.GetChildCount() < static_cast<int>(Count)) return false;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const KZorProperty child = root.GetChild(static_cast<int>(i));
+        if (child.GetName() != names[i] || child.GetPropertyDataType() != DTString ||
+            !child.GetLabel().IsEmpty() || child.GetChildCount() != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Binding tables
@@ -25,21 +55,63 @@ ZORSDK_OBJECT_IMPLEMENT(KZorBindingTableBase)
 
 KZorBindingTable::KZorBindingTable(KZorSdkManager& manager, const char* name)
     : ParentClass(manager, name) {
-    KZorProperty::Create(this, "TargetName", DTString);
-    KZorProperty::Create(this, "TargetType", DTString);
+    for (const char* string : kTableStrings) KZorProperty::Create(this, string, DTString);
 }
 
-ZORSDK_OBJECT_IMPLEMENT(KZorBindingTable)
+KZorBindingTable::KZorBindingTable(KZorSdkManager& manager, const char* name, CopyTag)
+    : ParentClass(manager, name) {}
+
+KZorBindingTable* KZorBindingTable::Create(KZorSdkManager* manager, const char* name) {
+    return manager ? static_cast<KZorBindingTable*>(manager->CreateClass(ClassId, name)) : nullptr;
+}
+
+KZorBindingTable* KZorBindingTable::Create(KZorObject* container, const char* name) {
+    if (!container) return nullptr;
+    return static_cast<KZorBindingTable*>(
+        container->GetZorSdkManager()->CreateClass(container, ClassId, name));
+}
+
+KZorObject* KZorBindingTable::SdkManagerCreate(KZorSdkManager* manager, const char* name,
+                                               const KZorObject* source, const char*, const char*) {
+    if (!manager) return nullptr;
+    auto* table = StartsWithStrings(source, kTableStrings)
+                      ? new KZorBindingTable(*manager, name, CopyTag{})
+                      : new KZorBindingTable(*manager, name);
+    table->Construct(source);
+    return table;
+}
 
 // ---------------------------------------------------------------------------------------------
 // KZorImplementation
 
 KZorImplementation::KZorImplementation(KZorSdkManager& manager, const char* name)
     : ParentClass(manager, name) {
-    KZorProperty::Create(this, "Language", DTString);
-    KZorProperty::Create(this, "LanguageVersion", DTString);
-    KZorProperty::Create(this, "RenderAPI", DTString);
-    KZorProperty::Create(this, "RenderAPIVersion", DTString);
+    for (const char* string : kImplementationStrings) KZorProperty::Create(this, string, DTString);
+}
+
+KZorImplementation::KZorImplementation(KZorSdkManager& manager, const char* name, CopyTag)
+    : ParentClass(manager, name) {}
+
+KZorImplementation* KZorImplementation::Create(KZorSdkManager* manager, const char* name) {
+    return manager ? static_cast<KZorImplementation*>(manager->CreateClass(ClassId, name))
+                   : nullptr;
+}
+
+KZorImplementation* KZorImplementation::Create(KZorObject* container, const char* name) {
+    if (!container) return nullptr;
+    return static_cast<KZorImplementation*>(
+        container->GetZorSdkManager()->CreateClass(container, ClassId, name));
+}
+
+KZorObject* KZorImplementation::SdkManagerCreate(KZorSdkManager* manager, const char* name,
+                                                 const KZorObject* source, const char*,
+                                                 const char*) {
+    if (!manager) return nullptr;
+    auto* implementation = StartsWithStrings(source, kImplementationStrings)
+                               ? new KZorImplementation(*manager, name, CopyTag{})
+                               : new KZorImplementation(*manager, name);
+    implementation->Construct(source);
+    return implementation;
 }
 
 void KZorImplementation::Construct(const KZorObject* source) {
@@ -64,8 +136,6 @@ int KZorImplementation::GetTableCount() const {
 KZorBindingTable* KZorImplementation::GetTable(int index) const {
     return static_cast<KZorBindingTable*>(GetSrcObject(KZorBindingTable::ClassId, index));
 }
-
-ZORSDK_OBJECT_IMPLEMENT(KZorImplementation)
 
 // ---------------------------------------------------------------------------------------------
 // Entry views

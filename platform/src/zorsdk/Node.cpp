@@ -112,6 +112,17 @@ void KZorNode::RemoveAllMaterials() {
     for (int i = GetMaterialCount() - 1; i >= 0; --i) DisconnectSrcObject(GetMaterial(i));
 }
 
+void KZorNode::SetMaterials(const std::vector<KZorSurfaceMaterial*>& materials) {
+    // Read in one pass while the list stands, then disconnected last first as RemoveAllMaterials
+    // does.
+    std::vector<KZorSurfaceMaterial*> previous(static_cast<std::size_t>(GetMaterialCount()));
+    for (std::size_t i = 0; i < previous.size(); ++i)
+        previous[i] = GetMaterial(static_cast<int>(i));
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it) DisconnectSrcObject(*it);
+    for (KZorSurfaceMaterial* material : materials)
+        if (material != nullptr && !IsConnectedSrcObject(material)) ConnectSrcObject(material);
+}
+
 ZORSDK_OBJECT_IMPLEMENT(KZorNode)
 
 // ---------------------------------------------------------------------------------------------

@@ -74,6 +74,9 @@ struct ZORSDK_API KZorObjectData {
                                      const KZorPropertyData* parent = nullptr) const;
     /// The property whose path is parent's path joined with name, or null.
     KZorPropertyData* FindChildPath(const KZorPropertyData* parent, std::string_view name) const;
+    /// The same, given the path hash that such a child has (PathHash::Child).
+    KZorPropertyData* FindChildPath(const KZorPropertyData* parent, std::string_view name,
+                                    std::uint32_t hash) const;
 
     /// What few objects have: made by the first use.
     struct Extras {

@@ -9,6 +9,18 @@
 
 namespace zorsdk_cm_infra::detail {
 
+/// Each byte with ASCII upper case folded to lower case, as a table.
+struct FoldTable {
+    unsigned char bytes[256];
+};
+constexpr FoldTable MakeFoldTable() {
+    FoldTable table{};
+    for (int c = 0; c < 256; ++c)
+        table.bytes[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return table;
+}
+inline constexpr FoldTable kFolded = MakeFoldTable();
+
 /// The hash of property paths: FNV-1a over the ASCII-case-folded bytes, so that a path and any
 /// spelling of it that differs only in case share a hash. A record keeps the running state for
 /// its own path, so that a child's follows from its parent's and its name without the path ever
@@ -16,12 +28,19 @@ namespace zorsdk_cm_infra::detail {
 struct PathHash {
     static constexpr std::uint32_t kSeed = 2166136261u;
     static std::uint32_t Continue(std::uint32_t state, std::string_view text) {
-        for (char c : text) {
-            const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            state ^= static_cast<unsigned char>(folded);
-            state *= 16777619u;
+        // Every property made, copied or looked up hashes its name: a table read folds a byte
+        // in fewer instructions than a range test and a branch, and four bytes a turn spend
+        // less on the loop itself.
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        for (; end - at >= 4; at += 4) {
+            state = Step(Step(Step(Step(state, at[0]), at[1]), at[2]), at[3]);
         }
+        for (; at != end; ++at) state = Step(state, *at);
         return state;
+    }
+    static std::uint32_t Step(std::uint32_t state, char c) {
+        return (state ^ kFolded.bytes[static_cast<unsigned char>(c)]) * 16777619u;
     }
     static std::uint32_t Of(std::string_view path) { return Continue(kSeed, path); }
     /// The state of a child named name under a parent (the root's state is the seed).

@@ -12,6 +12,13 @@ KZorObject* KZorPropertyData::Object() const {
     return object ? object->self : nullptr;
 }
 
+void* KZorPropertyData::Rare::operator new(std::size_t size) {
+    return detail::SmallRecordPool<Rare>::Take(size);
+}
+void KZorPropertyData::Rare::operator delete(void* room) {
+    detail::SmallRecordPool<Rare>::Give(room);
+}
+
 namespace {
 
 // Objects with up to this many properties are searched by walking their creation-order list
@@ -116,7 +123,12 @@ KZorPropertyData* KZorObjectData::FindPathNoCase(std::string_view path,
 
 KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
                                                 std::string_view name) const {
-    const std::uint32_t hash = detail::PathHash::Child(parent->pathHash, parent->isRoot, name);
+    return FindChildPath(parent, name,
+                         detail::PathHash::Child(parent->pathHash, parent->isRoot, name));
+}
+
+KZorPropertyData* KZorObjectData::FindChildPath(const KZorPropertyData* parent,
+                                                std::string_view name, std::uint32_t hash) const {
     return ProbeObject(*this, hash, [&](const KZorPropertyData* record) {
         if (record->parent == parent && record->name.View() == name) return true;
         // A name holding "|" can spell the same path under another parent: compare the text.
@@ -168,6 +180,23 @@ void ResizeItems(KZorPropertyData* array, std::size_t size) {
     if (items.empty()) items.shrink_to_fit();
 }
 
+// The name of a child of parent spelt text whose path hash is hash: under the root the path
+// hash is the text's own, which the names' table keys by, so the text is hashed only once.
+Name NameOf(const KZorPropertyData* parent, std::string_view text, std::uint32_t hash) {
+    return parent->isRoot && parent->pathHash == PathHash::kSeed ? Name(text, hash) : Name(text);
+}
+
+// The path hash of a child of parent named like from. A name keeps its text's hash, which is
+// the path hash under a root; under a parent whose hash state is that of from's parent, the
+// child's is from's own. Only a child of another compound hashes its name again.
+std::uint32_t ChildHash(const KZorPropertyData* parent, const KZorPropertyData& from) {
+    if (parent->isRoot && parent->pathHash == PathHash::kSeed) return from.name.Hash();
+    const KZorPropertyData* fromParent = from.parent;
+    if (fromParent && !fromParent->isRoot && fromParent->pathHash == parent->pathHash)
+        return from.pathHash;
+    return PathHash::Child(parent->pathHash, parent->isRoot, from.name.View());
+}
+
 }  // namespace
 
 KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
@@ -177,7 +206,11 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
         *name == '\0' || !type.IsValid())
         return nullptr;
     KZorObjectData& object = *parent->object;
-    if (KZorPropertyData* existing = object.FindChildPath(parent, name)) {
+    const std::string_view text(name);
+    // The path hash is worked out once, for the look-up and the new record alike; under the
+    // root it is also the hash that the name's table keys the text by.
+    const std::uint32_t hash = PathHash::Child(parent->pathHash, parent->isRoot, text);
+    if (KZorPropertyData* existing = object.FindChildPath(parent, text, hash)) {
         if (wasFound) *wasFound = true;
         return existing;
     }
@@ -185,7 +218,7 @@ KZorPropertyData* CreateProperty(KZorPropertyData* parent, const char* name,
     if (label && *label) record->SetLabel(Name(label));
     record->SetType(type);
     record->HeldValue() = DefaultValue(type);
-    return InsertProperty(parent, std::move(record), name);
+    return InsertProperty(parent, std::move(record), NameOf(parent, text, hash), hash);
 }
 
 RecordPtr NewRecord(KZorObjectData& object) {
@@ -207,7 +240,14 @@ void RecordDisposer::operator()(KZorPropertyData* record) const {
 }
 
 KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const char* name) {
-    return InsertProperty(parent, std::move(record), Name(name));
+    const std::string_view text(name);
+    const std::uint32_t hash = PathHash::Child(parent->pathHash, parent->isRoot, text);
+    return InsertProperty(parent, std::move(record), NameOf(parent, text, hash), hash);
+}
+
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const Name& name) {
+    return InsertProperty(parent, std::move(record), name,
+                          PathHash::Child(parent->pathHash, parent->isRoot, name.View()));
 }
 
 KZorPropertyData* CopyProperty(KZorPropertyData* parent, const KZorPropertyData& from,
@@ -216,7 +256,8 @@ KZorPropertyData* CopyProperty(KZorPropertyData* parent, const KZorPropertyData&
     if (parent == nullptr || parent->isItem || parent->IsDetached() || from.name.Empty())
         return nullptr;
     KZorObjectData& object = *parent->object;
-    if (KZorPropertyData* existing = object.FindChildPath(parent, from.name.View())) {
+    const std::uint32_t hash = ChildHash(parent, from);
+    if (KZorPropertyData* existing = object.FindChildPath(parent, from.name.View(), hash)) {
         if (wasFound) *wasFound = true;
         return existing;
     }
@@ -224,14 +265,15 @@ KZorPropertyData* CopyProperty(KZorPropertyData* parent, const KZorPropertyData&
     record->SetLabel(from.LabelName());
     record->typeName = from.typeName;
     record->typeCode = from.typeCode;
-    return InsertProperty(parent, std::move(record), from.name);
+    return InsertProperty(parent, std::move(record), from.name, hash);
 }
 
-KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const Name& name) {
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const Name& name,
+                                 std::uint32_t hash) {
     KZorObjectData& object = *parent->object;
     record->parent = parent;
     record->name = name;
-    record->pathHash = PathHash::Child(parent->pathHash, parent->isRoot, name.View());
+    record->pathHash = hash;
     record->order = static_cast<std::uint32_t>(object.properties.size());
     KZorPropertyData* made = record.get();
     // Objects are mostly given their properties one by one: grow by half, not double.
@@ -250,7 +292,8 @@ KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, con
 void CopyContents(KZorPropertyData* dst, const KZorPropertyData* src) {
     if (dst == nullptr || src == nullptr || dst == src) return;
     const EZorType to = dst->Type().GetType();
-    if (dst->Type().Is(src->Type())) {
+    // Records of one data type share its name's slot; only different slots compare names.
+    if (dst->typeName == src->typeName || dst->Type().Is(src->Type())) {
         dst->HeldValue() = src->HeldValue();
     } else {
         Value converted;
@@ -336,6 +379,8 @@ void CopyTree(KZorObjectData& target, const KZorObjectData& source) {
 // object adds children to src's tree while it is walked (dst may be below src), so each level
 // walks a copy of its child list then.
 void MergeChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
+    // Most properties copied are leaves: no stack to make.
+    if (src->children.empty()) return;
     const bool sameObject = dst->object == src->object;
     struct Level {
         KZorPropertyData* dst;
@@ -594,6 +639,12 @@ int CountOf(const KZorPropertyData* endpoint, EdgeListKind kind, const ObjectFil
     return static_cast<int>(detail::ListCount(endpoint, kind, filter));
 }
 
+// Every list's own count, as the writer asks of every property: no filter to consult.
+int CountAll(const KZorPropertyData* endpoint, EdgeListKind kind) {
+    const detail::EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
+    return list ? static_cast<int>(list->all.Count()) : 0;
+}
+
 KZorObject* FindByName(const KZorPropertyData* endpoint, EdgeListKind kind, const char* name,
                        int startIndex) {
     const detail::EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
@@ -621,7 +672,7 @@ bool KZorProperty::DisconnectSrcObject(KZorObject* object) {
 }
 
 int KZorProperty::GetSrcObjectCount() const {
-    return CountOf(mData, detail::kSrcObjectList, ObjectFilter());
+    return CountAll(mData, detail::kSrcObjectList);
 }
 int KZorProperty::GetSrcObjectCount(const kZorClassId& classId) const {
     return CountOf(mData, detail::kSrcObjectList, ObjectFilter::For(classId));
@@ -655,7 +706,7 @@ bool KZorProperty::DisconnectDstObject(KZorObject* object) {
 }
 
 int KZorProperty::GetDstObjectCount() const {
-    return CountOf(mData, detail::kDstObjectList, ObjectFilter());
+    return CountAll(mData, detail::kDstObjectList);
 }
 int KZorProperty::GetDstObjectCount(const kZorClassId& classId) const {
     return CountOf(mData, detail::kDstObjectList, ObjectFilter::For(classId));
@@ -687,7 +738,7 @@ bool KZorProperty::DisconnectSrcProperty(const KZorProperty& property) {
 }
 
 int KZorProperty::GetSrcPropertyCount() const {
-    return CountOf(mData, detail::kSrcPropertyList, ObjectFilter());
+    return CountAll(mData, detail::kSrcPropertyList);
 }
 
 KZorProperty KZorProperty::GetSrcProperty(int index) const {
@@ -707,7 +758,7 @@ bool KZorProperty::DisconnectDstProperty(const KZorProperty& property) {
 }
 
 int KZorProperty::GetDstPropertyCount() const {
-    return CountOf(mData, detail::kDstPropertyList, ObjectFilter());
+    return CountAll(mData, detail::kDstPropertyList);
 }
 
 KZorProperty KZorProperty::GetDstProperty(int index) const {
@@ -719,6 +770,36 @@ KZorProperty KZorProperty::GetDstProperty(int index) const {
 EZorConnectionType KZorProperty::GetSrcObjectConnectionType(const KZorObject* object) const {
     const detail::Edge* edge = mData ? detail::FindEdge(RootOf(object), mData) : nullptr;
     return edge ? edge->Type() : eZorConnectionNone;
+}
+
+bool KZorProperty::HasHierarchicalName(const char* path) const {
+    if (!mData || path == nullptr) return false;
+    // The record compares its path part by part; the root, items and detached records are
+    // not below the root, so their own path is compared as a whole.
+    if (mData->isRoot || mData->isItem || mData->IsDetached()) return mData->Path() == path;
+    // Most properties sit right under the root: their path is their name.
+    if (mData->parent->isRoot) return mData->name.View() == std::string_view(path);
+    return mData->PathEquals(path, true);
+}
+
+bool KZorProperty::CopyValueWhenDifferent(const KZorProperty& other) {
+    if (!mData || !other.mData) return false;
+    const EZorType from = other.mData->Type().GetType();
+    const EZorType to = mData->Type().GetType();
+    const detail::Value& given = other.mData->HeldValue();
+    // A value held for the same type code is compared and taken as it is.
+    if (from == to) {
+        if (!detail::HoldsValueFor(given, from) || given == mData->HeldValue()) return false;
+        mData->HeldValue() = given;
+        return true;
+    }
+    detail::Value converted;
+    if (!detail::ConvertValue(given, from, converted, to, mData->Type().Is(DTColor4),
+                              &mData->HeldValue()) ||
+        converted == mData->HeldValue())
+        return false;
+    mData->HeldValue() = std::move(converted);
+    return true;
 }
 
 }  // namespace zorsdk_cm_infra

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "PathIndex.h"
 #include "zorsdk/zorsdk.h"
 
 namespace zorsdk_cm_infra::detail {
@@ -22,11 +23,14 @@ public:
     struct Entry {
         std::size_t references;
         std::size_t length;
-        char text[1];  // length characters and a terminating NUL
+        std::uint32_t hash;  // PathHash::Of(text): a property's path hash when under a root
+        char text[1];        // length characters and a terminating NUL
     };
 
     Name() = default;
-    explicit Name(std::string_view text) : mEntry(Acquire(text)) {}
+    explicit Name(std::string_view text) : mEntry(Acquire(text, PathHash::Of(text))) {}
+    /// The name of text whose PathHash::Of the caller has at hand.
+    Name(std::string_view text, std::uint32_t hash) : mEntry(Acquire(text, hash)) {}
     Name(const Name& other) : mEntry(other.mEntry) {
         if (mEntry) ++mEntry->references;
     }
@@ -42,9 +46,11 @@ public:
     }
     const char* CStr() const { return mEntry ? mEntry->text : ""; }
     bool Empty() const { return mEntry == nullptr; }
+    /// PathHash::Of the text, kept from when it was first named.
+    std::uint32_t Hash() const { return mEntry ? mEntry->hash : PathHash::kSeed; }
 
 private:
-    static Entry* Acquire(std::string_view text);
+    static Entry* Acquire(std::string_view text, std::uint32_t hash);
     static void Drop(Entry* entry);
     Entry* mEntry = nullptr;
 };

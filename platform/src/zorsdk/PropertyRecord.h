@@ -3,8 +3,12 @@
 // The record behind a KZorProperty: one node of an object's property tree (or its root, or an
 // array item, or a detached record).
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,34 +34,61 @@ struct ZORSDK_API RecordDisposer {
 using RecordPtr = std::unique_ptr<KZorPropertyData, RecordDisposer>;
 
 /// A record's children in creation order. Most properties have none, so the list is one pointer
-/// until the first child comes.
+/// until the first child comes; then its counts and its entries share one allocation.
 class ChildList {
 public:
-    std::size_t size() const { return mItems ? mItems->size() : 0; }
+    ChildList() = default;
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+    ~ChildList() { std::free(mBlock); }
+
+    std::size_t size() const { return mBlock ? mBlock->size : 0; }
     bool empty() const { return size() == 0; }
-    KZorPropertyData* operator[](std::size_t index) const { return (*mItems)[index]; }
-    KZorPropertyData* back() const { return mItems->back(); }
-    KZorPropertyData* const* begin() const { return mItems ? mItems->data() : nullptr; }
-    KZorPropertyData* const* end() const {
-        return mItems ? mItems->data() + mItems->size() : nullptr;
-    }
-    std::size_t capacity() const { return mItems ? mItems->capacity() : 0; }
+    KZorPropertyData* operator[](std::size_t index) const { return Items()[index]; }
+    KZorPropertyData* back() const { return Items()[mBlock->size - 1]; }
+    KZorPropertyData* const* begin() const { return mBlock ? Items() : nullptr; }
+    KZorPropertyData* const* end() const { return mBlock ? Items() + mBlock->size : nullptr; }
+    std::size_t capacity() const { return mBlock ? mBlock->capacity : 0; }
+    /// Makes room for count entries in all (never less room than there is).
     void reserve(std::size_t count) {
-        if (count == 0) return;
-        Make().reserve(count);
+        if (count > capacity()) Resize(count);
     }
-    void push_back(KZorPropertyData* child) { Make().push_back(child); }
-    void pop_back() { mItems->pop_back(); }
-    std::vector<KZorPropertyData*> ToVector() const {
-        return mItems ? *mItems : std::vector<KZorPropertyData*>();
+    void push_back(KZorPropertyData* child) {
+        const std::size_t room = capacity();
+        if (size() == room) Resize(room < 4 ? 4 : room + room / 2);
+        Items()[mBlock->size++] = child;
     }
+    void pop_back() { --mBlock->size; }
+    std::vector<KZorPropertyData*> ToVector() const { return {begin(), end()}; }
 
 private:
-    std::vector<KZorPropertyData*>& Make() {
-        if (!mItems) mItems = std::make_unique<std::vector<KZorPropertyData*>>();
-        return *mItems;
+    // The entries follow the counts in the same allocation.
+    struct Block {
+        std::uint32_t size;
+        std::uint32_t capacity;
+    };
+    // An entry is an object pointer, the size and alignment of any other.
+    static constexpr std::size_t kEntryBytes = sizeof(void*);
+    static_assert(sizeof(Block) % alignof(void*) == 0, "entries must stay aligned");
+
+    KZorPropertyData** Items() const { return reinterpret_cast<KZorPropertyData**>(mBlock + 1); }
+    void Resize(std::size_t count) {
+        if (count > UINT32_MAX) throw std::length_error("too many child properties");
+        // A fresh block and a copy: growing in place rarely succeeds between records, and
+        // realloc's attempt costs more than the copy of a few pointers.
+        const std::uint32_t kept = mBlock ? mBlock->size : 0;
+        void* memory = std::malloc(sizeof(Block) + count * kEntryBytes);
+        if (memory == nullptr) throw std::bad_alloc();
+        auto* block = static_cast<Block*>(memory);
+        block->size = kept;
+        block->capacity = static_cast<std::uint32_t>(count);
+        if (kept != 0)
+            std::copy(Items(), Items() + kept, reinterpret_cast<KZorPropertyData**>(block + 1));
+        std::free(mBlock);
+        mBlock = block;
     }
-    std::unique_ptr<std::vector<KZorPropertyData*>> mItems;
+
+    Block* mBlock = nullptr;
 };
 
 }  // namespace detail
@@ -75,7 +106,11 @@ struct ZORSDK_API KZorPropertyData : detail::Value {
     /// What few properties have: connections (an object's root mostly), and the rarer extras.
     /// The lists come first so that they go last, after the items; five pointers take the same
     /// room from the allocator as the lists alone would.
-    struct Rare {
+    struct ZORSDK_API Rare {
+        // From a pool of their own (see detail::SmallRecordPool).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* room);
+
         detail::EdgeListSet lists;  // each list made with its first connection
         std::unique_ptr<Extra> extra;
     };

@@ -113,6 +113,30 @@ private:
     std::size_t mReferences = 1;  // the creator's
 };
 
+/// The room of every T of the process, for the small records that connections make (edges,
+/// their lists, the parts of a property record that hold them): taken from chunks instead of
+/// one allocation each, they cost a few instructions to make and to free, no allocator header
+/// each, and sit next to those made about the same time. Made on first use and never freed, like
+/// the names' table, so that records freed at exit find it whatever order the statics go in.
+/// Freed room is kept for the next T rather than given back to the system. Only what changes
+/// connections takes or gives room, and the SDK is changed from one thread at a time (its names'
+/// table is process-wide too): no lock.
+template <class T>
+struct SmallRecordPool {
+    using Pool = RecordPool<sizeof(T), alignof(T)>;
+    static Pool& Get() {
+        static Pool* const pool = Pool::Create();
+        return *pool;
+    }
+    static void* Take(std::size_t size) {
+        if (size != sizeof(T)) throw std::bad_alloc();  // a derived type would not fit
+        return Get().Take();
+    }
+    static void Give(void* room) {
+        if (room != nullptr) Get().Give(room);
+    }
+};
+
 /// One counted reference to a pool (or none), given back when it goes.
 template <class Pool>
 class PoolReference {

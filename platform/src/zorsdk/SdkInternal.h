@@ -29,6 +29,9 @@ RecordPtr NewRecord(KZorObjectData& object);
 /// named name: no look-up, the caller knows the name is free.
 KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const char* name);
 KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const Name& name);
+/// The same, given the path hash of parent's child named name (PathHash::Child).
+KZorPropertyData* InsertProperty(KZorPropertyData* parent, RecordPtr record, const Name& name,
+                                 std::uint32_t hash);
 /// Creates a property like from (its name, label and data type) under parent, or finds the one
 /// of that path, as CreateProperty does; a new one's value is left empty for the caller to copy
 /// (CopyContents). The name is shared with from's, not looked up again.

@@ -136,6 +136,125 @@ TEST(ImplementationTest, AClonedImplementationHasClonedTables) {
     EXPECT_EQ(implementation->GetTableCount(), 1);
 }
 
+/// The object's properties in GetFirstProperty / GetNextProperty order, each as
+/// "path:value" (the value read as a string, "-" when it is not one).
+std::vector<std::string> PropertyList(const KZorObject& object) {
+    std::vector<std::string> list;
+    for (KZorProperty property = object.GetFirstProperty(); property.IsValid();
+         property = object.GetNextProperty(property)) {
+        KString value;
+        const bool isText =
+            property.GetPropertyDataType() == DTString && property.Get(&value, eZorString);
+        list.push_back(property.GetHierarchicalName().Str() + ":" +
+                       (isText ? value.Str() : std::string("-")));
+    }
+    return list;
+}
+
+// An object made from a source has its class's strings first, whatever the source is: those
+// the source has take its values, and the source's other properties follow in its order.
+struct MadeFromRow {
+    const char* name;
+    bool implementation;  // the class made: an implementation, else a binding table
+    bool sourceOfClass;   // the source is an object of that class, else a plain object
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const MadeFromRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const MadeFromRow kMadeFromRows[] = {
+    {"ImplementationFromImplementation",
+     true,
+     true,
+     {"Language:MDL", "LanguageVersion:", "RenderAPI:", "RenderAPIVersion:", "extra:x",
+      "extra|below:y"}},
+    {"ImplementationFromPlainObject",
+     true,
+     false,
+     {"Language:", "LanguageVersion:", "RenderAPI:MDL", "RenderAPIVersion:", "extra:x",
+      "extra|below:y"}},
+    {"TableFromTable", false, true, {"TargetName:MDL", "TargetType:", "extra:x", "extra|below:y"}},
+    {"TableFromPlainObject",
+     false,
+     false,
+     {"TargetName:", "TargetType:MDL", "extra:x", "extra|below:y"}},
+};
+
+class MadeFromTest : public ::testing::TestWithParam<MadeFromRow> {};
+
+TEST_P(MadeFromTest, HasItsStringsFirstWithTheSourcesValues) {
+    const MadeFromRow& row = GetParam();
+    KZorSdkManager manager;
+    const kZorClassId classId =
+        row.implementation ? KZorImplementation::ClassId : KZorBindingTable::ClassId;
+    KZorObject* source = row.sourceOfClass ? manager.CreateClass(classId, "source")
+                                           : manager.CreateClass(KZorObject::ClassId, "source");
+    ASSERT_NE(source, nullptr);
+    // A plain object gets a later one of the strings, made after a property of its own; an
+    // object of the class sets its first.
+    const char* valued = row.implementation ? (row.sourceOfClass ? "Language" : "RenderAPI")
+                                            : (row.sourceOfClass ? "TargetName" : "TargetType");
+    KZorProperty extra = KZorProperty::Create(source, "extra", DTString);
+    extra.Set(KString("x"));
+    KZorProperty::Create(extra, "below", DTString).Set(KString("y"));
+    KZorProperty::Create(source, valued, DTString).Set(KString("MDL"));
+
+    KZorObject* made = manager.CreateClassFrom(classId, "made", source);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Is(classId));
+    EXPECT_EQ(PropertyList(*made), row.expected);
+    // Made again from the copy, the same list: a copy of a copy loses and reorders nothing.
+    KZorObject* again = manager.CreateClassFrom(classId, "again", made);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(PropertyList(*again), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, MadeFromTest, ::testing::ValuesIn(kMadeFromRows),
+                         [](const ::testing::TestParamInfo<MadeFromRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(BindingTableTest, ACopysEntriesChangeApartFromTheOriginals) {
+    KZorSdkManager manager;
+    KZorBindingTable* table = KZorBindingTable::Create(&manager, "table");
+    KZorBindingTableEntry& entry = table->AddNewEntry();
+    entry.SetSource("diffuse");
+    entry.SetEntryType("KZorPropertyEntry", true);
+    entry.SetDestination("color");
+
+    auto* copy = static_cast<KZorBindingTable*>(table->Clone(nullptr, KZorObject::eReferenceClone));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetEntryCount(), 1);
+    EXPECT_EQ(copy->GetEntry(0), entry);
+
+    // The original's entry, through the reference held from before the copy, and the copy's.
+    entry.SetSource("specular");
+    copy->GetEntry(0).SetDestination("tint");
+    copy->GetEntry(0).SetEntryType("", true);
+    EXPECT_STREQ(table->GetEntry(0).GetSource(), "specular");
+    EXPECT_STREQ(table->GetEntry(0).GetDestination(), "color");
+    EXPECT_STREQ(table->GetEntry(0).GetEntryType(true), "KZorPropertyEntry");
+    EXPECT_STREQ(copy->GetEntry(0).GetSource(), "diffuse");
+    EXPECT_STREQ(copy->GetEntry(0).GetDestination(), "tint");
+    EXPECT_STREQ(copy->GetEntry(0).GetEntryType(true), "");
+    EXPECT_FALSE(copy->GetEntry(0) == table->GetEntry(0));
+
+    // Equal texts held apart compare equal, and an emptied text equals one never set.
+    KZorBindingTableEntry same;
+    same.SetSource("specular");
+    same.SetEntryType("KZorPropertyEntry", true);
+    same.SetDestination("color");
+    EXPECT_EQ(same, table->GetEntry(0));
+    same.SetDestination(nullptr);
+    KZorBindingTableEntry unset;
+    unset.SetSource("specular");
+    unset.SetEntryType("KZorPropertyEntry", true);
+    EXPECT_EQ(same, unset);
+    EXPECT_STREQ(same.GetDestination(), "");
+}
+
 TEST(ImplementationTest, ObjectsListTheirImplementations) {
     KZorSdkManager manager;
     KZorObject* light = KZorLight::Create(&manager, "light");

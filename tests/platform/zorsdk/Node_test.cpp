@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "zorsdk/zorsdk.h"
 
@@ -86,6 +87,69 @@ TEST_F(NodeTest, MaterialsInOrder) {
     EXPECT_EQ(root->GetMaterialCount(), 0);
     EXPECT_NE(root->GetMesh(), nullptr);
     EXPECT_EQ(first->GetDstObjectCount(KZorNode::ClassId), 0);
+}
+
+// The names of the object's sources, and of each material's destinations, in connection order.
+std::string ConnectionOrder(const KZorNode& node, const std::vector<KZorSurfaceMaterial*>& all) {
+    std::string order;
+    for (int i = 0; i < node.GetSrcObjectCount(); ++i)
+        order += std::string(node.GetSrcObject(i)->GetName()) + " ";
+    for (const KZorSurfaceMaterial* material : all) {
+        order += std::string("| ") + material->GetName() + ":";
+        for (int i = 0; i < material->GetDstObjectCount(); ++i)
+            order += std::string(" ") + material->GetDstObject(i)->GetName();
+    }
+    return order;
+}
+
+// Two like scenes, one node each with its mesh, materials and other sources in between; each
+// material is also used by a second node, after the first. One node's materials are re-made
+// with RemoveAllMaterials and AddMaterial, the other's with SetMaterials: the same order of
+// sources on the node and of nodes on every material.
+TEST(NodeMaterialsTest, SetMaterialsReMakesTheSourcesAsRemoveAllAndAddDo) {
+    struct Side {
+        KZorSdkManager manager;
+        KZorNode* node = nullptr;
+        std::vector<KZorSurfaceMaterial*> materials;  // a, b, c, d (d not on the node)
+    };
+    auto build = [](Side& side) {
+        side.node = KZorNode::Create(&side.manager, "node");
+        KZorNode* other = KZorNode::Create(&side.manager, "other");
+        side.node->SetNodeAttribute(KZorMesh::Create(&side.manager, "mesh"));
+        for (const char* name : {"a", "b", "c", "d"})
+            side.materials.push_back(KZorSurfaceLambert::Create(&side.manager, name));
+        side.node->AddMaterial(side.materials[0]);
+        side.node->ConnectSrcObject(KZorNull::Create(&side.manager, "between"));
+        side.node->AddMaterial(side.materials[1]);
+        side.node->AddMaterial(side.materials[2]);
+        for (KZorSurfaceMaterial* material : side.materials) other->AddMaterial(material);
+    };
+    Side byAdding;
+    Side bySetting;
+    build(byAdding);
+    build(bySetting);
+    ASSERT_EQ(ConnectionOrder(*byAdding.node, byAdding.materials),
+              ConnectionOrder(*bySetting.node, bySetting.materials));
+
+    // b replaced by d, with a null entry and a repeated one, which are left out.
+    auto wanted = [](const Side& side) {
+        const std::vector<KZorSurfaceMaterial*>& m = side.materials;
+        return std::vector<KZorSurfaceMaterial*>{m[0], m[3], nullptr, m[2], m[0]};
+    };
+    byAdding.node->RemoveAllMaterials();
+    for (KZorSurfaceMaterial* material : wanted(byAdding))
+        if (material) byAdding.node->AddMaterial(material);
+    bySetting.node->SetMaterials(wanted(bySetting));
+
+    EXPECT_EQ(ConnectionOrder(*bySetting.node, bySetting.materials),
+              ConnectionOrder(*byAdding.node, byAdding.materials));
+    ASSERT_EQ(bySetting.node->GetMaterialCount(), 3);
+    EXPECT_EQ(bySetting.node->GetMaterial(1), bySetting.materials[3]);
+    EXPECT_EQ(bySetting.materials[1]->GetDstObjectCount(KZorNode::ClassId), 1);  // "other" only
+    EXPECT_NE(bySetting.node->GetMesh(), nullptr);
+
+    bySetting.node->SetMaterials({});
+    EXPECT_EQ(bySetting.node->GetMaterialCount(), 0);
 }
 
 TEST_F(NodeTest, LayerContainersStartEmptyAndOwnTheirElements) {

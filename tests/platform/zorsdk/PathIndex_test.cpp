@@ -71,6 +71,28 @@ TEST(PathHashTest, IgnoresAsciiCaseOnly) {
     EXPECT_NE(PathHash::Of("\xC3\x89"), PathHash::Of("\xC3\xA9"));  // É and é
 }
 
+// The hash is FNV-1a over the text with ASCII upper case taken as lower case: every byte value
+// folds as that definition says, alone and after others.
+TEST(PathHashTest, EveryByteFoldsAsFnvOverLowerCaseSays) {
+    const auto reference = [](const std::string& text) {
+        std::uint32_t state = 2166136261u;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            state ^= byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
+            state *= 16777619u;
+        }
+        return state;
+    };
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        EXPECT_EQ(PathHash::Of(one), reference(one)) << "byte " << byte;
+        all += one;
+    }
+    EXPECT_EQ(PathHash::Of(all), reference(all));
+    EXPECT_EQ(PathHash::Of("Orrin|Exposure"), reference("orrin|exposure"));
+}
+
 TEST(PathIndexTest, AnEmptyIndexFindsNothing) {
     const PathIndex index;
     int visits = 0;

@@ -203,6 +203,40 @@ TEST_F(PropertyTreeTest, TemplateCreateCopiesTheWholeProperty) {
     EXPECT_FALSE(KZorProperty::Create(nullptr, upperDiffuse).IsValid());
 }
 
+// A copy's path is that of where it is made, not of where its template sits: a compound from
+// below another lands under the target's root with its children below it, found by its new
+// path only (exactly and regardless of case), in the template's own object and in another; a
+// whole compound copied keeps the paths it had.
+TEST_F(PropertyTreeTest, TemplateCopiesAreFoundByTheirNewPaths) {
+    mode.Set(7);
+    KZorObject* target = KZorObject::Create(&manager, "target");
+    for (KZorObject* into : {target, object}) {
+        SCOPED_TRACE(into->GetName());
+        const KZorProperty made = KZorProperty::Create(into, p);
+        ASSERT_TRUE(made.IsValid());
+        EXPECT_EQ(made.GetParent(), into->GetRootProperty());
+        const KZorProperty child = into->FindPropertyHierarchical("p|exposure_mode");
+        ASSERT_TRUE(child.IsValid());
+        EXPECT_NE(child, mode);
+        EXPECT_EQ(child.GetParent(), made);
+        EXPECT_EQ(child.Get<int>(), 7);
+        EXPECT_EQ(into->FindPropertyHierarchical("P|EXPOSURE_MODE", false), child);
+        EXPECT_EQ(made.FindChild("exposure_mode"), child);
+        EXPECT_EQ(into->FindProperty("p"), made);
+    }
+    EXPECT_FALSE(target->FindPropertyHierarchical("Orrin|p|exposure_mode").IsValid());
+    EXPECT_EQ(object->FindPropertyHierarchical("Orrin|p|exposure_mode"), mode);
+
+    // The whole compound, path for path as in its own object, beside the copy of p.
+    const KZorProperty madeOrrin = KZorProperty::Create(target, orrin);
+    const KZorProperty nested = target->FindPropertyHierarchical("Orrin|p|exposure_mode");
+    ASSERT_TRUE(nested.IsValid());
+    EXPECT_EQ(nested.GetParent().GetParent(), madeOrrin);
+    EXPECT_NE(nested, target->FindPropertyHierarchical("p|exposure_mode"));
+    EXPECT_EQ(target->FindPropertyHierarchical("orrin|EXPOSURE", false).GetParent(), madeOrrin);
+    EXPECT_EQ(target->GetPropertyCount(), 6);
+}
+
 // Connections, a label, array items and asset flags live outside the record, the connections
 // in one part and the rest in another made on demand: each kind survives the others coming
 // and going, in either order, and a template copy takes all but the connections.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,26 @@ class PlainCopy : public KZorObject {
 public:
     explicit PlainCopy(const KZorObject& other) : KZorObject(other) {}
 };
+
+// The process-wide pools of the connection records: freed room is the next taken, and room is
+// only ever given for the type's own size (a larger derived type would overrun it).
+TEST(RecordPoolTest, ASmallRecordPoolReusesRoomOfItsTypeOnly) {
+    struct Sample {
+        std::uint64_t first;
+        std::uint64_t second;
+    };
+    using Samples = SmallRecordPool<Sample>;
+    void* one = Samples::Take(sizeof(Sample));
+    void* two = Samples::Take(sizeof(Sample));
+    EXPECT_NE(one, two);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(one) % alignof(Sample), 0u);
+    Samples::Give(one);
+    EXPECT_EQ(Samples::Take(sizeof(Sample)), one);
+    EXPECT_THROW(Samples::Take(sizeof(Sample) + 8), std::bad_alloc);
+    Samples::Give(nullptr);  // as delete of a null pointer: nothing
+    Samples::Give(two);
+    Samples::Give(one);
+}
 
 TEST(RecordPoolTest, ACopyOutlivingItsManagerKeepsItsRecords) {
     auto* manager = KZorSdkManager::Create();
