@@ -1377,9 +1377,7 @@ private:
                               const PropertyRecord& record) {
         const std::string_view path = record.path;
         const std::size_t bar = record.lastBar;
-        // A name is cut at a NUL that the text escapes, so two paths could name one property.
-        if (mFresh && path.find('\0') == std::string_view::npos)
-            return MakeUniqueProperty(object, record);
+        if (mFresh) return MakeUniqueProperty(object, record);
         mPropertyName.assign(bar == std::string_view::npos ? path : path.substr(bar + 1));
         bool found = false;
         KZorProperty property;
