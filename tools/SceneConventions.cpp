@@ -14,11 +14,20 @@ using conventions::PhotometricKind;
 using conventions::PortalClassId;
 
 KZorDocument* FindLegacyLibrary(const KZorScene& scene) {
-    std::vector<KZorDocument*> documents;
-    scene.GetReferencedDocuments(documents);
-    for (KZorDocument* document : documents)
-        if (document && KString(document->GetName()) == conventions::kLibraryDocumentName)
-            return document;
+    // The members in order, up to the first that refers into a document of that name: the
+    // documents referred to are few, so each is asked for its name once.
+    std::vector<const KZorDocument*> others;
+    const int members = scene.GetSrcObjectCount();
+    for (int i = 0; i < members; ++i) {
+        const KZorObject* member = scene.GetSrcObject(i);
+        const KZorObject* referred = member ? member->GetReferenceTo() : nullptr;
+        KZorDocument* holder = referred ? referred->GetDocument() : nullptr;
+        if (!holder || holder == &scene ||
+            std::find(others.begin(), others.end(), holder) != others.end())
+            continue;
+        if (KString(holder->GetName()) == conventions::kLibraryDocumentName) return holder;
+        others.push_back(holder);
+    }
     return nullptr;
 }
 
