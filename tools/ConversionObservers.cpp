@@ -43,12 +43,14 @@ bool ObjectIdSet::Contains(std::uint64_t id) const {
 
 bool ObjectIdSet::Contains(std::uint64_t id, std::size_t& position) const {
     auto from = mIds.begin();
-    if (position < mIds.size() && mIds[position] <= id) {
-        // A few steps forward first: the next id asked is most often the next one listed.
+    if (position <= mIds.size() && (position == 0 || mIds[position - 1] < id)) {
+        // Every id before position is below this one. A few steps forward first: the next id
+        // asked is most often at most a few places on (or past the end, for new objects).
         from += static_cast<std::ptrdiff_t>(position);
-        for (int step = 0; step < 4 && from != mIds.end() && *from < id; ++step) ++from;
+        for (int step = 0; step < 8 && from != mIds.end() && *from < id; ++step) ++from;
     }
-    const auto found = std::lower_bound(from, mIds.end(), id);
+    const auto found =
+        from == mIds.end() || *from >= id ? from : std::lower_bound(from, mIds.end(), id);
     position = static_cast<std::size_t>(found - mIds.begin());
     return found != mIds.end() && *found == id;
 }

@@ -37,11 +37,20 @@ bool HasControl(std::uint64_t word) {
 /// Where the first control byte at or after from is, or the text's size: names rarely hold
 /// one, so the text is looked at eight bytes at a time.
 std::size_t FindControl(std::string_view text, std::size_t from) {
-    std::size_t at = from;
-    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+    const auto hasControlAt = [&](std::size_t at) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + at, sizeof word);
-        if (HasControl(word)) break;
+        return HasControl(word);
+    };
+    std::size_t at = from;
+    if (text.size() - at >= sizeof(std::uint64_t)) {
+        while (at + sizeof(std::uint64_t) <= text.size() && !hasControlAt(at))
+            at += sizeof(std::uint64_t);
+        // The last few bytes as the word that ends the text, which overlaps the words before.
+        if (at + sizeof(std::uint64_t) > text.size()) {
+            at = text.size() - sizeof(std::uint64_t);
+            if (!hasControlAt(at)) return text.size();
+        }
     }
     while (at < text.size() && !IsControl(text[at])) ++at;
     return at;
