@@ -103,16 +103,34 @@ std::string QuoteText(std::string_view text) {
     return "\"" + EscapeText(text) + "\"";
 }
 
+void TableRow::Reset(std::size_t columns) {
+    mCells.assign(columns, Cell{});
+    if (mOwned.size() < columns) mOwned.resize(columns);
+}
+
+void TableRow::Set(std::size_t column, std::string_view text) {
+    mCells[column] = Cell{text, false};
+}
+
+std::string& TableRow::Own(std::size_t column) {
+    mCells[column].owned = true;
+    return mOwned[column];
+}
+
+std::string_view TableRow::operator[](std::size_t column) const {
+    return mCells[column].owned ? std::string_view(mOwned[column]) : mCells[column].view;
+}
+
 namespace {
 
 /// The width of each column: its longest cell, escaped.
-std::vector<std::size_t> ColumnWidths(std::size_t rowCount, const TableRowSource& rowAt) {
+std::vector<std::size_t> ColumnWidths(std::size_t rowCount, const TableRowViews& rowAt) {
     std::vector<std::size_t> widths;
-    std::vector<std::string> cells;
+    TableRow cells;
     for (std::size_t row = 0; row < rowCount; ++row) {
         rowAt(row, cells);
-        if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
-        for (std::size_t column = 0; column < cells.size(); ++column)
+        if (widths.size() < cells.Size()) widths.resize(cells.Size(), 0);
+        for (std::size_t column = 0; column < cells.Size(); ++column)
             widths[column] = std::max(widths[column], EscapedSize(cells[column]));
     }
     return widths;
@@ -127,14 +145,13 @@ std::string HeadingRule(const std::vector<std::size_t>& widths) {
 }
 
 /// One row's line, padded to the widths, appended to text.
-void AppendRow(std::string& text, const std::vector<std::string>& cells,
-               const std::vector<std::size_t>& widths) {
+void AppendRow(std::string& text, const TableRow& cells, const std::vector<std::size_t>& widths) {
     text += ' ';
-    for (std::size_t column = 0; column < cells.size(); ++column) {
+    for (std::size_t column = 0; column < cells.Size(); ++column) {
         text += ' ';
         const std::size_t start = text.size();
         AppendEscaped(text, cells[column]);
-        if (column + 1 < cells.size())
+        if (column + 1 < cells.Size())
             AppendSpaces(text, widths[column] - (text.size() - start) + 1);
     }
     text += '\n';
@@ -146,12 +163,12 @@ constexpr std::size_t kTableBlockSize = 1 << 16;
 
 }  // namespace
 
-void WriteColumns(std::ostream& out, std::size_t rowCount, const TableRowSource& rowAt,
-                  bool underlineHeading) {
+void WriteColumnViews(std::ostream& out, std::size_t rowCount, const TableRowViews& rowAt,
+                      bool underlineHeading) {
     const std::vector<std::size_t> widths = ColumnWidths(rowCount, rowAt);
     std::string block;
     block.reserve(kTableBlockSize * 2);  // a block goes out once a line takes it past the size
-    std::vector<std::string> cells;
+    TableRow cells;
     for (std::size_t row = 0; row < rowCount; ++row) {
         rowAt(row, cells);
         AppendRow(block, cells, widths);
@@ -162,6 +179,20 @@ void WriteColumns(std::ostream& out, std::size_t rowCount, const TableRowSource&
         }
     }
     out << block;
+}
+
+void WriteColumns(std::ostream& out, std::size_t rowCount, const TableRowSource& rowAt,
+                  bool underlineHeading) {
+    std::vector<std::string> texts;  // the row's cells, which the views point into
+    WriteColumnViews(
+        out, rowCount,
+        [&](std::size_t row, TableRow& cells) {
+            rowAt(row, texts);
+            cells.Reset(texts.size());
+            for (std::size_t column = 0; column < texts.size(); ++column)
+                cells.Set(column, texts[column]);
+        },
+        underlineHeading);
 }
 
 void WriteColumns(std::ostream& out, const std::vector<std::vector<std::string>>& rows,
