@@ -425,12 +425,12 @@ void BM_UpgradeReport(benchmark::State& state) {
         state.ResumeTiming();
 
         zorconvert::ConversionReport report;
-        const zorconvert::UpgradeObserver observer(*scene, *session->library, false);
+        zorconvert::UpgradeObserver observer(*scene, *session->library, false);
         state.PauseTiming();
         const bool processed = processor->Process(scene, false, false);
         processor->Destroy();
         state.ResumeTiming();
-        report.upgrade = observer.Finish(*session->manager, processed);
+        report.upgrade = std::move(observer).Finish(*session->manager, processed);
         benchmark::DoNotOptimize(DumpReport(report));
 
         state.PauseTiming();

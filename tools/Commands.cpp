@@ -114,8 +114,7 @@ struct LoadedScene {
 void RunUpgrade(const CommandOptions& options, const LoadedScene& loaded, ConversionReport& report,
                 AssetLedger& ledgerBefore) {
     KZorSdkManager& manager = loaded.session.GetManager();
-    const UpgradeObserver observer(*loaded.documents.scene, loaded.library,
-                                   options.replacePhongLambert);
+    UpgradeObserver observer(*loaded.documents.scene, loaded.library, options.replacePhongLambert);
     ledgerBefore = loaded.library.GetLedger();
     auto* processor = vlrnasset_converters::KZorSceneProcessor::Create(&manager, "zorconvert");
     if (!processor)
@@ -124,7 +123,7 @@ void RunUpgrade(const CommandOptions& options, const LoadedScene& loaded, Conver
     const bool processed =
         processor->Process(loaded.documents.scene, options.replacePhongLambert, false);
     processor->Destroy();
-    report.upgrade = observer.Finish(manager, processed);
+    report.upgrade = std::move(observer).Finish(manager, processed);
 }
 
 void RunLights(const LoadedScene& loaded, ConversionReport& report) {

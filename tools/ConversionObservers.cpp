@@ -41,6 +41,20 @@ bool ObjectIdSet::Contains(std::uint64_t id) const {
     return std::binary_search(mIds.begin(), mIds.end(), id);
 }
 
+bool ObjectIdSet::Contains(std::uint64_t id, std::size_t& position) const {
+    auto from = mIds.begin();
+    if (position <= mIds.size() && (position == 0 || mIds[position - 1] < id)) {
+        // Every id before position is below this one. A few steps forward first: the next id
+        // asked is most often at most a few places on (or past the end, for new objects).
+        from += static_cast<std::ptrdiff_t>(position);
+        for (int step = 0; step < 8 && from != mIds.end() && *from < id; ++step) ++from;
+    }
+    const auto found =
+        from == mIds.end() || *from >= id ? from : std::lower_bound(from, mIds.end(), id);
+    position = static_cast<std::size_t>(found - mIds.begin());
+    return found != mIds.end() && *found == id;
+}
+
 ObjectIdSet GetLiveObjectIds(const KZorSdkManager& manager) {
     std::vector<std::uint64_t> ids;
     ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
@@ -234,10 +248,11 @@ ObjectIdSet GetIdsAfter(const KZorSdkManager& manager, const ObjectIdSet& before
                         std::vector<const KZorObject*>& made) {
     std::vector<std::uint64_t> ids;
     ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
+    std::size_t position = 0;
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         const KZorObject* object = manager.GetObject(i);
         ids.push_back(object->GetUniqueID());
-        if (!before.Contains(ids.back())) made.push_back(object);
+        if (!before.Contains(ids.back(), position)) made.push_back(object);
     }
     return MakeIdSet(std::move(ids));
 }
@@ -254,10 +269,22 @@ void FindReplacementClasses(const std::vector<const KZorObject*>& made, Replacem
 
 }  // namespace
 
-UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) const {
+UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) const& {
     UpgradeReport report = mReport;
+    Complete(report, manager, processed);
+    return report;
+}
+
+UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool processed) && {
+    UpgradeReport report = std::move(mReport);
+    Complete(report, manager, processed);
+    return report;
+}
+
+void UpgradeObserver::Complete(UpgradeReport& report, const KZorSdkManager& manager,
+                               bool processed) const {
     report.processed = processed;
-    if (mObjects.empty()) return report;
+    if (mObjects.empty()) return;
     auto texts = std::make_shared<ReportTexts>(mTexts);
     report.texts = texts;
     std::vector<const KZorObject*> made;
@@ -265,17 +292,17 @@ UpgradeReport UpgradeObserver::Finish(const KZorSdkManager& manager, bool proces
     // Each replaced row's place, and where its class will be found (the map's values stay put).
     ReplacementClasses classes(mObjects.size());
     std::vector<const std::string_view*> classOf(mObjects.size(), nullptr);
+    std::size_t position = 0;
     for (std::size_t i = 0; i < mObjects.size(); ++i) {
         LegacyObjectOutcome& row = report.objects[i];
-        row.result =
-            GetResult(mObjects[i], row, report.baseLibrary, idsAfter.Contains(mObjects[i].id));
+        const bool alive = idsAfter.Contains(mObjects[i].id, position);
+        row.result = GetResult(mObjects[i], row, report.baseLibrary, alive);
         if (row.result == LegacyObjectOutcome::Result::Replaced)
             classOf[i] = classes.Add(mObjects[i].document, row.name);
     }
     FindReplacementClasses(made, classes, *texts);
     for (std::size_t i = 0; i < mObjects.size(); ++i)
         if (classOf[i]) report.objects[i].newClass = *classOf[i];
-    return report;
 }
 
 LightObserver::LightObserver(const KZorScene& scene) : mTexts(std::make_shared<ReportTexts>()) {
@@ -353,8 +380,9 @@ LightOutcome LightObserver::GetLightOutcome(const Noted& noted, bool alive,
     // A converted light carries a clone of the light appearance's implementation.
     const bool converted = noted.object->GetImplementationCount() > noted.implementations;
     outcome.result = converted ? LightOutcome::Result::Converted : LightOutcome::Result::Unchanged;
+    if (!converted) return outcome;
     const KZorProperty custom = noted.object->FindPropertyHierarchical("custom_environment", true);
-    if (converted && custom.IsValid() && custom.GetSrcObjectCount() > 0)
+    if (custom.IsValid() && custom.GetSrcObjectCount() > 0)
         outcome.customEnvironment = texts.Keep(custom.GetSrcObject(0)->GetName());
     return outcome;
 }
@@ -375,8 +403,9 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
     }
     const ObjectIdSet idsAfter = MakeIdSet(std::move(ids));
     report.lights.reserve(mElements.size());
+    std::size_t position = 0;
     for (const Noted& noted : mElements) {
-        const bool alive = idsAfter.Contains(noted.id);
+        const bool alive = idsAfter.Contains(noted.id, position);
         if (noted.kind == OrrinElement::Kind::DaylightSystem)
             report.daylightSystems.push_back(
                 DaylightSystemOutcome{std::string(noted.name), !alive});

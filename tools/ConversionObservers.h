@@ -24,6 +24,10 @@ public:
     ObjectIdSet(std::vector<std::uint64_t> ids, SortedTag);
     ObjectIdSet() = default;
     bool Contains(std::uint64_t id) const;
+    /// The same for ids asked mostly in ascending order (as a manager lists its objects):
+    /// position is where the previous answer was found (0 at first), and the search starts
+    /// there when the id is not below it.
+    bool Contains(std::uint64_t id, std::size_t& position) const;
     std::size_t Size() const { return mIds.size(); }
 
 private:
@@ -41,7 +45,10 @@ public:
     UpgradeObserver(const zorsdk_cm_infra::KZorScene& scene,
                     const velorin::platform::assets::IAssetLibrary& library,
                     bool replacePhongLambert);
-    UpgradeReport Finish(const zorsdk_cm_infra::KZorSdkManager& manager, bool processed) const;
+    /// The rows with what became of each object; an observer finished once as an rvalue hands
+    /// them over instead of copying them.
+    UpgradeReport Finish(const zorsdk_cm_infra::KZorSdkManager& manager, bool processed) const&;
+    UpgradeReport Finish(const zorsdk_cm_infra::KZorSdkManager& manager, bool processed) &&;
 
 private:
     /// What Finish needs of a legacy object beside its row: the row is made here, its result
@@ -55,6 +62,8 @@ private:
     class Rows;
     void NoteLegacyObjects(const zorsdk_cm_infra::KZorScene& scene, Rows& rows);
     void NoteWithoutLibrary(const zorsdk_cm_infra::KZorScene& scene, Rows& rows);
+    void Complete(UpgradeReport& report, const zorsdk_cm_infra::KZorSdkManager& manager,
+                  bool processed) const;
     static LegacyObjectOutcome::Result GetResult(const Noted& noted, const LegacyObjectOutcome& row,
                                                  bool baseLibrary, bool alive);
     UpgradeReport mReport;        // its rows all but their results and new classes

@@ -196,12 +196,13 @@ void Describe(const LightOutcome& light, std::string& text) {
 template <typename Item, typename RowOf>
 void WriteItemTable(std::ostream& out, const std::vector<std::string>& heading,
                     const std::vector<Item>& items, RowOf rowOf) {
-    WriteColumns(
+    WriteColumnViews(
         out, items.size() + 1,
-        [&](std::size_t row, std::vector<std::string>& cells) {
-            cells.resize(heading.size());
+        [&](std::size_t row, TableRow& cells) {
+            cells.Reset(heading.size());
             if (row == 0)
-                cells = heading;
+                for (std::size_t column = 0; column < heading.size(); ++column)
+                    cells.Set(column, heading[column]);
             else
                 rowOf(items[row - 1], cells);
         },
@@ -239,11 +240,11 @@ std::string ConvertedLightsWords(const LightReport& lights) {
 void WriteLegacyObjectTable(std::ostream& out, const UpgradeReport& upgrade) {
     if (upgrade.objects.empty()) return;
     WriteItemTable(out, {"Document", "Class", "Name", "Outcome"}, upgrade.objects,
-                   [](const LegacyObjectOutcome& object, std::vector<std::string>& cells) {
-                       cells[0].assign(object.document);
-                       cells[1].assign(object.className);
-                       cells[2].assign(object.name);
-                       Describe(object, cells[3]);
+                   [](const LegacyObjectOutcome& object, TableRow& cells) {
+                       cells.Set(0, object.document);
+                       cells.Set(1, object.className);
+                       cells.Set(2, object.name);
+                       Describe(object, cells.Own(3));
                    });
 }
 
@@ -291,11 +292,11 @@ void WriteLightsSection(std::ostream& out, const LightReport& lights) {
     out << "\nLights and exposure\n";
     if (!lights.lights.empty())
         WriteItemTable(out, {"Node", "Light", "Kind", "Outcome"}, lights.lights,
-                       [](const LightOutcome& light, std::vector<std::string>& cells) {
-                           cells[0].assign(light.node.empty() ? "-" : light.node);
-                           cells[1].assign(light.name);
-                           LightKindWords(light, cells[2]);
-                           Describe(light, cells[3]);
+                       [](const LightOutcome& light, TableRow& cells) {
+                           cells.Set(0, light.node.empty() ? "-" : light.node);
+                           cells.Set(1, light.name);
+                           LightKindWords(light, cells.Own(2));
+                           Describe(light, cells.Own(3));
                        });
     out << "  " << ConvertedLightsWords(lights) << "\n";
     if (lights.daylightSystems.empty()) out << "  no daylight system\n";

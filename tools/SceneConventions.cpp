@@ -14,11 +14,20 @@ using conventions::PhotometricKind;
 using conventions::PortalClassId;
 
 KZorDocument* FindLegacyLibrary(const KZorScene& scene) {
-    std::vector<KZorDocument*> documents;
-    scene.GetReferencedDocuments(documents);
-    for (KZorDocument* document : documents)
-        if (document && KString(document->GetName()) == conventions::kLibraryDocumentName)
-            return document;
+    // The members in order, up to the first that refers into a document of that name: the
+    // documents referred to are few, so each is asked for its name once.
+    std::vector<const KZorDocument*> others;
+    const int members = scene.GetSrcObjectCount();
+    for (int i = 0; i < members; ++i) {
+        const KZorObject* member = scene.GetSrcObject(i);
+        const KZorObject* referred = member ? member->GetReferenceTo() : nullptr;
+        KZorDocument* holder = referred ? referred->GetDocument() : nullptr;
+        if (!holder || holder == &scene ||
+            std::find(others.begin(), others.end(), holder) != others.end())
+            continue;
+        if (KString(holder->GetName()) == conventions::kLibraryDocumentName) return holder;
+        others.push_back(holder);
+    }
     return nullptr;
 }
 
@@ -42,19 +51,56 @@ std::string_view GetDefinitionNameForLegacyName(std::string_view name) {
 
 namespace {
 
-/// Keeps the first of the entries that name the same object, in their order. (A set of the
-/// objects seen would cost a tree node per legacy object.)
+/// Objects met on a walk: open addressing over one array, where a tree set would cost a node
+/// per object of the scene.
+class VisitedObjects {
+public:
+    explicit VisitedObjects(std::size_t expected = 0) {
+        std::size_t slots = 64;
+        while (slots < expected * 2) slots *= 2;
+        mSlots.assign(slots, nullptr);
+    }
+    /// True when the object was not met before.
+    bool Insert(const KZorObject* object) {
+        if ((mCount + 1) * 2 > mSlots.size()) Grow();
+        if (!Place(mSlots, object)) return false;
+        ++mCount;
+        return true;
+    }
+
+private:
+    static bool Place(std::vector<const KZorObject*>& slots, const KZorObject* object) {
+        const std::size_t mask = slots.size() - 1;
+        // Fibonacci hashing of the address: which slot an object lands in changes only the
+        // speed, never what the walk finds.
+        std::size_t slot =
+            static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(object) >> 4) *
+                                         UINT64_C(0x9E3779B97F4A7C15) >>
+                                     20) &
+            mask;
+        while (slots[slot]) {
+            if (slots[slot] == object) return false;
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = object;
+        return true;
+    }
+    void Grow() {
+        std::vector<const KZorObject*> larger(mSlots.size() * 2, nullptr);
+        for (const KZorObject* object : mSlots)
+            if (object) Place(larger, object);
+        mSlots.swap(larger);
+    }
+    std::vector<const KZorObject*> mSlots;  // a power of two of them, at most half in use
+    std::size_t mCount = 0;
+};
+
+/// Keeps the first of the entries that name the same object, in their order.
 void RemoveLaterDuplicates(std::vector<LegacyObject>& objects) {
-    std::vector<std::pair<const KZorObject*, std::size_t>> byObject;
-    byObject.reserve(objects.size());
-    for (std::size_t i = 0; i < objects.size(); ++i) byObject.emplace_back(objects[i].object, i);
-    std::sort(byObject.begin(), byObject.end());
-    std::vector<bool> later(objects.size(), false);
-    for (std::size_t i = 1; i < byObject.size(); ++i)
-        if (byObject[i].first == byObject[i - 1].first) later[byObject[i].second] = true;
+    VisitedObjects seen(objects.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < objects.size(); ++i)
-        if (!later[i]) objects[kept++] = objects[i];
+        if (seen.Insert(objects[i].object)) objects[kept++] = objects[i];
     objects.resize(kept);
 }
 
@@ -148,45 +194,6 @@ bool IsDaylightSystem(const KZorObject& object) {
 }
 
 namespace {
-
-/// Objects met on a walk: open addressing over one array, where a tree set would cost a node
-/// per object of the scene.
-class VisitedObjects {
-public:
-    /// True when the object was not met before.
-    bool Insert(const KZorObject* object) {
-        if ((mCount + 1) * 2 > mSlots.size()) Grow();
-        if (!Place(mSlots, object)) return false;
-        ++mCount;
-        return true;
-    }
-
-private:
-    static bool Place(std::vector<const KZorObject*>& slots, const KZorObject* object) {
-        const std::size_t mask = slots.size() - 1;
-        // Fibonacci hashing of the address: which slot an object lands in changes only the
-        // speed, never what the walk finds.
-        std::size_t slot =
-            static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(object) >> 4) *
-                                         UINT64_C(0x9E3779B97F4A7C15) >>
-                                     20) &
-            mask;
-        while (slots[slot]) {
-            if (slots[slot] == object) return false;
-            slot = (slot + 1) & mask;
-        }
-        slots[slot] = object;
-        return true;
-    }
-    void Grow() {
-        std::vector<const KZorObject*> larger(mSlots.empty() ? 64 : mSlots.size() * 2, nullptr);
-        for (const KZorObject* object : mSlots)
-            if (object) Place(larger, object);
-        mSlots.swap(larger);
-    }
-    std::vector<const KZorObject*> mSlots;  // a power of two of them, at most half in use
-    std::size_t mCount = 0;
-};
 
 /// The Orrin element a light is, when it is one: markers on the light or else on its node.
 void AddLightElement(std::vector<OrrinElement>& elements, KZorObject* light) {

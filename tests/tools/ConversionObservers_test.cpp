@@ -283,6 +283,24 @@ TEST_F(LightOutcomes, ASecondConversionReusesTheToneMapperAndTheEnvironment) {
     EXPECT_EQ(again.lights[0].result, LightOutcome::Result::Unchanged);
 }
 
+TEST(ObjectIdSet, AnswersIdsAskedInAnyOrderFromWhereTheLastAnswerWas) {
+    // The even ids 2 to 200 (given out of order), asked as a manager lists its objects: in
+    // ascending order with gaps and new ids past the end, then backwards, then jumping about.
+    std::vector<std::uint64_t> ids;
+    for (std::uint64_t id = 200; id >= 2; id -= 2) ids.push_back(id);
+    const ObjectIdSet set(ids);
+    std::vector<std::uint64_t> asked;
+    for (std::uint64_t id = 0; id <= 230; id += 3) asked.push_back(id);
+    for (int id = 230; id > 0; id -= 7) asked.push_back(static_cast<std::uint64_t>(id));
+    for (const std::uint64_t id : {150, 2, 200, 1, 201, 98, 100, 0, 0, 2}) asked.push_back(id);
+    std::size_t position = 0;
+    for (const std::uint64_t id : asked) {
+        const bool member = id >= 2 && id <= 200 && id % 2 == 0;
+        EXPECT_EQ(set.Contains(id, position), member) << id;
+        EXPECT_EQ(set.Contains(id), member) << id;
+    }
+}
+
 TEST(LedgerReport, AnUnbalancedLedgerIsSpelledOut) {
     ConversionReport report;
     report.command = "upgrade";

@@ -35,6 +35,31 @@ TEST(EscapeText, ControlBytesBecomeEscapesAndEverythingElseStays) {
     EXPECT_EQ(QuoteText("a\nb"), "\"a\\nb\"");
 }
 
+TEST(EscapeText, FindsAControlByteAtEveryPlaceOfNamesShorterAndLongerThanAWord) {
+    // Names are looked at several bytes at a time: a control byte at any place, in the first,
+    // a middle or the overlapping last group, is escaped; the bytes next to the control range
+    // (space, '~', 0x80, 0xff) never are. The widths of a table follow the escaped length.
+    const std::pair<char, std::string> controls[] = {
+        {'\n', "\\n"}, {'\x01', "\\x01"}, {'\x1f', "\\x1f"}, {'\x7f', "\\x7f"}, {'\0', "\\x00"}};
+    const std::string neighbours = " ~\x80\xff";
+    for (std::size_t length = 1; length <= 19; ++length) {
+        std::string plain;
+        for (std::size_t i = 0; i < length; ++i) plain += neighbours[i % neighbours.size()];
+        EXPECT_EQ(EscapeText(plain), plain) << "length " << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const auto& [control, escape] : controls) {
+                std::string text = plain;
+                text[at] = control;
+                const std::string expected = plain.substr(0, at) + escape + plain.substr(at + 1);
+                ASSERT_EQ(EscapeText(text), expected) << "length " << length << ", at " << at;
+                std::ostringstream out;
+                WriteColumns(out, {{text, "|"}}, false);
+                ASSERT_EQ(out.str(), "  " + expected + "  |\n") << "length " << length;
+            }
+        }
+    }
+}
+
 TEST(WriteColumns, AlignsByTheEscapedWidthAndUnderlinesTheHeading) {
     std::ostringstream out;
     WriteColumns(out, {{"Name", "Kind"}, {"a\tb", "x"}, {"long name", "y"}}, true);

@@ -143,6 +143,9 @@ public:
     /// Every operation above, creating a property on the object and copying the object (Clone,
     /// Construct from it, the copy constructor) do this first.
     void EnsureProperties() const;
+    /// Whether the tree is still deferred (see SetPropertiesDeferred): the next use of it
+    /// builds it. A plain read, which builds nothing.
+    bool HasDeferredProperties() const;
 
     // Object connections, through the root property: the same rules as KZorProperty's. The
     // DisconnectAll forms remove every connection of that direction and always give true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 
 #include "zorsdk/Export.h"
@@ -54,6 +55,13 @@ public:
     static KZorProperty Create(const KZorProperty& parent, const char* name,
                                const KZorDataType& dataType, const char* label = "",
                                bool checkForDuplicate = true, bool* wasFound = nullptr);
+    /// Internal, for readers that make an object's properties from a list that names each path
+    /// once: creates the child of parent named name (length characters, no "|") without
+    /// looking for one of that name, which the caller knows parent's object does not hold (it
+    /// had no property when the list began). Otherwise as Create.
+    static KZorProperty Internal_CreateUnique(const KZorProperty& parent, const char* name,
+                                              std::size_t length, const KZorDataType& dataType,
+                                              const char* label);
     /// Creates a property like the template (name, data type, label, value, flags, asset flag
     /// word, array items and child properties, recursively) under the object's root. When the
     /// object already has a property of that name, that property is returned unchanged.

@@ -1,6 +1,7 @@
 #include "OrderedBlocks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -44,7 +45,9 @@ public:
             std::size_t block = 0;
             {
                 std::unique_lock<std::mutex> lock(mMutex);
+                ++mIdle;
                 mWorkable.wait(lock, [&] { return mStop || mNext >= mCount || Free(mNext); });
+                --mIdle;
                 if (mStop || mNext >= mCount) return;
                 block = mNext++;
             }
@@ -54,11 +57,14 @@ public:
             } catch (...) {
                 slot.fault = std::current_exception();
             }
+            bool awaited = false;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 slot.ready = true;
+                awaited = mAwaited == block;
             }
-            mReady.notify_one();
+            // Waking a thread is a system call: only one that waits is woken.
+            if (awaited) mReady.notify_one();
         }
     }
 
@@ -68,17 +74,22 @@ public:
             Slot& slot = mSlots[block % mWindow];
             {
                 std::unique_lock<std::mutex> lock(mMutex);
+                mAwaited = block;
                 mReady.wait(lock, [&] { return slot.ready; });
+                mAwaited = kNone;
             }
             if (slot.fault) std::rethrow_exception(slot.fault);
             take(slot.out);
             slot.out.Clear();
+            bool idle = false;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 slot.ready = false;
                 ++mHanded;
+                idle = mIdle > 0;
             }
-            mWorkable.notify_all();
+            // The slot freed takes one block more.
+            if (idle) mWorkable.notify_one();
         }
     }
 
@@ -97,6 +108,8 @@ private:
         bool ready = false;
     };
 
+    static constexpr std::size_t kNone = ~std::size_t(0);
+
     bool Free(std::size_t block) const { return block < mHanded + mWindow; }
 
     const std::size_t mCount;
@@ -108,6 +121,8 @@ private:
     std::condition_variable mReady;     // a block is finished
     std::size_t mNext = 0;              // the next block to take
     std::size_t mHanded = 0;            // the blocks handed on
+    std::size_t mAwaited = kNone;       // the block the calling thread waits for
+    unsigned mIdle = 0;                 // workers waiting for a block to take
     bool mStop = false;
 };
 
@@ -156,7 +171,7 @@ void OverrideWriteThreading(const WriteThreading& threading) {
 
 void EncodeInOrder(std::size_t count, unsigned threads, const BlockEncoder& encode,
                    const BlockTaker& take) {
-    if (threads > 1 && count > 1) {
+    if (threads > 1 && count >= kMinBlocks) {
         // Two blocks a worker: each can start the next while the one it made waits its turn.
         BlockRun run(count, encode, 2 * std::size_t(threads));
         Workers workers(run);
@@ -172,6 +187,36 @@ void EncodeInOrder(std::size_t count, unsigned threads, const BlockEncoder& enco
         take(out);
         out.Clear();
     }
+}
+
+void RunInBlocks(std::size_t count, unsigned threads,
+                 const std::function<void(std::size_t block)>& run) {
+    std::atomic<std::size_t> next{0};
+    std::mutex faultMutex;
+    std::exception_ptr fault;
+    const auto work = [&] {
+        for (std::size_t block = next++; block < count; block = next++) {
+            try {
+                run(block);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(faultMutex);
+                if (!fault) fault = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    const auto helpers = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+    for (unsigned i = 1; i < helpers; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    // The calling thread takes its share too.
+    work();
+    for (std::thread& worker : workers) worker.join();
+    if (fault) std::rethrow_exception(fault);
 }
 
 }  // namespace velorin::platform::scenefile::detail

@@ -1327,7 +1327,7 @@ private:
 
     void MakeProperties(KZorObject& object, const std::string& className,
                         const DecodedObject& decoded) {
-        mParents.Clear();
+        BeginProperties(object);
         for (const DecodedProperty& decodedProperty : decoded.properties) {
             mLabel.assign(decodedProperty.label);
             KZorProperty property = MakeProperty(object, className, decodedProperty.record);
@@ -1361,14 +1361,23 @@ private:
         Expect(Kind::Array, "an array");
         mIn.BeginArray();
         mListed.Clear();
-        mParents.Clear();
+        BeginProperties(object);
         while (mIn.NextItem()) ReadProperty(object, className);
+    }
+
+    /// Before an object's property list: the list names each path once (ListedPaths), so
+    /// when the object has no property yet, none of the list's can exist before it is made.
+    void BeginProperties(KZorObject& object) {
+        mParents.Clear();
+        mRoot = object.GetRootProperty();
+        mFresh = mRoot.GetChildCount() == 0;
     }
 
     KZorProperty MakeProperty(KZorObject& object, const std::string& className,
                               const PropertyRecord& record) {
         const std::string_view path = record.path;
         const std::size_t bar = record.lastBar;
+        if (mFresh) return MakeUniqueProperty(object, record);
         mPropertyName.assign(bar == std::string_view::npos ? path : path.substr(bar + 1));
         bool found = false;
         KZorProperty property;
@@ -1386,6 +1395,22 @@ private:
             Fault(mIn.PathTo("type"), "a " + className + " has the property " + Quote(path) +
                                           " with data type " +
                                           Quote(property.GetPropertyDataType().GetName()));
+        mParents.NoteMade(path, record.pathStable, property);
+        return property;
+    }
+
+    /// MakeProperty for a property that the object cannot hold yet: no look-up of its name.
+    KZorProperty MakeUniqueProperty(KZorObject& object, const PropertyRecord& record) {
+        const std::string_view path = record.path;
+        const std::size_t bar = record.lastBar;
+        const bool top = bar == std::string_view::npos;
+        const std::string_view name = top ? path : path.substr(bar + 1);
+        const KZorProperty parent =
+            top ? mRoot : ParentOf(object, path.substr(0, bar), record.pathStable);
+        KZorProperty property = KZorProperty::Internal_CreateUnique(
+            parent, name.data(), name.size(), record.type, mLabel.c_str());
+        if (!property.IsValid())
+            Fault(mIn.Path(), "property " + Quote(path) + " cannot be created");
         mParents.NoteMade(path, record.pathStable, property);
         return property;
     }
@@ -1681,6 +1706,8 @@ private:
     std::array<NamedClass, 16> mClasses;  // the classes named last, mClassCount of them
     std::size_t mClassCount = 0, mNextClass = 0;
     ParentCache mParents;
+    KZorProperty mRoot;   // of the object whose properties are being made
+    bool mFresh = false;  // that object had no property when its list began
     std::string mName;
     std::string mParentPath;
     std::string mPropertyName;

@@ -15,11 +15,15 @@
 // before the next entry of the same list", taking the earliest-gathered connection whenever
 // several are free.
 //
-// Threads. The walk, which numbers the objects and gathers the connections, runs first and on
-// the calling thread; so does the connection order. The lines of the objects, and then those
-// of the connections, are made in blocks on worker threads (OrderedBlocks.h), each of which
-// only reads the walk's tables and the SDK's objects, and are handed on in order: the text is
-// the same bytes whatever the number of threads.
+// Threads. The walk, which numbers the objects and gathers the connections, runs on the
+// calling thread; so does the connection order. The lines of the objects are made in blocks
+// on worker threads behind the walk, and then those of the connections (OrderedBlocks.h):
+// a worker reads only what the walk recorded for its block and the SDK's objects, through
+// reads that change nothing, and the blocks are handed on in order, so the text is the same
+// bytes whatever the number of threads. The walk's own SDK reads that do change something
+// (list cursors, lazily made look-up maps and views) touch connection lists, which the workers
+// never read; a deferred property tree, whose building changes tables every reader uses, is
+// built only once the workers have finished.
 
 #include <sys/stat.h>
 
@@ -42,6 +46,7 @@
 namespace velorin::platform::scenefile {
 
 using namespace zorsdk_cm_infra;
+using detail::BlockPipeline;
 using detail::CurrentWriteThreading;
 using detail::EncodeInOrder;
 using detail::EncodeInteger;
@@ -183,6 +188,14 @@ public:
         }
     }
 
+    /// Makes room for count connections in all, so that the table does not move every slot
+    /// again and again while they come.
+    void Reserve(std::size_t count) {
+        std::size_t size = std::max<std::size_t>(64, mSlots.size());
+        while (size < 2 * count) size *= 2;
+        if (size > mSlots.size()) Rehash(size);
+    }
+
     /// The table is only needed while gathering.
     void Release() { std::vector<Slot>().swap(mSlots); }
 
@@ -202,8 +215,10 @@ private:
         return h;
     }
 
-    void Grow() {
-        std::vector<Slot> slots(std::max<std::size_t>(64, mSlots.size() * 2));
+    void Grow() { Rehash(std::max<std::size_t>(64, mSlots.size() * 2)); }
+
+    void Rehash(std::size_t size) {
+        std::vector<Slot> slots(size);
         const std::size_t mask = slots.size() - 1;
         for (std::size_t i = 0; i < connections.size(); ++i) {
             const std::uint64_t hash = Hash(connections[i].source, connections[i].destination);
@@ -508,48 +523,50 @@ struct Visit {
     int id;
 };
 
-/// Writes the lines of objects the walk has numbered. It only reads the walk's results and
-/// the objects, and keeps the paths of the object it writes: each thread writing objects has
-/// one of its own. The SDK reads it makes change nothing, once the walk has met each object
-/// (which builds the property tree of an object that defers it).
+/// What an object's line takes from the walk: the object, its kind and the ids it names, read
+/// once the walk is far enough for the one-pass writer to write the line.
+struct LineOfObject {
+    const KZorObject* object = nullptr;
+    std::size_t index = 0;  // id - 1
+    unsigned kind = 0;      // ObjectKinds::Of
+    int reference = 0;      // the id of the object referred to, 0 for none
+    int rootNode = 0;       // a scene's root node's id, 0 for none
+};
+
+/// The lines of consecutive objects, made as one block.
+using ObjectBlock = std::vector<LineOfObject>;
+
+/// Writes the lines of objects the walk has numbered. It reads nothing of the walk's but the
+/// line's record, and the objects through reads that change nothing of the SDK's (the walk has
+/// built every deferred tree of them), and keeps the paths of the object it writes: each thread
+/// writing objects has one of its own.
 class ObjectLines {
 public:
-    ObjectLines(const std::vector<const KZorObject*>& objects, const std::vector<unsigned>& kinds,
-                const ObjectIds& ids)
-        : mObjects(objects), mKinds(kinds), mIds(ids) {}
-
-    void WriteObject(std::size_t index, TextOutput& out) {
-        const KZorObject& object = *mObjects[index];
-        const unsigned kind = mKinds[index];
+    void WriteObject(const LineOfObject& line, TextOutput& out) {
+        const KZorObject& object = *line.object;
         out.Append("{\"id\": ");
-        EncodeInteger(static_cast<long long>(index) + 1, out);
+        EncodeInteger(static_cast<long long>(line.index) + 1, out);
         out.Append(", \"class\": ");
         EncodeString(object.GetRuntimeClassId().GetName(), out);
         out.Append(", \"name\": ");
         EncodeString(object.GetName(), out);
-        if (const int reference = IdOf(object.GetReferenceTo())) {
+        if (line.reference) {
             out.Append(", \"referenceTo\": ");
-            EncodeInteger(reference, out);
+            EncodeInteger(line.reference, out);
         }
-        if (kind & ObjectKinds::kScene)
-            if (const int root = IdOf(dynamic_cast<const KZorScene&>(object).GetRootNode())) {
-                out.Append(", \"rootNode\": ");
-                EncodeInteger(root, out);
-            }
+        if (line.rootNode) {
+            out.Append(", \"rootNode\": ");
+            EncodeInteger(line.rootNode, out);
+        }
         WriteProperties(object, out);
-        if (kind & ObjectKinds::kLayerContainer)
+        if (line.kind & ObjectKinds::kLayerContainer)
             WriteLayers(dynamic_cast<const KZorLayerContainer&>(object), out);
-        if (kind & ObjectKinds::kBindingTable)
+        if (line.kind & ObjectKinds::kBindingTable)
             WriteEntries(dynamic_cast<const KZorBindingTableBase&>(object), out);
         out.Append('}');
     }
 
 private:
-    int IdOf(const KZorObject* object) const {
-        if (!object) return 0;
-        return std::max(mIds.Find(object), 0);
-    }
-
     static void WriteValue(const KZorObject& object, const KZorProperty& property,
                            TextOutput& out) {
         if (!detail::EncodePropertyValue(property, property.GetPropertyDataType().GetType(), out))
@@ -703,10 +720,79 @@ private:
         EndList(entries > 0, out);
     }
 
-    const std::vector<const KZorObject*>& mObjects;
-    const std::vector<unsigned>& mKinds;
-    const ObjectIds& mIds;
     PropertyPaths mPaths;
+};
+
+/// How many connections end at the property: the entries of its four lists.
+std::size_t ConnectionCount(const KZorProperty& p) {
+    return static_cast<std::size_t>(p.GetSrcObjectCount()) +
+           static_cast<std::size_t>(p.GetSrcPropertyCount()) +
+           static_cast<std::size_t>(p.GetDstObjectCount()) +
+           static_cast<std::size_t>(p.GetDstPropertyCount());
+}
+
+/// The properties with connections of a run of objects the walk has queued and not visited
+/// yet, found ahead of it on worker threads. Most properties have none, and looking at each
+/// property of the scene is most of what the walk reads: this way the walk itself visits only
+/// the ends it gathers from. The counts read are plain reads of the SDK's lists; the walk's
+/// own reads by index move the lists' cursors, so they stay on the walk's thread.
+class ConnectedEnds {
+public:
+    bool Covers(std::size_t index) const {
+        return index >= mBegin && index - mBegin < mEnds.size();
+    }
+    const std::vector<KZorPropertyData*>& Of(std::size_t index) const {
+        return mEnds[index - mBegin];
+    }
+
+    /// Finds them for objects[begin] to objects[end - 1]. Gives back how many connections
+    /// end at those objects and their properties (a connection between two of them counts
+    /// twice).
+    /// beforeBuilding runs before the first deferred tree is built.
+    std::size_t Find(const std::vector<const KZorObject*>& objects, std::size_t begin,
+                     std::size_t end, unsigned threads, std::size_t perBlock,
+                     const std::function<void()>& beforeBuilding) {
+        mBegin = begin;
+        mEnds.assign(end - begin, {});
+        // Building a deferred property tree changes the SDK's shared tables: it is done here,
+        // on this thread, before the workers read the trees.
+        bool building = false;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!objects[i]->HasDeferredProperties()) continue;
+            if (!building) beforeBuilding();
+            building = true;
+            objects[i]->EnsureProperties();
+        }
+        const std::size_t blocks = (end - begin + perBlock - 1) / perBlock;
+        std::vector<std::size_t> counts(blocks, 0);
+        detail::RunInBlocks(blocks, threads, [&](std::size_t block) {
+            const std::size_t first = begin + block * perBlock;
+            const std::size_t last = std::min(end, first + perBlock);
+            for (std::size_t i = first; i < last; ++i)
+                counts[block] += Collect(*objects[i], mEnds[i - begin]);
+        });
+        std::size_t count = 0;
+        for (std::size_t blockCount : counts) count += blockCount;
+        return count;
+    }
+
+    void Release() { std::vector<std::vector<KZorPropertyData*>>().swap(mEnds); }
+
+private:
+    static std::size_t Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
+        std::size_t count = ConnectionCount(object.GetRootProperty());
+        for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
+             p = object.GetNextProperty(p)) {
+            const std::size_t here = ConnectionCount(p);
+            if (here == 0) continue;
+            ends.push_back(p.GetData());
+            count += here;
+        }
+        return count;
+    }
+
+    std::size_t mBegin = 0;
+    std::vector<std::vector<KZorPropertyData*>> mEnds;  // by object index - mBegin
 };
 
 class SceneWriter {
@@ -720,8 +806,10 @@ public:
     /// Takes each block of the text: reads it and clears the output, or takes its buffer.
     using BlockSink = std::function<void(TextOutput&)>;
 
-    /// Writes the text, handing it to sink in blocks of about kBlock characters.
-    void Write(const BlockSink& sink) {
+    /// Writes the text, handing it to sink in blocks of about kBlock characters. sinkReads:
+    /// the sink only reads the blocks (it takes no buffer).
+    void Write(const BlockSink& sink, bool sinkReads) {
+        mSinkReads = sinkReads;
         TextOutput out(kBlock + kBlock / 4);
         out.Append("{\n  \"format\": ");
         EncodeString(SceneFile::kFormatName, out);
@@ -747,9 +835,15 @@ private:
         out.Clear();
     }
 
-    /// Adds a block made by EncodeInOrder to the text, which goes to sink whenever it holds
-    /// kBlock characters, so that sink sees blocks of the same size however the work was cut.
-    static void Pass(const TextOutput& block, TextOutput& out, const BlockSink& sink) {
+    /// Hands on a block made by EncodeInOrder. A sink that only reads the blocks gets each
+    /// block as it was made, without a copy; one that takes their buffers gets them joined into
+    /// blocks of kBlock characters, whose buffers are about their size.
+    void Pass(TextOutput& block, TextOutput& out, const BlockSink& sink) const {
+        if (mSinkReads && block.Size() >= kBlock / 4) {
+            if (out.Size() > 0) Flush(out, sink);
+            sink(block);
+            return;
+        }
         out.Append(block.View());
         if (out.Size() >= kBlock) Flush(out, sink);
     }
@@ -812,28 +906,32 @@ private:
         previous = index;
     }
 
-    /// The walk numbers every object first; the lines of the objects are then made in blocks of
-    /// consecutive objects, on as many threads as the threading gives, and handed on in order.
-    /// A fault of the walk is raised where the one-pass writer would meet it: after the lines
-    /// of the objects before that point, so that the first fault in the text's order wins.
+    /// The walk and the objects' lines go together: once the walk is past a block of
+    /// consecutive objects (as far as the one-pass writer would be when writing their lines),
+    /// the block goes to the workers, which make its lines while the walk goes on, and the
+    /// finished blocks are handed on in order. A fault of the walk is raised after the lines of
+    /// the objects before that point, so that the first fault in the text's order wins.
     void WriteObjects(TextOutput& out, const BlockSink& sink) {
-        std::exception_ptr walkFault;
-        const std::size_t lines = Walk(walkFault);
-        const std::size_t per = mThreading.objectsPerBlock;
-        std::vector<ObjectLines> writers;
-        writers.reserve(mThreading.threads);
-        for (unsigned i = 0; i < mThreading.threads; ++i)
-            writers.emplace_back(mObjects, mObjectKinds, mIds);
-        EncodeInOrder(
-            BlockCount(lines, per), mThreading.threads,
-            [&](unsigned worker, std::size_t block, TextOutput& text) {
-                const std::size_t end = std::min(lines, (block + 1) * per);
-                for (std::size_t o = block * per; o < end; ++o) {
-                    NextLine(o == 0, text);
-                    writers[worker].WriteObject(o, text);
+        std::vector<ObjectLines> writers(mThreading.threads);
+        BlockPipeline<ObjectBlock> lines(
+            mThreading.threads,
+            [&](unsigned worker, ObjectBlock& block, TextOutput& text) {
+                for (const LineOfObject& line : block) {
+                    NextLine(line.index == 0, text);
+                    writers[worker].WriteObject(line, text);
                 }
             },
-            [&](TextOutput& text) { Pass(text, out, sink); });
+            [&](TextOutput& block) { Pass(block, out, sink); });
+        mLines = &lines;
+        std::exception_ptr walkFault;
+        try {
+            Walk(lines, walkFault);
+        } catch (...) {
+            mLines = nullptr;
+            throw;
+        }
+        mLines = nullptr;
+        lines.Drain();
         if (walkFault) std::rethrow_exception(walkFault);
     }
 
@@ -842,23 +940,57 @@ private:
     /// The one-pass order of writing, which the walk keeps, writes each object right after
     /// its visit: the ids its line names (its reference) are handed out by its own visit.
     /// Only a scene's root node may be met later; such a scene waits for the rest of the walk.
-    /// Gives back how many objects that writer would have written before the walk's fault
-    /// (kept in fault), or all of them.
-    std::size_t Walk(std::exception_ptr& fault) {
+    /// Hands lines the objects that writer would have written before the walk's fault (kept
+    /// in fault), or all of them.
+    void Walk(BlockPipeline<ObjectBlock>& lines, std::exception_ptr& fault) {
+        const std::size_t per = mThreading.objectsPerBlock;
+        ObjectBlock block;
         std::size_t visited = 0;
-        std::size_t o = 0;
-        try {
-            for (; o < mObjects.size(); ++o) {
+        for (std::size_t o = 0; o < mObjects.size(); ++o) {
+            try {
                 if (visited == o) VisitObject(visited++);
                 if (NamesObjectNotMetYet(o))
                     while (visited < mObjects.size()) VisitObject(visited++);
+            } catch (...) {
+                fault = std::current_exception();
+                break;
             }
+            block.push_back(LineOf(o));
+            if (block.size() == per) lines.Add(std::exchange(block, ObjectBlock()));
+        }
+        if (!block.empty()) lines.Add(std::move(block));
+        if (fault) return;
+        try {
             mTable.Release();
+            mEnds.Release();
             RefuseOneSidedConnections();
         } catch (...) {
             fault = std::current_exception();
         }
-        return o;
+    }
+
+    /// What the object's line takes from the walk, read where the one-pass writer wrote it.
+    LineOfObject LineOf(std::size_t index) const {
+        LineOfObject line;
+        line.object = mObjects[index];
+        line.index = index;
+        line.kind = mObjectKinds[index];
+        line.reference = IdOf(line.object->GetReferenceTo());
+        if (line.kind & ObjectKinds::kScene)
+            line.rootNode = IdOf(dynamic_cast<const KZorScene&>(*line.object).GetRootNode());
+        return line;
+    }
+
+    int IdOf(const KZorObject* object) const {
+        if (!object) return 0;
+        return std::max(mIds.Find(object), 0);
+    }
+
+    /// The object's root. An object whose tree is still deferred gets it built first, which
+    /// changes tables of the SDK that the workers read: they finish their blocks before.
+    KZorProperty RootOf(const KZorObject* object) {
+        if (object->HasDeferredProperties() && mLines) mLines->Drain();
+        return object->GetRootProperty();
     }
 
     /// The connections in their order, in blocks made as the objects' lines are.
@@ -874,19 +1006,41 @@ private:
                     WriteConnection(mTable.connections[order[i]], text);
                 }
             },
-            [&](TextOutput& text) { Pass(text, out, sink); });
+            [&](TextOutput& block) { Pass(block, out, sink); });
     }
 
     /// Numbers the objects that the object's connections and reference lead to, and gathers
     /// its connections.
     void VisitObject(std::size_t index) {
         const Visit here{mObjects[index], static_cast<int>(index) + 1};
-        GatherEnd(here.object->GetRootProperty(), true, here);
-        for (KZorProperty p = here.object->GetFirstProperty(); p.IsValid();
-             p = here.object->GetNextProperty(p))
-            GatherEnd(p, false, here);
+        const KZorProperty root = RootOf(here.object);
+        // A document's root lists its members: room for all of them at once.
+        mTable.Reserve(mTable.connections.size() + ConnectionCount(root));
+        GatherEnd(root, true, here);
+        FindEndsAhead(index);
+        if (mEnds.Covers(index)) {
+            for (KZorPropertyData* p : mEnds.Of(index)) GatherEnd(KZorProperty(p), false, here);
+        } else {
+            for (KZorProperty p = here.object->GetFirstProperty(); p.IsValid();
+                 p = here.object->GetNextProperty(p))
+                GatherEnd(p, false, here);
+        }
         // Its implementations are source objects of its root, met above.
         Admit(here.object->GetReferenceTo());
+    }
+
+    /// Finds the connected properties of the objects queued from index on, when they are
+    /// enough to share among the threads and the last search does not cover index.
+    void FindEndsAhead(std::size_t index) {
+        const std::size_t per = mThreading.objectsPerBlock;
+        if (mThreading.threads < 2 || mEnds.Covers(index) ||
+            mObjects.size() - index < detail::kMinBlocks * per)
+            return;
+        const std::size_t ends =
+            mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per, [this] {
+                if (mLines) mLines->Drain();
+            });
+        mTable.Reserve(mTable.connections.size() + ends / 2);
     }
 
     /// Whether the object is a scene whose root node the walk has not met (yet).
@@ -912,7 +1066,7 @@ private:
             const int id = Admit(source);
             if (id == 0) continue;
             Sight(
-                source->GetRootProperty(), id, end, here.id, false,
+                RootOf(source), id, end, here.id, false,
                 [&] { return static_cast<int>(end.GetSrcObjectConnectionType(source)); }, previous);
         }
     }
@@ -935,7 +1089,7 @@ private:
             const KZorObject* destination = end.GetDstObject(i);
             const int id = Admit(destination);
             if (id == 0) continue;
-            const KZorProperty destinationRoot = destination->GetRootProperty();
+            const KZorProperty destinationRoot = RootOf(destination);
             Sight(
                 end, here.id, destinationRoot, id, true,
                 [&] { return root ? TypeFrom(here.object, destinationRoot) : 0; }, previous);
@@ -997,11 +1151,14 @@ private:
     }
 
     const WriteThreading mThreading;
+    bool mSinkReads = false;
     std::vector<const KZorObject*> mObjects;  // by id - 1
     std::vector<unsigned> mObjectKinds;       // ObjectKinds::Of the objects, by id - 1
     ObjectIds mIds{mObjects};
     ObjectKinds mKinds;
     ConnectionTable mTable;
+    ConnectedEnds mEnds;
+    BlockPipeline<ObjectBlock>* mLines = nullptr;  // while the walk runs
 };
 
 template <class Action>
@@ -1019,7 +1176,7 @@ auto Writing(const KZorScene& scene, Action action) {
 void SceneFile::Write(const KZorScene& scene, const std::function<void(std::string_view)>& sink,
                       const std::vector<KZorDocument*>& extraDocuments) {
     Writing(scene, [&] {
-        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); });
+        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); }, true);
         return 0;
     });
 }
@@ -1032,10 +1189,13 @@ std::string SceneFile::ToText(const KZorScene& scene,
     std::vector<TextOutput::Text> blocks;
     std::size_t size = 0;
     Writing(scene, [&] {
-        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) {
-            size += out.Size();
-            blocks.push_back(out.Take());
-        });
+        SceneWriter(scene, extraDocuments)
+            .Write(
+                [&](TextOutput& out) {
+                    size += out.Size();
+                    blocks.push_back(out.Take());
+                },
+                false);
         return 0;
     });
     std::string out;
@@ -1060,7 +1220,7 @@ void SceneFile::Save(const KZorScene& scene, const std::string& path,
     Writing(scene, [&] {
         SceneWriter writer(scene, extraDocuments);
         detail::OutputFile file(path);
-        writer.Write([&](TextOutput& out) { file.Write(out.View()); });
+        writer.Write([&](TextOutput& out) { file.Write(out.View()); }, true);
         file.Commit();
         return 0;
     });

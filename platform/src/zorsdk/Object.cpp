@@ -237,6 +237,10 @@ void KZorObject::SetPropertiesDeferred(bool deferred) {
     mData->propertiesDeferred = deferred;
 }
 
+bool KZorObject::HasDeferredProperties() const {
+    return mData->propertiesDeferred;
+}
+
 KZorProperty KZorObject::CreateDetachedProperty(const KZorProperty& prototype) {
     const KZorPropertyData* source = prototype.GetData();
     if (source == nullptr || source->isRoot || source->isItem || !source->children.empty() ||

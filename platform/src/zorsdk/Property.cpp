@@ -802,4 +802,24 @@ bool KZorProperty::CopyValueWhenDifferent(const KZorProperty& other) {
     return true;
 }
 
+KZorProperty KZorProperty::Internal_CreateUnique(const KZorProperty& parent, const char* name,
+                                                 std::size_t length, const KZorDataType& dataType,
+                                                 const char* label) {
+    KZorPropertyData* under = parent.mData;
+    if (under == nullptr || under->isItem || under->IsDetached() || name == nullptr ||
+        length == 0 || !dataType.IsValid())
+        return KZorProperty();
+    // As CreateProperty, without the look-up of an existing child of that name.
+    const std::string_view text(name, length);
+    const std::uint32_t hash = detail::PathHash::Child(under->pathHash, under->isRoot, text);
+    detail::RecordPtr record = detail::NewRecord(*under->object);
+    if (label && *label) record->SetLabel(detail::Name(label));
+    record->SetType(dataType);
+    record->HeldValue() = detail::DefaultValue(dataType);
+    const detail::Name named = under->isRoot && under->pathHash == detail::PathHash::kSeed
+                                   ? detail::Name(text, hash)
+                                   : detail::Name(text);
+    return KZorProperty(detail::InsertProperty(under, std::move(record), named, hash));
+}
+
 }  // namespace zorsdk_cm_infra

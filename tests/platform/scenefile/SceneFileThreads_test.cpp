@@ -48,8 +48,8 @@ const WriteThreading kOneThread{1, 0, 0};
 // Blocks of one object and one connection make a block of every line; odd sizes put block
 // ends at every place of the lists; more threads than blocks leave threads without work.
 const Threading kThreadings[] = {
-    {"FourThreadsDefaultBlocks", {4, 0, 0}}, {"FourThreadsABlockPerLine", {4, 1, 1}},
-    {"ThreeThreadsOddBlocks", {3, 7, 13}},   {"EightThreadsFewBlocks", {8, 900, 5000}},
+    {"FourThreadsMidBlocks", {4, 64, 512}}, {"FourThreadsABlockPerLine", {4, 1, 1}},
+    {"ThreeThreadsOddBlocks", {3, 7, 13}},  {"TwelveThreadsFewerBlocks", {12, 180, 1000}},
     {"OneThreadManyBlocks", {1, 3, 5}},
 };
 
@@ -99,6 +99,69 @@ TEST_P(SceneFileThreads, GeneratedScenesGiveTheBytesOfOneThread) {
                    text.begin();
         EXPECT_TRUE(WrittenText(generated) == expected);
     }
+}
+
+/// An object whose property tree is built on first use, as asset instances build theirs.
+class DeferredObject : public KZorObject {
+public:
+    static DeferredObject* Make(KZorSdkManager& manager, const std::string& name, double value) {
+        auto* object = new DeferredObject(manager, name.c_str());
+        object->mValue = value;
+        object->SetPropertiesDeferred(true);
+        return object;
+    }
+
+protected:
+    void BuildDeferredProperties() override {
+        KZorProperty::Create(this, "Amount", DTDouble).Set(mValue);
+    }
+
+private:
+    DeferredObject(KZorSdkManager& manager, const char* name) : KZorObject(manager, name) {}
+    double mValue = 0;
+};
+
+/// A generated scene with deferred objects among the scene's members (the writer looks at them
+/// before its walk reaches them) and hanging from members (the walk meets them first).
+generator::GeneratedScene SceneWithDeferredObjects(KZorSdkManager& manager,
+                                                   std::vector<KZorObject*>& deferred) {
+    generator::GeneratedScene generated = generator::GenerateLegacyMaterialScene(manager, 300, 29);
+    KZorScene& scene = *generated.scene;
+    const int members = scene.GetSrcObjectCount();
+    for (int i = 0; i < members; i += 37) {
+        KZorObject* member = scene.GetSrcObject(i);
+        DeferredObject* hanging = DeferredObject::Make(manager, "Hanging " + std::to_string(i), i);
+        member->ConnectSrcObject(hanging);
+        DeferredObject* inScene = DeferredObject::Make(manager, "Member " + std::to_string(i), -i);
+        scene.ConnectSrcObject(inScene);
+        deferred.push_back(hanging);
+        deferred.push_back(inScene);
+    }
+    return generated;
+}
+
+TEST_P(SceneFileThreads, DeferredTreesBuiltWhileWritingGiveTheBytesOfOneThread) {
+    std::string expected;
+    {
+        KZorSdkManager manager;
+        std::vector<KZorObject*> deferred;
+        const generator::GeneratedScene generated = SceneWithDeferredObjects(manager, deferred);
+        const ThreadingScope scope(kOneThread);
+        expected = Text(generated);
+    }
+    KZorSdkManager manager;
+    std::vector<KZorObject*> deferred;
+    const generator::GeneratedScene generated = SceneWithDeferredObjects(manager, deferred);
+    const ThreadingScope scope(GetParam().threading);
+    const std::string text = Text(generated);
+    EXPECT_TRUE(text == expected);
+    for (const KZorObject* object : deferred) {
+        EXPECT_FALSE(object->HasDeferredProperties()) << object->GetName();
+        EXPECT_NE(text.find(std::string("\"name\": \"") + object->GetName() + "\""),
+                  std::string::npos);
+    }
+    EXPECT_NE(text.find("{\"path\": \"Amount\", \"type\": \"Double\", \"value\": -37.0"),
+              std::string::npos);
 }
 
 /// A fault put into one object of a scene that can otherwise be written.
