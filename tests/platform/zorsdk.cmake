@@ -10,6 +10,7 @@ add_executable(zorsdk_tests
     zorsdk/EdgeRecords_test.cpp
     zorsdk/Implementation_test.cpp
     zorsdk/Node_test.cpp
+    zorsdk/ObjectRoom_test.cpp
     zorsdk/Object_test.cpp
     zorsdk/PathIndex_test.cpp
     zorsdk/Property_test.cpp

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "zorsdk/Export.h"
 #include "zorsdk/KString.h"
@@ -70,6 +72,13 @@ public:
     static KZorObject* Create(KZorObject* container, const char* name);
     static KZorObject* SdkManagerCreate(KZorSdkManager* manager, const char* name,
                                         const KZorObject* source, const char*, const char*);
+
+    /// An object is allocated with room for its SDK record right before it, so that the two
+    /// share one allocation (an object made any other way gets its record apart).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* room) noexcept;
+    static void operator delete(void* room, std::align_val_t alignment) noexcept;
 
     /// How Clone copies; both copy the same (values, flags, no connections) here.
     enum ECloneType { eDeepClone = 0, eReferenceClone = 1 };
@@ -232,7 +241,11 @@ private:
     friend class KZorSdkManager;
     /// The root without building a deferred tree, for the object's own connections.
     KZorProperty Root() const;
-    std::unique_ptr<KZorObjectData> mData;
+    /// Ends the record wherever it was made (see operator new).
+    struct ZORSDK_API DataDisposer {
+        void operator()(KZorObjectData* data) const;
+    };
+    std::unique_ptr<KZorObjectData, DataDisposer> mData;
 };
 
 /// Defines what ZORSDK_OBJECT_DECLARE declares, for classes whose constructor takes (manager,

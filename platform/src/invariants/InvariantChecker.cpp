@@ -34,7 +34,7 @@ constexpr EdgeListKind kListKinds[] = {
 using core::text::Quote;
 
 std::string Describe(const KZorObjectData& object) {
-    return "object " + Quote(object.name.Str());
+    return "object " + Quote(object.name.CStr());
 }
 
 class Checker {
@@ -106,7 +106,7 @@ private:
             }
             if (!document->listedAsDocument ||
                 mRecords.documents.AtSlot(document->documentSlot) != document)
-                Report("document " + Quote(document->name.Str()) +
+                Report("document " + Quote(document->name.CStr()) +
                        " does not know its place in the manager's documents");
         });
     }
@@ -314,7 +314,7 @@ private:
         std::vector<const KZorObjectData*> pending;
         mRecords.documents.ForEach([&](KZorObjectData* document) {
             if (mLive.count(document) == 0 || !visited.insert(document).second) return;
-            const std::string from = "document " + Quote(document->name.Str());
+            const std::string from = "document " + Quote(document->name.CStr());
             pending.push_back(document);
             while (!pending.empty()) {
                 const KZorObjectData* object = pending.back();

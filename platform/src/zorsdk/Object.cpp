@@ -17,7 +17,7 @@ void InitialiseData(KZorObjectData& data, KZorObject* self, KZorSdkManager* mana
                     const char* name) {
     data.self = self;
     data.manager = manager;
-    data.name = KString(name ? name : "");
+    data.name.Assign(name ? name : "");
     data.pool.Reset(manager ? manager->GetData()->propertyPool.Get() : nullptr);
     data.uniqueId = gNextUniqueId++;
     data.root.object = &data;
@@ -88,14 +88,14 @@ void SetSceneRootNode(KZorObjectData& scene, KZorObject* node) {
 // Construction and destruction
 
 KZorObject::KZorObject(KZorSdkManager& manager, const char* name)
-    : mData(std::make_unique<KZorObjectData>()) {
+    : mData(detail::MakeObjectData(this)) {
     InitialiseData(*mData, this, &manager, name);
     detail::AdoptObject(*mData);
 }
 
 KZorObject::KZorObject(const KZorObject& other)
-    : KZorPlug(other), mData(std::make_unique<KZorObjectData>()) {
-    InitialiseData(*mData, this, other.mData->manager, other.mData->name.Buffer());
+    : KZorPlug(other), mData(detail::MakeObjectData(this)) {
+    InitialiseData(*mData, this, other.mData->manager, other.mData->name.CStr());
     other.EnsureProperties();
     detail::CopyChildren(&mData->root, &other.mData->root);
 }
@@ -142,10 +142,10 @@ KZorObject* KZorObject::Clone(KZorObject* container, ECloneType /*cloneType*/) c
 }
 
 const char* KZorObject::GetName() const {
-    return mData->name.Buffer();
+    return mData->name.CStr();
 }
 void KZorObject::SetName(const char* name) {
-    mData->name = KString(name ? name : "");
+    mData->name.Assign(name ? name : "");
 }
 std::uint64_t KZorObject::GetUniqueID() const {
     return mData->uniqueId;

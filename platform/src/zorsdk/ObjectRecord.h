@@ -36,26 +36,38 @@ using ManagedSlots = SlotList<KZorObjectData*, ManagedRelocator>;
 using DocumentSlots = SlotList<KZorObjectData*, DocumentRelocator>;
 using MemberSlots = SlotList<KZorObjectData*, MemberRelocator>;
 
+/// An object's name: its text in the record itself up to kInline characters (almost every
+/// name a scene holds), so that reading it costs no load beyond the record's own line; longer
+/// texts are allocated. The text always ends with a NUL.
+class ZORSDK_API ObjectName {
+public:
+    static constexpr std::size_t kInline = 39;
+
+    ObjectName() { mInline[0] = '\0'; }
+    ObjectName(const ObjectName&) = delete;
+    ObjectName& operator=(const ObjectName&) = delete;
+    ~ObjectName() { Release(); }
+
+    const char* CStr() const { return mText; }
+    void Assign(const char* text);
+
+private:
+    void Release() {
+        if (mText != mInline) delete[] mText;
+    }
+
+    char* mText = mInline;
+    char mInline[kInline + 1];
+};
+
 }  // namespace detail
 
 struct ZORSDK_API KZorObjectData {
-    // The fields that every walk over objects reads (the object, its class, its reference, its
-    // flags) come first, with the root property right after them, so that meeting an object
-    // costs one or two cache lines rather than one per field.
-    KZorObject* self = nullptr;
-    KZorSdkManager* manager = nullptr;
-    KZorClassInfo* runtimeClass = nullptr;
-    KZorObject* referenceTo = nullptr;
-    std::uint64_t uniqueId = 0;
-    std::uint32_t referenceSlot = 0;
-    std::uint32_t managerSlot = 0;
-    std::uint32_t documentSlot = 0;
-    bool owned = false;  // listed by the manager
-    bool listedAsDocument = false;
-    bool destructed = false;
-    bool propertiesDeferred = false;  // see KZorObject::SetPropertiesDeferred
+    // The record usually shares one allocation with its object and sits right before it (see
+    // KZorObject::operator new), so the fields a walk over objects reads (the object, its
+    // class, its name) come last, next to the object's own first bytes: meeting an object
+    // then costs one or two adjacent cache lines rather than one per allocation.
     KZorPropertyData root;
-    KString name;
     /// Where its property records are made: its manager's pool (none without a manager). Held
     /// before the records, so that it outlives them.
     detail::PoolReference<detail::PropertyPool> pool;
@@ -66,7 +78,6 @@ struct ZORSDK_API KZorObjectData {
     /// record's order is its slot here until it is attached, and an attached record leaves its
     /// slot empty.
     std::unique_ptr<std::vector<detail::RecordPtr>> detached;
-
     KZorPropertyData* FindPath(std::string_view path) const;
     /// The first created of the properties whose path matches regardless of ASCII case (and
     /// whose parent is parent, when one is given).
@@ -95,6 +106,31 @@ struct ZORSDK_API KZorObjectData {
         return extras ? extras->referencedBy.get() : nullptr;
     }
     KZorObject* SceneRootNode() const { return extras ? extras->sceneRootNode : nullptr; }
+
+    KZorSdkManager* manager = nullptr;
+    KZorObject* referenceTo = nullptr;
+    std::uint64_t uniqueId = 0;
+    std::uint32_t referenceSlot = 0;
+    std::uint32_t managerSlot = 0;
+    std::uint32_t documentSlot = 0;
+    bool owned = false;  // listed by the manager
+    bool listedAsDocument = false;
+    bool destructed = false;
+    bool propertiesDeferred = false;  // see KZorObject::SetPropertiesDeferred
+    bool inObjectRoom = false;        // made in its object's allocation (see MakeObjectData)
+    KZorClassInfo* runtimeClass = nullptr;
+    KZorObject* self = nullptr;
+    detail::ObjectName name;
 };
+
+namespace detail {
+
+/// The record of an object being constructed at self: in the room its class's operator new
+/// left before it when self is that allocation, else an allocation of its own. FreeObjectData
+/// ends either.
+ZORSDK_API KZorObjectData* MakeObjectData(const KZorObject* self);
+ZORSDK_API void FreeObjectData(KZorObjectData* data);
+
+}  // namespace detail
 
 }  // namespace zorsdk_cm_infra
