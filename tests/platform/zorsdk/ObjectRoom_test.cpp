@@ -81,7 +81,8 @@ TEST(ObjectRoom, ObjectsMadeOtherwiseKeepARecordOfTheirOwn) {
 TEST(ObjectRoom, AnObjectMadeBetweenAnotherOnesAllocationAndConstruction) {
     auto manager = std::unique_ptr<KZorSdkManager>(KZorSdkManager::Create());
     KZorNode* inner = nullptr;
-    auto outer = std::unique_ptr<Loose>(
+    // A plain new-expression on purpose: make_unique would evaluate the arguments first.
+    auto outer = std::unique_ptr<Loose>(  // NOLINT(modernize-make-unique)
         new Loose(*manager, (inner = KZorNode::Create(manager.get(), "inner name"))->GetName()));
     EXPECT_STREQ(outer->GetName(), "inner name");
     EXPECT_TRUE(inner->GetData()->inObjectRoom);
