@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "ToolText.h"
 #include "vlrnasset_converters/GenericMaterialTranslator.h"
@@ -62,12 +64,13 @@ std::vector<SavedMaterial> CollectSavedMaterials(const assets::AssetLibrary& lib
 }
 
 /// The names of the saved instances before the run, and of the Generic ones among them (the
-/// translations an earlier run added are such).
+/// translations an earlier run added are such). The names are views of the materials' own.
 struct KnownNames {
-    std::unordered_set<std::string> all;
-    std::unordered_set<std::string> generic;
+    std::unordered_set<std::string_view> all;
+    std::unordered_set<std::string_view> generic;
 
     explicit KnownNames(const std::vector<SavedMaterial>& materials) {
+        all.reserve(materials.size());
         for (const SavedMaterial& material : materials) {
             all.insert(material.name);
             if (material.schemaName == kGenericSchema) generic.insert(material.name);
@@ -75,10 +78,9 @@ struct KnownNames {
     }
 
     /// True for the name of another saved material with the translation suffix added.
-    bool IsTranslation(const std::string& name) const {
-        const std::string suffix = kTranslationSuffix;
-        return name.size() > suffix.size() &&
-               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+    bool IsTranslation(std::string_view name) const {
+        const std::string_view suffix = kTranslationSuffix;
+        return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix &&
                all.count(name.substr(0, name.size() - suffix.size())) != 0;
     }
 };
@@ -92,7 +94,7 @@ TranslationOutcome Translate(const SavedMaterial& material, const KnownNames& kn
     // Translations are looked up by the material's schema, which need not share the name
     // of the definition the material was made from.
     outcome.schemaName = material.schemaName;
-    const std::string translatedName = outcome.name + kTranslationSuffix;
+    std::string translatedName = outcome.name + kTranslationSuffix;
     const vlrnasset_converters::TranslationFunction translate =
         vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(translator,
                                                                         outcome.schemaName.c_str());
@@ -104,10 +106,10 @@ TranslationOutcome Translate(const SavedMaterial& material, const KnownNames& kn
         outcome.result = TranslationOutcome::Result::Translation;
     } else if (known.generic.count(translatedName) != 0) {
         outcome.result = TranslationOutcome::Result::AlreadyTranslated;
-        outcome.translatedName = translatedName;
+        outcome.translatedName = std::move(translatedName);
     } else if (assets::IAssetInstance* generic = translate(*material.instance, library)) {
         outcome.result = TranslationOutcome::Result::Translated;
-        outcome.translatedName = translatedName;
+        outcome.translatedName = std::move(translatedName);
         if (auto* object = dynamic_cast<zorsdk_cm_infra::KZorObject*>(generic))
             object->SetName(outcome.translatedName.c_str());
         library.AddSavedInstance(generic);  // the library takes a reference of its own

@@ -1,5 +1,6 @@
 #include "AssetProperty.h"
 
+#include <new>
 #include <utility>
 
 #include "AssetInstanceObject.h"
@@ -23,8 +24,8 @@ AssetProperty::~AssetProperty() {
     if (mValue) mValue->~IValue();
 }
 
-std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& source,
-                                                       zor::KZorObject& target) {
+AssetProperty* AssetProperty::CopyOnto(const AssetProperty& source, zor::KZorObject& target,
+                                       void* room) {
     const PropertyLayout& layout = source.GetLayout();
     // Creation finds the property when the SDK's copy of the object already made it.
     bool found = false;
@@ -33,20 +34,30 @@ std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& sour
     // A property made here is the last top-level one.
     const int slot = found ? -1 : target.GetRootProperty().GetChildCount() - 1;
     scene.SetTesselPropFlags(source.GetFlags());
-    auto copy = std::make_unique<AssetProperty>(source.mLayout, scene, source.IsConnectionEnabled(),
-                                                source.GetBooleanTail(), slot);
-    copy->StoreValue(source.LoadValue());
+    auto* copy = new (room) AssetProperty(source.mLayout, scene, source.IsConnectionEnabled(),
+                                          source.GetBooleanTail(), slot);
+    // Destroyed again (its room stays the caller's) when the value cannot be stored.
+    try {
+        copy->StoreValue(source.LoadValue());
+    } catch (...) {
+        copy->~AssetProperty();
+        throw;
+    }
     return copy;
 }
 
-std::unique_ptr<AssetProperty> AssetProperty::CopyOntoSdkCopy(const AssetProperty& source,
-                                                              zor::KZorProperty copied,
-                                                              int targetSlot) {
+AssetProperty* AssetProperty::CopyOntoSdkCopy(const AssetProperty& source, zor::KZorProperty copied,
+                                              int targetSlot, void* room) {
     // The SDK's copy holds source's value and flag word already; only the forms that a store
     // through the asset face would write differently are written again.
-    auto copy = std::make_unique<AssetProperty>(
-        source.mLayout, copied, source.IsConnectionEnabled(), source.GetBooleanTail(), targetSlot);
-    SettleCopiedValue(*copy);
+    auto* copy = new (room) AssetProperty(source.mLayout, copied, source.IsConnectionEnabled(),
+                                          source.GetBooleanTail(), targetSlot);
+    try {
+        SettleCopiedValue(*copy);
+    } catch (...) {
+        copy->~AssetProperty();
+        throw;
+    }
     return copy;
 }
 
@@ -59,16 +70,15 @@ int SdkCopyFirstSlot(const zor::KZorObject& source, const zor::KZorObject& targe
     return made == source.GetRootProperty().GetChildCount() ? firstSlot : -1;
 }
 
-std::unique_ptr<AssetProperty> CopyPropertyOnto(const AssetProperty& property,
-                                                const zor::KZorObject& source,
-                                                zor::KZorObject& target, int copiedFirstSlot) {
+AssetProperty* CopyPropertyOnto(const AssetProperty& property, const zor::KZorObject& source,
+                                zor::KZorObject& target, int copiedFirstSlot, void* room) {
     const int slot = property.GetSceneSlot();
     if (copiedFirstSlot >= 0 && slot >= 0 &&
         source.GetRootProperty().GetChild(slot) == property.GetSceneProperty())
         return AssetProperty::CopyOntoSdkCopy(
             property, target.GetRootProperty().GetChild(copiedFirstSlot + slot),
-            copiedFirstSlot + slot);
-    return AssetProperty::CopyOnto(property, target);
+            copiedFirstSlot + slot, room);
+    return AssetProperty::CopyOnto(property, target, room);
 }
 
 void AssetProperty::GetName(UTF8String& name) const {
@@ -175,6 +185,17 @@ ValueModel AssetProperty::LoadValue() const {
     return LoadSceneValue(*this);
 }
 
+PropertyTable::~PropertyTable() {
+    for (std::size_t i = 0; i < mBlockUsed; ++i)
+        std::launder(reinterpret_cast<AssetProperty*>(mBlock + i))->~AssetProperty();
+    ::operator delete(mBlock);
+}
+
+void PropertyTable::ReserveBlock(std::size_t count) {
+    mBlock = static_cast<Slot*>(::operator new(count * sizeof(Slot)));
+    mProperties.reserve(count);
+}
+
 AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {
     AssetProperty* added = property.get();
     const std::string& name = added->GetLayout().name;
@@ -185,18 +206,20 @@ AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {
         mIndex = std::make_shared<Index>(*mIndex);
     }
     mIndex->emplace(name, mProperties.size());
-    mProperties.push_back(std::move(property));
+    mOwned.reserve(mOwned.size() + 1);
+    mProperties.push_back(added);
+    mOwned.push_back(std::move(property));
     return added;
 }
 
 AssetProperty* PropertyTable::Find(const std::string& name) const {
     if (!mIndex) return nullptr;
     const auto found = mIndex->find(name);
-    return found == mIndex->end() ? nullptr : mProperties[found->second].get();
+    return found == mIndex->end() ? nullptr : mProperties[found->second];
 }
 
 AssetProperty* PropertyTable::At(std::size_t index) const {
-    return index < mProperties.size() ? mProperties[index].get() : nullptr;
+    return index < mProperties.size() ? mProperties[index] : nullptr;
 }
 
 }  // namespace velorin::platform::assets::detail
