@@ -48,6 +48,7 @@ struct SavedMaterial {
     assets::IAssetInstance* instance = nullptr;
     std::string name;
     std::string schemaName;
+    int savedIndex = 0;  // its place among the library's saved instances
 };
 
 /// The saved instances before the run, each read once.
@@ -58,7 +59,7 @@ std::vector<SavedMaterial> CollectSavedMaterials(const assets::AssetLibrary& lib
     for (int i = 0; i < count; ++i) {
         assets::IAssetInstance* material = library.GetSavedInstance(i);
         if (material)
-            materials.push_back({material, GetObjectName(*material), GetSchemaName(*material)});
+            materials.push_back({material, GetObjectName(*material), GetSchemaName(*material), i});
     }
     return materials;
 }
@@ -131,8 +132,18 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
     const KnownNames known(materials);
     std::vector<TranslationOutcome> outcomes;
     outcomes.reserve(materials.size());
-    for (const SavedMaterial& material : materials)
-        outcomes.push_back(Translate(material, known, translator, library, includeGeneric));
+    // Each material's values were made long before and are far apart in memory: the next
+    // ones are asked for while this one is translated.
+    auto prefetch = [&](std::size_t position, int stage) {
+        if (position < materials.size())
+            library.PrefetchSavedInstance(materials[position].savedIndex, stage);
+    };
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        prefetch(i + 3, 0);
+        prefetch(i + 2, 1);
+        prefetch(i + 1, 2);
+        outcomes.push_back(Translate(materials[i], known, translator, library, includeGeneric));
+    }
     return outcomes;
 }
 

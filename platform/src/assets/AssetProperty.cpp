@@ -1,5 +1,6 @@
 #include "AssetProperty.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -194,6 +195,26 @@ PropertyTable::~PropertyTable() {
 void PropertyTable::ReserveBlock(std::size_t count) {
     mBlock = static_cast<Slot*>(::operator new(count * sizeof(Slot)));
     mProperties.reserve(count);
+}
+
+void PropertyTable::Prefetch(int stage) const {
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kMostLines = 96;  // what the processor can have on its way, about
+    if (stage == 0) {
+        __builtin_prefetch(this);
+        return;
+    }
+    if (stage == 1) {
+        const auto* list = reinterpret_cast<const unsigned char*>(mProperties.data());
+        const std::size_t listBytes = mProperties.size() * sizeof(AssetProperty*);
+        for (std::size_t at = 0; at < listBytes; at += kLine) __builtin_prefetch(list + at);
+        const auto* block = reinterpret_cast<const unsigned char*>(mBlock);
+        const std::size_t blockBytes = std::min(mBlockUsed * sizeof(Slot), kMostLines * kLine);
+        for (std::size_t at = 0; at < blockBytes; at += kLine) __builtin_prefetch(block + at);
+        return;
+    }
+    for (const AssetProperty* property : mProperties)
+        __builtin_prefetch(property->GetSceneProperty().GetData());
 }
 
 AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {

@@ -180,6 +180,10 @@ public:
     AssetProperty* At(std::size_t index) const;
     std::size_t Size() const { return mProperties.size(); }
     const std::vector<AssetProperty*>& All() const { return mProperties; }
+    /// Asks for the memory that reading the properties touches (stage 0: the table itself;
+    /// stage 1: the properties; stage 2: their scene records): each stage reads what the one
+    /// before asked for. Changes nothing.
+    void Prefetch(int stage) const;
 
 private:
     using Index = std::unordered_map<std::string, std::size_t>;
