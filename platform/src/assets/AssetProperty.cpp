@@ -206,7 +206,9 @@ void PropertyTable::Prefetch(int stage) const {
     }
     if (stage == 1) {
         const auto* list = reinterpret_cast<const unsigned char*>(mProperties.data());
-        const std::size_t listBytes = mProperties.size() * sizeof(AssetProperty*);
+        const auto* listEnd =
+            reinterpret_cast<const unsigned char*>(mProperties.data() + mProperties.size());
+        const auto listBytes = static_cast<std::size_t>(listEnd - list);
         for (std::size_t at = 0; at < listBytes; at += kLine) __builtin_prefetch(list + at);
         const auto* block = reinterpret_cast<const unsigned char*>(mBlock);
         const std::size_t blockBytes = std::min(mBlockUsed * sizeof(Slot), kMostLines * kLine);

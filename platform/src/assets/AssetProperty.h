@@ -134,7 +134,7 @@ public:
     class Room {
     public:
         Room() : mMemory(::operator new(sizeof(AssetProperty))) {}
-        ~Room() { ::operator delete(mMemory, sizeof(AssetProperty)); }
+        ~Room() { ::operator delete(mMemory); }
         Room(const Room&) = delete;
         Room& operator=(const Room&) = delete;
         void* Get() const { return mMemory; }
