@@ -166,23 +166,22 @@ private:
     /// or others (never the frame's element: a daylight system stays while it holds an object
     /// on the path). Every source before the index has been visited, and the walk goes on at
     /// the first source not visited. A source list only loses entries (keeping the order of
-    /// the others) or gains them at its end, so while the source before the index is still
-    /// the one passed there, none before it went away: they are all still there, visited, and
-    /// the walk goes on at the index, whether the visited source stayed there (it is then
-    /// passed) or went away (the next one slid into its place). Nothing but identities is kept
-    /// of the sources, so a destroyed one is never touched.
+    /// the others) or gains them at its end, and a conversion never connects an object visited
+    /// before. So the visited source still at the index means that none before it went away:
+    /// it is passed. Otherwise it went away, and while the source before the index is still
+    /// the one passed there, none before it did: the next one slid into its place and the walk
+    /// goes on at the index. Nothing but identities is kept of the sources, so a destroyed one
+    /// is never touched.
     void ResumeAfterVisit(Frame& frame, const KZorProperty& root) const {
-        if (frame.index > 0) {
-            const KZorObject* before = root.GetSrcObject(frame.index - 1);
-            if (!before || before->GetUniqueID() != frame.passedId) {
-                ResumeAfterLoss(frame, root);
-                return;
-            }
-        }
         const KZorObject* atIndex = root.GetSrcObject(frame.index);
         if (atIndex && atIndex->GetUniqueID() == frame.visitedId) {
             frame.passedId = frame.visitedId;
             ++frame.index;
+            return;
+        }
+        if (frame.index > 0) {
+            const KZorObject* before = root.GetSrcObject(frame.index - 1);
+            if (!before || before->GetUniqueID() != frame.passedId) ResumeAfterLoss(frame, root);
         }
     }
 
