@@ -35,6 +35,7 @@ using conventions::PhotometricKind;
 constexpr int kDistributionSpotlight = 1;
 constexpr int kDistributionWeb = 3;
 constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr std::size_t kPathRoom = 64;
 
 // The groups of the parameters below, in the order of PhotometricParameters' slots for them.
 constexpr std::string_view kGroupNames[] = {"Parameters", "Shadows", "ExtParameters", "Spotlight",
@@ -57,6 +58,8 @@ PhotometricParameters::PhotometricParameters(const KZorObject* object, Parameter
         }
         mBaseName = kind.baseName;
         mBaseLength = std::strlen(kind.baseName);
+        // Room for the longest paths read, so that building them allocates once a light.
+        mPath.reserve(kPathRoom);
         mPath = kind.baseName;
         return;
     }
