@@ -61,17 +61,51 @@ NameCache& Names() {
     return names;
 }
 
-// The value of the material's property, or null when the material has no such property.
-const assets::IValue* FindValue(const IAssetInstance& material, const char* name) {
-    const IProperty* property = material.GetProperty(PropertyName(name));
-    return property ? property->GetValue() : nullptr;
+// Whether a property of that type code holds a value of the interface Value: the asset API ties
+// each type code to one value interface, so the code answers what a dynamic_cast of the value
+// would, without walking the value's type information on every read and write.
+template <class Value>
+bool HoldsKind(int type);
+template <>
+bool HoldsKind<assets::IIntegerValue>(int type) {
+    return type == assets::kAssetTypeInteger || type == assets::kAssetTypeEnum;
+}
+template <>
+bool HoldsKind<assets::IBooleanValue>(int type) {
+    return type == assets::kAssetTypeBoolean;
+}
+template <>
+bool HoldsKind<assets::IScalarValue>(int type) {
+    return type == assets::kAssetTypeScalar;
+}
+template <>
+bool HoldsKind<assets::IColorValue>(int type) {
+    return type == assets::kAssetTypeColor;
+}
+template <>
+bool HoldsKind<assets::IUriValue>(int type) {
+    return type == assets::kAssetTypeUri;
+}
+
+// The property's value as Value, or null when the property is missing or of another kind.
+template <class Value>
+Value* ValueAs(const IProperty* property) {
+    if (!property || !HoldsKind<Value>(property->GetType())) return nullptr;
+    return static_cast<Value*>(property->GetValue());
+}
+
+// The material's value of that name as Value, or null when it has none of that kind.
+template <class Value>
+const Value* FindValue(const IAssetInstance& material, const char* name) {
+    return ValueAs<Value>(material.GetProperty(PropertyName(name)));
 }
 
 // The writable value of the Generic property when it exists with the required type.
-assets::IValue* FindWritableValue(IAssetInstance& generic, const char* name, int requiredType) {
+template <class Value>
+Value* FindWritableValue(IAssetInstance& generic, const char* name, int requiredType) {
     IProperty* property = generic.GetMutableProperty(PropertyName(name));
     if (!property || property->GetType() != requiredType) return nullptr;
-    return property->GetMutableValue();
+    return ValueAs<Value>(property);
 }
 
 }  // namespace
@@ -111,9 +145,7 @@ InstanceRef CreateBitmapFromFile(const IAssetLibrary& library, const WideString&
 }
 
 bool ResolveUriProperty(const IAssetInstance& material, const char* name, WideString& path) {
-    const IProperty* property = material.GetProperty(PropertyName(name));
-    if (!property || property->GetType() != assets::kAssetTypeUri) return false;
-    const auto* value = dynamic_cast<const assets::IUriValue*>(property->GetValue());
+    const auto* value = FindValue<assets::IUriValue>(material, name);
     if (!value) return false;
     WideString uri;
     value->GetUri(uri, 0);
@@ -126,9 +158,7 @@ bool ResolveUriProperty(const IAssetInstance& material, const char* name, WideSt
 void CopyColorByObject(const char* prefix, const IAssetInstance& material,
                        IAssetInstance& generic) {
     const IProperty* source = material.GetProperty(Names().Get(prefix, "_color_by_object"));
-    if (!source) return;
-    const assets::IValue* sourceValue = source->GetValue();
-    if (!sourceValue) return;
+    if (!source || !source->GetValue()) return;
 
     // The Generic value is reached through the reading accessor and set through the value it
     // hands out, which stays writable.
@@ -140,34 +170,33 @@ void CopyColorByObject(const char* prefix, const IAssetInstance& material,
     if (targetType != assets::kAssetTypeBoolean && targetType != assets::kAssetTypeInteger) return;
 
     // A source of another kind than boolean reads as false.
-    const auto* sourceBoolean = dynamic_cast<const assets::IBooleanValue*>(sourceValue);
+    const auto* sourceBoolean = ValueAs<assets::IBooleanValue>(source);
     const bool byObject = sourceBoolean && sourceBoolean->GetBoolean(0);
     if (targetType == assets::kAssetTypeBoolean) {
-        if (auto* value = dynamic_cast<assets::IBooleanValue*>(targetValue))
-            value->SetBoolean(byObject, 0);
-    } else if (auto* value = dynamic_cast<assets::IIntegerValue*>(targetValue)) {
-        value->SetInteger(byObject ? 1 : 0, 0);
+        static_cast<assets::IBooleanValue*>(targetValue)->SetBoolean(byObject, 0);
+    } else {
+        static_cast<assets::IIntegerValue*>(targetValue)->SetInteger(byObject ? 1 : 0, 0);
     }
 }
 
 int ReadInteger(const IAssetInstance& material, const char* name) {
-    const auto* value = dynamic_cast<const assets::IIntegerValue*>(FindValue(material, name));
+    const auto* value = FindValue<assets::IIntegerValue>(material, name);
     return value ? value->GetInteger(0) : 0;
 }
 
 bool ReadBoolean(const IAssetInstance& material, const char* name) {
-    const auto* value = dynamic_cast<const assets::IBooleanValue*>(FindValue(material, name));
+    const auto* value = FindValue<assets::IBooleanValue>(material, name);
     return value && value->GetBoolean(0);
 }
 
 float ReadScalar(const IAssetInstance& material, const char* name) {
-    const auto* value = dynamic_cast<const assets::IScalarValue*>(FindValue(material, name));
+    const auto* value = FindValue<assets::IScalarValue>(material, name);
     return value ? static_cast<float>(value->GetScalar(0)) : 0.0f;
 }
 
 Color ReadColor(const IAssetInstance& material, const char* name) {
     Color color;
-    if (const auto* value = dynamic_cast<const assets::IColorValue*>(FindValue(material, name)))
+    if (const auto* value = FindValue<assets::IColorValue>(material, name))
         value->GetColor(color.red, color.green, color.blue, color.alpha, 0);
     return color;
 }
@@ -187,26 +216,26 @@ bool HasPropertyOfType(const IAssetInstance& material, const char* name, int typ
 }
 
 void WriteScalar(IAssetInstance& generic, const char* name, double value) {
-    if (auto* target = dynamic_cast<assets::IScalarValue*>(
-            FindWritableValue(generic, name, assets::kAssetTypeScalar)))
+    if (auto* target =
+            FindWritableValue<assets::IScalarValue>(generic, name, assets::kAssetTypeScalar))
         target->SetScalar(value, 0);
 }
 
 void WriteInteger(IAssetInstance& generic, const char* name, int value) {
-    if (auto* target = dynamic_cast<assets::IIntegerValue*>(
-            FindWritableValue(generic, name, assets::kAssetTypeInteger)))
+    if (auto* target =
+            FindWritableValue<assets::IIntegerValue>(generic, name, assets::kAssetTypeInteger))
         target->SetInteger(value, 0);
 }
 
 void WriteBoolean(IAssetInstance& generic, const char* name, bool value) {
-    if (auto* target = dynamic_cast<assets::IBooleanValue*>(
-            FindWritableValue(generic, name, assets::kAssetTypeBoolean)))
+    if (auto* target =
+            FindWritableValue<assets::IBooleanValue>(generic, name, assets::kAssetTypeBoolean))
         target->SetBoolean(value, 0);
 }
 
 void WriteColor(IAssetInstance& generic, const char* name, const Color& color) {
-    if (auto* target = dynamic_cast<assets::IColorValue*>(
-            FindWritableValue(generic, name, assets::kAssetTypeColor)))
+    if (auto* target =
+            FindWritableValue<assets::IColorValue>(generic, name, assets::kAssetTypeColor))
         target->SetColor(color.red, color.green, color.blue, color.alpha, 0);
 }
 
