@@ -46,11 +46,13 @@ private:
         return static_cast<std::size_t>((key >> 3) ^ (key >> 12)) % kSlots;
     }
 
+    // The entry's name is prefix followed by suffix when its first prefixLength bytes are
+    // prefix's, prefix ends there, and the rest is suffix (most names have none: no compare).
     static bool Holds(const Entry& entry, const char* prefix, const char* suffix) {
         const char* text = entry.name.c_str();
-        return std::strncmp(text, prefix, entry.prefixLength) == 0 &&
-               prefix[entry.prefixLength] == '\0' &&
-               std::strcmp(text + entry.prefixLength, suffix) == 0;
+        const std::size_t length = entry.prefixLength;
+        if (std::strncmp(text, prefix, length) != 0 || prefix[length] != '\0') return false;
+        return *suffix == '\0' ? text[length] == '\0' : std::strcmp(text + length, suffix) == 0;
     }
 
     std::array<Entry, kSlots> mEntries;
@@ -201,13 +203,21 @@ Color ReadColor(const IAssetInstance& material, const char* name) {
     return color;
 }
 
-TextureRead ReadTexture(const IAssetInstance& material, const char* name) {
+namespace {
+
+TextureRead ReadTextureOf(const IProperty* property) {
     TextureRead read;
-    if (const IProperty* property = material.GetProperty(PropertyName(name))) {
+    if (property) {
         read.texture.reset(property->GetConnectedInstance(0));
         read.enabled = property->IsConnectionEnabled();
     }
     return read;
+}
+
+}  // namespace
+
+TextureRead ReadTexture(const IAssetInstance& material, const char* name) {
+    return ReadTextureOf(material.GetProperty(PropertyName(name)));
 }
 
 bool HasPropertyOfType(const IAssetInstance& material, const char* name, int type) {
@@ -255,14 +265,19 @@ void ConnectTextureCopyTo(IAssetInstance& generic, const char* name, const Textu
 
 void TransferDiffuse(const IAssetInstance& material, const char* colorName,
                      IAssetInstance& generic) {
-    const TextureRead read = ReadTexture(material, colorName);
+    // The material's property is looked up once for its texture, type and colour.
+    const IProperty* property = material.GetProperty(PropertyName(colorName));
+    const TextureRead read = ReadTextureOf(property);
     if (read.texture) {
         // A disabled texture still travels (disabled), and the colour is then not written.
         ConnectTextureCopyTo(generic, "generic_diffuse", read);
         return;
     }
-    if (HasPropertyOfType(material, colorName, assets::kAssetTypeColor))
-        WriteColor(generic, "generic_diffuse", ReadColor(material, colorName));
+    if (!property || property->GetType() != assets::kAssetTypeColor) return;
+    Color color;
+    if (const auto* value = ValueAs<assets::IColorValue>(property))
+        value->GetColor(color.red, color.green, color.blue, color.alpha, 0);
+    WriteColor(generic, "generic_diffuse", color);
 }
 
 void CopyGlossySamples(const IAssetInstance& material, const char* source, IAssetInstance& generic,
