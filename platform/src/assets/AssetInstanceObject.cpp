@@ -40,21 +40,22 @@ void AssetInstanceObject::Construct(const zor::KZorObject* source) {
     const auto* definition = dynamic_cast<const AssetDefinitionObject*>(source);
     if (!mCore && definition && definition->GetCoreHandle() && GetPropertyCount() == 0 &&
         CanDefer(*definition)) {
-        std::size_t index = 0;
-        Adopt(definition->GetCoreHandle(), const_cast<AssetDefinitionObject*>(definition),
-              definition->GetSchema(), definition->GetProperties(),
-              [&](const AssetProperty& property, void* room) {
-                  return AssetProperty::CopyOntoSdkCopy(
-                      property, CreateDetachedProperty(property.GetSceneProperty()),
-                      static_cast<int>(index++), room);
-              });
-        SetPropertiesDeferred(true);
+        AdoptDeferred(definition->GetCoreHandle(), const_cast<AssetDefinitionObject*>(definition),
+                      definition->GetSchema(), definition->GetProperties());
+        return;
+    }
+    const auto* instance = dynamic_cast<const AssetInstanceObject*>(source);
+    // A copy of an instance whose tree was never built is made as one from a definition: from
+    // the instance's detached records, without building the instance's tree to copy it.
+    if (!mCore && instance && instance->mCore && GetPropertyCount() == 0 &&
+        CanDeferCopyOf(*instance)) {
+        AdoptDeferred(instance->mCore, instance->GetLiveDefinition(), instance->mSchema,
+                      instance->mProperties);
         return;
     }
     const int firstSlot = GetRootProperty().GetChildCount();
     zor::KZorObject::Construct(source);
     if (mCore) return;
-    const auto* instance = dynamic_cast<const AssetInstanceObject*>(source);
     // Made only when the SDK's copy of the source is in place.
     auto copyOnto = [&](const zor::KZorObject& owner) {
         const int copiedFirstSlot = SdkCopyFirstSlot(owner, *this, firstSlot);
@@ -87,6 +88,33 @@ bool AssetInstanceObject::CanDefer(const AssetDefinitionObject& definition) {
             return false;
     }
     return true;
+}
+
+bool AssetInstanceObject::CanDeferCopyOf(const AssetInstanceObject& instance) {
+    // (Asked without the scene face, which would build the tree.)
+    if (!instance.HasDeferredProperties()) return false;
+    const PropertyTable& properties = instance.mProperties;
+    for (std::size_t i = 0; i < properties.Size(); ++i) {
+        const AssetProperty& property = *properties.At(i);
+        const zor::KZorProperty scene = property.GetSceneProperty();
+        if (property.GetSceneSlot() != static_cast<int>(i) || !scene.IsValid() || scene.IsRoot() ||
+            scene.GetChildCount() != 0 || scene.GetArraySize() != 0)
+            return false;
+    }
+    return true;
+}
+
+void AssetInstanceObject::AdoptDeferred(const std::shared_ptr<LibraryCore>& core,
+                                        AssetDefinitionObject* definition,
+                                        const AssetSchema* schema,
+                                        const PropertyTable& properties) {
+    std::size_t index = 0;
+    Adopt(core, definition, schema, properties, [&](const AssetProperty& property, void* room) {
+        return AssetProperty::CopyOntoSdkCopy(property,
+                                              CreateDetachedProperty(property.GetSceneProperty()),
+                                              static_cast<int>(index++), room);
+    });
+    SetPropertiesDeferred(true);
 }
 
 void AssetInstanceObject::BuildDeferredProperties() {

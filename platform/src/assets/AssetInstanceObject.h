@@ -96,6 +96,13 @@ private:
     /// definition's scene face is exactly its asset properties, in order, none with children
     /// or array items, so that attaching the records rebuilds what a copy would make.
     static bool CanDefer(const AssetDefinitionObject& definition);
+    /// Whether a copy of the instance can keep its values in detached records too: the
+    /// instance's own are still detached (its scene face never used), one per asset property in
+    /// order, none with children or array items.
+    static bool CanDeferCopyOf(const AssetInstanceObject& instance);
+    /// Adopts properties as detached copies of their scene records and defers the tree.
+    void AdoptDeferred(const std::shared_ptr<LibraryCore>& core, AssetDefinitionObject* definition,
+                       const AssetSchema* schema, const PropertyTable& properties);
     void LeaveCore();
 
     std::shared_ptr<LibraryCore> mCore;

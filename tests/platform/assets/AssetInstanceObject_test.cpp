@@ -223,6 +223,64 @@ TEST_F(InstanceFacesTest, CloneCopiesValuesAndSharesConnectedInstances) {
     EXPECT_EQ(ConnectedNames(copy.get(), "map"), (std::vector<std::string>{"T", "U"}));
 }
 
+// A copy of an instance whose scene face was never used is made without building the
+// original's tree; whatever the copy is made from, both faces of the copy show the original's
+// values, in the definition's order, and the two instances keep their own stores.
+class InstanceCopyTest : public LibraryTest {};
+
+TEST_F(InstanceCopyTest, CloneOfAnInstanceNeverSeenOnItsSceneFaceHoldsItsValuesOnBothFaces) {
+    Load(LibraryText(kSchemas, R"([{"name": "P", "schema": "TextureSchema", "properties": [
+        {"name": "amount", "type": "scalar", "value": 1},
+        {"name": "weights", "type": "scalar", "flags": 4, "value": [1, 3]},
+        {"name": "tint", "type": "color", "value": [0, 0, 0, 1]}]}])"));
+    struct Case {
+        const char* name;
+        bool changeList;  // a list element written through the asset face
+        bool seenFirst;   // the original's scene face used before the copy
+    };
+    const Case cases[] = {
+        {"plain", false, false}, {"list written", true, false}, {"tree built", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstanceRef original = CreateInstance(*library, "P");
+        ASSERT_NE(original, nullptr);
+        dynamic_cast<assets::IScalarValue*>(
+            original->GetMutableProperty(UTF8String("amount"))->GetMutableValue())
+            ->SetScalar(0.25, 0);
+        original->GetMutableProperty(UTF8String("tint"))->SetConnectionEnabled(false);
+        if (c.changeList)
+            dynamic_cast<assets::IScalarValue*>(
+                original->GetMutableProperty(UTF8String("weights"))->GetMutableValue())
+                ->SetScalar(2, 1);
+        if (c.seenFirst) SceneFace(original.get())->GetPropertyCount();
+
+        InstanceRef copy(original->Clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(AssetElements(copy->GetProperty(UTF8String("amount"))->GetValue()),
+                  std::vector<std::string>{Number(0.25)});
+        const std::vector<std::string> weights = {Number(1), Number(c.changeList ? 2 : 3)};
+        EXPECT_EQ(AssetElements(copy->GetProperty(UTF8String("weights"))->GetValue()), weights);
+        EXPECT_FALSE(copy->GetProperty(UTF8String("tint"))->IsConnectionEnabled());
+
+        // Writing the copy leaves the original alone, on either face.
+        dynamic_cast<assets::IScalarValue*>(
+            copy->GetMutableProperty(UTF8String("amount"))->GetMutableValue())
+            ->SetScalar(0.75, 0);
+        const zor::KZorObject* scene = SceneFace(copy.get());
+        std::vector<std::string> names;
+        for (zor::KZorProperty p = scene->GetFirstProperty(); p.IsValid();
+             p = scene->GetNextProperty(p))
+            names.push_back(p.GetName().Buffer());
+        EXPECT_EQ(names, (std::vector<std::string>{"amount", "weights", "tint"}));
+        EXPECT_DOUBLE_EQ(scene->FindProperty("amount").Get<double>(), 0.75);
+        EXPECT_EQ(scene->FindProperty("amount").GetTesselPropFlags(),
+                  copy->GetProperty(UTF8String("amount"))->GetFlags());
+        EXPECT_DOUBLE_EQ(SceneFace(original.get())->FindProperty("amount").Get<double>(), 0.25);
+        EXPECT_EQ(AssetElements(original->GetProperty(UTF8String("amount"))->GetValue()),
+                  std::vector<std::string>{Number(0.25)});
+    }
+}
+
 TEST_F(InstanceFacesTest, SceneFaceCloneIsAnInstanceWithOneReferenceAndNoConnections) {
     InstanceRef original = CreateInstance(*library, "M");
     zor::KZorObject* object = SceneFace(original.get())->Clone();
