@@ -64,7 +64,7 @@ ObjectsMark::ObjectsMark(const KZorSdkManager& manager)
 ObjectsMark::Changes ObjectsMark::FindChanges(const KZorSdkManager& manager) const {
     Changes changes;
     int index = manager.GetObjectCount();
-    while (index > 0 && manager.GetObject(index - 1)->GetUniqueID() >= mNextId)
+    while (index > 0 && IsMadeSince(*manager.GetObject(index - 1)))
         changes.made.push_back(manager.GetObject(--index));
     std::reverse(changes.made.begin(), changes.made.end());
     changes.kept = static_cast<std::size_t>(index);
@@ -232,18 +232,52 @@ namespace {
 /// The places of the replaced objects (the replacement takes the legacy object's name and
 /// document), each with the class of the first object made there. Open addressing over one
 /// array: a node-based map costs a cache miss per node, and it is asked once per new object.
+/// The replacements are made in the order of the rows, so a place asked for is most often the
+/// one after the place found last, which is then found without the hash.
 class ReplacementClasses {
 public:
-    explicit ReplacementClasses(std::size_t places) : mSlots(SlotCount(places)) {
-        mEntries.reserve(places);  // never more: the class pointers handed out stay put
+    struct Place {
+        const KZorDocument* document;
+        std::string_view name;
+    };
+    /// The places in order, each entered once; classOf gets where each one's class will be (the
+    /// same for places entered twice).
+    ReplacementClasses(const std::vector<Place>& places,
+                       std::vector<const std::string_view*>& classOf)
+        : mSlots(SlotCount(places.size())) {
+        mEntries.reserve(places.size());  // never more: the class pointers handed out stay put
+        classOf.reserve(places.size());
+        // The slots are met at random: each is fetched a few places ahead of its turn.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (i + kAhead < places.size()) __builtin_prefetch(&SlotOf(places[i + kAhead].name));
+            classOf.push_back(Add(places[i].document, places[i].name));
+        }
     }
-    /// Where the class of the place will be, added when it is not there yet.
-    std::string_view* Add(const KZorDocument* document, std::string_view name) {
-        return Probe(document, name, true);
-    }
-    /// The class of the place, or null when no replaced object had it.
-    std::string_view* Find(const KZorDocument* document, std::string_view name) {
-        return Probe(document, name, false);
+    /// The class of the object's place, or null when no replaced object had it. The object is
+    /// asked for its document only when a place has its name.
+    std::string_view* Find(const KZorObject& object) {
+        const std::string_view name = object.GetName();
+        const KZorDocument* document = nullptr;
+        if (mNext < mEntries.size() && mEntries[mNext].name == name) {
+            document = object.GetDocument();
+            if (mEntries[mNext].document == document) return &mEntries[mNext++].newClass;
+        }
+        const std::size_t hash = Hash(name);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        const std::size_t mask = mSlots.size() - 1;
+        bool asked = document != nullptr;
+        for (std::size_t slot = hash & mask; mSlots[slot].entry != 0; slot = (slot + 1) & mask) {
+            const Slot& at = mSlots[slot];
+            Entry& entry = mEntries[at.entry - 1];
+            if (at.tag != tag || entry.name != name) continue;
+            if (!asked) document = object.GetDocument();
+            asked = true;
+            if (entry.document != document) continue;
+            mNext = at.entry;  // the entry after this one
+            return &entry.newClass;
+        }
+        return nullptr;
     }
 
 private:
@@ -261,27 +295,28 @@ private:
         while (count < places * 2) count *= 2;
         return count;
     }
-    std::string_view* Probe(const KZorDocument* document, std::string_view name, bool add) {
-        const std::size_t hash =
-            std::hash<std::string_view>()(name) ^
-            (reinterpret_cast<std::uintptr_t>(document) * UINT64_C(0x9E3779B97F4A7C15));
+    /// By name alone: places of one name in several documents are few.
+    static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
+    Slot& SlotOf(std::string_view name) { return mSlots[Hash(name) & (mSlots.size() - 1)]; }
+    std::string_view* Add(const KZorDocument* document, std::string_view name) {
+        const std::size_t hash = Hash(name);
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
         const std::size_t mask = mSlots.size() - 1;
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             Slot& at = mSlots[slot];
             if (at.entry == 0) {
-                if (!add || mEntries.size() == mEntries.capacity()) return nullptr;
                 mEntries.push_back(Entry{document, name, {}});
                 at = Slot{tag, static_cast<std::uint32_t>(mEntries.size())};
                 return &mEntries.back().newClass;
             }
             Entry& entry = mEntries[at.entry - 1];
-            if (at.tag == tag && entry.document == document && entry.name == name)
+            if (at.tag == tag && entry.name == name && entry.document == document)
                 return &entry.newClass;
         }
     }
     std::vector<Slot> mSlots;  // a power of two of them, at most half in use
     std::vector<Entry> mEntries;
+    std::size_t mNext = 0;  // the entry after the one found last
 };
 
 /// Gives each place the class of the first object made there, when one was. A conversion makes
@@ -290,7 +325,7 @@ void FindReplacementClasses(const std::vector<const KZorObject*>& made, Replacem
                             ReportTexts& texts) {
     std::vector<std::pair<const char*, std::string_view>> classNames;
     for (const KZorObject* object : made) {
-        std::string_view* newClass = classes.Find(object->GetDocument(), object->GetName());
+        std::string_view* newClass = classes.Find(*object);
         if (!newClass || !newClass->empty()) continue;
         const char* name = object->GetRuntimeClassId().GetName();
         const auto known = std::find_if(classNames.begin(), classNames.end(),
@@ -338,11 +373,13 @@ void UpgradeObserver::Complete(UpgradeReport& report, const KZorSdkManager& mana
     auto texts = std::make_shared<ReportTexts>(mTexts);
     report.texts = texts;
     // Each replaced row's place, and where its class will be found (the map's values stay put).
-    ReplacementClasses classes(replaced.size());
-    std::vector<const std::string_view*> classOf;
-    classOf.reserve(replaced.size());
+    std::vector<ReplacementClasses::Place> places;
+    places.reserve(replaced.size());
     for (const std::size_t i : replaced)
-        classOf.push_back(classes.Add(mObjects[i].document, report.objects[i].name));
+        places.push_back({mObjects[i].document, report.objects[i].name});
+    std::vector<const std::string_view*> classOf;
+    ReplacementClasses classes(places, classOf);
+    places = {};
     FindReplacementClasses(changes.made, classes, *texts);
     for (std::size_t k = 0; k < replaced.size(); ++k)
         if (classOf[k]) report.objects[replaced[k]].newClass = *classOf[k];
@@ -350,7 +387,10 @@ void UpgradeObserver::Complete(UpgradeReport& report, const KZorSdkManager& mana
 
 LightObserver::LightObserver(const KZorScene& scene)
     : mTexts(std::make_shared<ReportTexts>()), mMark(*scene.GetZorSdkManager()) {
-    if (const KZorObject* toneMapper = FindToneMapper(scene))
+    // The tone mapper matters only with an exposure control to make it from: without one, the
+    // scene's members are not looked through for it.
+    mHadExposureControl = FindExposureControl(scene) != nullptr;
+    if (const KZorObject* toneMapper = mHadExposureControl ? FindToneMapper(scene) : nullptr)
         mToneMapperBefore = toneMapper->GetUniqueID();
     const std::vector<OrrinElement> elements = CollectOrrinElements(scene);
     mElements.reserve(elements.size());
@@ -370,7 +410,9 @@ LightObserver::LightObserver(const KZorScene& scene)
 namespace {
 
 /// What became of the scene's exposure control: the tone mapper made from it, or reused.
-ToneMapperOutcome GetToneMapperOutcome(const KZorScene& scene, std::uint64_t toneMapperBefore) {
+/// wasThere tells whether a tone mapper was there before the conversion.
+template <typename WasThere>
+ToneMapperOutcome GetToneMapperOutcome(const KZorScene& scene, WasThere wasThere) {
     ToneMapperOutcome toneMapper;
     const KZorObject* control = FindExposureControl(scene);
     if (!control) return toneMapper;
@@ -383,8 +425,8 @@ ToneMapperOutcome GetToneMapperOutcome(const KZorScene& scene, std::uint64_t ton
         toneMapper.result = ToneMapperOutcome::Result::Missing;
         return toneMapper;
     }
-    toneMapper.result = made->GetUniqueID() == toneMapperBefore ? ToneMapperOutcome::Result::Reused
-                                                                : ToneMapperOutcome::Result::Made;
+    toneMapper.result =
+        wasThere(*made) ? ToneMapperOutcome::Result::Reused : ToneMapperOutcome::Result::Made;
     toneMapper.name = made->GetName();
     double value = 0.0;
     const KZorProperty exposure = made->FindProperty(conventions::kToneMapperExposureValue);
@@ -443,7 +485,12 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
         else
             report.lights.push_back(GetLightOutcome(noted, alive, *texts));
     }
-    report.toneMapper = GetToneMapperOutcome(scene, mToneMapperBefore);
+    report.toneMapper = GetToneMapperOutcome(scene, [&](const KZorObject& toneMapper) {
+        // A control that appeared during the conversion had no tone mapper noted: any that
+        // was there before is reused.
+        return mHadExposureControl ? toneMapper.GetUniqueID() == mToneMapperBefore
+                                   : !mMark.IsMadeSince(toneMapper);
+    });
     return report;
 }
 

@@ -48,6 +48,10 @@ public:
         std::size_t kept = 0;  // objects of the moment still there: the list before made
         std::size_t gone = 0;  // objects of the moment destroyed since
     };
+    /// Whether the object was made after the mark.
+    bool IsMadeSince(const zorsdk_cm_infra::KZorObject& object) const {
+        return object.GetUniqueID() >= mNextId;
+    }
     /// What became of the manager's objects since the mark; walks only the objects made.
     Changes FindChanges(const zorsdk_cm_infra::KZorSdkManager& manager) const;
     /// The ids of the objects of the moment still there; an object destroyed since is missing
@@ -111,7 +115,8 @@ private:
     std::vector<Noted> mElements;
     std::shared_ptr<ReportTexts> mTexts;
     ObjectsMark mMark;
-    std::uint64_t mToneMapperBefore = 0;
+    bool mHadExposureControl = false;
+    std::uint64_t mToneMapperBefore = 0;  // the first tone mapper, when there is a control
 };
 
 }  // namespace zorconvert

@@ -179,13 +179,31 @@ void AddLightElement(std::vector<OrrinElement>& elements, KZorObject* light) {
         elements.push_back(OrrinElement{OrrinElement::Kind::DaylightPortal, light, node, ""});
 }
 
+/// Whether the walk from the root could meet an Orrin element, that is, a light or an object
+/// named like a daylight system. While no connection of the manager's objects leads elsewhere,
+/// the walk meets only the manager's objects (or the root alone), and a look at each of them in
+/// the manager's order answers without the walk and its set of the objects met.
+bool MayHoldOrrinElements(const KZorScene& scene, const KZorNode& root) {
+    const KZorSdkManager* manager = scene.GetZorSdkManager();
+    if (!manager || root.GetZorSdkManager() != manager || manager->GetOutsideConnectionCount() > 0)
+        return true;
+    const auto isCandidate = [](const KZorObject& object) {
+        return object.Is(KZorLight::ClassId) || IsDaylightSystem(object);
+    };
+    if (isCandidate(root)) return true;
+    for (int i = 0; i < manager->GetObjectCount(); ++i)
+        if (isCandidate(*manager->GetObject(i))) return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<OrrinElement> CollectOrrinElements(const KZorScene& scene) {
     std::vector<OrrinElement> elements;
     KZorNode* root = scene.GetRootNode();
-    if (!root) return elements;
-    AddressSet visited(static_cast<std::size_t>(scene.GetZorSdkManager()->GetObjectCount()));
+    if (!root || !MayHoldOrrinElements(scene, *root)) return elements;
+    const KZorSdkManager* manager = scene.GetZorSdkManager();
+    AddressSet visited(manager ? static_cast<std::size_t>(manager->GetObjectCount()) : 0);
     std::vector<KZorObject*> pending{root};
     // Depth first in source-object order, as the light converter walks.
     while (!pending.empty()) {
