@@ -63,11 +63,18 @@ ObjectsMark::ObjectsMark(const KZorSdkManager& manager)
 
 ObjectsMark::Changes ObjectsMark::FindChanges(const KZorSdkManager& manager) const {
     Changes changes;
-    int index = manager.GetObjectCount();
-    while (index > 0 && IsMadeSince(*manager.GetObject(index - 1)))
-        changes.made.push_back(manager.GetObject(--index));
-    std::reverse(changes.made.begin(), changes.made.end());
-    changes.kept = static_cast<std::size_t>(index);
+    changes.end = static_cast<std::size_t>(manager.GetObjectCount());
+    // Every object before the first one made since the mark is older than the mark.
+    std::size_t low = 0;
+    std::size_t high = changes.end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (IsMadeSince(*manager.GetObject(static_cast<int>(middle))))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    changes.kept = low;
     changes.gone = mCount - std::min(mCount, changes.kept);
     return changes;
 }
@@ -321,10 +328,11 @@ private:
 
 /// Gives each place the class of the first object made there, when one was. A conversion makes
 /// objects of a few classes: each class's name is shared once.
-void FindReplacementClasses(const std::vector<const KZorObject*>& made, ReplacementClasses& classes,
-                            ReportTexts& texts) {
+void FindReplacementClasses(const KZorSdkManager& manager, const ObjectsMark::Changes& changes,
+                            ReplacementClasses& classes, ReportTexts& texts) {
     std::vector<std::pair<const char*, std::string_view>> classNames;
-    for (const KZorObject* object : made) {
+    for (std::size_t i = changes.kept; i < changes.end; ++i) {
+        const KZorObject* object = manager.GetObject(static_cast<int>(i));
         std::string_view* newClass = classes.Find(*object);
         if (!newClass || !newClass->empty()) continue;
         const char* name = object->GetRuntimeClassId().GetName();
@@ -369,7 +377,7 @@ void UpgradeObserver::Complete(UpgradeReport& report, const KZorSdkManager& mana
         row.result = GetResult(mObjects[i], row, report.baseLibrary, alive);
         if (row.result == LegacyObjectOutcome::Result::Replaced) replaced.push_back(i);
     }
-    if (replaced.empty() || changes.made.empty()) return;
+    if (replaced.empty() || changes.CountMade() == 0) return;
     auto texts = std::make_shared<ReportTexts>(mTexts);
     report.texts = texts;
     // Each replaced row's place, and where its class will be found (the map's values stay put).
@@ -380,7 +388,7 @@ void UpgradeObserver::Complete(UpgradeReport& report, const KZorSdkManager& mana
     std::vector<const std::string_view*> classOf;
     ReplacementClasses classes(places, classOf);
     places = {};
-    FindReplacementClasses(changes.made, classes, *texts);
+    FindReplacementClasses(manager, changes, classes, *texts);
     for (std::size_t k = 0; k < replaced.size(); ++k)
         if (classOf[k]) report.objects[replaced[k]].newClass = *classOf[k];
 }
@@ -468,9 +476,11 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
     report.texts = texts;
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
     const ObjectsMark::Changes changes = mMark.FindChanges(manager);
-    for (const KZorObject* object : changes.made)
+    for (std::size_t i = changes.kept; i < changes.end; ++i) {
+        const KZorObject* object = manager.GetObject(static_cast<int>(i));
         if (object->Is(KZorEnvironment::ClassId))
             report.environmentsMade.emplace_back(object->GetName());
+    }
     // When no object of the moment is gone, every element noted is still there.
     const ObjectIdSet kept = changes.gone > 0 && !mElements.empty()
                                  ? ObjectsMark::GetKeptIds(manager, changes)

@@ -43,16 +43,19 @@ public:
     ObjectsMark() = default;
     explicit ObjectsMark(const zorsdk_cm_infra::KZorSdkManager& manager);
 
-    struct Changes {
-        std::vector<const zorsdk_cm_infra::KZorObject*> made;  // in the manager's order
-        std::size_t kept = 0;  // objects of the moment still there: the list before made
-        std::size_t gone = 0;  // objects of the moment destroyed since
-    };
     /// Whether the object was made after the mark.
     bool IsMadeSince(const zorsdk_cm_infra::KZorObject& object) const {
         return object.GetUniqueID() >= mNextId;
     }
-    /// What became of the manager's objects since the mark; walks only the objects made.
+
+    struct Changes {
+        std::size_t kept = 0;  // objects of the moment still there: the list up to the first made
+        std::size_t gone = 0;  // objects of the moment destroyed since
+        std::size_t end = 0;   // the objects made are those listed from kept up to end
+        std::size_t CountMade() const { return end - kept; }
+    };
+    /// What became of the manager's objects since the mark. The first object made is found by
+    /// halving the list, so that the objects made are met only by whoever reads them.
     Changes FindChanges(const zorsdk_cm_infra::KZorSdkManager& manager) const;
     /// The ids of the objects of the moment still there; an object destroyed since is missing
     /// (its pointer is then never looked at). Walks those objects: ask only when some are gone.
