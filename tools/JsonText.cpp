@@ -72,7 +72,10 @@ void JsonTextWriter::Key(std::string_view name) {
         char* at = Extend(name.size() + 4);
         at[0] = '"';
         name.copy(at + 1, name.size());
-        std::memcpy(at + 1 + name.size(), "\": ", 3);
+        char* after = at + 1 + name.size();
+        after[0] = '"';
+        after[1] = ':';
+        after[2] = ' ';
     } else {
         AppendQuoted(name);
         mOut += ": ";
