@@ -9,8 +9,6 @@ namespace vlrnasset_converters::generic_translation {
 
 namespace {
 
-using velorin::platform::core::string::UTF8String;
-
 // The amount that goes with the chosen bump map: the bump amount when there is a bump
 // texture, else the pattern amount when there is a pattern texture, else the bump amount.
 float ChooseBumpAmount(const TextureRead& bump, float bumpAmount, const TextureRead& pattern,
@@ -159,7 +157,7 @@ IAssetInstance* TranslateConcrete(const IAssetInstance& material, const IAssetLi
         if (ResolveUriProperty(material, "broom_curved", path))
             bump = CreateBitmapFromFile(library, path);
     } else if (finish == 4) {
-        if (const IProperty* property = material.GetProperty(UTF8String("concrete_bump_map"))) {
+        if (const IProperty* property = material.GetProperty(PropertyName("concrete_bump_map"))) {
             if (const InstanceRef texture{property->GetConnectedInstance(0)})
                 bump.reset(texture->Clone());
             bumpEnabled = property->IsConnectionEnabled();
@@ -170,7 +168,7 @@ IAssetInstance* TranslateConcrete(const IAssetInstance& material, const IAssetLi
                       "generic_reflection_glossy_samples");
     if (bump) {
         // The bump instance is already separate from the material; it is given as it is.
-        if (IProperty* target = generic->GetMutableProperty(UTF8String("generic_bump_map"))) {
+        if (IProperty* target = generic->GetMutableProperty(PropertyName("generic_bump_map"))) {
             target->SetConnectedInstance(bump.get());
             target->SetConnectionEnabled(bumpEnabled);
         }

@@ -8,8 +8,6 @@ namespace vlrnasset_converters::generic_translation {
 
 namespace {
 
-using velorin::platform::core::string::UTF8String;
-
 // Hardwood glossiness by finish; any other finish gives 1.
 constexpr float kHardwoodGlossiness[] = {0.7f, 0.55f, 0.375f, 0.275f};
 constexpr float kHardwoodOtherGlossiness = 1.0f;
@@ -92,7 +90,7 @@ IAssetInstance* TranslateHardwood(const IAssetInstance& material, const IAssetLi
     CopyGlossySamples(material, "reflection_glossy_samples", *generic,
                       "generic_reflection_glossy_samples");
     if (bumpTexture) {
-        if (IProperty* target = generic->GetMutableProperty(UTF8String("generic_bump_map")))
+        if (IProperty* target = generic->GetMutableProperty(PropertyName("generic_bump_map")))
             ConnectTextureCopy(*target, *bumpTexture, bumpEnabled);
     }
     WriteScalar(*generic, "generic_bump_amount", static_cast<double>(imperfectionsAmount));

@@ -10,7 +10,6 @@ namespace vlrnasset_converters::generic_translation {
 namespace {
 
 using velorin::platform::assets::kAssetTypeColor;
-using velorin::platform::core::string::UTF8String;
 
 constexpr int kMetalFinishCount = 4;
 
@@ -96,7 +95,7 @@ IAssetInstance* TranslateMetallicPaint(const IAssetInstance& material,
         const InstanceRef bitmap = CreateDefinitionInstance(library, "UnifiedBitmap");
         bumpAmount = ReadScalar(material, "metallicpaint_finish_peelamount") * kPeelBumpScale;
         if (bitmap) {
-            if (IProperty* target = generic->GetMutableProperty(UTF8String("generic_bump_map"))) {
+            if (IProperty* target = generic->GetMutableProperty(PropertyName("generic_bump_map"))) {
                 target->SetConnectedInstance(bitmap.get());
                 target->SetConnectionEnabled(true);
             }

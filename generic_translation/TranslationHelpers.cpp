@@ -1,5 +1,9 @@
 #include "TranslationHelpers.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace vlrnasset_converters::generic_translation {
 
 namespace assets = velorin::platform::assets;
@@ -7,20 +11,74 @@ using velorin::platform::core::string::UTF8String;
 
 namespace {
 
+/// The asset face finds properties by UTF8String, and most property names are longer than a
+/// string holds without an allocation. Each name is made once per thread and kept in a slot
+/// chosen by the address of its text (the translations name properties with literals); a slot
+/// is used only when its text is the one asked for, so any text gives the right name.
+class NameCache {
+public:
+    const UTF8String& Get(const char* prefix, const char* suffix) {
+        if (!prefix) prefix = "";
+        if (!suffix) suffix = "";
+        Entry& entry = mEntries[SlotOf(prefix, suffix)];
+        if (entry.prefix != prefix || entry.suffix != suffix || !Holds(entry, prefix, suffix)) {
+            entry.prefix = prefix;
+            entry.suffix = suffix;
+            entry.prefixLength = std::strlen(prefix);
+            entry.name = UTF8String(prefix);
+            entry.name.concat(UTF8String(suffix));
+        }
+        return entry.name;
+    }
+
+private:
+    struct Entry {
+        const char* prefix = nullptr;
+        const char* suffix = nullptr;
+        std::size_t prefixLength = 0;
+        UTF8String name;
+    };
+    static constexpr std::size_t kSlots = 512;
+
+    static std::size_t SlotOf(const char* prefix, const char* suffix) {
+        const auto key = reinterpret_cast<std::uintptr_t>(prefix) ^
+                         (reinterpret_cast<std::uintptr_t>(suffix) * 31u);
+        return static_cast<std::size_t>((key >> 3) ^ (key >> 12)) % kSlots;
+    }
+
+    static bool Holds(const Entry& entry, const char* prefix, const char* suffix) {
+        const char* text = entry.name.c_str();
+        return std::strncmp(text, prefix, entry.prefixLength) == 0 &&
+               prefix[entry.prefixLength] == '\0' &&
+               std::strcmp(text + entry.prefixLength, suffix) == 0;
+    }
+
+    std::array<Entry, kSlots> mEntries;
+};
+
+NameCache& Names() {
+    thread_local NameCache names;
+    return names;
+}
+
 // The value of the material's property, or null when the material has no such property.
 const assets::IValue* FindValue(const IAssetInstance& material, const char* name) {
-    const IProperty* property = material.GetProperty(UTF8String(name));
+    const IProperty* property = material.GetProperty(PropertyName(name));
     return property ? property->GetValue() : nullptr;
 }
 
 // The writable value of the Generic property when it exists with the required type.
 assets::IValue* FindWritableValue(IAssetInstance& generic, const char* name, int requiredType) {
-    IProperty* property = generic.GetMutableProperty(UTF8String(name));
+    IProperty* property = generic.GetMutableProperty(PropertyName(name));
     if (!property || property->GetType() != requiredType) return nullptr;
     return property->GetMutableValue();
 }
 
 }  // namespace
+
+const UTF8String& PropertyName(const char* name) {
+    return Names().Get(name, "");
+}
 
 void InstanceReleaser::operator()(IAssetInstance* instance) const {
     if (instance) instance->Release();
@@ -45,7 +103,7 @@ InstanceRef CreateDefinitionInstance(const IAssetLibrary& library, const char* d
 InstanceRef CreateBitmapFromFile(const IAssetLibrary& library, const WideString& path) {
     InstanceRef bitmap = CreateDefinitionInstance(library, "UnifiedBitmap");
     if (!bitmap) return bitmap;
-    if (IProperty* property = bitmap->GetMutableProperty(UTF8String("unifiedbitmap_Bitmap"))) {
+    if (IProperty* property = bitmap->GetMutableProperty(PropertyName("unifiedbitmap_Bitmap"))) {
         if (auto* uri = dynamic_cast<assets::IUriValue*>(property->GetMutableValue()))
             uri->SetUri(path, 0);
     }
@@ -53,7 +111,7 @@ InstanceRef CreateBitmapFromFile(const IAssetLibrary& library, const WideString&
 }
 
 bool ResolveUriProperty(const IAssetInstance& material, const char* name, WideString& path) {
-    const IProperty* property = material.GetProperty(UTF8String(name));
+    const IProperty* property = material.GetProperty(PropertyName(name));
     if (!property || property->GetType() != assets::kAssetTypeUri) return false;
     const auto* value = dynamic_cast<const assets::IUriValue*>(property->GetValue());
     if (!value) return false;
@@ -67,16 +125,14 @@ bool ResolveUriProperty(const IAssetInstance& material, const char* name, WideSt
 
 void CopyColorByObject(const char* prefix, const IAssetInstance& material,
                        IAssetInstance& generic) {
-    UTF8String sourceName(prefix);
-    sourceName.concat(UTF8String("_color_by_object"));
-    const IProperty* source = material.GetProperty(sourceName);
+    const IProperty* source = material.GetProperty(Names().Get(prefix, "_color_by_object"));
     if (!source) return;
     const assets::IValue* sourceValue = source->GetValue();
     if (!sourceValue) return;
 
     // The Generic value is reached through the reading accessor and set through the value it
     // hands out, which stays writable.
-    const IProperty* target = generic.GetProperty(UTF8String("color_by_object"));
+    const IProperty* target = generic.GetProperty(PropertyName("color_by_object"));
     if (!target) return;
     assets::IValue* targetValue = target->GetValue();
     if (!targetValue) return;
@@ -118,7 +174,7 @@ Color ReadColor(const IAssetInstance& material, const char* name) {
 
 TextureRead ReadTexture(const IAssetInstance& material, const char* name) {
     TextureRead read;
-    if (const IProperty* property = material.GetProperty(UTF8String(name))) {
+    if (const IProperty* property = material.GetProperty(PropertyName(name))) {
         read.texture.reset(property->GetConnectedInstance(0));
         read.enabled = property->IsConnectionEnabled();
     }
@@ -126,7 +182,7 @@ TextureRead ReadTexture(const IAssetInstance& material, const char* name) {
 }
 
 bool HasPropertyOfType(const IAssetInstance& material, const char* name, int type) {
-    const IProperty* property = material.GetProperty(UTF8String(name));
+    const IProperty* property = material.GetProperty(PropertyName(name));
     return property && property->GetType() == type;
 }
 
@@ -164,7 +220,7 @@ void ConnectTextureCopy(IProperty& property, const IAssetInstance& texture, bool
 
 void ConnectTextureCopyTo(IAssetInstance& generic, const char* name, const TextureRead& texture) {
     if (!texture.texture) return;
-    if (IProperty* property = generic.GetMutableProperty(UTF8String(name)))
+    if (IProperty* property = generic.GetMutableProperty(PropertyName(name)))
         ConnectTextureCopy(*property, *texture.texture, texture.enabled);
 }
 

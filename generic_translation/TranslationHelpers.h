@@ -24,6 +24,10 @@ using velorin::platform::assets::IAssetLibrary;
 using velorin::platform::assets::IProperty;
 using velorin::platform::core::string::WideString;
 
+/// The name to look a property up by, made once per thread for each name text: valid until the
+/// next call on the same thread, so it is passed straight to the look-up.
+const velorin::platform::core::string::UTF8String& PropertyName(const char* name);
+
 /// Ends one reference on an asset instance.
 struct InstanceReleaser {
     void operator()(IAssetInstance* instance) const;

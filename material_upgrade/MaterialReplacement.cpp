@@ -1,6 +1,7 @@
 // ReplaceWithTessel2Materials: one legacy object becomes a Tessel 2 object made from the
 // upgrade's asset library.
 
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -129,6 +130,20 @@ void ReplaceFromNewInstance(const UpgradeSettings& settings, PreparedObjects* pr
     instance->Release();
 }
 
+/// Asks for the legacy object's top-level property records, which were made long before the
+/// upgrade and lie apart in memory: they are then on their way while the replacement is made,
+/// instead of arriving one after the other as its settings are copied. Changes nothing.
+void PrefetchProperties(const KZorObject& legacyObject) {
+    constexpr std::size_t kLine = 64;
+    const zorsdk_cm_infra::KZorProperty root = legacyObject.GetRootProperty();
+    const int count = root.GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        const auto* record = reinterpret_cast<const char*>(root.GetChild(i).GetData());
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + kLine);
+    }
+}
+
 /// Replaces the legacy object from the definition: a clone of the definition's prepared object
 /// when there is one, else a new instance converted.
 void ReplaceFromDefinition(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
@@ -144,6 +159,7 @@ void ReplaceFromDefinition(const UpgradeSettings& settings, PreparedObjects* pre
         ReplaceFromNewInstance(settings, nullptr, definition, legacyObject, texturePrefix);
         return;
     }
+    PrefetchProperties(*legacyObject);
     if (KZorObject* newObject = prepared->object->Clone()) {
         Replace(newObject, legacyObject, texturePrefix, prepared->metallicPaint,
                 settings.replacePhongLambert, &prepared->plans[texturePrefix.Buffer()]);

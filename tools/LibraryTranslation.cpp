@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "ToolText.h"
 #include "vlrnasset_converters/GenericMaterialTranslator.h"
@@ -46,6 +48,7 @@ struct SavedMaterial {
     assets::IAssetInstance* instance = nullptr;
     std::string name;
     std::string schemaName;
+    int savedIndex = 0;  // its place among the library's saved instances
 };
 
 /// The saved instances before the run, each read once.
@@ -56,18 +59,19 @@ std::vector<SavedMaterial> CollectSavedMaterials(const assets::AssetLibrary& lib
     for (int i = 0; i < count; ++i) {
         assets::IAssetInstance* material = library.GetSavedInstance(i);
         if (material)
-            materials.push_back({material, GetObjectName(*material), GetSchemaName(*material)});
+            materials.push_back({material, GetObjectName(*material), GetSchemaName(*material), i});
     }
     return materials;
 }
 
 /// The names of the saved instances before the run, and of the Generic ones among them (the
-/// translations an earlier run added are such).
+/// translations an earlier run added are such). The names are views of the materials' own.
 struct KnownNames {
-    std::unordered_set<std::string> all;
-    std::unordered_set<std::string> generic;
+    std::unordered_set<std::string_view> all;
+    std::unordered_set<std::string_view> generic;
 
     explicit KnownNames(const std::vector<SavedMaterial>& materials) {
+        all.reserve(materials.size());
         for (const SavedMaterial& material : materials) {
             all.insert(material.name);
             if (material.schemaName == kGenericSchema) generic.insert(material.name);
@@ -75,10 +79,9 @@ struct KnownNames {
     }
 
     /// True for the name of another saved material with the translation suffix added.
-    bool IsTranslation(const std::string& name) const {
-        const std::string suffix = kTranslationSuffix;
-        return name.size() > suffix.size() &&
-               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+    bool IsTranslation(std::string_view name) const {
+        const std::string_view suffix = kTranslationSuffix;
+        return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix &&
                all.count(name.substr(0, name.size() - suffix.size())) != 0;
     }
 };
@@ -92,7 +95,7 @@ TranslationOutcome Translate(const SavedMaterial& material, const KnownNames& kn
     // Translations are looked up by the material's schema, which need not share the name
     // of the definition the material was made from.
     outcome.schemaName = material.schemaName;
-    const std::string translatedName = outcome.name + kTranslationSuffix;
+    std::string translatedName = outcome.name + kTranslationSuffix;
     const vlrnasset_converters::TranslationFunction translate =
         vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(translator,
                                                                         outcome.schemaName.c_str());
@@ -104,10 +107,10 @@ TranslationOutcome Translate(const SavedMaterial& material, const KnownNames& kn
         outcome.result = TranslationOutcome::Result::Translation;
     } else if (known.generic.count(translatedName) != 0) {
         outcome.result = TranslationOutcome::Result::AlreadyTranslated;
-        outcome.translatedName = translatedName;
+        outcome.translatedName = std::move(translatedName);
     } else if (assets::IAssetInstance* generic = translate(*material.instance, library)) {
         outcome.result = TranslationOutcome::Result::Translated;
-        outcome.translatedName = translatedName;
+        outcome.translatedName = std::move(translatedName);
         if (auto* object = dynamic_cast<zorsdk_cm_infra::KZorObject*>(generic))
             object->SetName(outcome.translatedName.c_str());
         library.AddSavedInstance(generic);  // the library takes a reference of its own
@@ -129,8 +132,18 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
     const KnownNames known(materials);
     std::vector<TranslationOutcome> outcomes;
     outcomes.reserve(materials.size());
-    for (const SavedMaterial& material : materials)
-        outcomes.push_back(Translate(material, known, translator, library, includeGeneric));
+    // Each material's values were made long before and are far apart in memory: the next
+    // ones are asked for while this one is translated.
+    auto prefetch = [&](std::size_t position, int stage) {
+        if (position < materials.size())
+            library.PrefetchSavedInstance(materials[position].savedIndex, stage);
+    };
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        prefetch(i + 3, 0);
+        prefetch(i + 2, 1);
+        prefetch(i + 1, 2);
+        outcomes.push_back(Translate(materials[i], known, translator, library, includeGeneric));
+    }
     return outcomes;
 }
 

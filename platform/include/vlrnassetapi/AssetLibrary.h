@@ -115,6 +115,12 @@ public:
     /// The saved instances in the order added; borrowed, null out of range.
     int GetSavedInstanceCount() const;
     IAssetInstance* GetSavedInstance(int index) const;
+    /// Tells the processor that the saved instance at index is read soon, so that the memory it
+    /// reads is on its way meanwhile; changes nothing. Stage 0 asks for the instance's list of
+    /// properties, stage 1 (given some time after stage 0) for the properties, stage 2 for
+    /// their values. A caller that reads saved instance after saved instance asks a few
+    /// instances ahead, each stage one instance nearer than the one before.
+    void PrefetchSavedInstance(int index, int stage) const;
 
     // IAssetLibrary. The finds give the library's definitions in file order; names and asset
     // types match exactly. CreateInstance accepts any definition of an asset library.

@@ -78,8 +78,8 @@ void AssetDefinitionObject::Construct(const zor::KZorObject* source) {
     mCore = original->mCore;
     mSchema = original->mSchema;
     const int copiedFirstSlot = SdkCopyFirstSlot(*original, *this, firstSlot);
-    mProperties.AddCopiesOf(original->mProperties, [&](const AssetProperty& property) {
-        return CopyPropertyOnto(property, *original, *this, copiedFirstSlot);
+    mProperties.AddCopiesOf(original->mProperties, [&](const AssetProperty& property, void* room) {
+        return CopyPropertyOnto(property, *original, *this, copiedFirstSlot, room);
     });
     mCore->AddDefinition(this, false);
 }

@@ -43,10 +43,10 @@ void AssetInstanceObject::Construct(const zor::KZorObject* source) {
         std::size_t index = 0;
         Adopt(definition->GetCoreHandle(), const_cast<AssetDefinitionObject*>(definition),
               definition->GetSchema(), definition->GetProperties(),
-              [&](const AssetProperty& property) {
+              [&](const AssetProperty& property, void* room) {
                   return AssetProperty::CopyOntoSdkCopy(
                       property, CreateDetachedProperty(property.GetSceneProperty()),
-                      static_cast<int>(index++));
+                      static_cast<int>(index++), room);
               });
         SetPropertiesDeferred(true);
         return;
@@ -58,8 +58,8 @@ void AssetInstanceObject::Construct(const zor::KZorObject* source) {
     // Made only when the SDK's copy of the source is in place.
     auto copyOnto = [&](const zor::KZorObject& owner) {
         const int copiedFirstSlot = SdkCopyFirstSlot(owner, *this, firstSlot);
-        return [&owner, copiedFirstSlot, this](const AssetProperty& property) {
-            return CopyPropertyOnto(property, owner, *this, copiedFirstSlot);
+        return [&owner, copiedFirstSlot, this](const AssetProperty& property, void* room) {
+            return CopyPropertyOnto(property, owner, *this, copiedFirstSlot, room);
         };
     };
     if (definition && definition->GetCoreHandle()) {
@@ -104,7 +104,7 @@ void AssetInstanceObject::Adopt(const std::shared_ptr<LibraryCore>& core,
     mSchema = schema;
     mProperties.AddCopiesOf(properties, makeCopy);
     mReferences = 1;
-    mCore->AddInstance(this);
+    mCoreSlot = mCore->AddInstance(this);
 }
 
 void AssetInstanceObject::LeaveCore() {
@@ -113,7 +113,7 @@ void AssetInstanceObject::LeaveCore() {
         static_cast<PropertyIterator*>(const_cast<IPropertyIterator*>(iterator))->Detach();
     mCore->CountOrphanedIterators(static_cast<int>(mOpenIterators.size()));
     mOpenIterators.clear();
-    mCore->RemoveInstance(this);
+    mCore->RemoveInstance(this, mCoreSlot);
     mReferences = 0;
     for (const auto& library : mSavedIn) library->SavedInstanceGone(this);
     mSavedIn.clear();
@@ -121,6 +121,17 @@ void AssetInstanceObject::LeaveCore() {
 
 void AssetInstanceObject::NoteSavedIn(const std::shared_ptr<LibraryCore>& library) {
     mSavedIn.push_back(library);
+}
+
+bool AssetInstanceObject::IsSavedIn(const LibraryCore& library) const {
+    return std::any_of(mSavedIn.begin(), mSavedIn.end(),
+                       [&](const auto& saver) { return saver.get() == &library; });
+}
+
+void AssetInstanceObject::ForgetSavedIn(const LibraryCore& library) {
+    mSavedIn.erase(std::remove_if(mSavedIn.begin(), mSavedIn.end(),
+                                  [&](const auto& saver) { return saver.get() == &library; }),
+                   mSavedIn.end());
 }
 
 void AssetInstanceObject::Destruct(bool recursive, bool dependents) {

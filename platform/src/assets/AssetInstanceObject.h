@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,6 +72,12 @@ public:
     const std::shared_ptr<LibraryCore>& GetCoreHandle() const { return mCore; }
     /// Remembers a library that saved this instance, to be told when the instance goes.
     void NoteSavedIn(const std::shared_ptr<LibraryCore>& library);
+    /// Whether that library's saved list holds this instance.
+    bool IsSavedIn(const LibraryCore& library) const;
+    /// That library's saved list no longer holds this instance.
+    void ForgetSavedIn(const LibraryCore& library);
+    /// The instance's place in its core's list of live instances.
+    std::size_t GetCoreSlot() const { return mCoreSlot; }
 
 protected:
     AssetInstanceObject(zorsdk_cm_infra::KZorSdkManager& manager, const char* name);
@@ -94,6 +101,7 @@ private:
     std::shared_ptr<LibraryCore> mCore;
     AssetDefinitionObject* mDefinition = nullptr;
     std::uint64_t mDefinitionId = 0;  // the definition's SDK id, told apart from a later object
+    std::size_t mCoreSlot = 0;
     const AssetSchema* mSchema = nullptr;
     PropertyTable mProperties;
     std::vector<const IPropertyIterator*> mOpenIterators;  // rarely more than one

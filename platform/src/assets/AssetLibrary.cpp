@@ -515,6 +515,15 @@ IAssetInstance* AssetLibrary::GetSavedInstance(int index) const {
     return index >= 0 ? mImpl->core->GetSavedInstance(static_cast<std::size_t>(index)) : nullptr;
 }
 
+void AssetLibrary::PrefetchSavedInstance(int index, int stage) const {
+    if (index < 0) return;
+    const auto& saved = mImpl->core->GetSavedInstances();
+    if (static_cast<std::size_t>(index) >= saved.size()) return;
+    const detail::HeldReference& held = saved[static_cast<std::size_t>(index)];
+    // Only an instance that lives is read; the check reads the core's list, not the instance.
+    if (held.IsLive()) held.instance->GetProperties().Prefetch(stage);
+}
+
 IAssetDefinitionCollection* AssetLibrary::FindDefinitionsByAssetType(
     const UTF8String& assetType) const {
     std::vector<AssetDefinitionObject*> found;

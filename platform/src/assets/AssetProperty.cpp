@@ -1,5 +1,7 @@
 #include "AssetProperty.h"
 
+#include <algorithm>
+#include <new>
 #include <utility>
 
 #include "AssetInstanceObject.h"
@@ -23,8 +25,8 @@ AssetProperty::~AssetProperty() {
     if (mValue) mValue->~IValue();
 }
 
-std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& source,
-                                                       zor::KZorObject& target) {
+AssetProperty* AssetProperty::CopyOnto(const AssetProperty& source, zor::KZorObject& target,
+                                       void* room) {
     const PropertyLayout& layout = source.GetLayout();
     // Creation finds the property when the SDK's copy of the object already made it.
     bool found = false;
@@ -33,20 +35,30 @@ std::unique_ptr<AssetProperty> AssetProperty::CopyOnto(const AssetProperty& sour
     // A property made here is the last top-level one.
     const int slot = found ? -1 : target.GetRootProperty().GetChildCount() - 1;
     scene.SetTesselPropFlags(source.GetFlags());
-    auto copy = std::make_unique<AssetProperty>(source.mLayout, scene, source.IsConnectionEnabled(),
-                                                source.GetBooleanTail(), slot);
-    copy->StoreValue(source.LoadValue());
+    auto* copy = new (room) AssetProperty(source.mLayout, scene, source.IsConnectionEnabled(),
+                                          source.GetBooleanTail(), slot);
+    // Destroyed again (its room stays the caller's) when the value cannot be stored.
+    try {
+        copy->StoreValue(source.LoadValue());
+    } catch (...) {
+        copy->~AssetProperty();
+        throw;
+    }
     return copy;
 }
 
-std::unique_ptr<AssetProperty> AssetProperty::CopyOntoSdkCopy(const AssetProperty& source,
-                                                              zor::KZorProperty copied,
-                                                              int targetSlot) {
+AssetProperty* AssetProperty::CopyOntoSdkCopy(const AssetProperty& source, zor::KZorProperty copied,
+                                              int targetSlot, void* room) {
     // The SDK's copy holds source's value and flag word already; only the forms that a store
     // through the asset face would write differently are written again.
-    auto copy = std::make_unique<AssetProperty>(
-        source.mLayout, copied, source.IsConnectionEnabled(), source.GetBooleanTail(), targetSlot);
-    SettleCopiedValue(*copy);
+    auto* copy = new (room) AssetProperty(source.mLayout, copied, source.IsConnectionEnabled(),
+                                          source.GetBooleanTail(), targetSlot);
+    try {
+        SettleCopiedValue(*copy);
+    } catch (...) {
+        copy->~AssetProperty();
+        throw;
+    }
     return copy;
 }
 
@@ -59,16 +71,15 @@ int SdkCopyFirstSlot(const zor::KZorObject& source, const zor::KZorObject& targe
     return made == source.GetRootProperty().GetChildCount() ? firstSlot : -1;
 }
 
-std::unique_ptr<AssetProperty> CopyPropertyOnto(const AssetProperty& property,
-                                                const zor::KZorObject& source,
-                                                zor::KZorObject& target, int copiedFirstSlot) {
+AssetProperty* CopyPropertyOnto(const AssetProperty& property, const zor::KZorObject& source,
+                                zor::KZorObject& target, int copiedFirstSlot, void* room) {
     const int slot = property.GetSceneSlot();
     if (copiedFirstSlot >= 0 && slot >= 0 &&
         source.GetRootProperty().GetChild(slot) == property.GetSceneProperty())
         return AssetProperty::CopyOntoSdkCopy(
             property, target.GetRootProperty().GetChild(copiedFirstSlot + slot),
-            copiedFirstSlot + slot);
-    return AssetProperty::CopyOnto(property, target);
+            copiedFirstSlot + slot, room);
+    return AssetProperty::CopyOnto(property, target, room);
 }
 
 void AssetProperty::GetName(UTF8String& name) const {
@@ -175,6 +186,39 @@ ValueModel AssetProperty::LoadValue() const {
     return LoadSceneValue(*this);
 }
 
+PropertyTable::~PropertyTable() {
+    for (std::size_t i = 0; i < mBlockUsed; ++i)
+        std::launder(reinterpret_cast<AssetProperty*>(mBlock + i))->~AssetProperty();
+    ::operator delete(mBlock);
+}
+
+void PropertyTable::ReserveBlock(std::size_t count) {
+    mBlock = static_cast<Slot*>(::operator new(count * sizeof(Slot)));
+    mProperties.reserve(count);
+}
+
+void PropertyTable::Prefetch(int stage) const {
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kMostLines = 96;  // what the processor can have on its way, about
+    if (stage == 0) {
+        __builtin_prefetch(this);
+        return;
+    }
+    if (stage == 1) {
+        const auto* list = reinterpret_cast<const unsigned char*>(mProperties.data());
+        const auto* listEnd =
+            reinterpret_cast<const unsigned char*>(mProperties.data() + mProperties.size());
+        const auto listBytes = static_cast<std::size_t>(listEnd - list);
+        for (std::size_t at = 0; at < listBytes; at += kLine) __builtin_prefetch(list + at);
+        const auto* block = reinterpret_cast<const unsigned char*>(mBlock);
+        const std::size_t blockBytes = std::min(mBlockUsed * sizeof(Slot), kMostLines * kLine);
+        for (std::size_t at = 0; at < blockBytes; at += kLine) __builtin_prefetch(block + at);
+        return;
+    }
+    for (const AssetProperty* property : mProperties)
+        __builtin_prefetch(property->GetSceneProperty().GetData());
+}
+
 AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {
     AssetProperty* added = property.get();
     const std::string& name = added->GetLayout().name;
@@ -185,18 +229,20 @@ AssetProperty* PropertyTable::Add(std::unique_ptr<AssetProperty> property) {
         mIndex = std::make_shared<Index>(*mIndex);
     }
     mIndex->emplace(name, mProperties.size());
-    mProperties.push_back(std::move(property));
+    mOwned.reserve(mOwned.size() + 1);
+    mProperties.push_back(added);
+    mOwned.push_back(std::move(property));
     return added;
 }
 
 AssetProperty* PropertyTable::Find(const std::string& name) const {
     if (!mIndex) return nullptr;
     const auto found = mIndex->find(name);
-    return found == mIndex->end() ? nullptr : mProperties[found->second].get();
+    return found == mIndex->end() ? nullptr : mProperties[found->second];
 }
 
 AssetProperty* PropertyTable::At(std::size_t index) const {
-    return index < mProperties.size() ? mProperties[index].get() : nullptr;
+    return index < mProperties.size() ? mProperties[index] : nullptr;
 }
 
 }  // namespace velorin::platform::assets::detail

@@ -79,20 +79,20 @@ public:
     /// Reads the whole value.
     ValueModel LoadValue() const;
 
-    /// A property like source on target (a definition or instance made from source's owner):
-    /// bound to target's scene property of the same name, made and given source's value when
-    /// target lacks it. The flag word, connection state and boolean tail are copied; connected
-    /// instances are not.
-    static std::unique_ptr<AssetProperty> CopyOnto(const AssetProperty& source,
-                                                   zorsdk_cm_infra::KZorObject& target);
+    /// A property like source on target (a definition or instance made from source's owner),
+    /// made in room (PropertyTable::Room): bound to target's scene property of the same name,
+    /// made and given source's value when target lacks it. The flag word, connection state and
+    /// boolean tail are copied; connected instances are not.
+    static AssetProperty* CopyOnto(const AssetProperty& source, zorsdk_cm_infra::KZorObject& target,
+                                   void* room);
     /// The same copy over copied, a scene property of the target that the SDK has already made
     /// from source's scene property (same data type, value and flag word): the top-level
     /// property at targetSlot of a copy of source's owner, or a detached record that becomes
     /// that property when the target's tree is built. The layout is shared, and nothing is
     /// looked up.
-    static std::unique_ptr<AssetProperty> CopyOntoSdkCopy(const AssetProperty& source,
-                                                          zorsdk_cm_infra::KZorProperty copied,
-                                                          int targetSlot);
+    static AssetProperty* CopyOntoSdkCopy(const AssetProperty& source,
+                                          zorsdk_cm_infra::KZorProperty copied, int targetSlot,
+                                          void* room);
 
 private:
     /// Builds the tree of the scene property's object when it is deferred.
@@ -114,30 +114,64 @@ private:
 int SdkCopyFirstSlot(const zorsdk_cm_infra::KZorObject& source,
                      const zorsdk_cm_infra::KZorObject& target, int firstSlot);
 
-/// A copy of property (of source) on target: bound by position when copiedFirstSlot says that
-/// the SDK's copy of source's scene properties is in place (AssetProperty::CopyOntoSdkCopy),
-/// otherwise by name (AssetProperty::CopyOnto).
-std::unique_ptr<AssetProperty> CopyPropertyOnto(const AssetProperty& property,
-                                                const zorsdk_cm_infra::KZorObject& source,
-                                                zorsdk_cm_infra::KZorObject& target,
-                                                int copiedFirstSlot);
+/// A copy of property (of source) on target, made in room: bound by position when
+/// copiedFirstSlot says that the SDK's copy of source's scene properties is in place
+/// (AssetProperty::CopyOntoSdkCopy), otherwise by name (AssetProperty::CopyOnto).
+AssetProperty* CopyPropertyOnto(const AssetProperty& property,
+                                const zorsdk_cm_infra::KZorObject& source,
+                                zorsdk_cm_infra::KZorObject& target, int copiedFirstSlot,
+                                void* room);
 
 /// The asset properties of a definition or instance, in order, found by name. Tables whose
 /// properties have the same names in the same order (an instance and its definition) share one
-/// name index until one of them gains a property.
+/// name index until one of them gains a property. A table filled by AddCopiesOf while empty
+/// (every instance made from a definition or copied) holds its properties in one block, in
+/// order, rather than one allocation each.
 class PropertyTable {
 public:
+    /// Room for one property, not constructed; freed unless Keep is called with what was made
+    /// in it.
+    class Room {
+    public:
+        Room() : mMemory(::operator new(sizeof(AssetProperty))) {}
+        ~Room() { ::operator delete(mMemory); }
+        Room(const Room&) = delete;
+        Room& operator=(const Room&) = delete;
+        void* Get() const { return mMemory; }
+        /// The property made in the room, owned from now on like one made by new.
+        std::unique_ptr<AssetProperty> Keep(AssetProperty* made) {
+            mMemory = nullptr;
+            return std::unique_ptr<AssetProperty>(made);
+        }
+
+    private:
+        void* mMemory;
+    };
+
+    PropertyTable() = default;
+    PropertyTable(const PropertyTable&) = delete;
+    PropertyTable& operator=(const PropertyTable&) = delete;
+    ~PropertyTable();
+
     AssetProperty* Add(std::unique_ptr<AssetProperty> property);
-    /// Appends makeCopy(property) for every property of source, in source's order. Each copy must
+    /// Appends makeCopy(property, room) for every property of source, in source's order:
+    /// makeCopy makes the copy in room (sizeof(AssetProperty) bytes) and gives it. Each copy must
     /// keep its original's name.
     template <class MakeCopy>
     void AddCopiesOf(const PropertyTable& source, MakeCopy&& makeCopy) {
         if (!mProperties.empty() || source.mProperties.empty()) {
-            for (const auto& property : source.mProperties) Add(makeCopy(*property));
+            for (const AssetProperty* property : source.mProperties) {
+                Room room;
+                AssetProperty* copy = makeCopy(*property, room.Get());
+                Add(room.Keep(copy));
+            }
             return;
         }
-        mProperties.reserve(source.mProperties.size());
-        for (const auto& property : source.mProperties) mProperties.push_back(makeCopy(*property));
+        ReserveBlock(source.mProperties.size());
+        for (const AssetProperty* property : source.mProperties) {
+            mProperties.push_back(makeCopy(*property, mBlock + mBlockUsed));
+            ++mBlockUsed;
+        }
         mIndex = source.mIndex;
     }
     /// Null when there is none of that name.
@@ -145,12 +179,25 @@ public:
     /// Null when index is out of range.
     AssetProperty* At(std::size_t index) const;
     std::size_t Size() const { return mProperties.size(); }
-    const std::vector<std::unique_ptr<AssetProperty>>& All() const { return mProperties; }
+    const std::vector<AssetProperty*>& All() const { return mProperties; }
+    /// Asks for the memory that reading the properties touches (stage 0: the table itself;
+    /// stage 1: the properties; stage 2: their scene records): each stage reads what the one
+    /// before asked for. Changes nothing.
+    void Prefetch(int stage) const;
 
 private:
     using Index = std::unordered_map<std::string, std::size_t>;
+    struct alignas(AssetProperty) Slot {
+        unsigned char bytes[sizeof(AssetProperty)];
+    };
 
-    std::vector<std::unique_ptr<AssetProperty>> mProperties;
+    /// Room for count properties in one block (the table is empty and has none yet).
+    void ReserveBlock(std::size_t count);
+
+    std::vector<AssetProperty*> mProperties;             // in order
+    std::vector<std::unique_ptr<AssetProperty>> mOwned;  // those added one by one
+    Slot* mBlock = nullptr;                              // those copied in one go
+    std::size_t mBlockUsed = 0;
     std::shared_ptr<Index> mIndex;  // the first position of each name; null while empty
 };
 

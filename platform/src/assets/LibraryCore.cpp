@@ -10,11 +10,11 @@ namespace velorin::platform::assets::detail {
 namespace zor = zorsdk_cm_infra;
 
 HeldReference HeldReference::Of(AssetInstanceObject* instance) {
-    return {instance, instance->GetCoreHandle(), instance->GetUniqueID()};
+    return {instance, instance->GetCoreHandle(), instance->GetUniqueID(), instance->GetCoreSlot()};
 }
 
 bool HeldReference::IsLive() const {
-    return core && core->IsLiveInstance(instance) && instance->GetUniqueID() == id;
+    return core && core->IsLiveInstance(instance, id, slot);
 }
 
 void ReleaseHeld(const std::vector<HeldReference>& held) {
@@ -160,17 +160,35 @@ AssetDefinitionObject* LibraryCore::FindFirstDefinition(const std::string& name)
     return named.empty() ? nullptr : named.front();
 }
 
-void LibraryCore::AddInstance(AssetInstanceObject* instance) {
-    mLiveInstances.insert(instance);
+std::size_t LibraryCore::AddInstance(AssetInstanceObject* instance) {
+    const LiveInstance live{instance, instance->GetUniqueID()};
+    ++mLiveInstanceCount;
+    if (mFreeInstanceSlots.empty()) {
+        mLiveInstances.push_back(live);
+        return mLiveInstances.size() - 1;
+    }
+    const std::size_t slot = mFreeInstanceSlots.back();
+    mFreeInstanceSlots.pop_back();
+    mLiveInstances[slot] = live;
+    return slot;
 }
 
-void LibraryCore::RemoveInstance(AssetInstanceObject* instance) {
-    mLiveInstances.erase(instance);
+void LibraryCore::RemoveInstance(const AssetInstanceObject* instance, std::size_t slot) {
+    if (slot >= mLiveInstances.size() || mLiveInstances[slot].instance != instance) return;
+    mLiveInstances[slot] = LiveInstance();
+    mFreeInstanceSlots.push_back(slot);
+    --mLiveInstanceCount;
+}
+
+bool LibraryCore::IsLiveInstance(const AssetInstanceObject* instance, std::uint64_t id,
+                                 std::size_t slot) const {
+    return instance && slot < mLiveInstances.size() && mLiveInstances[slot].instance == instance &&
+           mLiveInstances[slot].id == id;
 }
 
 bool LibraryCore::AddSavedInstance(AssetInstanceObject* instance,
                                    const std::shared_ptr<LibraryCore>& self) {
-    if (!mSaved.insert(instance).second) return false;
+    if (instance->IsSavedIn(*this)) return false;
     mSavedInstances.push_back(HeldReference::Of(instance));
     instance->NoteSavedIn(self);
     return true;
@@ -199,17 +217,15 @@ AssetInstanceObject* LibraryCore::GetSavedInstance(std::size_t index) {
 std::vector<HeldReference> LibraryCore::TakeSavedInstances() {
     std::vector<HeldReference> taken;
     taken.swap(mSavedInstances);
-    mSaved.clear();
+    // Those still live no longer tell this core when they go.
+    for (const HeldReference& saved : taken)
+        if (saved.IsLive()) saved.instance->ForgetSavedIn(*this);
     mGoneSavedInstances = 0;
     return taken;
 }
 
-void LibraryCore::SavedInstanceGone(const AssetInstanceObject* instance) {
-    if (mSaved.erase(instance) == 1) ++mGoneSavedInstances;
-}
-
-bool LibraryCore::IsLiveInstance(const AssetInstanceObject* instance) const {
-    return mLiveInstances.count(const_cast<AssetInstanceObject*>(instance)) == 1;
+void LibraryCore::SavedInstanceGone(const AssetInstanceObject* /*instance*/) {
+    ++mGoneSavedInstances;
 }
 
 DefinitionCollection* LibraryCore::OpenCollection(
@@ -236,10 +252,11 @@ PropertyIterator* LibraryCore::MakeIterator(AssetInstanceObject* owner) {
 
 AssetLedger LibraryCore::ComputeLedger() const {
     AssetLedger ledger;
-    ledger.liveInstances = static_cast<int>(mLiveInstances.size());
-    for (const AssetInstanceObject* instance : mLiveInstances) {
-        ledger.instanceReferences += instance->GetReferenceCount();
-        ledger.openIterators += instance->GetOpenIteratorCount();
+    ledger.liveInstances = static_cast<int>(mLiveInstanceCount);
+    for (const LiveInstance& live : mLiveInstances) {
+        if (!live.instance) continue;
+        ledger.instanceReferences += live.instance->GetReferenceCount();
+        ledger.openIterators += live.instance->GetOpenIteratorCount();
     }
     ledger.openIterators += mOrphanedIterators;
     for (const AssetDefinitionObject* definition : mLiveDefinitions)

@@ -30,6 +30,7 @@ struct HeldReference {
     AssetInstanceObject* instance = nullptr;
     std::shared_ptr<LibraryCore> core;
     std::uint64_t id = 0;
+    std::size_t slot = 0;  // the instance's place in its core's live list
 
     static HeldReference Of(AssetInstanceObject* instance);
     bool IsLive() const;
@@ -151,15 +152,21 @@ public:
     /// then leaves nothing to search).
     std::vector<AssetDefinitionObject*> TakeDefinitions();
 
-    // Instances.
-    void AddInstance(AssetInstanceObject* instance);
-    void RemoveInstance(AssetInstanceObject* instance);
-    bool IsLiveInstance(const AssetInstanceObject* instance) const;
+    // Instances. Each live one has a place in a list (a place freed is taken by the next one
+    // made), so that entering, leaving and asking cost a store and no look-up.
+    /// The instance's place, to be given back to RemoveInstance and IsLiveInstance.
+    std::size_t AddInstance(AssetInstanceObject* instance);
+    void RemoveInstance(const AssetInstanceObject* instance, std::size_t slot);
+    /// Whether the instance of that never-reused SDK id still lives at that place; the
+    /// instance itself is not touched.
+    bool IsLiveInstance(const AssetInstanceObject* instance, std::uint64_t id,
+                        std::size_t slot) const;
 
     // Saved instances, each holding a reference of the library's. They may come from other
-    // libraries, so they are held with their cores. One destroyed meanwhile through its scene
-    // face tells this core (SavedInstanceGone), and the list drops it when next read: reading
-    // and adding cost O(1) while none goes.
+    // libraries, so they are held with their cores. Each instance knows the cores that list it
+    // (AssetInstanceObject::IsSavedIn). One destroyed meanwhile through its scene face tells
+    // this core (SavedInstanceGone), and the list drops it when next read: reading and adding
+    // cost O(1) while none goes.
     /// Takes over the caller's reference; false (and nothing taken) when already saved.
     bool AddSavedInstance(AssetInstanceObject* instance, const std::shared_ptr<LibraryCore>& self);
     std::size_t GetSavedInstanceCount();
@@ -197,12 +204,17 @@ private:
     mutable std::size_t mGoneDefinitions = 0;
     std::unordered_set<AssetDefinitionObject*>
         mLiveDefinitions;  // listed ones and scene-face clones
-    std::unordered_set<AssetInstanceObject*> mLiveInstances;
+    struct LiveInstance {
+        AssetInstanceObject* instance = nullptr;  // null for a free place
+        std::uint64_t id = 0;
+    };
+    std::vector<LiveInstance> mLiveInstances;
+    std::vector<std::size_t> mFreeInstanceSlots;
+    std::size_t mLiveInstanceCount = 0;
     std::unordered_map<std::string, std::vector<AssetDefinitionObject*>> mDefinitionsByName;
     std::vector<HeldReference> mSavedInstances;
-    std::unordered_set<const AssetInstanceObject*> mSaved;  // exactly the live ones of the list
-    std::size_t mGoneSavedInstances = 0;                    // in the list, not yet dropped
-    std::deque<DefinitionCollection> mCollections;          // open and given back; never moved
+    std::size_t mGoneSavedInstances = 0;            // in the list, not yet dropped
+    std::deque<DefinitionCollection> mCollections;  // open and given back; never moved
     std::unordered_set<const IAssetDefinitionCollection*> mOpenCollections;
     std::deque<PropertyIterator> mIterators;  // open and given back; never moved
     int mOrphanedIterators = 0;               // never given back; their instance is gone

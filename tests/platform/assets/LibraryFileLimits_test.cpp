@@ -313,6 +313,54 @@ TEST_F(SharedInstanceTest, ASavedInstanceDestroyedThroughItsSceneFaceLeavesTheLi
     library = nullptr;
 }
 
+TEST_F(SharedInstanceTest, AnInstanceSavedInTwoLibrariesLeavesEachListOnItsOwn) {
+    Load(LibraryText(kLinkSchemas, kLinkDefinitions));
+    assets::AssetLibrary* other = assets::AssetLibrary::LoadFromText(
+        manager, LibraryText(kLinkSchemas, kLinkDefinitions), "other library");
+    InstanceRef shared = CreateInstance(*library, "Link");
+    InstanceRef own = CreateInstance(*library, "Link");
+    for (assets::AssetLibrary* saver : {library, other}) {
+        saver->AddSavedInstance(shared.get());
+        saver->AddSavedInstance(shared.get());  // once only, in each
+    }
+    library->AddSavedInstance(own.get());
+    ASSERT_EQ(library->GetSavedInstanceCount(), 2);
+    ASSERT_EQ(other->GetSavedInstanceCount(), 1);
+    // The other library goes and gives back its reference; the instance stays saved here.
+    other->Destroy();
+    EXPECT_EQ(library->GetSavedInstanceCount(), 2);
+    library->AddSavedInstance(shared.get());
+    EXPECT_EQ(library->GetSavedInstanceCount(), 2);
+    shared.reset();
+    SceneFace(library->GetSavedInstance(0))->Destroy();
+    ASSERT_EQ(library->GetSavedInstanceCount(), 1);
+    EXPECT_EQ(library->GetSavedInstance(0), own.get());
+    own.reset();
+    library->Destroy();
+    library = nullptr;
+}
+
+TEST_F(SharedInstanceTest, PrefetchingSavedInstancesChangesNothingWhateverTheIndex) {
+    Load(LibraryText(kLinkSchemas, kLinkDefinitions));
+    std::vector<assets::IAssetInstance*> made;
+    for (int i = 0; i < 3; ++i) {
+        InstanceRef instance = CreateInstance(*library, "Link");
+        library->AddSavedInstance(instance.get());
+        made.push_back(instance.get());
+    }
+    const std::string before = library->ToText();
+    // One saved instance gone through its scene face: its place must not be read.
+    SceneFace(made[1])->Destroy();
+    const std::string after = library->ToText();
+    for (int index : {-1, 0, 1, 2, 3, 1000})
+        for (int stage : {-1, 0, 1, 2, 3}) library->PrefetchSavedInstance(index, stage);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(library->ToText(), after);
+    EXPECT_EQ(library->GetSavedInstanceCount(), 2);
+    library->Destroy();
+    library = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Long chains: nothing recurses on them, nothing is checked twice along them.
 
