@@ -35,6 +35,9 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ObjectBatches.h"
 #include "SceneFileFormat.h"
@@ -861,18 +864,40 @@ public:
     /// Line and column (from 1) of a byte offset at or after the text given back.
     std::pair<std::size_t, std::size_t> LineAndColumn(std::size_t offset) const {
         offset = std::min(std::max(offset, mGivenBack), mText.size());
-        std::size_t line = mGivenBackLine, column = mGivenBackColumn;
-        const char* at = mText.data() + mGivenBack;
+        const char* const from = mText.data() + mGivenBack;
         const char* const end = mText.data() + offset;
-        while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-            ++line;
-            column = 1;
-            at = static_cast<const char*>(found) + 1;
-        }
-        return {line, column + static_cast<std::size_t>(end - at)};
+        const char* lineStart = nullptr;
+        const std::size_t lines = CountLines(from, end, lineStart);
+        if (lines == 0)
+            return {mGivenBackLine, mGivenBackColumn + static_cast<std::size_t>(end - from)};
+        return {mGivenBackLine + lines, 1 + static_cast<std::size_t>(end - lineStart)};
     }
 
 private:
+    /// The line breaks in [at, end), and where the line after the last one starts (left as it
+    /// was when there is none). Counted sixteen bytes at a time with SSE2: the reader counts
+    /// the lines of every text it gives back, which is most of the file.
+    static std::size_t CountLines(const char* at, const char* end, const char*& lineStart) {
+        std::size_t lines = 0;
+#if defined(__SSE2__)
+        const __m128i newline = _mm_set1_epi8('\n');
+        for (; end - at >= 16; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const auto mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+            if (mask == 0) continue;
+            lines += static_cast<std::size_t>(__builtin_popcount(mask));
+            lineStart = at + (32 - __builtin_clz(mask));
+        }
+#endif
+        for (; at != end; ++at) {
+            if (*at != '\n') continue;
+            ++lines;
+            lineStart = at + 1;
+        }
+        return lines;
+    }
+
     struct Pending {
         std::size_t record = 0;
         long long target = 0;
@@ -1268,8 +1293,8 @@ private:
     /// Makes the connection of a decoded record, as ReadConnection does.
     void MakeConnection(const DecodedConnection& connection) {
         ConnectionRecord record = connection.record;
-        record.source = Known(record.sourceId);
-        record.destination = Known(record.destinationId);
+        record.source = KnownEnd(record.sourceId, mLastSource);
+        record.destination = KnownEnd(record.destinationId, mLastDestination);
         mSourcePath.assign(connection.sourcePath);
         mDestinationPath.assign(connection.destinationPath);
         Connect(record);
@@ -1555,7 +1580,14 @@ private:
     // ---- References and connections --------------------------------------------------
 
     void ResolveReferences() {
-        for (const Pending& reference : mReferences) {
+        // The objects that refer were made long before; each is asked into the cache a few
+        // references ahead of its turn.
+        for (std::size_t i = 0; i < mReferences.size() && i < kFetchAhead; ++i)
+            mRecords[mReferences[i].record]->Internal_Prefetch();
+        for (std::size_t i = 0; i < mReferences.size(); ++i) {
+            const Pending& reference = mReferences[i];
+            if (i + kFetchAhead < mReferences.size())
+                mRecords[mReferences[i + kFetchAhead].record]->Internal_Prefetch();
             const std::string path = "/objects/" + std::to_string(reference.record);
             const std::size_t target = mIds.Find(reference.target);
             if (target == IdTable::kNone)
@@ -1598,6 +1630,23 @@ private:
         return property;
     }
 
+    /// Known for an end of a connection. Files list connections in runs that follow the
+    /// objects' order (each object to its document, nodes to their parents, textures to their
+    /// materials), long after those objects were made: the object kFetchAhead records after
+    /// an end is asked into the cache when the end moves on, so that it is there when a later
+    /// connection reaches it. The guess decides the speed only.
+    KZorObject* KnownEnd(long long id, std::size_t& last) {
+        const std::size_t record = mIds.Find(id);
+        if (record == IdTable::kNone)
+            Fault(mIn.Path(), "no object has the id " + std::to_string(id));
+        if (record != last) {
+            last = record;
+            if (record + kFetchAhead < mRecords.size())
+                mRecords[record + kFetchAhead]->Internal_Prefetch();
+        }
+        return mRecords[record];
+    }
+
     void ReadConnection() {
         Expect(Kind::Object, "a connection object");
         mIn.BeginObject();
@@ -1618,12 +1667,12 @@ private:
     unsigned ReadConnectionMember(std::string_view key, ConnectionRecord& record) {
         if (KeyIs(key, "src")) {
             record.sourceId = ReadId();
-            record.source = Known(record.sourceId);
+            record.source = KnownEnd(record.sourceId, mLastSource);
             return ConnectionRecord::kSrc;
         }
         if (KeyIs(key, "dst")) {
             record.destinationId = ReadId();
-            record.destination = Known(record.destinationId);
+            record.destination = KnownEnd(record.destinationId, mLastDestination);
             return ConnectionRecord::kDst;
         }
         if (KeyIs(key, "srcProperty")) {
@@ -1678,6 +1727,9 @@ private:
         mUnknownClasses.clear();
     }
 
+    /// How far ahead objects are asked into the cache (see KnownEnd): enough records to cover
+    /// a memory load while those before are connected.
+    static constexpr std::size_t kFetchAhead = 8;
     /// Pages are given back in steps of this many bytes at least.
     static constexpr std::size_t kGiveBackStep = std::size_t(1) << 22;
 
@@ -1712,6 +1764,7 @@ private:
     std::string mParentPath;
     std::string mPropertyName;
     std::string mElementName;
+    std::size_t mLastSource = IdTable::kNone, mLastDestination = IdTable::kNone;
     std::string mSourcePath;
     std::string mDestinationPath;
     std::vector<int> mIndices;
