@@ -72,11 +72,9 @@ int DecodeInteger(JsonCursor& in);
 
 /// The buffer of a text that the reader may hand back to the system page by page once it has
 /// read past them, so the text does not stay resident beside the objects made from it; the
-/// caller reads it no more. rereads: the pages handed back read back the same (a file
-/// mapping), so the reader may read the text again from its start.
+/// caller reads it no more.
 struct GivenText {
     char* bytes = nullptr;
-    bool rereads = false;
 };
 
 /// Reads a scene text (SceneFile::LoadFromText); giveBack.bytes null keeps the text as it is.
