@@ -53,6 +53,13 @@ bool HoldsValue(const zorsdk_cm_infra::KZorDataType& type);
 /// throws TextFault for a text the format cannot hold.
 bool EncodePropertyValue(const zorsdk_cm_infra::KZorProperty& property,
                          zorsdk_cm_infra::EZorType type, TextOutput& out);
+/// A value read by DecodeValue as the SDK's Set takes it: its address and type code; no
+/// address for no value.
+struct RawValue {
+    const void* data = nullptr;
+    zorsdk_cm_infra::EZorType code = zorsdk_cm_infra::eZorUndefined;
+};
+RawValue RawOf(const PropertyValue& value);
 /// Writes a value read by DecodeValue. False when the SDK refuses it.
 bool WriteValue(zorsdk_cm_infra::KZorProperty& property, const PropertyValue& value);
 

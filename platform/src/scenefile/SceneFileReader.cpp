@@ -858,8 +858,9 @@ private:
     void ReadProperty(KZorObject& object, const std::string& className) {
         PropertyRecord record;
         ReadPropertyRecord(record);
-        KZorProperty property = MakeProperty(object, className, record);
-        SetContents(property, record, mItems.data(), mItems.size());
+        bool valueSet = false;
+        KZorProperty property = MakeProperty(object, className, record, valueSet);
+        SetContents(property, record, valueSet, mItems.data(), mItems.size());
     }
 
     void ReadProperties(KZorObject& object, const std::string& className) {
@@ -878,11 +879,12 @@ private:
         mFresh = mRoot.GetChildCount() == 0;
     }
 
+    /// The property of the record, found or made; valueSet: made with the record's value.
     KZorProperty MakeProperty(KZorObject& object, const std::string& className,
-                              const PropertyRecord& record) {
+                              const PropertyRecord& record, bool& valueSet) {
         const std::string_view path = record.path;
         const std::size_t bar = record.lastBar;
-        if (mFresh) return MakeUniqueProperty(object, record);
+        if (mFresh) return MakeUniqueProperty(object, record, valueSet);
         mPropertyName.assign(bar == std::string_view::npos ? path : path.substr(bar + 1));
         bool found = false;
         KZorProperty property;
@@ -905,15 +907,20 @@ private:
     }
 
     /// MakeProperty for a property that the object cannot hold yet: no look-up of its name.
-    KZorProperty MakeUniqueProperty(KZorObject& object, const PropertyRecord& record) {
+    KZorProperty MakeUniqueProperty(KZorObject& object, const PropertyRecord& record,
+                                    bool& valueSet) {
         const std::string_view path = record.path;
         const std::size_t bar = record.lastBar;
         const bool top = bar == std::string_view::npos;
         const std::string_view name = top ? path : path.substr(bar + 1);
         const KZorProperty parent =
             top ? mRoot : ParentOf(object, path.substr(0, bar), record.pathStable);
-        KZorProperty property = KZorProperty::Internal_CreateUnique(
-            parent, name.data(), name.size(), record.type, mLabel.c_str());
+        // Made with its value at once, when the record gives one.
+        const detail::RawValue value =
+            record.seen & PropertyRecord::kValue ? detail::RawOf(record.value) : detail::RawValue();
+        KZorProperty property =
+            KZorProperty::Internal_CreateUnique(parent, name.data(), name.size(), record.type,
+                                                mLabel.c_str(), value.data, value.code, valueSet);
         if (!property.IsValid())
             Fault(mIn.Path(), "property " + Quote(path) + " cannot be created");
         mParents.NoteMade(path, record.pathStable, property);
@@ -932,10 +939,12 @@ private:
         return parent;
     }
 
-    /// Gives the property its value, flags and items (count of them at items).
-    void SetContents(KZorProperty& property, const PropertyRecord& record,
+    /// Gives the property its value (unless it was made with it), flags and items (count of
+    /// them at items).
+    void SetContents(KZorProperty& property, const PropertyRecord& record, bool valueSet,
                      const PropertyValue* items, std::size_t count) {
-        if ((record.seen & PropertyRecord::kValue) && !detail::WriteValue(property, record.value))
+        if ((record.seen & PropertyRecord::kValue) && !valueSet &&
+            !detail::WriteValue(property, record.value))
             Fault(mIn.PathTo("value"), "the value cannot be written to " + Quote(record.path));
         // Only the flags that differ are changed: most properties have none.
         const unsigned int flags = record.flags;
