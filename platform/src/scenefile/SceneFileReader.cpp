@@ -528,19 +528,23 @@ public:
 
 private:
     /// The line breaks in [at, end), and where the line after the last one starts (left as it
-    /// was when there is none). Counted sixteen bytes at a time with SSE2: the reader counts
+    /// was when there is none). Counted 64 bytes at a time with SSE2: the reader counts
     /// the lines of every text it gives back, which is most of the file.
     static std::size_t CountLines(const char* at, const char* end, const char*& lineStart) {
         std::size_t lines = 0;
 #if defined(__SSE2__)
         const __m128i newline = _mm_set1_epi8('\n');
-        for (; end - at >= 16; at += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const auto mask =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+        const auto breaks = [&](const char* block) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            return static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))));
+        };
+        for (; end - at >= 64; at += 64) {
+            const std::uint64_t mask =
+                breaks(at) | breaks(at + 16) << 16 | breaks(at + 32) << 32 | breaks(at + 48) << 48;
             if (mask == 0) continue;
-            lines += static_cast<std::size_t>(__builtin_popcount(mask));
-            lineStart = at + (32 - __builtin_clz(mask));
+            lines += static_cast<std::size_t>(__builtin_popcountll(mask));
+            lineStart = at + (64 - __builtin_clzll(mask));
         }
 #endif
         for (; at != end; ++at) {

@@ -216,8 +216,13 @@ TEST(SceneFileHostileText, NumbersAtTheEdgesOfTheirRangesAreKept) {
 
 TEST(SceneFileHostileText, NumbersAreReadAsTheCLibraryReadsThem) {
     // Around the bounds of the short forms read without the C library: 15 to 19 digits, 2^53,
-    // 22 and 23 fraction digits, and what only the C library reads (exponents, long digits).
-    const char* const kNumbers[] = {"0",
+    // 22 and 23 fraction digits, and what only the C library reads (exponents, long digits);
+    // runs of digits read eight at a time, ending on, before and after an eighth digit.
+    const char* const kNumbers[] = {"12345678",
+                                    "87654321.123456789",
+                                    "1234567.87654321",
+                                    "-99999999.9999999",
+                                    "0",
                                     "-0",
                                     "-0.0",
                                     "0.1",
