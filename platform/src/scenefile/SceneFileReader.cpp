@@ -353,8 +353,11 @@ protected:
     }
 
     KZorDataType TypeNamed(std::string_view name) {
+        // The few names of a file, most often told apart by their first letter.
         for (const auto& [known, type] : mTypes)
-            if (known == name) return type;
+            if (known.size() == name.size() && !name.empty() && known[0] == name[0] &&
+                known == name)
+                return type;
         const KZorDataType type = KZorDataType::FindByName(std::string(name).c_str());
         if (!type.IsValid()) Fault(mIn.Path(), "unknown data type " + Quote(name));
         mTypes.emplace_back(std::string(name), type);
@@ -424,9 +427,10 @@ protected:
         if (!record.pathStable) path = mEscapedPath.assign(path);
         // Every level named: no bar at either end, none right after another.
         record.lastBar = std::string_view::npos;
+        // Paths are short: a plain loop costs less than a search call per bar.
         bool emptyLevel = path.empty() || path.back() == '|';
-        for (std::size_t bar = path.find('|'); bar != std::string_view::npos && !emptyLevel;
-             bar = path.find('|', bar + 1)) {
+        for (std::size_t bar = 0; bar < path.size() && !emptyLevel; ++bar) {
+            if (path[bar] != '|') continue;
             emptyLevel = bar == 0 || path[bar + 1] == '|';
             record.lastBar = bar;
         }
@@ -543,8 +547,10 @@ private:
             const std::uint64_t mask =
                 breaks(at) | breaks(at + 16) << 16 | breaks(at + 32) << 32 | breaks(at + 48) << 48;
             if (mask == 0) continue;
-            lines += static_cast<std::size_t>(__builtin_popcountll(mask));
             lineStart = at + (64 - __builtin_clzll(mask));
+            // A line holds dozens of bytes: a block has a break or two, counted one by one
+            // (the processors built for have no bit count instruction).
+            for (std::uint64_t left = mask; left != 0; left &= left - 1) ++lines;
         }
 #endif
         for (; at != end; ++at) {
