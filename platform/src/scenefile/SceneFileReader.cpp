@@ -427,10 +427,9 @@ protected:
         if (!record.pathStable) path = mEscapedPath.assign(path);
         // Every level named: no bar at either end, none right after another.
         record.lastBar = std::string_view::npos;
-        // Paths are short: a plain loop costs less than a search call per bar.
         bool emptyLevel = path.empty() || path.back() == '|';
-        for (std::size_t bar = 0; bar < path.size() && !emptyLevel; ++bar) {
-            if (path[bar] != '|') continue;
+        for (std::size_t bar = path.find('|'); bar != std::string_view::npos && !emptyLevel;
+             bar = path.find('|', bar + 1)) {
             emptyLevel = bar == 0 || path[bar + 1] == '|';
             record.lastBar = bar;
         }
