@@ -62,7 +62,7 @@ public:
     void Read(int fd, const struct stat& status, const std::string& path);
 
     std::string_view Text() const { return {mMapped ? mMapped : mBytes.get(), mSize}; }
-    /// The buffer whose pages the reader may hand back, and whether they read back the same.
+    /// The buffer whose pages the reader may hand back.
     char* GiveBack() const { return mMapped ? mMapped : mBytes.get(); }
 
 private:
