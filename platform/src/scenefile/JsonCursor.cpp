@@ -453,6 +453,27 @@ void JsonCursor::ScanNumber(JsonNumber& number) {
     mPosition = i;
 }
 
+bool JsonCursor::SmallInteger(long long& value) {
+    SkipSpace();
+    std::size_t i = mPosition;
+    const std::size_t end = mText.size();
+    if (i >= end || !IsDigit(mText[i])) return false;
+    std::uint64_t sum = 0;
+    std::size_t digits = 0;
+    if (mText[i] == '0') {
+        ++i;  // a zero alone: a digit after it is for Number to refuse
+    } else {
+        for (; i < end && IsDigit(mText[i]) && digits <= 18; ++i, ++digits)
+            sum = sum * 10 + static_cast<std::uint64_t>(mText[i] - '0');
+    }
+    if (digits > 18) return false;
+    if (i < end && (IsDigit(mText[i]) || mText[i] == '.' || mText[i] == 'e' || mText[i] == 'E'))
+        return false;
+    mPosition = i;
+    value = static_cast<long long>(sum);
+    return true;
+}
+
 JsonNumber JsonCursor::Number() {
     const char c = Next();
     if (c != '-' && !IsDigit(c)) Unexpected("a number");

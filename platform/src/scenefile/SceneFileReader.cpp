@@ -302,9 +302,13 @@ protected:
     /// An integer from low to high; anything else (a fraction, a text, a number past 64 bits)
     /// is refused with the message given.
     long long ReadInteger(long long low, long long high, const char* what) {
+        long long value = 0;
+        if (mIn.SmallInteger(value)) {
+            if (value < low || value > high) Fault(mIn.Path(), what);
+            return value;
+        }
         if (mIn.Peek() != Kind::Number) Fault(mIn.Path(), what);
         const JsonNumber number = mIn.Number();
-        long long value = 0;
         if (!number.ToInt64(value) || value < low || value > high) Fault(mIn.Path(), what);
         return value;
     }
@@ -315,9 +319,11 @@ protected:
     }
 
     int ReadSmallInteger(int low, int high) {
-        if (mIn.Peek() == Kind::Number) {
+        long long value = 0;
+        if (mIn.SmallInteger(value)) {
+            if (value >= low && value <= high) return static_cast<int>(value);
+        } else if (mIn.Peek() == Kind::Number) {
             const JsonNumber number = mIn.Number();
-            long long value = 0;
             if (number.ToInt64(value) && value >= low && value <= high)
                 return static_cast<int>(value);
         }
