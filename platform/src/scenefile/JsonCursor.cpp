@@ -1,5 +1,6 @@
 #include "JsonCursor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -459,14 +460,15 @@ bool JsonCursor::SmallInteger(long long& value) {
     const std::size_t end = mText.size();
     if (i >= end || !IsDigit(mText[i])) return false;
     std::uint64_t sum = 0;
-    std::size_t digits = 0;
     if (mText[i] == '0') {
         ++i;  // a zero alone: a digit after it is for Number to refuse
     } else {
-        for (; i < end && IsDigit(mText[i]) && digits <= 18; ++i, ++digits)
+        // Up to 19 digits are taken: a 19th (or any digit after) sends the number to Number.
+        const std::size_t stop = std::min(end, i + 19);
+        for (; i < stop && IsDigit(mText[i]); ++i)
             sum = sum * 10 + static_cast<std::uint64_t>(mText[i] - '0');
+        if (i - mPosition > 18) return false;
     }
-    if (digits > 18) return false;
     if (i < end && (IsDigit(mText[i]) || mText[i] == '.' || mText[i] == 'e' || mText[i] == 'E'))
         return false;
     mPosition = i;
