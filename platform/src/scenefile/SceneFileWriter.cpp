@@ -23,7 +23,10 @@
 // bytes whatever the number of threads. The walk's own SDK reads that do change something
 // (list cursors, lazily made look-up maps and views) touch connection lists, which the workers
 // never read; a deferred property tree, whose building changes tables every reader uses, is
-// built only once the workers have finished.
+// built only once the workers have finished. A large scene written to a sink (a file) is made,
+// walk and all, on a thread of its own while the calling thread hands the finished text to the
+// sink (MakeAside): writing hundreds of megabytes into a file costs the system about as long as
+// the walk, and the two now overlap.
 
 #include <sys/stat.h>
 
@@ -1171,12 +1174,35 @@ auto Writing(const KZorScene& scene, Action action) {
     }
 }
 
+/// The members of the documents written, which the scene's objects are mostly.
+std::size_t MemberCount(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
+    auto count = static_cast<std::size_t>(scene.GetSrcObjectCount());
+    for (const KZorDocument* document : extraDocuments)
+        if (document) count += static_cast<std::size_t>(document->GetSrcObjectCount());
+    return count;
+}
+
+/// Writes the text to a sink that reads it. A large scene's text is made on a thread of its own
+/// while this thread hands it to sink: the sink's writes (a file's pages made and filled by the
+/// system) then no longer wait for the walk, nor the walk for them. The text is the same.
+void WriteToSink(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments,
+                 const detail::TextSink& sink) {
+    const WriteThreading threading = CurrentWriteThreading();
+    if (threading.threads < 2 || MemberCount(scene, extraDocuments) < threading.relayFrom) {
+        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); }, true);
+        return;
+    }
+    detail::MakeAside(
+        [&](const detail::BlockTaker& put) { SceneWriter(scene, extraDocuments).Write(put, true); },
+        sink);
+}
+
 }  // namespace
 
 void SceneFile::Write(const KZorScene& scene, const std::function<void(std::string_view)>& sink,
                       const std::vector<KZorDocument*>& extraDocuments) {
     Writing(scene, [&] {
-        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); }, true);
+        WriteToSink(scene, extraDocuments, sink);
         return 0;
     });
 }
@@ -1218,9 +1244,8 @@ void SceneFile::Save(const KZorScene& scene, const std::string& path,
         return;
     }
     Writing(scene, [&] {
-        SceneWriter writer(scene, extraDocuments);
         detail::OutputFile file(path);
-        writer.Write([&](TextOutput& out) { file.Write(out.View()); }, true);
+        WriteToSink(scene, extraDocuments, [&](std::string_view text) { file.Write(text); });
         file.Commit();
         return 0;
     });
