@@ -798,6 +798,9 @@ private:
     std::vector<std::vector<KZorPropertyData*>> mEnds;  // by object index - mBegin
 };
 
+/// The blocks of objects whose connected properties one search finds ahead of the walk.
+constexpr std::size_t kEndsAheadBlocks = 32;
+
 class SceneWriter {
 public:
     SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments)
@@ -1033,16 +1036,19 @@ private:
     }
 
     /// Finds the connected properties of the objects queued from index on, when they are
-    /// enough to share among the threads and the last search does not cover index.
+    /// enough to share among the threads and the last search does not cover index. A search
+    /// covers kEndsAheadBlocks blocks at most: the first lines reach the sink sooner (a scene's
+    /// members are queued all at once, by its visit), and the later searches run while the
+    /// sink writes what came before.
     void FindEndsAhead(std::size_t index) {
         const std::size_t per = mThreading.objectsPerBlock;
         if (mThreading.threads < 2 || mEnds.Covers(index) ||
             mObjects.size() - index < detail::kMinBlocks * per)
             return;
-        const std::size_t ends =
-            mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per, [this] {
-                if (mLines) mLines->Drain();
-            });
+        const std::size_t end = std::min(mObjects.size(), index + kEndsAheadBlocks * per);
+        const std::size_t ends = mEnds.Find(mObjects, index, end, mThreading.threads, per, [this] {
+            if (mLines) mLines->Drain();
+        });
         mTable.Reserve(mTable.connections.size() + ends / 2);
     }
 
