@@ -169,9 +169,9 @@ public:
         {
             std::unique_lock<std::mutex> lock(mMutex);
             mRoomWaited = true;
-            mRoom.wait(lock, [&] { return mStopped || mQueue.size() < kRelayDepth; });
+            mRoom.wait(lock, [&] { return mSinkFault || mQueue.size() < kRelayDepth; });
             mRoomWaited = false;
-            if (mStopped) throw Stopped{};
+            if (mSinkFault) throw Stopped{};
             room = FitFor(out.Capacity());
         }
         if (!room.data) {
@@ -189,17 +189,17 @@ public:
         if (waited) mReady.notify_one();
     }
 
-    /// No text follows; fault (or none) goes to the sink's thread after the texts.
-    void Close(std::exception_ptr fault) {
+    /// No text follows: the sink's thread ends once the queue is empty.
+    void Close() {
         {
             const std::lock_guard<std::mutex> lock(mMutex);
             mClosed = true;
-            mFault = std::move(fault);
         }
         mReady.notify_one();
     }
 
-    /// Hands the texts to sink in order until Close, then throws its fault, if any.
+    /// On the sink's thread: hands the texts to sink in order until Close. What sink throws is
+    /// kept for the maker, and ends the handing.
     void Deliver(const TextSink& sink) {
         for (;;) {
             TextOutput::Text text;
@@ -209,29 +209,29 @@ public:
                 mReadyWaited = true;
                 mReady.wait(lock, [&] { return mClosed || !mQueue.empty(); });
                 mReadyWaited = false;
-                if (mQueue.empty()) {
-                    if (mFault) std::rethrow_exception(mFault);
-                    return;
-                }
+                if (mQueue.empty()) return;
                 text = std::move(mQueue.front());
                 mQueue.pop_front();
                 waited = mRoomWaited;
             }
             if (waited) mRoom.notify_one();
-            sink(std::string_view(text.data.get(), text.size));
+            try {
+                sink(std::string_view(text.data.get(), text.size));
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(mMutex);
+                    mSinkFault = std::current_exception();
+                }
+                mRoom.notify_one();
+                return;
+            }
             const std::lock_guard<std::mutex> lock(mMutex);
             mFree.push_back(std::move(text));
         }
     }
 
-    /// The sink failed: the maker stops at its next Put.
-    void Stop() {
-        {
-            const std::lock_guard<std::mutex> lock(mMutex);
-            mStopped = true;
-        }
-        mRoom.notify_one();
-    }
+    /// Once the sink's thread has ended: what the sink threw, or null.
+    std::exception_ptr SinkFault() const { return mSinkFault; }
 
 private:
     /// The smallest buffer come back that holds capacity, or none; without one, the smallest
@@ -259,42 +259,36 @@ private:
     std::condition_variable mReady;  // a text was queued, or the maker closed
     std::deque<TextOutput::Text> mQueue;
     std::vector<TextOutput::Text> mFree;  // buffers back from the sink
-    std::exception_ptr mFault;
+    std::exception_ptr mSinkFault;
     bool mRoomWaited = false;   // the maker waits for room
     bool mReadyWaited = false;  // the sink's thread waits for a text
     bool mClosed = false;
-    bool mStopped = false;
 };
 
 }  // namespace
 
-void MakeAside(const std::function<void(const BlockTaker& put)>& make, const TextSink& sink) {
+void SinkAside(const std::function<void(const BlockTaker& put)>& make, const TextSink& sink) {
     TextRelay relay;
-    std::thread maker;
+    std::thread writer;
     try {
-        maker = std::thread([&] {
-            std::exception_ptr fault;
-            try {
-                make([&](TextOutput& out) { relay.Put(out); });
-            } catch (const TextRelay::Stopped&) {
-                // The sink's fault goes on from the calling thread.
-            } catch (...) {
-                fault = std::current_exception();
-            }
-            relay.Close(fault);
-        });
+        writer = std::thread([&] { relay.Deliver(sink); });
     } catch (const std::system_error&) {
         make([&](TextOutput& out) { sink(out.View()); });
         return;
     }
+    // The sink's fault comes first: the one-thread writer would have met it before going on.
+    const auto finish = [&] {
+        relay.Close();
+        writer.join();
+        if (const std::exception_ptr fault = relay.SinkFault()) std::rethrow_exception(fault);
+    };
     try {
-        relay.Deliver(sink);
+        make([&](TextOutput& out) { relay.Put(out); });
     } catch (...) {
-        relay.Stop();
-        maker.join();
+        finish();
         throw;
     }
-    maker.join();
+    finish();
 }
 
 WriteThreading CurrentWriteThreading() {

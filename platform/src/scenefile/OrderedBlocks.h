@@ -35,10 +35,10 @@ struct WriteThreading {
     /// save there.
     std::size_t objectsPerBlock = 0;
     std::size_t connectionsPerBlock = 0;
-    /// Scenes whose documents have at least this many members, written with more than one
-    /// thread, are made on a thread of their own while the calling thread hands the text to
-    /// the sink (writing a file is as long as making its text). Smaller scenes are made on the
-    /// calling thread, between the sink's calls.
+    /// Scenes whose documents have at least this many members, written to a sink with more
+    /// than one thread, hand their text to the sink on a thread of its own while the calling
+    /// thread goes on making it (writing a file is as long as making its text). Smaller
+    /// scenes call the sink from the calling thread, between the blocks.
     std::size_t relayFrom = 0;
 };
 
@@ -75,14 +75,14 @@ void EncodeInOrder(std::size_t count, unsigned threads, const BlockEncoder& enco
 /// The sink a writer's text finally goes to, on the thread that called the writer.
 using TextSink = std::function<void(std::string_view text)>;
 
-/// Runs make on a thread of its own, handing it put, which queues a finished text (and leaves
-/// the output empty, with room as large); meanwhile the calling thread hands each text to sink
-/// in the order put, and gets the buffer back to make again. At most kRelayDepth texts wait:
-/// put waits for the sink beyond that. Returns once make has returned and every text has
-/// reached sink. What make throws goes on, after the texts put before it reached sink; what
-/// sink throws ends the run (put throws in make, which is waited for) and goes on. When no
-/// thread can be started, make runs on the calling thread, put handing each text to sink.
-void MakeAside(const std::function<void(const BlockTaker& put)>& make, const TextSink& sink);
+/// Runs make on the calling thread, handing it put, which queues a finished text (and leaves
+/// the output empty, with room as large); meanwhile a thread of its own hands each text to sink
+/// in the order put, one call at a time, and gives the buffer back to make again. At most
+/// kRelayDepth texts wait: put waits for the sink beyond that. Returns once every text has
+/// reached sink and its thread has ended. What sink throws ends the run (put throws in make)
+/// and goes on; what make throws goes on once the texts put before it reached sink. When no
+/// thread can be started, put hands each text to sink on the calling thread.
+void SinkAside(const std::function<void(const BlockTaker& put)>& make, const TextSink& sink);
 
 /// Runs run(block) for blocks 0 to count - 1 on up to threads threads (the calling thread
 /// waits), in no particular order; every thread has ended when this returns. The first

@@ -23,10 +23,9 @@
 // bytes whatever the number of threads. The walk's own SDK reads that do change something
 // (list cursors, lazily made look-up maps and views) touch connection lists, which the workers
 // never read; a deferred property tree, whose building changes tables every reader uses, is
-// built only once the workers have finished. A large scene written to a sink (a file) is made,
-// walk and all, on a thread of its own while the calling thread hands the finished text to the
-// sink (MakeAside): writing hundreds of megabytes into a file costs the system about as long as
-// the walk, and the two now overlap.
+// built only once the workers have finished. A large scene written to a sink (a file) hands the
+// finished text to the sink from a thread of its own (SinkAside): writing hundreds of megabytes
+// into a file costs the system about as long as the walk, and the two now overlap.
 
 #include <sys/stat.h>
 
@@ -1188,9 +1187,11 @@ std::size_t MemberCount(const KZorScene& scene, const std::vector<KZorDocument*>
     return count;
 }
 
-/// Writes the text to a sink that reads it. A large scene's text is made on a thread of its own
-/// while this thread hands it to sink: the sink's writes (a file's pages made and filled by the
-/// system) then no longer wait for the walk, nor the walk for them. The text is the same.
+/// Writes the text to a sink that reads it. A large scene's text goes to sink from a thread of
+/// its own while this thread goes on making it: the sink's writes (a file's pages made and
+/// filled by the system) then no longer wait for the walk, nor the walk for them. The walk
+/// stays on this thread, whose allocator holds the memory the loading freed: a new thread's
+/// would fault all of its memory in afresh. The text is the same.
 void WriteToSink(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments,
                  const detail::TextSink& sink) {
     const WriteThreading threading = CurrentWriteThreading();
@@ -1198,7 +1199,7 @@ void WriteToSink(const KZorScene& scene, const std::vector<KZorDocument*>& extra
         SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); }, true);
         return;
     }
-    detail::MakeAside(
+    detail::SinkAside(
         [&](const detail::BlockTaker& put) { SceneWriter(scene, extraDocuments).Write(put, true); },
         sink);
 }

@@ -47,8 +47,8 @@ const WriteThreading kOneThread{1, 0, 0, 0};
 
 // Blocks of one object and one connection make a block of every line; odd sizes put block
 // ends at every place of the lists; more threads than blocks leave threads without work. A
-// relay from one member makes the text of SceneFile::Write on a thread of its own while the
-// calling thread hands it to the sink (ToText never relays).
+// relay from one member hands the text of SceneFile::Write to the sink from a thread of its
+// own while the calling thread goes on making it (ToText never relays).
 const Threading kThreadings[] = {
     {"FourThreadsMidBlocks", {4, 64, 512, 0}},
     {"FourThreadsABlockPerLineRelayed", {4, 1, 1, 1}},
@@ -158,7 +158,7 @@ TEST_P(SceneFileThreads, DeferredTreesBuiltWhileWritingGiveTheBytesOfOneThread) 
     std::vector<KZorObject*> deferred;
     const generator::GeneratedScene generated = SceneWithDeferredObjects(manager, deferred);
     const ThreadingScope scope(GetParam().threading);
-    // Through the sink: relayed, the trees are built on the thread that makes the text.
+    // Through the sink: relayed, the trees are built while the sink's thread writes.
     const std::string text = WrittenText(generated);
     EXPECT_TRUE(text == expected);
     EXPECT_TRUE(Text(generated) == expected);
@@ -279,8 +279,8 @@ TEST_P(SceneFileThreadFaults, FailWithTheFirstFaultInTheTextsOrder) {
 }
 
 /// A sink that fails at one of its calls: the write ends with its exception, the sink is
-/// called no more, and what it got before is the text's start. Relayed, the text is made on
-/// another thread, which has to stop and be waited for.
+/// called no more, and what it got before is the text's start. Relayed, the sink runs on a
+/// thread of its own, and the walk has to learn of the failure and stop.
 struct SinkFailure {
     const char* name;
     std::size_t failingCall;  // counted from 1
