@@ -1,6 +1,9 @@
 // Orrin's daylight portals and daylight system: recognising them, filling a portal's
 // light-appearance properties, and removing the compass assembly of the daylight system.
 
+#include <cstddef>
+#include <string_view>
+
 #include "PropertyConverters.h"
 #include "vlrnasset_converters/KZorOrrinLightConverter.h"
 #include "vlrnconventions/SceneConventions.h"
@@ -15,7 +18,6 @@ namespace vlrnasset_converters {
 using zorsdk_cm_infra::eZorBool;
 using zorsdk_cm_infra::eZorFloat;
 using zorsdk_cm_infra::eZorInt;
-using zorsdk_cm_infra::KString;
 using zorsdk_cm_infra::KZorNode;
 using zorsdk_cm_infra::KZorObject;
 using zorsdk_cm_infra::KZorProperty;
@@ -75,6 +77,22 @@ void MovePortalMap(const KZorObject& source, KZorObject& target) {
     customEnvironment.ConnectSrcObject(texture);
 }
 
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// True when text holds part (in lower case) with ASCII letters compared without case.
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+    if (part.size() > text.size()) return false;
+    for (std::size_t start = 0; start + part.size() <= text.size(); ++start) {
+        std::size_t matched = 0;
+        while (matched < part.size() && LowerAscii(text[start + matched]) == part[matched])
+            ++matched;
+        if (matched == part.size()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool KZorOrrinLightConverter::IsOrrinDaylightPortal(const KZorObject& object) const {
@@ -88,7 +106,9 @@ bool KZorOrrinLightConverter::IsOrrinDaylightPortal(const KZorObject& object) co
 }
 
 bool KZorOrrinLightConverter::IsOrrinDaylightSystem(const KZorObject& object) const {
-    return KString(object.GetName()).Lower().Find(kDaylightSystemNamePart, 0) != -1;
+    // Every element of a scene is asked, so the name is searched in place, not lowered into a
+    // copy first.
+    return ContainsNoCase(object.GetName(), kDaylightSystemNamePart);
 }
 
 void KZorOrrinLightConverter::CopyDaylightPortalPropertyValues(const KZorObject& source,

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "FlatIdSet.h"
 #include "LightProperties.h"
 #include "PhotometricParameters.h"
 #include "vlrnassetapi/AssetInterfaces.h"
@@ -154,7 +156,7 @@ private:
         std::uint64_t visitedId = 0;
         std::uint64_t passedId = 0;   // the source at index - 1, when index > 0
         std::size_t visitsBegin = 0;  // the frame's visited sources in mVisits, while few
-        std::unique_ptr<std::unordered_set<std::uint64_t>> manyVisits;
+        std::unique_ptr<FlatIdSet> manyVisits;
     };
 
     // Beyond this many visited sources an element looks them up in a hash set of its own.
@@ -164,23 +166,22 @@ private:
     /// or others (never the frame's element: a daylight system stays while it holds an object
     /// on the path). Every source before the index has been visited, and the walk goes on at
     /// the first source not visited. A source list only loses entries (keeping the order of
-    /// the others) or gains them at its end, so while the source before the index is still
-    /// the one passed there, none before it went away: they are all still there, visited, and
-    /// the walk goes on at the index, whether the visited source stayed there (it is then
-    /// passed) or went away (the next one slid into its place). Nothing but identities is kept
-    /// of the sources, so a destroyed one is never touched.
+    /// the others) or gains them at its end, and a conversion never connects an object visited
+    /// before. So the visited source still at the index means that none before it went away:
+    /// it is passed. Otherwise it went away, and while the source before the index is still
+    /// the one passed there, none before it did: the next one slid into its place and the walk
+    /// goes on at the index. Nothing but identities is kept of the sources, so a destroyed one
+    /// is never touched.
     void ResumeAfterVisit(Frame& frame, const KZorProperty& root) const {
-        if (frame.index > 0) {
-            const KZorObject* before = root.GetSrcObject(frame.index - 1);
-            if (!before || before->GetUniqueID() != frame.passedId) {
-                ResumeAfterLoss(frame, root);
-                return;
-            }
-        }
         const KZorObject* atIndex = root.GetSrcObject(frame.index);
         if (atIndex && atIndex->GetUniqueID() == frame.visitedId) {
             frame.passedId = frame.visitedId;
             ++frame.index;
+            return;
+        }
+        if (frame.index > 0) {
+            const KZorObject* before = root.GetSrcObject(frame.index - 1);
+            if (!before || before->GetUniqueID() != frame.passedId) ResumeAfterLoss(frame, root);
         }
     }
 
@@ -204,9 +205,9 @@ private:
     /// Converts the element and, unless it ends the walk there, puts it on the path so that
     /// its sources are visited next.
     void Enter(KZorObject* element) {
-        if (dynamic_cast<IAssetInstance*>(element)) return;
+        if (IsAssetInstance(*element)) return;
         const std::uint64_t id = element->GetUniqueID();
-        if (mOnPath.count(id) != 0) return;
+        if (mOnPath.Contains(id)) return;
 
         const bool isLight = element->Is(KZorLight::ClassId);
         if (mConverter.IsOrrinDaylightSystem(*element)) {
@@ -218,7 +219,7 @@ private:
         }
         if (isLight) ConvertLight(*element);
 
-        mOnPath.insert(id);
+        mOnPath.Insert(id);
         Frame frame;
         frame.element = element;
         frame.id = id;
@@ -226,28 +227,40 @@ private:
         mFrames.push_back(std::move(frame));
     }
 
+    /// True when the object is an asset instance, which the walk does not enter. A cross cast
+    /// costs hundreds of instructions; the type's answer is looked up after the first one.
+    bool IsAssetInstance(KZorObject& object) {
+        const std::type_info* type = &typeid(object);
+        for (const auto& [known, isInstance] : mAssetInstanceTypes)
+            if (known == type) return isInstance;
+        const bool isInstance = dynamic_cast<IAssetInstance*>(&object) != nullptr;
+        mAssetInstanceTypes.emplace_back(type, isInstance);
+        return isInstance;
+    }
+
     void Leave() {
-        mOnPath.erase(mFrames.back().id);
+        mOnPath.Erase(mFrames.back().id);
         mVisits.resize(mFrames.back().visitsBegin);
         mFrames.pop_back();
     }
 
     /// True when the frame has visited the source.
     bool WasVisited(const Frame& frame, std::uint64_t sourceId) const {
-        if (frame.manyVisits) return frame.manyVisits->count(sourceId) != 0;
+        if (frame.manyVisits) return frame.manyVisits->Contains(sourceId);
         const auto begin = mVisits.begin() + static_cast<std::ptrdiff_t>(frame.visitsBegin);
         return std::find(begin, mVisits.end(), sourceId) != mVisits.end();
     }
 
     /// Records that the top frame visits the source; false when it did so before.
     bool MarkVisited(Frame& frame, std::uint64_t sourceId) {
-        if (frame.manyVisits) return frame.manyVisits->insert(sourceId).second;
+        if (frame.manyVisits) return frame.manyVisits->Insert(sourceId);
         const auto begin = mVisits.begin() + static_cast<std::ptrdiff_t>(frame.visitsBegin);
         if (std::find(begin, mVisits.end(), sourceId) != mVisits.end()) return false;
         mVisits.push_back(sourceId);
         if (mVisits.size() - frame.visitsBegin > kFewVisits) {
-            frame.manyVisits = std::make_unique<std::unordered_set<std::uint64_t>>(
-                mVisits.begin() + static_cast<std::ptrdiff_t>(frame.visitsBegin), mVisits.end());
+            frame.manyVisits = std::make_unique<FlatIdSet>();
+            for (std::size_t i = frame.visitsBegin; i < mVisits.size(); ++i)
+                frame.manyVisits->Insert(mVisits[i]);
             mVisits.resize(frame.visitsBegin);
         }
         return true;
@@ -260,11 +273,11 @@ private:
         if (!node || node->GetChildCount(false) != 1) return false;
         const KZorNode* child = node->GetChild(0);
         if (!child) return false;
-        if (mOnPath.count(child->GetUniqueID()) != 0) return true;
+        if (mOnPath.Contains(child->GetUniqueID())) return true;
         if (child->GetChildCount(false) != 2) return false;
         for (int i = 0; i < 2; ++i) {
             const KZorNode* grandchild = child->GetChild(i);
-            if (grandchild && mOnPath.count(grandchild->GetUniqueID()) != 0) return true;
+            if (grandchild && mOnPath.Contains(grandchild->GetUniqueID())) return true;
         }
         return false;
     }
@@ -274,8 +287,8 @@ private:
         KZorObject* node = attribute ? attribute->GetNode(0) : nullptr;
 
         // The markers on the light win over those on its node.
-        PhotometricParameters parameters(&light);
-        if (!parameters.IsPhotometric() && node) parameters = PhotometricParameters(node);
+        PhotometricParameters parameters(&light, &mPlaces);
+        if (!parameters.IsPhotometric() && node) parameters = PhotometricParameters(node, &mPlaces);
         if (parameters.IsPhotometric()) {
             const KZorObject* asset = Definition(mPhotometricLight);
             if (!asset) return;
@@ -340,9 +353,13 @@ private:
     DefinitionLookup mDaylightPortal{kDaylightPortalDefinition, kLightAppearanceType};
     DefinitionLookup mSunAndSky{kSunAndSkyDefinition, kEnvironmentType};
     std::vector<Frame> mFrames;
-    std::unordered_set<std::uint64_t> mOnPath;
+    FlatIdSet mOnPath;
+    // Whether objects of a dynamic type are asset instances, by type: the cast's answer
+    // depends on the type alone, and a scene holds objects of a few types only.
+    std::vector<std::pair<const std::type_info*, bool>> mAssetInstanceTypes;
     std::vector<std::uint64_t> mVisits;
     std::vector<KZorProperty> mCopied;  // the properties the last copy gave the light
+    ParameterPlaces mPlaces;            // where the lights' Orrin parameters stood so far
 };
 
 KZorOrrinLightConverter::KZorOrrinLightConverter(KZorSdkManager& manager) noexcept

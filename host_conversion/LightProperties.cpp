@@ -32,10 +32,7 @@ DestinationPositions::DestinationPositions(const KZorObject& definition,
 
 void CopyDefinitionProperties(const KZorObject& definition, KZorObject& target,
                               std::vector<KZorProperty>& copied) {
-    copied.clear();
-    for (KZorProperty property = definition.GetFirstProperty(); property.IsValid();
-         property = definition.GetNextProperty(property))
-        copied.push_back(KZorProperty::Create(&target, property, true));
+    KZorProperty::CreateAll(&target, definition, copied);
 }
 
 KZorProperty LightProperties::Find(std::size_t slot, const char* name) const {

@@ -35,6 +35,7 @@ using conventions::PhotometricKind;
 constexpr int kDistributionSpotlight = 1;
 constexpr int kDistributionWeb = 3;
 constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr std::size_t kPathRoom = 64;
 
 // The groups of the parameters below, in the order of PhotometricParameters' slots for them.
 constexpr std::string_view kGroupNames[] = {"Parameters", "Shadows", "ExtParameters", "Spotlight",
@@ -43,7 +44,8 @@ static_assert(std::size(kGroupNames) == PhotometricParameters::kGroupCount);
 
 }  // namespace
 
-PhotometricParameters::PhotometricParameters(const KZorObject* object) : mObject(object) {
+PhotometricParameters::PhotometricParameters(const KZorObject* object, ParameterPlaces* places)
+    : mObject(object), mPlaces(places) {
     if (!object) return;
     for (const PhotometricKind& kind : kPhotometricKinds) {
         const KZorProperty marker = object->FindPropertyHierarchical(kind.marker, true);
@@ -56,6 +58,8 @@ PhotometricParameters::PhotometricParameters(const KZorObject* object) : mObject
         }
         mBaseName = kind.baseName;
         mBaseLength = std::strlen(kind.baseName);
+        // Room for the longest paths read, so that building them allocates once a light.
+        mPath.reserve(kPathRoom);
         mPath = kind.baseName;
         return;
     }
@@ -81,6 +85,15 @@ KZorProperty PhotometricParameters::FindGroup(std::string_view name) const {
     return group;
 }
 
+KZorProperty PhotometricParameters::ParameterAtPlace(const KZorProperty& group, const char* suffix,
+                                                     const char* name) const {
+    const int place = mPlaces ? mPlaces->Parameter(suffix) : -1;
+    if (place < 0) return KZorProperty();
+    // A child of the group named as the parameter has the parameter's whole path.
+    const KZorProperty parameter = group.GetChild(place);
+    return parameter.HasName(name) ? parameter : KZorProperty();
+}
+
 KZorProperty PhotometricParameters::Find(const char* suffix) const {
     if (!mObject) return KZorProperty();
     if (const char* separator = std::strchr(suffix, '|')) {
@@ -89,8 +102,13 @@ KZorProperty PhotometricParameters::Find(const char* suffix) const {
         // A child found is the property the whole path names. None found, the path may still
         // name one through a name that holds the separator, so the path is looked up then.
         if (group.IsValid()) {
-            const KZorProperty parameter = group.FindChild(separator + 1, true);
+            KZorProperty parameter = ParameterAtPlace(group, suffix, separator + 1);
             if (parameter.IsValid()) return parameter;
+            parameter = group.FindChild(separator + 1, true);
+            if (parameter.IsValid()) {
+                if (mPlaces) mPlaces->NoteParameter(suffix, group, parameter);
+                return parameter;
+            }
         }
     }
     return mObject->FindPropertyHierarchical(GetPath(suffix), true);
@@ -151,6 +169,33 @@ void PhotometricParameters::GetWebParams(KString& webFile, KZorXMatrix& webRotat
 
     const KZorProperty file = Find("Web|webFile");
     if (file.IsValid()) file.Get(&webFile, eZorString);
+}
+
+namespace {
+
+// A place is noted only among a parent's first children, so that noting one stays cheap.
+constexpr int kPlacesNoted = 64;
+
+/// The index of child among parent's first children, or -1.
+int PlaceAmong(const KZorProperty& parent, const KZorProperty& child) {
+    if (!child.IsValid() || !parent.IsValid()) return -1;
+    const int count = std::min(parent.GetChildCount(), kPlacesNoted);
+    for (int index = 0; index < count; ++index)
+        if (parent.GetChild(index).GetData() == child.GetData()) return index;
+    return -1;
+}
+
+}  // namespace
+
+int ParameterPlaces::Parameter(const char* suffix) const {
+    const auto found = mParameters.find(suffix);
+    return found == mParameters.end() ? -1 : found->second;
+}
+
+void ParameterPlaces::NoteParameter(const char* suffix, const KZorProperty& group,
+                                    const KZorProperty& parameter) {
+    const int place = PlaceAmong(group, parameter);
+    if (place >= 0) mParameters[suffix] = place;
 }
 
 bool KZorOrrinLightConverter::IsOrrinPhotometricLight(const KZorObject* object) const {

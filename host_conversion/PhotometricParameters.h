@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "zorsdk/KString.h"
@@ -24,6 +25,8 @@ namespace vlrnasset_converters {
 /// group "Parameters"), and its parameters are found among its children. Without a marker the
 /// base name is empty and the suffixes are looked up as they are, with the stated defaults when
 /// they are missing.
+class ParameterPlaces;
+
 class PhotometricParameters {
 public:
     /// The groups the parameters are read from, each looked up at its first use ("Parameters",
@@ -31,7 +34,10 @@ public:
     /// each time.
     static constexpr std::size_t kGroupCount = 5;
 
-    explicit PhotometricParameters(const zorsdk_cm_infra::KZorObject* object);
+    /// With places, a parameter is first tried where the lights read before held it (and where
+    /// this object holds it is noted for the next); the results are the same.
+    explicit PhotometricParameters(const zorsdk_cm_infra::KZorObject* object,
+                                   ParameterPlaces* places = nullptr);
 
     /// The object read; may be null, which reads nothing.
     const zorsdk_cm_infra::KZorObject* GetObject() const { return mObject; }
@@ -60,8 +66,13 @@ private:
     double ReadDouble(const char* suffix, double fallback) const;
     /// The group of that name below the base name; invalid when the object has none.
     zorsdk_cm_infra::KZorProperty FindGroup(std::string_view name) const;
+    /// The parameter (suffix, its name in the group) at its place in its group, when it is
+    /// there; invalid otherwise.
+    zorsdk_cm_infra::KZorProperty ParameterAtPlace(const zorsdk_cm_infra::KZorProperty& group,
+                                                   const char* suffix, const char* name) const;
 
     const zorsdk_cm_infra::KZorObject* mObject;
+    ParameterPlaces* mPlaces;
     bool mIsPhotometric = false;
     const char* mBaseName = "";
     std::size_t mBaseLength = 0;
@@ -70,6 +81,26 @@ private:
     mutable std::array<bool, kGroupCount> mGroupFound{};
     mutable int mDistribution = 0;
     mutable bool mDistributionRead = false;
+};
+
+/// Where the parameters of the photometric lights read so far stood: each one's index among
+/// its group's children. Orrin writes every light's parameters in one order, so the next light
+/// usually holds them at the same indices; a child of the group found there with the
+/// parameter's name has the parameter's whole path, and paths are unique in an object, so it
+/// is the property a look-up by that path finds. Anything not found there is looked up by name.
+class ParameterPlaces {
+public:
+    /// The index noted for the parameter (its suffix text), or -1.
+    int Parameter(const char* suffix) const;
+    /// Notes where the parameter found stands among the group's children (nothing when it is
+    /// not one of its first children).
+    void NoteParameter(const char* suffix, const zorsdk_cm_infra::KZorProperty& group,
+                       const zorsdk_cm_infra::KZorProperty& parameter);
+
+private:
+    // By the suffix's text, which the readers give as literals of their tables: the same text
+    // elsewhere at another address only takes a place of its own.
+    std::unordered_map<const char*, int> mParameters;
 };
 
 class LightProperties;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -237,6 +239,56 @@ TEST_F(LightConverterTest, LightsOfOneWalkKeepTheirOwnValuesAndImplementations) 
     spot->GetImplementation(0)->SetName("changed");
     EXPECT_STREQ(area->GetImplementation(0)->GetName(), "GenericPhotometricLight_impl");
     EXPECT_STREQ(web->GetImplementation(0)->GetName(), "GenericPhotometricLight_impl");
+}
+
+// The walk tries each Orrin parameter where the lights before held it in its group; a light
+// whose parameters stand in another order (or are fewer) still gives its own values.
+TEST_F(LightConverterTest, ParametersInAnotherOrderThanTheLightBeforeAreReadByName) {
+    enum Parameter { kIntensity, kDistribution, kOn };
+    struct Row {
+        const char* name;
+        std::vector<Parameter> order;  // the parameters made, in this order
+        double intensity;
+        int distribution;
+        bool on;
+        double intensityValue;  // what the light appearance gets
+        int distributionValue;
+        bool onValue;
+    };
+    const Row rows[] = {
+        {"First", {kIntensity, kDistribution, kOn}, 100.0, 1, true, 100.0, 1, true},
+        {"Reversed", {kOn, kDistribution, kIntensity}, 200.0, 3, false, 200.0, 3, false},
+        {"Fewer", {kDistribution}, 300.0, 2, true, 1.0, 2, false},
+        {"Again", {kIntensity, kDistribution, kOn}, 400.0, 0, true, 400.0, 0, true},
+    };
+    std::vector<KZorLight*> lights;
+    for (const Row& row : rows) {
+        KZorLight* light = AddLightNode(*root, row.name);
+        for (const Parameter parameter : row.order) {
+            switch (parameter) {
+                case kIntensity:
+                    SetProperty(*light, "Orrin|TPointParameters|intensity", row.intensity);
+                    break;
+                case kDistribution:
+                    SetProperty(*light, "Orrin|TPointParameters|BlockID_0_ParameterID_1",
+                                row.distribution);
+                    break;
+                case kOn: SetProperty(*light, "Orrin|TPointParameters|on", row.on); break;
+            }
+        }
+        lights.push_back(light);
+    }
+
+    converter.Convert(scene);
+
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        // A parameter the light lacks gives the stated default, or leaves the definition's.
+        EXPECT_DOUBLE_EQ(lights[i]->FindProperty("intensityValue").Get<double>(),
+                         rows[i].intensityValue);
+        EXPECT_EQ(lights[i]->FindProperty("distribution").Get<int>(), rows[i].distributionValue);
+        EXPECT_EQ(lights[i]->FindProperty("on").Get<bool>(), rows[i].onValue);
+    }
 }
 
 TEST_F(LightConverterTest, OrdinaryLightIsLeftAlone) {

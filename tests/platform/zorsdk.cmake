@@ -17,6 +17,7 @@ add_executable(zorsdk_tests
     zorsdk/PropertyName_test.cpp
     zorsdk/PropertyShortcuts_test.cpp
     zorsdk/PropertyCreateUnique_test.cpp
+    zorsdk/PropertyCreateAll_test.cpp
     zorsdk/PropertyValue_test.cpp
     zorsdk/RecordPool_test.cpp
     zorsdk/SlotList_test.cpp

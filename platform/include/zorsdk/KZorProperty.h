@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 #include "zorsdk/Export.h"
 #include "zorsdk/KString.h"
@@ -67,6 +68,11 @@ public:
     /// object already has a property of that name, that property is returned unchanged.
     static KZorProperty Create(KZorObject* object, const KZorProperty& templateProperty,
                                bool checkForDuplicate = true);
+    /// Does Create(object, property, true) for each property of the template object, in
+    /// GetFirstProperty / GetNextProperty order, and hands back each result in made (cleared
+    /// first), with the same results; the object's room for the new properties is made once.
+    static void CreateAll(KZorObject* object, const KZorObject& templateObject,
+                          std::vector<KZorProperty>& made);
 
     /// False for a default handle (a property that does not exist).
     bool IsValid() const;
@@ -80,6 +86,9 @@ public:
     /// True when GetHierarchicalName would give exactly path (case-sensitive), without making
     /// the name; false for an invalid property.
     bool HasHierarchicalName(const char* path) const;
+    /// True when GetName would give exactly name (case-sensitive), without making the name;
+    /// false for an invalid property.
+    bool HasName(const char* name) const;
     KString GetLabel() const;
     KZorDataType GetPropertyDataType() const;
     /// The parent property; invalid for the root.

@@ -21,15 +21,41 @@ constexpr const char* kImplementationStrings[] = {"Language", "LanguageVersion",
 template <std::size_t Count>
 bool StartsWithStrings(const KZorObject* source, const char* const (&names)[Count]) {
     if (source == nullptr) return false;
-    const KZorProperty root = source->GetRootProperty();
-    if (root.GetChildCount() < static_cast<int>(Count)) return false;
+    // Read from the records: every clone asks, and the handles' getters make strings.
+    source->EnsureProperties();
+    const KZorPropertyData& root = source->GetData()->root;
+    if (root.children.size() < Count) return false;
     for (std::size_t i = 0; i < Count; ++i) {
-        const KZorProperty child = root.GetChild(static_cast<int>(i));
-        if (child.GetName() != names[i] || child.GetPropertyDataType() != DTString ||
-            !child.GetLabel().IsEmpty() || child.GetChildCount() != 0)
+        const KZorPropertyData& child = *root.children[i];
+        if (child.name.View() != names[i] || child.Type() != DTString || !child.Label().empty() ||
+            !child.children.empty())
             return false;
     }
     return true;
+}
+
+/// What the creation calls of a class made from the manager have in common.
+template <class Class>
+Class* CreateOf(KZorSdkManager* manager, const char* name) {
+    return manager ? static_cast<Class*>(manager->CreateClass(Class::ClassId, name)) : nullptr;
+}
+
+template <class Class>
+Class* CreateIn(KZorObject* container, const char* name) {
+    if (!container) return nullptr;
+    return static_cast<Class*>(
+        container->GetZorSdkManager()->CreateClass(container, Class::ClassId, name));
+}
+
+/// The manager's creation of a class that makes strings in its constructor: made without them
+/// (make(true)) when the source begins with them, then constructed from the source.
+template <std::size_t Count, class Make>
+KZorObject* CreateFrom(KZorSdkManager* manager, const KZorObject* source,
+                       const char* const (&strings)[Count], Make make) {
+    if (!manager) return nullptr;
+    auto* object = make(StartsWithStrings(source, strings));
+    object->Construct(source);
+    return object;
 }
 
 }  // namespace
@@ -62,23 +88,19 @@ KZorBindingTable::KZorBindingTable(KZorSdkManager& manager, const char* name, Co
     : ParentClass(manager, name) {}
 
 KZorBindingTable* KZorBindingTable::Create(KZorSdkManager* manager, const char* name) {
-    return manager ? static_cast<KZorBindingTable*>(manager->CreateClass(ClassId, name)) : nullptr;
+    return CreateOf<KZorBindingTable>(manager, name);
 }
 
 KZorBindingTable* KZorBindingTable::Create(KZorObject* container, const char* name) {
-    if (!container) return nullptr;
-    return static_cast<KZorBindingTable*>(
-        container->GetZorSdkManager()->CreateClass(container, ClassId, name));
+    return CreateIn<KZorBindingTable>(container, name);
 }
 
 KZorObject* KZorBindingTable::SdkManagerCreate(KZorSdkManager* manager, const char* name,
                                                const KZorObject* source, const char*, const char*) {
-    if (!manager) return nullptr;
-    auto* table = StartsWithStrings(source, kTableStrings)
-                      ? new KZorBindingTable(*manager, name, CopyTag{})
-                      : new KZorBindingTable(*manager, name);
-    table->Construct(source);
-    return table;
+    return CreateFrom(manager, source, kTableStrings, [&](bool withoutStrings) {
+        return withoutStrings ? new KZorBindingTable(*manager, name, CopyTag{})
+                              : new KZorBindingTable(*manager, name);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,25 +115,20 @@ KZorImplementation::KZorImplementation(KZorSdkManager& manager, const char* name
     : ParentClass(manager, name) {}
 
 KZorImplementation* KZorImplementation::Create(KZorSdkManager* manager, const char* name) {
-    return manager ? static_cast<KZorImplementation*>(manager->CreateClass(ClassId, name))
-                   : nullptr;
+    return CreateOf<KZorImplementation>(manager, name);
 }
 
 KZorImplementation* KZorImplementation::Create(KZorObject* container, const char* name) {
-    if (!container) return nullptr;
-    return static_cast<KZorImplementation*>(
-        container->GetZorSdkManager()->CreateClass(container, ClassId, name));
+    return CreateIn<KZorImplementation>(container, name);
 }
 
 KZorObject* KZorImplementation::SdkManagerCreate(KZorSdkManager* manager, const char* name,
                                                  const KZorObject* source, const char*,
                                                  const char*) {
-    if (!manager) return nullptr;
-    auto* implementation = StartsWithStrings(source, kImplementationStrings)
-                               ? new KZorImplementation(*manager, name, CopyTag{})
-                               : new KZorImplementation(*manager, name);
-    implementation->Construct(source);
-    return implementation;
+    return CreateFrom(manager, source, kImplementationStrings, [&](bool withoutStrings) {
+        return withoutStrings ? new KZorImplementation(*manager, name, CopyTag{})
+                              : new KZorImplementation(*manager, name);
+    });
 }
 
 void KZorImplementation::Construct(const KZorObject* source) {

@@ -822,4 +822,30 @@ KZorProperty KZorProperty::Internal_CreateUnique(const KZorProperty& parent, con
     return KZorProperty(detail::InsertProperty(under, std::move(record), named, hash));
 }
 
+void KZorProperty::CreateAll(KZorObject* object, const KZorObject& templateObject,
+                             std::vector<KZorProperty>& made) {
+    made.clear();
+    if (object == nullptr) return;
+    templateObject.EnsureProperties();
+    object->EnsureProperties();
+    const std::size_t count = templateObject.GetData()->properties.size();
+    made.reserve(count);
+    // Room made for every property at once rather than grown one creation after the other; the
+    // room does not change which property a look-up finds (paths are unique in an object).
+    if (object != &templateObject) {
+        KZorObjectData& target = *object->GetData();
+        detail::MakeRoomForObject(target, count);
+        target.root.children.reserve(target.root.children.size() + count);
+    }
+    for (KZorProperty property = templateObject.GetFirstProperty(); property.IsValid();
+         property = templateObject.GetNextProperty(property))
+        made.push_back(Create(object, property, true));
+}
+
+bool KZorProperty::HasName(const char* name) const {
+    if (!mData || name == nullptr) return false;
+    if (mData->isItem) return mData->DisplayName() == name;
+    return mData->name.View() == std::string_view(name);
+}
+
 }  // namespace zorsdk_cm_infra
