@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -59,16 +59,46 @@ public:
     KZorBindingTableEntry& AddNewEntry();
     /// The entries in the order they were added. GetEntry throws std::out_of_range out of
     /// range, so check GetEntryCount first.
-    int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
-    KZorBindingTableEntry& GetEntry(int index) {
-        return mEntries.at(static_cast<std::size_t>(index));
-    }
-    const KZorBindingTableEntry& GetEntry(int index) const {
-        return mEntries.at(static_cast<std::size_t>(index));
-    }
+    int GetEntryCount() const { return static_cast<int>(mEntries.Size()); }
+    KZorBindingTableEntry& GetEntry(int index) { return mEntries.At(index); }
+    const KZorBindingTableEntry& GetEntry(int index) const { return mEntries.At(index); }
 
 private:
-    std::deque<KZorBindingTableEntry> mEntries;
+    /// The entries, in blocks that never move, so that a reference stays valid as more are
+    /// added. A copy takes all of its source's entries into one block of their number; a table
+    /// filled one entry at a time grows by blocks as large as all the blocks before together.
+    /// Reading is plain: no cursor or cache is written, whatever the number of readers.
+    class ZORSDK_API Entries {
+    public:
+        Entries() = default;
+        Entries(const Entries&) = delete;
+        Entries& operator=(const Entries&) = delete;
+        ~Entries();
+
+        std::size_t Size() const { return mSize; }
+        /// Throws std::out_of_range out of range.
+        KZorBindingTableEntry& At(int index);
+        const KZorBindingTableEntry& At(int index) const;
+        KZorBindingTableEntry& Add();
+        /// Makes these entries equal to other's: the entries there are given the values in
+        /// place, those past other's count are dropped, the rest are added.
+        void Assign(const Entries& other);
+
+    private:
+        struct Block {
+            std::size_t count = 0;
+            std::size_t capacity = 0;
+            std::unique_ptr<KZorBindingTableEntry[]> items;
+            std::unique_ptr<Block> next;
+        };
+        void Truncate(std::size_t size);
+
+        Block mFirst;
+        Block* mLast = &mFirst;  // the block the next entry goes to, or a full one before it
+        std::size_t mSize = 0;
+    };
+
+    Entries mEntries;
 };
 
 /// A binding table; carries the strings "TargetName" and "TargetType".
