@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -15,37 +16,53 @@ namespace zorsdk_cm_infra {
 /// type of entry that describes it (set through the entry views).
 class ZORSDK_API KZorBindingTableEntry {
 public:
+    KZorBindingTableEntry() = default;
+    KZorBindingTableEntry(const KZorBindingTableEntry& other) noexcept;
+    KZorBindingTableEntry(KZorBindingTableEntry&& other) noexcept;
+    KZorBindingTableEntry& operator=(const KZorBindingTableEntry& other) noexcept;
+    KZorBindingTableEntry& operator=(KZorBindingTableEntry&& other) noexcept;
+    ~KZorBindingTableEntry();
+
     /// The values of the two sides and the entry type of each ("" until set).
-    const char* GetSource() const { return Buffer(mSource); }
-    void SetSource(const char* value) { mSource = Share(value); }
-    const char* GetDestination() const { return Buffer(mDestination); }
-    void SetDestination(const char* value) { mDestination = Share(value); }
+    const char* GetSource() const { return Buffer(kSource); }
+    void SetSource(const char* value) { SetText(kSource, value); }
+    const char* GetDestination() const { return Buffer(kDestination); }
+    void SetDestination(const char* value) { SetText(kDestination, value); }
     const char* GetEntryType(bool asSource) const {
-        return Buffer(asSource ? mSourceType : mDestinationType);
+        return Buffer(asSource ? kSourceType : kDestinationType);
     }
     void SetEntryType(const char* type, bool asSource) {
-        (asSource ? mSourceType : mDestinationType) = Share(type);
+        SetText(asSource ? kSourceType : kDestinationType, type);
     }
     /// Equal when both sides' values and entry types are.
     friend bool operator==(const KZorBindingTableEntry& a, const KZorBindingTableEntry& b) {
-        return Same(a.mSource, b.mSource) && Same(a.mDestination, b.mDestination) &&
-               Same(a.mSourceType, b.mSourceType) && Same(a.mDestinationType, b.mDestinationType);
+        if (a.mTexts == b.mTexts) return true;
+        for (int side = 0; side < kSides; ++side)
+            if (std::strcmp(a.Buffer(side), b.Buffer(side)) != 0) return false;
+        return true;
     }
 
 private:
-    // A table's entries are copied with every clone of it and seldom changed afterwards, so a
-    // copy shares the texts it was copied with; a change gives the entry a text of its own.
-    // A text is never changed in place. Null stands for "".
+    // A table's entries are copied with every clone of it and seldom changed afterwards, so
+    // copies share one record of the four texts, and an entry is a pointer to it. A change
+    // to an entry whose record others hold gives it a record of its own, which still shares
+    // the texts of the other sides: a text is never changed in place, so what GetSource and
+    // the others returned stays valid until that side of this entry is set. No record, or a
+    // null text, stands for "".
+    enum Side : int { kSource, kDestination, kSourceType, kDestinationType, kSides };
     using Text = std::shared_ptr<const std::string>;
-    static const char* Buffer(const Text& text) { return text ? text->c_str() : ""; }
-    static Text Share(const char* value) {
-        return value && *value ? std::make_shared<const std::string>(value) : Text();
+    struct Texts {
+        std::atomic<std::size_t> holders{1};
+        Text text[kSides];
+    };
+    const char* Buffer(int side) const {
+        const Text* text = mTexts ? &mTexts->text[side] : nullptr;
+        return text && *text ? (*text)->c_str() : "";
     }
-    static bool Same(const Text& a, const Text& b) {
-        return a == b || std::strcmp(Buffer(a), Buffer(b)) == 0;
-    }
+    void SetText(Side side, const char* value);
+    static void Release(Texts* texts) noexcept;
 
-    Text mSource, mDestination, mSourceType, mDestinationType;
+    Texts* mTexts = nullptr;
 };
 
 /// An ordered list of binding entries.

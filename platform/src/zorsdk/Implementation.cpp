@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "SdkInternal.h"
 
@@ -60,6 +61,50 @@ KZorObject* CreateFrom(KZorSdkManager* manager, const KZorObject* source,
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Binding table entries
+
+KZorBindingTableEntry::KZorBindingTableEntry(const KZorBindingTableEntry& other) noexcept
+    : mTexts(other.mTexts) {
+    if (mTexts) mTexts->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+KZorBindingTableEntry::KZorBindingTableEntry(KZorBindingTableEntry&& other) noexcept
+    : mTexts(std::exchange(other.mTexts, nullptr)) {}
+
+KZorBindingTableEntry& KZorBindingTableEntry::operator=(
+    const KZorBindingTableEntry& other) noexcept {
+    if (other.mTexts) other.mTexts->holders.fetch_add(1, std::memory_order_relaxed);
+    Release(std::exchange(mTexts, other.mTexts));
+    return *this;
+}
+
+KZorBindingTableEntry& KZorBindingTableEntry::operator=(KZorBindingTableEntry&& other) noexcept {
+    if (this != &other) Release(std::exchange(mTexts, std::exchange(other.mTexts, nullptr)));
+    return *this;
+}
+
+KZorBindingTableEntry::~KZorBindingTableEntry() {
+    Release(mTexts);
+}
+
+void KZorBindingTableEntry::Release(Texts* texts) noexcept {
+    if (texts && texts->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete texts;
+}
+
+void KZorBindingTableEntry::SetText(Side side, const char* value) {
+    Text text = value && *value ? std::make_shared<const std::string>(value) : Text();
+    if (mTexts == nullptr) {
+        if (!text) return;
+        mTexts = new Texts();
+    } else if (mTexts->holders.load(std::memory_order_acquire) != 1) {
+        auto* own = new Texts();
+        for (int i = 0; i < kSides; ++i) own->text[i] = mTexts->text[i];
+        Release(std::exchange(mTexts, own));
+    }
+    mTexts->text[side] = std::move(text);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Binding tables

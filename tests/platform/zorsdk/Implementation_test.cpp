@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -254,6 +255,47 @@ TEST(BindingTableTest, ACopysEntriesChangeApartFromTheOriginals) {
     unset.SetEntryType("KZorPropertyEntry", true);
     EXPECT_EQ(same, unset);
     EXPECT_STREQ(same.GetDestination(), "");
+}
+
+TEST(BindingTableTest, CopiesOfAnEntryChangeApartAndKeepTheTextsReadFromThem) {
+    auto original = std::make_unique<KZorBindingTableEntry>();
+    original->SetSource("diffuse");
+    original->SetDestination("color");
+    original->SetEntryType("KZorPropertyEntry", true);
+    original->SetEntryType("KZorSemanticEntry", false);
+    KZorBindingTableEntry copy(*original);
+    KZorBindingTableEntry copyOfCopy;
+    copyOfCopy = copy;
+    const char* destination = copy.GetDestination();
+    const char* sourceType = copy.GetEntryType(true);
+
+    copy.SetSource("specular");
+    EXPECT_STREQ(original->GetSource(), "diffuse");
+    EXPECT_STREQ(copyOfCopy.GetSource(), "diffuse");
+    EXPECT_STREQ(copy.GetSource(), "specular");
+    EXPECT_EQ(copyOfCopy, *original);
+    EXPECT_FALSE(copy == *original);
+
+    // What was read from the copy's other sides outlives every entry it was shared with.
+    original.reset();
+    copyOfCopy = KZorBindingTableEntry();
+    EXPECT_STREQ(destination, "color");
+    EXPECT_STREQ(sourceType, "KZorPropertyEntry");
+    EXPECT_STREQ(copy.GetDestination(), "color");
+    EXPECT_STREQ(copyOfCopy.GetSource(), "");
+    EXPECT_STREQ(copyOfCopy.GetEntryType(false), "");
+
+    // Moved and assigned to itself, an entry keeps its texts; one emptied equals a new one.
+    KZorBindingTableEntry moved(std::move(copy));
+    EXPECT_STREQ(moved.GetSource(), "specular");
+    moved = *&moved;
+    EXPECT_STREQ(moved.GetEntryType(false), "KZorSemanticEntry");
+    copyOfCopy = std::move(moved);
+    EXPECT_STREQ(copyOfCopy.GetDestination(), "color");
+    KZorBindingTableEntry emptied;
+    emptied.SetSource("diffuse");
+    emptied.SetSource("");
+    EXPECT_EQ(emptied, KZorBindingTableEntry());
 }
 
 /// Gives the table count entries whose four texts name the entry and the mark.
