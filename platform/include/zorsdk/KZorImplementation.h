@@ -17,9 +17,18 @@ namespace zorsdk_cm_infra {
 class ZORSDK_API KZorBindingTableEntry {
 public:
     KZorBindingTableEntry() = default;
-    KZorBindingTableEntry(const KZorBindingTableEntry& other) noexcept;
+    // Copies are made inline: a table's copy makes one for each entry.
+    KZorBindingTableEntry(const KZorBindingTableEntry& other) noexcept : mTexts(other.mTexts) {
+        if (mTexts) mTexts->holders.fetch_add(1, std::memory_order_relaxed);
+    }
     KZorBindingTableEntry(KZorBindingTableEntry&& other) noexcept;
-    KZorBindingTableEntry& operator=(const KZorBindingTableEntry& other) noexcept;
+    KZorBindingTableEntry& operator=(const KZorBindingTableEntry& other) noexcept {
+        if (other.mTexts) other.mTexts->holders.fetch_add(1, std::memory_order_relaxed);
+        Texts* old = mTexts;
+        mTexts = other.mTexts;
+        Release(old);
+        return *this;
+    }
     KZorBindingTableEntry& operator=(KZorBindingTableEntry&& other) noexcept;
     ~KZorBindingTableEntry();
 

@@ -65,20 +65,8 @@ KZorObject* CreateFrom(KZorSdkManager* manager, const KZorObject* source,
 // ---------------------------------------------------------------------------------------------
 // Binding table entries
 
-KZorBindingTableEntry::KZorBindingTableEntry(const KZorBindingTableEntry& other) noexcept
-    : mTexts(other.mTexts) {
-    if (mTexts) mTexts->holders.fetch_add(1, std::memory_order_relaxed);
-}
-
 KZorBindingTableEntry::KZorBindingTableEntry(KZorBindingTableEntry&& other) noexcept
     : mTexts(std::exchange(other.mTexts, nullptr)) {}
-
-KZorBindingTableEntry& KZorBindingTableEntry::operator=(
-    const KZorBindingTableEntry& other) noexcept {
-    if (other.mTexts) other.mTexts->holders.fetch_add(1, std::memory_order_relaxed);
-    Release(std::exchange(mTexts, other.mTexts));
-    return *this;
-}
 
 KZorBindingTableEntry& KZorBindingTableEntry::operator=(KZorBindingTableEntry&& other) noexcept {
     if (this != &other) Release(std::exchange(mTexts, std::exchange(other.mTexts, nullptr)));
@@ -178,6 +166,11 @@ void KZorBindingTableBase::Entries::Assign(const Entries& other) {
         // The usual case, a copy in the making: one block of the source's number of entries.
         mFirst.items = std::make_unique<KZorBindingTableEntry[]>(size);
         mFirst.capacity = size;
+        for (const Block* block = &other.mFirst; block; block = block->next.get())
+            for (std::size_t i = 0; i < block->count; ++i)
+                mFirst.items[mFirst.count++] = block->items[i];
+        mSize = size;
+        return;
     }
     Truncate(size < mSize ? size : mSize);
     const std::size_t kept = mSize;
