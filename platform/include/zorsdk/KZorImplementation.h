@@ -23,6 +23,7 @@ public:
     }
     KZorBindingTableEntry(KZorBindingTableEntry&& other) noexcept;
     KZorBindingTableEntry& operator=(const KZorBindingTableEntry& other) noexcept {
+        if (this == &other) return *this;
         if (other.mTexts) other.mTexts->holders.fetch_add(1, std::memory_order_relaxed);
         Texts* old = mTexts;
         mTexts = other.mTexts;
