@@ -112,6 +112,8 @@ public:
     void SetName(const char* name);
     /// Process-unique, never reused id; stable for the object's life.
     std::uint64_t GetUniqueID() const;
+    /// The id the next object made (by any manager) will get: above every id given so far.
+    static std::uint64_t GetNextUniqueID();
 
     /// The document the object belongs to: its first destination object that is a document,
     /// or null.
