@@ -10,7 +10,8 @@
 # benchmark filter; default all), LIMIT and PROJECTED (a case runs at 100,000 when 10,000 took
 # at most LIMIT times 1,000, default 30, or when its time at 10,000 times that growth, what
 # 100,000 would take at the same growth, is at most PROJECTED seconds, default 60), TIMEOUT
-# (seconds per end-to-end run; default 1200),
+# (seconds per end-to-end run; default 1200), TOOL_REPS (runs of each end-to-end case, taken
+# in turns; their median time and median peak are compared, with the spread printed; default 3),
 # SKIP_BENCH=1 / SKIP_TOOL=1 to leave a part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,7 @@ filter=${FILTER:-.}
 limit=${LIMIT:-30}
 projected_limit=${PROJECTED:-60}
 tool_timeout=${TIMEOUT:-1200}
+tool_reps=${TOOL_REPS:-3}
 bench="$build/bench/scale_bench"
 tool="$build/tools/zorconvert"
 generate="$build/bench/generator/zorscene_generate"
@@ -161,9 +163,59 @@ timed() {  # log command...
     rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$log")
 }
 
+# The median of the numbers given (one a line), then the smallest and the largest.
+median() {
+    sort -g | awk '{ v[NR] = $1 } END {
+        if (NR == 0) exit 1
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        print m, v[1], v[NR] }'
+}
+
+# Runs each command of a case (loadsave, all, outsave: the functions run_<name> below) $tool_reps
+# times in turns, so that the host's ups and downs fall on all of them alike; sets <name>_s,
+# <name>_kb (medians) and <name>_spread ("min-max s, min-max MB"). A command that does not
+# finish within $tool_timeout s leaves its <name>_s empty and is not run again.
+timed_runs() {  # case command-names...
+    local case=$1 name rep
+    shift
+    declare -A times=() peaks=() over=()
+    for ((rep = 1; rep <= tool_reps; ++rep)); do
+        for name in "$@"; do
+            [ -z "${over[$name]:-}" ] || continue
+            if "run_$name" "$work/$case-$name.time"; then
+                times[$name]+="$seconds"$'\n'
+                peaks[$name]+="$rss_kb"$'\n'
+            else
+                over[$name]=1
+            fi
+        done
+    done
+    for name in "$@"; do
+        local t tmin tmax k kmin kmax
+        if [ -n "${over[$name]:-}" ] || [ -z "${times[$name]:-}" ]; then
+            printf -v "${name}_s" '%s' ""
+            continue
+        fi
+        read -r t tmin tmax < <(printf '%s' "${times[$name]}" | median)
+        read -r k kmin kmax < <(printf '%s' "${peaks[$name]}" | median)
+        printf -v "${name}_s" '%s' "$t"
+        printf -v "${name}_kb" '%s' "$k"
+        printf -v "${name}_spread" '%.2f-%.2f s, %d-%d MB' "$tmin" "$tmax" \
+            $((${kmin%.*} / 1024)) $((${kmax%.*} / 1024))
+    done
+}
+
+# The commands of timed_runs, for the case in $kind (its files $input and $plain): each takes
+# the log of timed.
+run_loadsave() { timed "$1" "$tool" upgrade "$plain" -o "$work/$kind-loadsave.out.zorscene"; }
+run_all() { timed "$1" "$tool" all "$input" -o "$work/$kind-all.out.zorscene" --report; }
+run_outsave() {
+    timed "$1" "$tool" upgrade "$work/$kind-all.out.zorscene" -o "$work/$kind-outsave.out.zorscene" -q
+}
+
 if [ "${SKIP_TOOL:-0}" != 1 ]; then
     echo
-    echo "== The tool end to end at $n objects ($tool)"
+    echo "== The tool end to end at $n objects ($tool; medians of $tool_reps runs, spread in brackets)"
     # kind of the converted file, kind of the same scene that is only loaded and saved.
     for pair in "materials materials-base" "lights lights"; do
         set -- $pair
@@ -174,15 +226,19 @@ if [ "${SKIP_TOOL:-0}" != 1 ]; then
         size=$(stat -c %s "$input")
         mb=$(awk -v s="$size" 'BEGIN { print s / 1e6 }')
         # Load and save: an upgrade that has nothing to do (no legacy library, or the base one).
-        if ! timed "$work/$1-loadsave.time" "$tool" upgrade "$plain" -o "$work/$1-loadsave.out.zorscene"; then
+        kind=$1
+        timed_runs "$1" loadsave all
+        if [ -z "$loadsave_s" ]; then
             echo "  $1: load + save did not finish within $tool_timeout s: every ratio MISSED"
             failures=$((failures + 4))
             continue
         fi
-        base_s=$seconds base_kb=$rss_kb
-        if ! timed "$work/$1-all.time" "$tool" all "$input" -o "$work/$1-all.out.zorscene" --report; then
-            printf '  %s: %.1f MB file; load + save %.2f s, %d MB peak; all --report did not finish within %s s\n' \
-                "$1" "$mb" "$base_s" $((base_kb / 1024)) "$tool_timeout"
+        base_s=$loadsave_s base_kb=$loadsave_kb
+        printf '  %s: %.1f MB file\n' "$1" "$mb"
+        printf '    load + save   %7.2f s, %5d MB peak  (%s)\n' "$base_s" $((${base_kb%.*} / 1024)) \
+            "$loadsave_spread"
+        if [ -z "$all_s" ]; then
+            echo "    all --report did not finish within $tool_timeout s"
             failures=$((failures + 2))
             check "$1: load + save MB/s of scene file" \
                 "$(awk -v m="$mb" -v t="$base_s" 'BEGIN { print m / t }')" ">=" 100
@@ -190,9 +246,8 @@ if [ "${SKIP_TOOL:-0}" != 1 ]; then
                 "$(awk -v k="$base_kb" -v s="$size" 'BEGIN { print k * 1024 / s }')" "<=" 4
             continue
         fi
-        all_s=$seconds all_kb=$rss_kb
-        printf '  %s: %.1f MB file; load + save %.2f s, %d MB peak; all --report %.2f s, %d MB peak\n' \
-            "$1" "$mb" "$base_s" $((base_kb / 1024)) "$all_s" $((all_kb / 1024))
+        printf '    all --report  %7.2f s, %5d MB peak  (%s)\n' "$all_s" $((${all_kb%.*} / 1024)) \
+            "$all_spread"
         check "$1: all --report time / load + save time" \
             "$(awk -v a="$all_s" -v b="$base_s" 'BEGIN { print a / b }')" "<=" 1.5
         check "$1: all --report peak memory / load + save peak" \
@@ -204,16 +259,16 @@ if [ "${SKIP_TOOL:-0}" != 1 ]; then
         # The conversion's output is larger than its input (every property of each definition),
         # so load + save of the output shows what reading and writing that much costs alone.
         out_size=$(stat -c %s "$work/$1-all.out.zorscene")
-        if timed "$work/$1-outsave.time" "$tool" upgrade "$work/$1-all.out.zorscene" \
-            -o "$work/$1-outsave.out.zorscene" -q; then
-            printf '  %s: output %.1f MB (%.2f x the input); its load + save %.2f s, %d MB peak\n' \
-                "$1" "$(awk -v s="$out_size" 'BEGIN { print s / 1e6 }')" \
-                "$(awk -v a="$out_size" -v b="$size" 'BEGIN { print a / b }')" \
-                "$seconds" $((rss_kb / 1024))
+        timed_runs "$1" outsave
+        if [ -n "$outsave_s" ]; then
+            printf '    its output    %7.2f s, %5d MB peak  (%s) to load and save: %.1f MB, %.2f x the input\n' \
+                "$outsave_s" $((${outsave_kb%.*} / 1024)) "$outsave_spread" \
+                "$(awk -v s="$out_size" 'BEGIN { print s / 1e6 }')" \
+                "$(awk -v a="$out_size" -v b="$size" 'BEGIN { print a / b }')"
             info "$1: all --report time / load + save of its output" \
-                "$(awk -v a="$all_s" -v b="$seconds" 'BEGIN { print a / b }')"
+                "$(awk -v a="$all_s" -v b="$outsave_s" 'BEGIN { print a / b }')"
             info "$1: all --report peak / load + save peak of its output" \
-                "$(awk -v a="$all_kb" -v b="$rss_kb" 'BEGIN { print a / b }')"
+                "$(awk -v a="$all_kb" -v b="$outsave_kb" 'BEGIN { print a / b }')"
         fi
         rm -f "$work/$1-loadsave.out.zorscene" "$work/$1-all.out.zorscene" "$work/$1-outsave.out.zorscene"
     done

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "AddressMap.h"
+
 namespace zorconvert {
 
 using namespace zorsdk_cm_infra;
@@ -55,33 +57,82 @@ bool ObjectIdSet::Contains(std::uint64_t id, std::size_t& position) const {
     return found != mIds.end() && *found == id;
 }
 
-ObjectIdSet GetLiveObjectIds(const KZorSdkManager& manager) {
+ObjectsMark::ObjectsMark(const KZorSdkManager& manager)
+    : mCount(static_cast<std::size_t>(manager.GetObjectCount())),
+      mNextId(KZorObject::GetNextUniqueID()) {}
+
+ObjectsMark::Changes ObjectsMark::FindChanges(const KZorSdkManager& manager) const {
+    Changes changes;
+    changes.end = static_cast<std::size_t>(manager.GetObjectCount());
+    // Every object before the first one made since the mark is older than the mark.
+    std::size_t low = 0;
+    std::size_t high = changes.end;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (IsMadeSince(*manager.GetObject(static_cast<int>(middle))))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    changes.kept = low;
+    changes.gone = mCount - std::min(mCount, changes.kept);
+    return changes;
+}
+
+ObjectIdSet ObjectsMark::GetKeptIds(const KZorSdkManager& manager, const Changes& changes) {
     std::vector<std::uint64_t> ids;
-    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
-    for (int i = 0; i < manager.GetObjectCount(); ++i)
-        ids.push_back(manager.GetObject(i)->GetUniqueID());
+    ids.reserve(changes.kept);
+    for (std::size_t i = 0; i < changes.kept; ++i)
+        ids.push_back(manager.GetObject(static_cast<int>(i))->GetUniqueID());
     return MakeIdSet(std::move(ids));
 }
 
 /// Makes the rows of the legacy objects, their texts kept once: a name per object, and once
 /// for all rows the texts they share (documents, classes, look-up names, definitions). The
-/// library is asked once per look-up name.
+/// library is asked once per look-up name, and the rows that look up the name of the same
+/// library object find its texts by the address of that name.
 class UpgradeObserver::Rows {
 public:
     Rows(ReportTexts& texts, const assets::IAssetLibrary* library, bool replacePhongLambert)
         : mTexts(texts), mLibrary(library), mReplacePhongLambert(replacePhongLambert) {}
 
-    LegacyObjectOutcome Make(const KZorObject& object, const KZorDocument& document,
-                             std::string_view lookupName) {
+    LegacyObjectOutcome Make(const KZorObject& object, const KZorDocument& document) {
         LegacyObjectOutcome row;
         row.document = GetDocumentName(document);
         row.className = GetClassName(object);
         row.name = mTexts.Keep(object.GetName());
-        row.lookupName = lookupName == row.name ? row.name : mTexts.Share(lookupName);
         return row;
     }
-    /// The definition found for a look-up name, or "" when the library has none.
-    std::string_view GetDefinition(std::string_view lookupName, bool phongOrLambert) {
+    /// The row of a legacy object as the walk finds it, with its look-up name and definition.
+    LegacyObjectOutcome Make(const LegacyObject& legacy) {
+        LegacyObjectOutcome row = Make(*legacy.object, *legacy.document);
+        Lookup& lookup = GetLookup(legacy.lookupName);
+        if (legacy.lookupName == row.name) {
+            row.lookupName = row.name;
+        } else {
+            if (lookup.name.empty()) lookup.name = mTexts.Share(legacy.lookupName);
+            row.lookupName = lookup.name;
+        }
+        row.definition = lookup.definition;
+        if (row.definition.empty() && mReplacePhongLambert && legacy.phongOrLambert &&
+            HasGenericDefinition())
+            row.definition = mTexts.Share(conventions::kGenericDefinition);
+        return row;
+    }
+
+private:
+    /// A look-up name's texts: the name shared (made when a row needs it) and the definition
+    /// found for it, or "" when the library has none.
+    struct Lookup {
+        std::string_view name;
+        std::string_view definition;
+    };
+    Lookup& GetLookup(std::string_view lookupName) {
+        const auto [lookup, isNew] = mLookups.Insert(lookupName.data());
+        if (isNew) lookup->definition = FindDefinition(lookupName);
+        return *lookup;
+    }
+    std::string_view FindDefinition(std::string_view lookupName) {
         auto found = mDefinitions.find(lookupName);
         if (found == mDefinitions.end()) {
             const std::string_view name = GetDefinitionNameForLegacyName(lookupName);
@@ -89,13 +140,8 @@ public:
                 HasDefinition(*mLibrary, name) ? mTexts.Share(name) : std::string_view();
             found = mDefinitions.emplace(lookupName, definition).first;
         }
-        if (!found->second.empty() || !mReplacePhongLambert || !phongOrLambert)
-            return found->second;
-        return HasGenericDefinition() ? mTexts.Share(conventions::kGenericDefinition)
-                                      : std::string_view();
+        return found->second;
     }
-
-private:
     std::string_view GetDocumentName(const KZorDocument& document) {
         if (&document != mDocument) {
             mDocument = &document;
@@ -123,6 +169,7 @@ private:
     std::string_view mDocumentName;
     std::vector<std::pair<const char*, std::string_view>> mClasses;       // a scene has few
     std::unordered_map<std::string_view, std::string_view> mDefinitions;  // by look-up name
+    AddressMap<Lookup> mLookups;  // by the address of the look-up name's text
     int mHasGeneric = -1;
 };
 
@@ -130,20 +177,20 @@ void UpgradeObserver::NoteWithoutLibrary(const KZorScene& scene, Rows& rows) {
     for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
         const KZorObject* object = scene.GetSrcObject(i);
         if (!object || !IsPhongOrLambert(*object)) continue;
-        mReport.objects.push_back(rows.Make(*object, scene, object->GetName()));
+        LegacyObjectOutcome row = rows.Make(*object, scene);
+        row.lookupName = row.name;
+        mReport.objects.push_back(row);
         mObjects.push_back(Noted{object->GetUniqueID(), &scene, true, true});
     }
 }
 
 UpgradeObserver::UpgradeObserver(const KZorScene& scene, const assets::IAssetLibrary& library,
                                  bool replacePhongLambert)
-    : mTexts(std::make_shared<ReportTexts>()) {
+    : mTexts(std::make_shared<ReportTexts>()), mMark(*scene.GetZorSdkManager()) {
     mReport.replacePhongLambert = replacePhongLambert;
     mReport.texts = mTexts;
     Rows rows(*mTexts, &library, replacePhongLambert);
     NoteLegacyObjects(scene, rows);
-    // Finish compares only the noted objects: without any, the scene's ids are not needed.
-    if (!mObjects.empty()) mIdsBefore = GetLiveObjectIds(*scene.GetZorSdkManager());
 }
 
 void UpgradeObserver::NoteLegacyObjects(const KZorScene& scene, Rows& rows) {
@@ -160,18 +207,19 @@ void UpgradeObserver::NoteLegacyObjects(const KZorScene& scene, Rows& rows) {
     mReport.libraryFile = GetDocumentFileName(*libraryDocument);
     mReport.baseLibrary =
         mReport.libraryFile.find(conventions::kBaseLibraryMarker) != std::string::npos;
-    const std::vector<LegacyObject> legacyObjects =
-        CollectLegacyObjects(scene, libraryDocument, replacePhongLambert);
-    // A list grown by doubling holds its old and its new buffer at once, beside the whole scene.
-    mReport.objects.reserve(legacyObjects.size());
-    mObjects.reserve(legacyObjects.size());
-    for (const LegacyObject& legacy : legacyObjects) {
-        LegacyObjectOutcome row = rows.Make(*legacy.object, *legacy.document, legacy.lookupName);
-        row.definition = rows.GetDefinition(row.lookupName, legacy.phongOrLambert);
-        mReport.objects.push_back(row);
-        mObjects.push_back(
-            Noted{legacy.object->GetUniqueID(), legacy.document, legacy.candidate, false});
-    }
+    // At most one row per member. A list grown by doubling holds its old and its new buffer at
+    // once, beside the whole scene; the room never written is never touched.
+    const std::size_t members = static_cast<std::size_t>(libraryDocument->GetSrcObjectCount()) +
+                                static_cast<std::size_t>(scene.GetSrcObjectCount());
+    mReport.objects.reserve(members);
+    mObjects.reserve(members);
+    // Each object's row is made as the walk meets it, while what the row reads of it is at hand.
+    ForEachLegacyObject(
+        scene, libraryDocument, replacePhongLambert, [&](const LegacyObject& legacy) {
+            mReport.objects.push_back(rows.Make(legacy));
+            mObjects.push_back(
+                Noted{legacy.object->GetUniqueID(), legacy.document, legacy.candidate, false});
+        });
 }
 
 LegacyObjectOutcome::Result UpgradeObserver::GetResult(const Noted& noted,
@@ -191,18 +239,52 @@ namespace {
 /// The places of the replaced objects (the replacement takes the legacy object's name and
 /// document), each with the class of the first object made there. Open addressing over one
 /// array: a node-based map costs a cache miss per node, and it is asked once per new object.
+/// The replacements are made in the order of the rows, so a place asked for is most often the
+/// one after the place found last, which is then found without the hash.
 class ReplacementClasses {
 public:
-    explicit ReplacementClasses(std::size_t places) : mSlots(SlotCount(places)) {
-        mEntries.reserve(places);  // never more: the class pointers handed out stay put
+    struct Place {
+        const KZorDocument* document;
+        std::string_view name;
+    };
+    /// The places in order, each entered once; classOf gets where each one's class will be (the
+    /// same for places entered twice).
+    ReplacementClasses(const std::vector<Place>& places,
+                       std::vector<const std::string_view*>& classOf)
+        : mSlots(SlotCount(places.size())) {
+        mEntries.reserve(places.size());  // never more: the class pointers handed out stay put
+        classOf.reserve(places.size());
+        // The slots are met at random: each is fetched a few places ahead of its turn.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (i + kAhead < places.size()) __builtin_prefetch(&SlotOf(places[i + kAhead].name));
+            classOf.push_back(Add(places[i].document, places[i].name));
+        }
     }
-    /// Where the class of the place will be, added when it is not there yet.
-    std::string_view* Add(const KZorDocument* document, std::string_view name) {
-        return Probe(document, name, true);
-    }
-    /// The class of the place, or null when no replaced object had it.
-    std::string_view* Find(const KZorDocument* document, std::string_view name) {
-        return Probe(document, name, false);
+    /// The class of the object's place, or null when no replaced object had it. The object is
+    /// asked for its document only when a place has its name.
+    std::string_view* Find(const KZorObject& object) {
+        const std::string_view name = object.GetName();
+        const KZorDocument* document = nullptr;
+        if (mNext < mEntries.size() && mEntries[mNext].name == name) {
+            document = object.GetDocument();
+            if (mEntries[mNext].document == document) return &mEntries[mNext++].newClass;
+        }
+        const std::size_t hash = Hash(name);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        const std::size_t mask = mSlots.size() - 1;
+        bool asked = document != nullptr;
+        for (std::size_t slot = hash & mask; mSlots[slot].entry != 0; slot = (slot + 1) & mask) {
+            const Slot& at = mSlots[slot];
+            Entry& entry = mEntries[at.entry - 1];
+            if (at.tag != tag || entry.name != name) continue;
+            if (!asked) document = object.GetDocument();
+            asked = true;
+            if (entry.document != document) continue;
+            mNext = at.entry;  // the entry after this one
+            return &entry.newClass;
+        }
+        return nullptr;
     }
 
 private:
@@ -220,50 +302,48 @@ private:
         while (count < places * 2) count *= 2;
         return count;
     }
-    std::string_view* Probe(const KZorDocument* document, std::string_view name, bool add) {
-        const std::size_t hash =
-            std::hash<std::string_view>()(name) ^
-            (reinterpret_cast<std::uintptr_t>(document) * UINT64_C(0x9E3779B97F4A7C15));
+    /// By name alone: places of one name in several documents are few.
+    static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
+    Slot& SlotOf(std::string_view name) { return mSlots[Hash(name) & (mSlots.size() - 1)]; }
+    std::string_view* Add(const KZorDocument* document, std::string_view name) {
+        const std::size_t hash = Hash(name);
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
         const std::size_t mask = mSlots.size() - 1;
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             Slot& at = mSlots[slot];
             if (at.entry == 0) {
-                if (!add || mEntries.size() == mEntries.capacity()) return nullptr;
                 mEntries.push_back(Entry{document, name, {}});
                 at = Slot{tag, static_cast<std::uint32_t>(mEntries.size())};
                 return &mEntries.back().newClass;
             }
             Entry& entry = mEntries[at.entry - 1];
-            if (at.tag == tag && entry.document == document && entry.name == name)
+            if (at.tag == tag && entry.name == name && entry.document == document)
                 return &entry.newClass;
         }
     }
     std::vector<Slot> mSlots;  // a power of two of them, at most half in use
     std::vector<Entry> mEntries;
+    std::size_t mNext = 0;  // the entry after the one found last
 };
 
-/// The live ids after the conversion, and the objects it made (in the manager's order).
-ObjectIdSet GetIdsAfter(const KZorSdkManager& manager, const ObjectIdSet& before,
-                        std::vector<const KZorObject*>& made) {
-    std::vector<std::uint64_t> ids;
-    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
-    std::size_t position = 0;
-    for (int i = 0; i < manager.GetObjectCount(); ++i) {
-        const KZorObject* object = manager.GetObject(i);
-        ids.push_back(object->GetUniqueID());
-        if (!before.Contains(ids.back(), position)) made.push_back(object);
-    }
-    return MakeIdSet(std::move(ids));
-}
-
-/// Gives each place the class of the first object made there, when one was.
-void FindReplacementClasses(const std::vector<const KZorObject*>& made, ReplacementClasses& classes,
-                            ReportTexts& texts) {
-    for (const KZorObject* object : made) {
-        std::string_view* newClass = classes.Find(object->GetDocument(), object->GetName());
-        if (newClass && newClass->empty())
-            *newClass = texts.Share(object->GetRuntimeClassId().GetName());
+/// Gives each place the class of the first object made there, when one was. A conversion makes
+/// objects of a few classes: each class's name is shared once.
+void FindReplacementClasses(const KZorSdkManager& manager, const ObjectsMark::Changes& changes,
+                            ReplacementClasses& classes, ReportTexts& texts) {
+    std::vector<std::pair<const char*, std::string_view>> classNames;
+    for (std::size_t i = changes.kept; i < changes.end; ++i) {
+        const KZorObject* object = manager.GetObject(static_cast<int>(i));
+        std::string_view* newClass = classes.Find(*object);
+        if (!newClass || !newClass->empty()) continue;
+        const char* name = object->GetRuntimeClassId().GetName();
+        const auto known = std::find_if(classNames.begin(), classNames.end(),
+                                        [&](const auto& entry) { return entry.first == name; });
+        if (known != classNames.end()) {
+            *newClass = known->second;
+        } else {
+            *newClass = texts.Share(name);
+            classNames.emplace_back(name, *newClass);
+        }
     }
 }
 
@@ -285,39 +365,40 @@ void UpgradeObserver::Complete(UpgradeReport& report, const KZorSdkManager& mana
                                bool processed) const {
     report.processed = processed;
     if (mObjects.empty()) return;
-    auto texts = std::make_shared<ReportTexts>(mTexts);
-    report.texts = texts;
-    std::vector<const KZorObject*> made;
-    const ObjectIdSet idsAfter = GetIdsAfter(manager, mIdsBefore, made);
-    // Each replaced row's place, and where its class will be found (the map's values stay put).
-    ReplacementClasses classes(mObjects.size());
-    std::vector<const std::string_view*> classOf(mObjects.size(), nullptr);
+    const ObjectsMark::Changes changes = mMark.FindChanges(manager);
+    // When no object of the moment is gone, every row's object is still there.
+    const ObjectIdSet kept =
+        changes.gone > 0 ? ObjectsMark::GetKeptIds(manager, changes) : ObjectIdSet();
+    std::vector<std::size_t> replaced;
     std::size_t position = 0;
     for (std::size_t i = 0; i < mObjects.size(); ++i) {
         LegacyObjectOutcome& row = report.objects[i];
-        const bool alive = idsAfter.Contains(mObjects[i].id, position);
+        const bool alive = changes.gone == 0 || kept.Contains(mObjects[i].id, position);
         row.result = GetResult(mObjects[i], row, report.baseLibrary, alive);
-        if (row.result == LegacyObjectOutcome::Result::Replaced)
-            classOf[i] = classes.Add(mObjects[i].document, row.name);
+        if (row.result == LegacyObjectOutcome::Result::Replaced) replaced.push_back(i);
     }
-    FindReplacementClasses(made, classes, *texts);
-    for (std::size_t i = 0; i < mObjects.size(); ++i)
-        if (classOf[i]) report.objects[i].newClass = *classOf[i];
+    if (replaced.empty() || changes.CountMade() == 0) return;
+    auto texts = std::make_shared<ReportTexts>(mTexts);
+    report.texts = texts;
+    // Each replaced row's place, and where its class will be found (the map's values stay put).
+    std::vector<ReplacementClasses::Place> places;
+    places.reserve(replaced.size());
+    for (const std::size_t i : replaced)
+        places.push_back({mObjects[i].document, report.objects[i].name});
+    std::vector<const std::string_view*> classOf;
+    ReplacementClasses classes(places, classOf);
+    places = {};
+    FindReplacementClasses(manager, changes, classes, *texts);
+    for (std::size_t k = 0; k < replaced.size(); ++k)
+        if (classOf[k]) report.objects[replaced[k]].newClass = *classOf[k];
 }
 
-LightObserver::LightObserver(const KZorScene& scene) : mTexts(std::make_shared<ReportTexts>()) {
-    const KZorSdkManager& manager = *scene.GetZorSdkManager();
-    // One pass over the manager's objects for both lists.
-    std::vector<std::uint64_t> ids;
-    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
-    for (int i = 0; i < manager.GetObjectCount(); ++i) {
-        const KZorObject* object = manager.GetObject(i);
-        ids.push_back(object->GetUniqueID());
-        if (object->Is(KZorEnvironment::ClassId)) mEnvironmentsBefore.push_back(ids.back());
-    }
-    mIdsBefore = MakeIdSet(std::move(ids));
-    std::sort(mEnvironmentsBefore.begin(), mEnvironmentsBefore.end());
-    if (const KZorObject* toneMapper = FindToneMapper(scene))
+LightObserver::LightObserver(const KZorScene& scene)
+    : mTexts(std::make_shared<ReportTexts>()), mMark(*scene.GetZorSdkManager()) {
+    // The tone mapper matters only with an exposure control to make it from: without one, the
+    // scene's members are not looked through for it.
+    mHadExposureControl = FindExposureControl(scene) != nullptr;
+    if (const KZorObject* toneMapper = mHadExposureControl ? FindToneMapper(scene) : nullptr)
         mToneMapperBefore = toneMapper->GetUniqueID();
     const std::vector<OrrinElement> elements = CollectOrrinElements(scene);
     mElements.reserve(elements.size());
@@ -337,7 +418,9 @@ LightObserver::LightObserver(const KZorScene& scene) : mTexts(std::make_shared<R
 namespace {
 
 /// What became of the scene's exposure control: the tone mapper made from it, or reused.
-ToneMapperOutcome GetToneMapperOutcome(const KZorScene& scene, std::uint64_t toneMapperBefore) {
+/// wasThere tells whether a tone mapper was there before the conversion.
+template <typename WasThere>
+ToneMapperOutcome GetToneMapperOutcome(const KZorScene& scene, WasThere wasThere) {
     ToneMapperOutcome toneMapper;
     const KZorObject* control = FindExposureControl(scene);
     if (!control) return toneMapper;
@@ -350,8 +433,8 @@ ToneMapperOutcome GetToneMapperOutcome(const KZorScene& scene, std::uint64_t ton
         toneMapper.result = ToneMapperOutcome::Result::Missing;
         return toneMapper;
     }
-    toneMapper.result = made->GetUniqueID() == toneMapperBefore ? ToneMapperOutcome::Result::Reused
-                                                                : ToneMapperOutcome::Result::Made;
+    toneMapper.result =
+        wasThere(*made) ? ToneMapperOutcome::Result::Reused : ToneMapperOutcome::Result::Made;
     toneMapper.name = made->GetName();
     double value = 0.0;
     const KZorProperty exposure = made->FindProperty(conventions::kToneMapperExposureValue);
@@ -392,27 +475,32 @@ LightReport LightObserver::Finish(const KZorScene& scene) const {
     auto texts = std::make_shared<ReportTexts>(mTexts);
     report.texts = texts;
     const KZorSdkManager& manager = *scene.GetZorSdkManager();
-    std::vector<std::uint64_t> ids;
-    ids.reserve(static_cast<std::size_t>(manager.GetObjectCount()));
-    for (int i = 0; i < manager.GetObjectCount(); ++i) {
-        const KZorObject* object = manager.GetObject(i);
-        ids.push_back(object->GetUniqueID());
-        if (object->Is(KZorEnvironment::ClassId) &&
-            !std::binary_search(mEnvironmentsBefore.begin(), mEnvironmentsBefore.end(), ids.back()))
+    const ObjectsMark::Changes changes = mMark.FindChanges(manager);
+    for (std::size_t i = changes.kept; i < changes.end; ++i) {
+        const KZorObject* object = manager.GetObject(static_cast<int>(i));
+        if (object->Is(KZorEnvironment::ClassId))
             report.environmentsMade.emplace_back(object->GetName());
     }
-    const ObjectIdSet idsAfter = MakeIdSet(std::move(ids));
+    // When no object of the moment is gone, every element noted is still there.
+    const ObjectIdSet kept = changes.gone > 0 && !mElements.empty()
+                                 ? ObjectsMark::GetKeptIds(manager, changes)
+                                 : ObjectIdSet();
     report.lights.reserve(mElements.size());
     std::size_t position = 0;
     for (const Noted& noted : mElements) {
-        const bool alive = idsAfter.Contains(noted.id, position);
+        const bool alive = changes.gone == 0 || kept.Contains(noted.id, position);
         if (noted.kind == OrrinElement::Kind::DaylightSystem)
             report.daylightSystems.push_back(
                 DaylightSystemOutcome{std::string(noted.name), !alive});
         else
             report.lights.push_back(GetLightOutcome(noted, alive, *texts));
     }
-    report.toneMapper = GetToneMapperOutcome(scene, mToneMapperBefore);
+    report.toneMapper = GetToneMapperOutcome(scene, [&](const KZorObject& toneMapper) {
+        // A control that appeared during the conversion had no tone mapper noted: any that
+        // was there before is reused.
+        return mHadExposureControl ? toneMapper.GetUniqueID() == mToneMapperBefore
+                                   : !mMark.IsMadeSince(toneMapper);
+    });
     return report;
 }
 

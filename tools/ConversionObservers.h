@@ -34,9 +34,38 @@ private:
     std::vector<std::uint64_t> mIds;  // ascending, each once
 };
 
-/// Every object the manager owns, by unique id: an object destroyed by the module is missing
-/// from it afterwards (its pointer is then never looked at).
-ObjectIdSet GetLiveObjectIds(const zorsdk_cm_infra::KZorSdkManager& manager);
+/// Where a manager's objects stood at a moment: how many there were, and the id the next object
+/// made would get. The manager lists its objects in creation order and never gives an id twice,
+/// so the objects made since are the tail of its list with ids from that one on, and the rest
+/// of the list is what is left of the objects of the moment. Nothing is walked to make a mark.
+class ObjectsMark {
+public:
+    ObjectsMark() = default;
+    explicit ObjectsMark(const zorsdk_cm_infra::KZorSdkManager& manager);
+
+    /// Whether the object was made after the mark.
+    bool IsMadeSince(const zorsdk_cm_infra::KZorObject& object) const {
+        return object.GetUniqueID() >= mNextId;
+    }
+
+    struct Changes {
+        std::size_t kept = 0;  // objects of the moment still there: the list up to the first made
+        std::size_t gone = 0;  // objects of the moment destroyed since
+        std::size_t end = 0;   // the objects made are those listed from kept up to end
+        std::size_t CountMade() const { return end - kept; }
+    };
+    /// What became of the manager's objects since the mark. The first object made is found by
+    /// halving the list, so that the objects made are met only by whoever reads them.
+    Changes FindChanges(const zorsdk_cm_infra::KZorSdkManager& manager) const;
+    /// The ids of the objects of the moment still there; an object destroyed since is missing
+    /// (its pointer is then never looked at). Walks those objects: ask only when some are gone.
+    static ObjectIdSet GetKeptIds(const zorsdk_cm_infra::KZorSdkManager& manager,
+                                  const Changes& changes);
+
+private:
+    std::size_t mCount = 0;
+    std::uint64_t mNextId = 0;
+};
 
 class UpgradeObserver {
 public:
@@ -69,7 +98,7 @@ private:
     UpgradeReport mReport;        // its rows all but their results and new classes
     std::vector<Noted> mObjects;  // one per row
     std::shared_ptr<ReportTexts> mTexts;
-    ObjectIdSet mIdsBefore;
+    ObjectsMark mMark;
 };
 
 class LightObserver {
@@ -88,9 +117,9 @@ private:
     LightOutcome GetLightOutcome(const Noted& noted, bool alive, ReportTexts& texts) const;
     std::vector<Noted> mElements;
     std::shared_ptr<ReportTexts> mTexts;
-    ObjectIdSet mIdsBefore;
-    std::vector<std::uint64_t> mEnvironmentsBefore;  // ascending
-    std::uint64_t mToneMapperBefore = 0;
+    ObjectsMark mMark;
+    bool mHadExposureControl = false;
+    std::uint64_t mToneMapperBefore = 0;  // the first tone mapper, when there is a control
 };
 
 }  // namespace zorconvert

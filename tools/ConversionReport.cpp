@@ -1,8 +1,10 @@
 #include "ConversionReport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
+#include <unordered_map>
 
 #include "JsonText.h"
 #include "ToolText.h"
@@ -237,14 +239,54 @@ std::string ConvertedLightsWords(const LightReport& lights) {
 
 // The table report, section by section ------------------------------------------------------
 
+/// The texts of the outcome column: rows share a few (a definition and the class made from it,
+/// a reason), so each is composed once and the table, which reads every row twice, takes it
+/// from here. Rows are told apart by where their texts lie: rows that share a text share where
+/// it lies (ReportTexts::Share), and equal texts that lie apart only make another entry.
+class OutcomeTexts {
+public:
+    std::string_view Of(const LegacyObjectOutcome& outcome) {
+        const bool byLookupName = outcome.result == LegacyObjectOutcome::Result::NoDefinition;
+        const Key key{outcome.result, outcome.definition, outcome.newClass,
+                      byLookupName ? outcome.lookupName : std::string_view()};
+        const auto [found, isNew] = mTexts.try_emplace(key);
+        if (isNew) Describe(outcome, found->second);
+        return found->second;
+    }
+
+private:
+    struct Key {
+        LegacyObjectOutcome::Result result;
+        std::string_view definition, newClass, lookupName;
+        bool operator==(const Key& other) const {
+            const auto same = [](std::string_view a, std::string_view b) {
+                return a.data() == b.data() && a.size() == b.size();
+            };
+            return result == other.result && same(definition, other.definition) &&
+                   same(newClass, other.newClass) && same(lookupName, other.lookupName);
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            std::size_t hash = static_cast<std::size_t>(key.result);
+            for (const std::string_view text : {key.definition, key.newClass, key.lookupName})
+                hash = (hash ^ reinterpret_cast<std::uintptr_t>(text.data()) ^ text.size()) *
+                       UINT64_C(0x9E3779B97F4A7C15);
+            return hash ^ (hash >> 29);
+        }
+    };
+    std::unordered_map<Key, std::string, KeyHash> mTexts;  // the strings stay put as it grows
+};
+
 void WriteLegacyObjectTable(std::ostream& out, const UpgradeReport& upgrade) {
     if (upgrade.objects.empty()) return;
+    OutcomeTexts outcomes;
     WriteItemTable(out, {"Document", "Class", "Name", "Outcome"}, upgrade.objects,
-                   [](const LegacyObjectOutcome& object, TableRow& cells) {
+                   [&](const LegacyObjectOutcome& object, TableRow& cells) {
                        cells.Set(0, object.document);
                        cells.Set(1, object.className);
                        cells.Set(2, object.name);
-                       Describe(object, cells.Own(3));
+                       cells.Set(3, outcomes.Of(object));
                    });
 }
 

@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace zorconvert {
@@ -18,12 +20,34 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlainBytes;
 
-/// Whether the text needs nothing but its quotes, as almost every name.
+/// Whether a word of eight bytes holds one that is not plain: below the space, from 0x80 up, a
+/// quote or a backslash (bytes that equal a value are found as zero bytes of word ^ value).
+bool HasSpecialByte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = UINT64_C(0x0101010101010101);
+    constexpr std::uint64_t kHighs = UINT64_C(0x8080808080808080);
+    const auto hasZero = [&](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
+    return ((word & kHighs) | below | hasZero(word ^ (kOnes * '"')) |
+            hasZero(word ^ (kOnes * '\\'))) != 0;
+}
+
+/// Whether the text needs nothing but its quotes, as almost every name: eight bytes at a time.
 bool IsPlain(std::string_view text) {
-    for (const char c : text)
-        if (!kPlainBytes.plain[static_cast<unsigned char>(c)]) return false;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (HasSpecialByte(word)) return false;
+    }
+    for (; at < text.size(); ++at)
+        if (!kPlainBytes.plain[static_cast<unsigned char>(text[at])]) return false;
     return true;
 }
+
+/// What goes before an item of a container: the comma after the one before (the first has
+/// none), the line end and the indent. Deep levels take their spaces in several appends.
+constexpr char kBreak[] = ",\n                                                                ";
+constexpr std::size_t kBreakIndent = sizeof kBreak - 3;  // the spaces it holds
 
 }  // namespace
 
@@ -44,8 +68,18 @@ void JsonTextWriter::Flush() {
 
 void JsonTextWriter::Key(std::string_view name) {
     NextItem();
-    AppendQuoted(name);
-    mOut += ": ";
+    if (IsPlain(name)) {
+        char* at = Extend(name.size() + 4);
+        at[0] = '"';
+        name.copy(at + 1, name.size());
+        char* after = at + 1 + name.size();
+        after[0] = '"';
+        after[1] = ':';
+        after[2] = ' ';
+    } else {
+        AppendQuoted(name);
+        mOut += ": ";
+    }
     mAfterKey = true;
 }
 
@@ -92,8 +126,13 @@ void JsonTextWriter::Close(char bracket) {
     const bool empty = mLevels.back().empty;
     mLevels.pop_back();
     if (!empty) {
-        mOut += '\n';
-        Indent(mLevels.size());
+        const std::size_t indent = mLevels.size() * kIndentStep;
+        if (indent <= kBreakIndent) {
+            mOut.append(kBreak + 1, 1 + indent);
+        } else {
+            mOut += '\n';
+            Indent(mLevels.size());
+        }
     }
     mOut += bracket;
     if (mSink && mOut.size() >= kPieceSize) Flush();
@@ -109,9 +148,14 @@ void JsonTextWriter::BeforeValue() {
 void JsonTextWriter::NextItem() {
     if (mLevels.empty()) return;  // the outermost value
     Level& level = mLevels.back();
-    if (!level.empty) mOut += ',';
+    const std::size_t indent = mLevels.size() * kIndentStep;
+    const char* from = level.empty ? kBreak + 1 : kBreak;
     level.empty = false;
-    mOut += '\n';
+    if (indent <= kBreakIndent) {
+        mOut.append(from, static_cast<std::size_t>(kBreak + 2 - from) + indent);
+        return;
+    }
+    mOut.append(from, static_cast<std::size_t>(kBreak + 2 - from));
     Indent(mLevels.size());
 }
 
@@ -119,11 +163,15 @@ void JsonTextWriter::Indent(std::size_t depth) {
     mOut.append(depth * kIndentStep, ' ');
 }
 
+char* JsonTextWriter::Extend(std::size_t count) {
+    const std::size_t at = mOut.size();
+    mOut.resize(at + count);
+    return mOut.data() + at;
+}
+
 void JsonTextWriter::AppendQuoted(std::string_view text) {
     if (IsPlain(text)) {
-        const std::size_t at = mOut.size();
-        mOut.resize(at + text.size() + 2);
-        char* quoted = mOut.data() + at;
+        char* quoted = Extend(text.size() + 2);
         quoted[0] = '"';
         text.copy(quoted + 1, text.size());
         quoted[text.size() + 1] = '"';

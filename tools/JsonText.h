@@ -53,6 +53,8 @@ private:
     void NextItem();
     void Indent(std::size_t depth);
     void AppendQuoted(std::string_view text);
+    /// Makes room for count bytes at the end of the text, to be written there.
+    char* Extend(std::size_t count);
 
     std::string mBuffer;  // with a sink
     std::string& mOut;

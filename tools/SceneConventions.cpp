@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "AddressMap.h"
 #include "vlrnassetapi/AssetInterfaces.h"
 
 namespace zorconvert {
@@ -51,92 +52,40 @@ std::string_view GetDefinitionNameForLegacyName(std::string_view name) {
 
 namespace {
 
-/// Objects met on a walk: open addressing over one array, where a tree set would cost a node
-/// per object of the scene.
-class VisitedObjects {
-public:
-    explicit VisitedObjects(std::size_t expected = 0) {
-        std::size_t slots = 64;
-        while (slots < expected * 2) slots *= 2;
-        mSlots.assign(slots, nullptr);
-    }
-    /// True when the object was not met before.
-    bool Insert(const KZorObject* object) {
-        if ((mCount + 1) * 2 > mSlots.size()) Grow();
-        if (!Place(mSlots, object)) return false;
-        ++mCount;
-        return true;
-    }
-
-private:
-    static bool Place(std::vector<const KZorObject*>& slots, const KZorObject* object) {
-        const std::size_t mask = slots.size() - 1;
-        // Fibonacci hashing of the address: which slot an object lands in changes only the
-        // speed, never what the walk finds.
-        std::size_t slot =
-            static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(object) >> 4) *
-                                         UINT64_C(0x9E3779B97F4A7C15) >>
-                                     20) &
-            mask;
-        while (slots[slot]) {
-            if (slots[slot] == object) return false;
-            slot = (slot + 1) & mask;
-        }
-        slots[slot] = object;
-        return true;
-    }
-    void Grow() {
-        std::vector<const KZorObject*> larger(mSlots.size() * 2, nullptr);
-        for (const KZorObject* object : mSlots)
-            if (object) Place(larger, object);
-        mSlots.swap(larger);
-    }
-    std::vector<const KZorObject*> mSlots;  // a power of two of them, at most half in use
-    std::size_t mCount = 0;
-};
-
-/// Keeps the first of the entries that name the same object, in their order.
-void RemoveLaterDuplicates(std::vector<LegacyObject>& objects) {
-    VisitedObjects seen(objects.size());
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (seen.Insert(objects[i].object)) objects[kept++] = objects[i];
-    objects.resize(kept);
-}
-
-/// The scene's legacy object, when the object is one: it refers into the library, or it is a
-/// Phong or Lambert material of the scene's own.
-bool AddSceneLegacyObject(std::vector<LegacyObject>& objects, KZorObject& object,
-                          const KZorScene& scene, const KZorDocument& library,
-                          bool replacePhongLambert) {
-    const KZorObject* referred = object.GetReferenceTo();
-    if (referred && referred->GetDocument() == &library) {
-        objects.push_back(
-            LegacyObject{&object, &scene, referred->GetName(), IsPhongOrLambert(object), true});
-        return true;
-    }
-    if (!IsPhongOrLambert(object)) return false;
-    objects.push_back(LegacyObject{&object, &scene, object.GetName(), true, replacePhongLambert});
-    return true;
-}
-
-/// Whether objects are of a legacy class, asked once per class: a scene has few classes and
-/// many objects of each.
+/// What a class says of its objects for the upgrade, asked once per class: a scene has few
+/// classes and many objects of each.
 class LegacyClasses {
 public:
-    bool MayBeLegacy(const KZorObject* object) {
-        return object && IsLegacy(*object) && !IsUpgradedObject(*object);
+    struct Kind {
+        bool legacy = false;
+        bool phongOrLambert = false;
+    };
+    Kind Of(const KZorObject& object) {
+        const kZorClassId classId = object.GetRuntimeClassId();
+        for (const auto& [known, kind] : mKnown)
+            if (known == classId) return kind;
+        mKnown.emplace_back(classId, Kind{IsLegacyObjectClass(object), IsPhongOrLambert(object)});
+        return mKnown.back().second;
     }
 
 private:
-    bool IsLegacy(const KZorObject& object) {
-        const kZorClassId classId = object.GetRuntimeClassId();
-        for (const auto& [known, legacy] : mKnown)
-            if (known == classId) return legacy;
-        mKnown.emplace_back(classId, IsLegacyObjectClass(object));
-        return mKnown.back().second;
+    std::vector<std::pair<kZorClassId, Kind>> mKnown;
+};
+
+/// Whether the objects that scene members refer to lie in the library document: many members
+/// refer to the same few objects, so each is asked for its document once.
+class LibraryReferences {
+public:
+    explicit LibraryReferences(const KZorDocument& library) : mLibrary(&library) {}
+    bool IsInLibrary(const KZorObject& referred) {
+        const auto [inLibrary, isNew] = mKnown.Insert(&referred);
+        if (isNew) *inLibrary = referred.GetDocument() == mLibrary;
+        return *inLibrary;
     }
-    std::vector<std::pair<kZorClassId, bool>> mKnown;
+
+private:
+    const KZorDocument* mLibrary;
+    AddressMap<bool> mKnown;
 };
 
 }  // namespace
@@ -148,22 +97,46 @@ std::vector<LegacyObject> CollectLegacyObjects(const KZorScene& scene, bool repl
 std::vector<LegacyObject> CollectLegacyObjects(const KZorScene& scene, const KZorDocument* library,
                                                bool replacePhongLambert) {
     std::vector<LegacyObject> objects;
-    if (!library) return objects;
-    objects.reserve(static_cast<std::size_t>(library->GetSrcObjectCount()) +
-                    static_cast<std::size_t>(scene.GetSrcObjectCount()));
+    if (library)
+        objects.reserve(static_cast<std::size_t>(library->GetSrcObjectCount()) +
+                        static_cast<std::size_t>(scene.GetSrcObjectCount()));
+    ForEachLegacyObject(scene, library, replacePhongLambert,
+                        [&](const LegacyObject& object) { objects.push_back(object); });
+    return objects;
+}
+
+void ForEachLegacyObject(const KZorScene& scene, const KZorDocument* library,
+                         bool replacePhongLambert,
+                         const std::function<void(const LegacyObject&)>& visit) {
+    if (!library) return;
     LegacyClasses classes;
+    // A document lists each member once, so an object is met twice only when it is a member of
+    // both documents; the library's entry is the one kept.
+    AddressSet inLibrary;
     for (int i = 0; i < library->GetSrcObjectCount(); ++i) {
         KZorObject* object = library->GetSrcObject(i);
-        if (classes.MayBeLegacy(object))
-            objects.push_back(LegacyObject{object, library, object->GetName(), false, true});
+        if (!object || !classes.Of(*object).legacy || IsUpgradedObject(*object) ||
+            !inLibrary.Insert(object))
+            continue;
+        visit(LegacyObject{object, library, object->GetName(), false, true});
     }
+    LibraryReferences references(*library);
     for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
         KZorObject* object = scene.GetSrcObject(i);
-        if (classes.MayBeLegacy(object))
-            AddSceneLegacyObject(objects, *object, scene, *library, replacePhongLambert);
+        if (!object) continue;
+        const LegacyClasses::Kind kind = classes.Of(*object);
+        if (!kind.legacy) continue;
+        // Either it refers into the library, or it is a Phong or Lambert material of the
+        // scene's own; the cheaper tests first, the property look-up last.
+        const KZorObject* referred = object->GetReferenceTo();
+        const bool toLibrary = referred && references.IsInLibrary(*referred);
+        if ((!toLibrary && !kind.phongOrLambert) || IsUpgradedObject(*object) ||
+            (!inLibrary.IsEmpty() && inLibrary.Contains(object)))
+            continue;
+        visit(toLibrary
+                  ? LegacyObject{object, &scene, referred->GetName(), kind.phongOrLambert, true}
+                  : LegacyObject{object, &scene, object->GetName(), true, replacePhongLambert});
     }
-    RemoveLaterDuplicates(objects);
-    return objects;
 }
 
 std::string_view GetPhotometricKind(const KZorObject& object) {
@@ -206,13 +179,31 @@ void AddLightElement(std::vector<OrrinElement>& elements, KZorObject* light) {
         elements.push_back(OrrinElement{OrrinElement::Kind::DaylightPortal, light, node, ""});
 }
 
+/// Whether the walk from the root could meet an Orrin element, that is, a light or an object
+/// named like a daylight system. While no connection of the manager's objects leads elsewhere,
+/// the walk meets only the manager's objects (or the root alone), and a look at each of them in
+/// the manager's order answers without the walk and its set of the objects met.
+bool MayHoldOrrinElements(const KZorScene& scene, const KZorNode& root) {
+    const KZorSdkManager* manager = scene.GetZorSdkManager();
+    if (!manager || root.GetZorSdkManager() != manager || manager->GetOutsideConnectionCount() > 0)
+        return true;
+    const auto isCandidate = [](const KZorObject& object) {
+        return object.Is(KZorLight::ClassId) || IsDaylightSystem(object);
+    };
+    if (isCandidate(root)) return true;
+    for (int i = 0; i < manager->GetObjectCount(); ++i)
+        if (isCandidate(*manager->GetObject(i))) return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<OrrinElement> CollectOrrinElements(const KZorScene& scene) {
     std::vector<OrrinElement> elements;
     KZorNode* root = scene.GetRootNode();
-    if (!root) return elements;
-    VisitedObjects visited;
+    if (!root || !MayHoldOrrinElements(scene, *root)) return elements;
+    const KZorSdkManager* manager = scene.GetZorSdkManager();
+    AddressSet visited(manager ? static_cast<std::size_t>(manager->GetObjectCount()) : 0);
     std::vector<KZorObject*> pending{root};
     // Depth first in source-object order, as the light converter walks.
     while (!pending.empty()) {

@@ -6,6 +6,7 @@
 // reports nothing. The names, markers and class ids come from the plug-in's own conventions
 // (vlrnconventions/SceneConventions.h), so the tool finds what the plug-in converts.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ std::vector<LegacyObject> CollectLegacyObjects(const zorsdk_cm_infra::KZorScene&
 std::vector<LegacyObject> CollectLegacyObjects(const zorsdk_cm_infra::KZorScene& scene,
                                                const zorsdk_cm_infra::KZorDocument* library,
                                                bool replacePhongLambert);
+/// The same handed to visit one by one as they are found, for a caller that reads more of each
+/// object while it is at hand.
+void ForEachLegacyObject(const zorsdk_cm_infra::KZorScene& scene,
+                         const zorsdk_cm_infra::KZorDocument* library, bool replacePhongLambert,
+                         const std::function<void(const LegacyObject&)>& visit);
 
 /// The kind of photometric light an object carries ("TPoint", "FPoint", "TLinear", "FLinear",
 /// "TArea", "FArea"), or "" when it carries none.

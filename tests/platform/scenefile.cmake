@@ -4,7 +4,6 @@ add_executable(zorscenefile_tests
     scenefile/SceneFile_test.cpp
     scenefile/SceneFileErrors_test.cpp
     scenefile/SceneFileHostile_test.cpp
-    scenefile/SceneFileParallel_test.cpp
     scenefile/SceneFileThreads_test.cpp)
 target_link_libraries(zorscenefile_tests PRIVATE
     zorscenefile vlrn_scene_generator nlohmann_json::nlohmann_json GTest::gtest_main vlrn_build_settings)

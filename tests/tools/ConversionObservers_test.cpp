@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -213,6 +214,117 @@ TEST_F(ConvertedScene, EachOfManyReplacementsIsFoundInItsOwnDocument) {
     EXPECT_EQ(report.objects[0].document, "VLRNLibrary");
     EXPECT_EQ(report.objects[1].document, "Scene");
     EXPECT_EQ(report.objects[1].name, "Bitmap");
+}
+
+/// A stand-in for a conversion run between an observer's notes and its findings: it destroys
+/// the objects named and then makes objects of the classes given in the documents given.
+struct SimulatedConversion {
+    struct Made {
+        KZorDocument* document;
+        const char* name;
+        bool texture;  // a KZorTexture, else a KZorSurfaceMaterial
+    };
+    std::vector<KZorObject*> destroyed;
+    std::vector<Made> made;
+    void Run() const {
+        for (KZorObject* object : destroyed) object->Destroy();
+        for (const Made& m : made) {
+            if (m.texture)
+                KZorTexture::Create(m.document, m.name);
+            else
+                KZorSurfaceMaterial::Create(m.document, m.name);
+        }
+    }
+};
+
+TEST_F(ConvertedScene, TheBaseLibrarysRowsStillSayWhatBecameOfEachObject) {
+    // The module leaves a scene on the base library alone; should anything change all the same,
+    // the rows say so.
+    KZorLibrary* legacy = MakeLegacyLibrary("file:///libraries/assetlibrary_base.vlrnlib");
+    KZorTexture* bitmap = KZorTexture::Create(legacy, "Bitmap");
+    KZorTexture* picture = KZorTexture::Create(scene, "Picture");
+    picture->SetReferenceTo(bitmap);
+    KZorTexture::Create(scene, "Other")->SetReferenceTo(bitmap);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "left alone");
+        const UpgradeObserver observer(*scene, *library, false);
+        if (changed) SimulatedConversion{{picture}, {{scene, "Picture", false}}}.Run();
+        const UpgradeReport report = observer.Finish(manager, true);
+        ASSERT_EQ(report.objects.size(), 3u);
+        EXPECT_EQ(report.objects[0].result, Result::BaseLibrary);
+        EXPECT_EQ(report.objects[1].name, "Picture");
+        EXPECT_EQ(report.objects[1].result, changed ? Result::Replaced : Result::BaseLibrary);
+        EXPECT_EQ(report.objects[1].newClass, changed ? "KZorSurfaceMaterial" : "");
+        EXPECT_EQ(report.objects[2].result, Result::BaseLibrary);
+    }
+}
+
+TEST_F(ConvertedScene, EachReplacedPlaceGetsTheClassOfTheFirstObjectMadeThere) {
+    // New objects in another order than the rows, two named like rows but in the other
+    // document, a second object made at a place already taken, and two rows of one place.
+    KZorLibrary* legacy = MakeLegacyLibrary("file:///libraries/VLRNLibrary.vlrnlib");
+    KZorTexture* bitmap = KZorTexture::Create(legacy, "Bitmap");
+    SimulatedConversion conversion;
+    conversion.destroyed.push_back(bitmap);
+    for (const char* name : {"T0", "T1", "T2", "Twin", "Twin", "T3"}) {
+        KZorTexture* texture = KZorTexture::Create(scene, name);
+        texture->SetReferenceTo(bitmap);
+        conversion.destroyed.push_back(texture);
+    }
+    conversion.made = {{legacy, "Bitmap", true}, {legacy, "T0", false}, {legacy, "T2", false},
+                       {scene, "T0", true},      {scene, "T0", false},  {scene, "T3", true},
+                       {scene, "T2", true},      {scene, "T1", true},   {scene, "Twin", true}};
+    const UpgradeObserver observer(*scene, *library, false);
+    conversion.Run();
+    const UpgradeReport report = observer.Finish(manager, true);
+    ASSERT_EQ(report.objects.size(), 7u);
+    EXPECT_EQ(report.CountReplaced(), 7);
+    for (const LegacyObjectOutcome& o : report.objects)
+        EXPECT_EQ(o.newClass, "KZorTexture") << o.document << " " << o.name;
+}
+
+TEST(ObjectsMark, TellsTheObjectsMadeSinceAndHowManyOfThatMomentAreGone) {
+    struct Case {
+        const char* name;
+        std::vector<int> destroyed;  // indexes of the ten objects there at the mark
+        int made;
+    };
+    const Case cases[] = {
+        {"Nothing", {}, 0},
+        {"MadeOnly", {}, 3},
+        {"GoneOnly", {0, 9}, 0},
+        {"Both", {2, 3, 9}, 4},
+        {"AllReplaced", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KZorSdkManager manager;
+        std::vector<KZorObject*> before;
+        for (int i = 0; i < 10; ++i)
+            before.push_back(KZorTexture::Create(&manager, ("Old" + std::to_string(i)).c_str()));
+        const ObjectsMark mark(manager);
+        std::vector<std::uint64_t> keptIds;
+        for (int i = 0; i < 10; ++i) {
+            if (std::find(c.destroyed.begin(), c.destroyed.end(), i) == c.destroyed.end())
+                keptIds.push_back(before[static_cast<std::size_t>(i)]->GetUniqueID());
+        }
+        for (const int i : c.destroyed) before[static_cast<std::size_t>(i)]->Destroy();
+        std::vector<const KZorObject*> made;
+        for (int i = 0; i < c.made; ++i)
+            made.push_back(KZorTexture::Create(&manager, ("New" + std::to_string(i)).c_str()));
+
+        const ObjectsMark::Changes changes = mark.FindChanges(manager);
+        EXPECT_EQ(changes.gone, c.destroyed.size());
+        EXPECT_EQ(changes.kept, keptIds.size());
+        ASSERT_EQ(changes.CountMade(), made.size());
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(manager.GetObject(static_cast<int>(changes.kept + i)), made[i]) << i;
+            EXPECT_TRUE(mark.IsMadeSince(*made[i]));
+        }
+        const ObjectIdSet kept = ObjectsMark::GetKeptIds(manager, changes);
+        EXPECT_EQ(kept.Size(), keptIds.size());
+        for (const std::uint64_t id : keptIds) EXPECT_TRUE(kept.Contains(id)) << id;
+    }
 }
 
 /// An Orrin scene: a spotlight, a compass daylight system and an exposure control in camera

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AddressMap.h"
+
 namespace zorconvert::testing {
 namespace {
 
@@ -241,6 +243,46 @@ TEST(OrrinElements, AWalkOfManyObjectsStillListsEachElementOnceInWalkOrder) {
     const std::vector<OrrinElement> elements = CollectOrrinElements(*scene);
     ASSERT_EQ(elements.size(), lights.size());
     for (std::size_t i = 0; i < lights.size(); ++i) EXPECT_EQ(elements[i].object, lights[i]) << i;
+}
+
+TEST(OrrinElements, ALightOfAnotherManagerReachedFromTheSceneIsFound) {
+    // The scene's own manager holds no light at all: the light is found only by the walk.
+    KZorSdkManager manager;
+    KZorSdkManager other;
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorNode* node = KZorNode::Create(&other, "Spot");
+    KZorLight* light = KZorLight::Create(&other, "Spot");
+    node->SetNodeAttribute(light);
+    KZorProperty::Create(KZorProperty::Create(light, "Orrin", DTCompound), "TPointParameters",
+                         DTCompound);
+    EXPECT_TRUE(CollectOrrinElements(*scene).empty());
+    scene->GetRootNode()->AddChild(node);
+    const std::vector<OrrinElement> elements = CollectOrrinElements(*scene);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].object, light);
+    EXPECT_EQ(elements[0].node, node);
+    scene->GetRootNode()->RemoveChild(node);  // the managers end one after the other
+}
+
+TEST(AddressMap, KeepsEveryEntryWhileItGrows) {
+    std::vector<int> objects(5000);
+    AddressSet set;
+    AddressMap<std::size_t> map;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_TRUE(set.Insert(&objects[i]));
+        EXPECT_FALSE(set.Insert(&objects[i]));
+        const auto [value, isNew] = map.Insert(&objects[i]);
+        EXPECT_TRUE(isNew);
+        *value = i;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_TRUE(set.Contains(&objects[i]));
+        const auto [value, isNew] = map.Insert(&objects[i]);
+        EXPECT_FALSE(isNew);
+        EXPECT_EQ(*value, i);
+    }
+    int elsewhere = 0;
+    EXPECT_FALSE(set.Contains(&elsewhere));
 }
 
 }  // namespace

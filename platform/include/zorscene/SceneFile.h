@@ -84,7 +84,9 @@ public:
         const std::vector<zorsdk_cm_infra::KZorDocument*>& extraDocuments = {});
     /// Hands the text of ToText to sink piece by piece (blocks of about a megabyte, in order),
     /// so that a caller who writes it somewhere never holds the whole text. Throws as ToText;
-    /// what sink throws goes on unchanged.
+    /// what sink throws goes on unchanged. For a large scene the sink is called from a thread
+    /// of the writer's (one call at a time, all of them before Write returns) while the
+    /// calling thread goes on reading the scene: the sink must not change the SDK's objects.
     static void Write(const zorsdk_cm_infra::KZorScene& scene,
                       const std::function<void(std::string_view)>& sink,
                       const std::vector<zorsdk_cm_infra::KZorDocument*>& extraDocuments = {});

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -15,37 +16,63 @@ namespace zorsdk_cm_infra {
 /// type of entry that describes it (set through the entry views).
 class ZORSDK_API KZorBindingTableEntry {
 public:
+    KZorBindingTableEntry() = default;
+    // Copies are made inline: a table's copy makes one for each entry.
+    KZorBindingTableEntry(const KZorBindingTableEntry& other) noexcept : mTexts(other.mTexts) {
+        if (mTexts) mTexts->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    KZorBindingTableEntry(KZorBindingTableEntry&& other) noexcept;
+    KZorBindingTableEntry& operator=(const KZorBindingTableEntry& other) noexcept {
+        if (this == &other) return *this;
+        if (other.mTexts) other.mTexts->holders.fetch_add(1, std::memory_order_relaxed);
+        Texts* old = mTexts;
+        mTexts = other.mTexts;
+        Release(old);
+        return *this;
+    }
+    KZorBindingTableEntry& operator=(KZorBindingTableEntry&& other) noexcept;
+    ~KZorBindingTableEntry();
+
     /// The values of the two sides and the entry type of each ("" until set).
-    const char* GetSource() const { return Buffer(mSource); }
-    void SetSource(const char* value) { mSource = Share(value); }
-    const char* GetDestination() const { return Buffer(mDestination); }
-    void SetDestination(const char* value) { mDestination = Share(value); }
+    const char* GetSource() const { return Buffer(kSource); }
+    void SetSource(const char* value) { SetText(kSource, value); }
+    const char* GetDestination() const { return Buffer(kDestination); }
+    void SetDestination(const char* value) { SetText(kDestination, value); }
     const char* GetEntryType(bool asSource) const {
-        return Buffer(asSource ? mSourceType : mDestinationType);
+        return Buffer(asSource ? kSourceType : kDestinationType);
     }
     void SetEntryType(const char* type, bool asSource) {
-        (asSource ? mSourceType : mDestinationType) = Share(type);
+        SetText(asSource ? kSourceType : kDestinationType, type);
     }
     /// Equal when both sides' values and entry types are.
     friend bool operator==(const KZorBindingTableEntry& a, const KZorBindingTableEntry& b) {
-        return Same(a.mSource, b.mSource) && Same(a.mDestination, b.mDestination) &&
-               Same(a.mSourceType, b.mSourceType) && Same(a.mDestinationType, b.mDestinationType);
+        if (a.mTexts == b.mTexts) return true;
+        for (int side = 0; side < kSides; ++side)
+            if (std::strcmp(a.Buffer(side), b.Buffer(side)) != 0) return false;
+        return true;
     }
 
 private:
-    // A table's entries are copied with every clone of it and seldom changed afterwards, so a
-    // copy shares the texts it was copied with; a change gives the entry a text of its own.
-    // A text is never changed in place. Null stands for "".
+    // A table's entries are copied with every clone of it and seldom changed afterwards, so
+    // copies share one record of the four texts, and an entry is a pointer to it. A change
+    // to an entry whose record others hold gives it a record of its own, which still shares
+    // the texts of the other sides: a text is never changed in place, so what GetSource and
+    // the others returned stays valid until that side of this entry is set. No record, or a
+    // null text, stands for "".
+    enum Side : int { kSource, kDestination, kSourceType, kDestinationType, kSides };
     using Text = std::shared_ptr<const std::string>;
-    static const char* Buffer(const Text& text) { return text ? text->c_str() : ""; }
-    static Text Share(const char* value) {
-        return value && *value ? std::make_shared<const std::string>(value) : Text();
+    struct Texts {
+        std::atomic<std::size_t> holders{1};
+        Text text[kSides];
+    };
+    const char* Buffer(int side) const {
+        const Text* text = mTexts ? &mTexts->text[side] : nullptr;
+        return text && *text ? (*text)->c_str() : "";
     }
-    static bool Same(const Text& a, const Text& b) {
-        return a == b || std::strcmp(Buffer(a), Buffer(b)) == 0;
-    }
+    void SetText(Side side, const char* value);
+    static void Release(Texts* texts) noexcept;
 
-    Text mSource, mDestination, mSourceType, mDestinationType;
+    Texts* mTexts = nullptr;
 };
 
 /// An ordered list of binding entries.
@@ -59,16 +86,46 @@ public:
     KZorBindingTableEntry& AddNewEntry();
     /// The entries in the order they were added. GetEntry throws std::out_of_range out of
     /// range, so check GetEntryCount first.
-    int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
-    KZorBindingTableEntry& GetEntry(int index) {
-        return mEntries.at(static_cast<std::size_t>(index));
-    }
-    const KZorBindingTableEntry& GetEntry(int index) const {
-        return mEntries.at(static_cast<std::size_t>(index));
-    }
+    int GetEntryCount() const { return static_cast<int>(mEntries.Size()); }
+    KZorBindingTableEntry& GetEntry(int index) { return mEntries.At(index); }
+    const KZorBindingTableEntry& GetEntry(int index) const { return mEntries.At(index); }
 
 private:
-    std::deque<KZorBindingTableEntry> mEntries;
+    /// The entries, in blocks that never move, so that a reference stays valid as more are
+    /// added. A copy takes all of its source's entries into one block of their number; a table
+    /// filled one entry at a time grows by blocks as large as all the blocks before together.
+    /// Reading is plain: no cursor or cache is written, whatever the number of readers.
+    class ZORSDK_API Entries {
+    public:
+        Entries() = default;
+        Entries(const Entries&) = delete;
+        Entries& operator=(const Entries&) = delete;
+        ~Entries();
+
+        std::size_t Size() const { return mSize; }
+        /// Throws std::out_of_range out of range.
+        KZorBindingTableEntry& At(int index);
+        const KZorBindingTableEntry& At(int index) const;
+        KZorBindingTableEntry& Add();
+        /// Makes these entries equal to other's: the entries there are given the values in
+        /// place, those past other's count are dropped, the rest are added.
+        void Assign(const Entries& other);
+
+    private:
+        struct Block {
+            std::size_t count = 0;
+            std::size_t capacity = 0;
+            std::unique_ptr<KZorBindingTableEntry[]> items;
+            std::unique_ptr<Block> next;
+        };
+        void Truncate(std::size_t size);
+
+        Block mFirst;
+        Block* mLast = &mFirst;  // the block the next entry goes to, or a full one before it
+        std::size_t mSize = 0;
+    };
+
+    Entries mEntries;
 };
 
 /// A binding table; carries the strings "TargetName" and "TargetType".

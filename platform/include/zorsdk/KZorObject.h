@@ -112,6 +112,8 @@ public:
     void SetName(const char* name);
     /// Process-unique, never reused id; stable for the object's life.
     std::uint64_t GetUniqueID() const;
+    /// The id the next object made (by any manager) will get: above every id given so far.
+    static std::uint64_t GetNextUniqueID();
 
     /// The document the object belongs to: its first destination object that is a document,
     /// or null.
@@ -212,6 +214,10 @@ public:
 
     /// Internal: the SDK's record of this object.
     KZorObjectData* GetData() const { return mData.get(); }
+    /// Internal: asks the processor to bring the object and its record into the cache, for a
+    /// caller that is about to use them after working elsewhere in memory (the scene reader
+    /// connecting objects made long before). Changes nothing and reads nothing.
+    void Internal_Prefetch() const;
 
 protected:
     /// Creation callbacks construct objects with the manager that will own them.

@@ -63,6 +63,13 @@ public:
     static KZorProperty Internal_CreateUnique(const KZorProperty& parent, const char* name,
                                               std::size_t length, const KZorDataType& dataType,
                                               const char* label);
+    /// The same, given the value as Set takes it: when valueType is the data type's own code,
+    /// the property starts with that value (as if Set right after) and valueTaken receives
+    /// true; otherwise it starts with its default and valueTaken receives false.
+    static KZorProperty Internal_CreateUnique(const KZorProperty& parent, const char* name,
+                                              std::size_t length, const KZorDataType& dataType,
+                                              const char* label, const void* value,
+                                              EZorType valueType, bool& valueTaken);
     /// Creates a property like the template (name, data type, label, value, flags, asset flag
     /// word, array items and child properties, recursively) under the object's root. When the
     /// object already has a property of that name, that property is returned unchanged.

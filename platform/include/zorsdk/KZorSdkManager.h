@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "zorsdk/Export.h"
@@ -80,6 +81,11 @@ public:
     /// The same by class id (a derived class counts); GetOwnedObject is null out of range.
     int GetOwnedObjectCount(const kZorClassId& classId) const;
     KZorObject* GetOwnedObject(const kZorClassId& classId, int index) const;
+
+    /// Connections of its objects whose other end was not one of its objects when they were
+    /// made (another manager's, or one it does not list). While there are none, a walk along
+    /// connections from one of its objects meets only its objects.
+    std::size_t GetOutsideConnectionCount() const;
 
     /// Internal: the manager's records.
     KZorSdkManagerData* GetData() const { return mData.get(); }

@@ -1,5 +1,6 @@
 #include "JsonCursor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,7 @@ namespace {
 /// backslash, a control character or a byte of a multi-byte UTF-8 sequence; text.size() when
 /// there is none. With SSE2, sixteen bytes are tested at a time: as signed bytes, those from
 /// 0x80 are negative, so one comparison finds them and the control characters together.
-std::size_t PlainRunEnd(std::string_view text, std::size_t at) {
+[[gnu::always_inline]] inline std::size_t PlainRunEnd(std::string_view text, std::size_t at) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -45,6 +46,28 @@ std::size_t PlainRunEnd(std::string_view text, std::size_t at) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+/// Whether the eight bytes at text are all digits, and their value in value: the bytes as one
+/// little-endian word, tested and combined in pairs, fours and eights with three multiplies.
+[[gnu::always_inline]] inline bool EightDigits(const char* text, std::uint64_t& value) {
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    return false;  // the digits one at a time
+#endif
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    // Each byte from '0' to '9' has 0x3 as its high nibble and a low one below ten; adding 6
+    // to a low nibble carries into the high one for ten or more.
+    const std::uint64_t low = word & 0x0F0F0F0F0F0F0F0FULL;
+    if ((word & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL ||
+        ((low + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0)
+        return false;
+    std::uint64_t digits = low;
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFULL;
+    digits = (digits * 10000 + (digits >> 32)) & 0x00000000FFFFFFFFULL;
+    value = digits;
+    return true;
 }
 
 void AppendUtf8(std::string& out, unsigned int code) {
@@ -265,8 +288,13 @@ std::string_view JsonCursor::String() {
 
 std::string_view JsonCursor::ScanString(std::string& into, bool allowNul) {
     const std::size_t start = ++mPosition;
-    // The common case: no escapes; the view points into the text.
+    // The common case: no escapes; the view points into the text. Most strings are a plain
+    // run up to their quote.
     std::size_t i = PlainRunEnd(mText, start);
+    if (i < mText.size() && mText[i] == '"') {
+        mPosition = i + 1;
+        return std::string_view(mText.data() + start, i - start);
+    }
     while (i < mText.size() && mText[i] != '"' && mText[i] != '\\') {
         i = PassUtf8OrFail(i);
         i = PlainRunEnd(mText, i);
@@ -379,6 +407,11 @@ void JsonCursor::ScanNumber(JsonNumber& number) {
     std::size_t count = 0;
     const auto digits = [&]() {
         const std::size_t from = i;
+        // Eight digits at a time while eight follow (fractions of doubles are long), then one
+        // at a time.
+        for (std::uint64_t eight = 0; i + 8 <= mText.size() && EightDigits(mText.data() + i, eight);
+             i += 8)
+            sum = sum * 100000000 + eight;
         for (; i < mText.size() && IsDigit(mText[i]); ++i)
             sum = sum * 10 + static_cast<std::uint64_t>(mText[i] - '0');
         count += i - from;
@@ -419,6 +452,28 @@ void JsonCursor::ScanNumber(JsonNumber& number) {
     number.digits = sum;
     number.fraction = static_cast<int>(fraction);
     mPosition = i;
+}
+
+bool JsonCursor::SmallInteger(long long& value) {
+    SkipSpace();
+    std::size_t i = mPosition;
+    const std::size_t end = mText.size();
+    if (i >= end || !IsDigit(mText[i])) return false;
+    std::uint64_t sum = 0;
+    if (mText[i] == '0') {
+        ++i;  // a zero alone: a digit after it is for Number to refuse
+    } else {
+        // Up to 19 digits are taken: a 19th (or any digit after) sends the number to Number.
+        const std::size_t stop = std::min(end, i + 19);
+        for (; i < stop && IsDigit(mText[i]); ++i)
+            sum = sum * 10 + static_cast<std::uint64_t>(mText[i] - '0');
+        if (i - mPosition > 18) return false;
+    }
+    if (i < end && (IsDigit(mText[i]) || mText[i] == '.' || mText[i] == 'e' || mText[i] == 'E'))
+        return false;
+    mPosition = i;
+    value = static_cast<long long>(sum);
+    return true;
 }
 
 JsonNumber JsonCursor::Number() {

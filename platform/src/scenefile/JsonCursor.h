@@ -75,6 +75,10 @@ public:
     /// NUL character (written \u0000) is refused: no name or value of a scene can hold one.
     std::string_view String();
     JsonNumber Number();
+    /// A number that is a non-negative integer of at most 18 digits (no sign, fraction or
+    /// exponent), read into value; false, with nothing read, for any other value, which Number
+    /// then reads with its checks and messages. Ids and counts are most of a file's numbers.
+    bool SmallInteger(long long& value);
     bool Bool();
     void Null();
     /// Passes over the next value, however nested (up to kMaxDepth).

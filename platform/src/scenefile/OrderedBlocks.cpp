@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -154,7 +156,140 @@ private:
     std::vector<std::thread> mThreads;
 };
 
+/// The texts between the thread making them and the thread handing them to the sink, and the
+/// buffers that come back for the maker to reuse.
+class TextRelay {
+public:
+    /// Thrown by Put once the sink has failed: the maker stops there.
+    struct Stopped {};
+
+    /// Queues out's text and gives out a buffer that came back (the best fit), or a new one.
+    void Put(TextOutput& out) {
+        TextOutput::Text room;
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mRoomWaited = true;
+            mRoom.wait(lock, [&] { return mSinkFault || mQueue.size() < kRelayDepth; });
+            mRoomWaited = false;
+            if (mSinkFault) throw Stopped{};
+            room = FitFor(out.Capacity());
+        }
+        if (!room.data) {
+            room.data.reset(new char[out.Capacity()]);
+            room.capacity = out.Capacity();
+        }
+        TextOutput::Text text = out.Exchange(std::move(room));
+        bool waited = false;
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mQueue.push_back(std::move(text));
+            waited = mReadyWaited;
+        }
+        // Waking a thread is a system call: only a waiting one is woken.
+        if (waited) mReady.notify_one();
+    }
+
+    /// No text follows: the sink's thread ends once the queue is empty.
+    void Close() {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mClosed = true;
+        }
+        mReady.notify_one();
+    }
+
+    /// On the sink's thread: hands the texts to sink in order until Close. What sink throws is
+    /// kept for the maker, and ends the handing.
+    void Deliver(const TextSink& sink) {
+        for (;;) {
+            TextOutput::Text text;
+            bool waited = false;
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mReadyWaited = true;
+                mReady.wait(lock, [&] { return mClosed || !mQueue.empty(); });
+                mReadyWaited = false;
+                if (mQueue.empty()) return;
+                text = std::move(mQueue.front());
+                mQueue.pop_front();
+                waited = mRoomWaited;
+            }
+            if (waited) mRoom.notify_one();
+            try {
+                sink(std::string_view(text.data.get(), text.size));
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(mMutex);
+                    mSinkFault = std::current_exception();
+                }
+                mRoom.notify_one();
+                return;
+            }
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mFree.push_back(std::move(text));
+        }
+    }
+
+    /// Once the sink's thread has ended: what the sink threw, or null.
+    std::exception_ptr SinkFault() const { return mSinkFault; }
+
+private:
+    /// The smallest buffer come back that holds capacity, or none; without one, the smallest
+    /// goes, so that no more buffers are kept than texts can wait.
+    TextOutput::Text FitFor(std::size_t capacity) {
+        std::size_t best = mFree.size();
+        std::size_t smallest = mFree.size();
+        for (std::size_t i = 0; i < mFree.size(); ++i) {
+            const std::size_t room = mFree[i].capacity;
+            if (room >= capacity && (best == mFree.size() || room < mFree[best].capacity)) best = i;
+            if (smallest == mFree.size() || room < mFree[smallest].capacity) smallest = i;
+        }
+        TextOutput::Text room;
+        if (best < mFree.size()) {
+            room = std::move(mFree[best]);
+            mFree.erase(mFree.begin() + static_cast<std::ptrdiff_t>(best));
+        } else if (smallest < mFree.size()) {
+            mFree.erase(mFree.begin() + static_cast<std::ptrdiff_t>(smallest));
+        }
+        return room;
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mRoom;   // a text left the queue, or the sink failed
+    std::condition_variable mReady;  // a text was queued, or the maker closed
+    std::deque<TextOutput::Text> mQueue;
+    std::vector<TextOutput::Text> mFree;  // buffers back from the sink
+    std::exception_ptr mSinkFault;
+    bool mRoomWaited = false;   // the maker waits for room
+    bool mReadyWaited = false;  // the sink's thread waits for a text
+    bool mClosed = false;
+};
+
 }  // namespace
+
+void SinkAside(const std::function<void(const BlockTaker& put)>& make, const TextSink& sink) {
+    TextRelay relay;
+    std::thread writer;
+    try {
+        writer = std::thread([&] { relay.Deliver(sink); });
+    } catch (const std::system_error&) {
+        make([&](TextOutput& out) { sink(out.View()); });
+        return;
+    }
+    // The sink's fault comes first: the one-thread writer would have met it before going on.
+    const auto finish = [&] {
+        relay.Close();
+        writer.join();
+        if (const std::exception_ptr fault = relay.SinkFault()) std::rethrow_exception(fault);
+    };
+    try {
+        make([&](TextOutput& out) { relay.Put(out); });
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
 
 WriteThreading CurrentWriteThreading() {
     static const unsigned machine = MachineThreads();
@@ -162,6 +297,7 @@ WriteThreading CurrentWriteThreading() {
     if (threading.threads == 0) threading.threads = machine;
     if (threading.objectsPerBlock == 0) threading.objectsPerBlock = kObjectsPerBlock;
     if (threading.connectionsPerBlock == 0) threading.connectionsPerBlock = kConnectionsPerBlock;
+    if (threading.relayFrom == 0) threading.relayFrom = kRelayFrom;
     return threading;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -34,12 +35,20 @@ struct WriteThreading {
     /// save there.
     std::size_t objectsPerBlock = 0;
     std::size_t connectionsPerBlock = 0;
+    /// Scenes whose documents have at least this many members, written to a sink with more
+    /// than one thread, hand their text to the sink on a thread of its own while the calling
+    /// thread goes on making it (writing a file is as long as making its text). Smaller
+    /// scenes call the sink from the calling thread, between the blocks.
+    std::size_t relayFrom = 0;
 };
 
 constexpr unsigned kMaxWriteThreads = 8;
 constexpr std::size_t kObjectsPerBlock = 1024;
 constexpr std::size_t kConnectionsPerBlock = 4096;
 constexpr std::size_t kMinBlocks = 8;
+constexpr std::size_t kRelayFrom = kMinBlocks * kObjectsPerBlock;
+/// Texts made aside and not yet handed to the sink; the maker waits when there are more.
+constexpr std::size_t kRelayDepth = 4;
 
 /// The threading of the next write: the override when one is set, every field filled in.
 WriteThreading CurrentWriteThreading();
@@ -62,6 +71,18 @@ using BlockTaker = std::function<void(TextOutput& out)>;
 /// returns or throws.
 void EncodeInOrder(std::size_t count, unsigned threads, const BlockEncoder& encode,
                    const BlockTaker& take);
+
+/// The sink a writer's text finally goes to, on the thread that called the writer.
+using TextSink = std::function<void(std::string_view text)>;
+
+/// Runs make on the calling thread, handing it put, which queues a finished text (and leaves
+/// the output empty, with room as large); meanwhile a thread of its own hands each text to sink
+/// in the order put, one call at a time, and gives the buffer back to make again. At most
+/// kRelayDepth texts wait: put waits for the sink beyond that. Returns once every text has
+/// reached sink and its thread has ended. What sink throws ends the run (put throws in make)
+/// and goes on; what make throws goes on once the texts put before it reached sink. When no
+/// thread can be started, put hands each text to sink on the calling thread.
+void SinkAside(const std::function<void(const BlockTaker& put)>& make, const TextSink& sink);
 
 /// Runs run(block) for blocks 0 to count - 1 on up to threads threads (the calling thread
 /// waits), in no particular order; every thread has ended when this returns. The first

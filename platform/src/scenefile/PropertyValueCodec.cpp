@@ -85,38 +85,32 @@ bool HoldsValue(const KZorDataType& type) {
     }
 }
 
-bool WriteValue(KZorProperty& property, const PropertyValue& value) {
-    struct Writer {
-        KZorProperty& property;
-        bool operator()(std::monostate) const { return true; }
-        bool operator()(bool v) const { return property.Set(&v, eZorBool, true); }
-        bool operator()(int v) const { return property.Set(&v, eZorInt, true); }
-        bool operator()(float v) const { return property.Set(&v, eZorFloat, true); }
-        bool operator()(double v) const { return property.Set(&v, eZorDouble, true); }
-        bool operator()(const zorDouble2& v) const { return property.Set(&v, eZorDouble2, true); }
-        bool operator()(const zorDouble3& v) const { return property.Set(&v, eZorDouble3, true); }
-        bool operator()(const zorDouble4& v) const { return property.Set(&v, eZorDouble4, true); }
-        bool operator()(const zorDouble44& v) const {
-            return property.Set(&v, eZorDouble4x4, true);
-        }
-        bool operator()(const KString& v) const { return property.Set(&v, eZorString, true); }
-        bool operator()(const zorBlob& v) const { return property.Set(&v, eZorBlob, true); }
-        bool operator()(const zorDistance& v) const { return property.Set(&v, eZorDistance, true); }
-        bool operator()(const zorURI& v) const { return property.Set(&v, eZorURI, true); }
-        bool operator()(const zorStringList& v) const {
-            return property.Set(&v, eZorStringList, true);
-        }
-        bool operator()(const zorColor4List& v) const {
-            return property.Set(&v, eZorColor4List, true);
-        }
-        bool operator()(const zorScalarList& v) const {
-            return property.Set(&v, eZorScalarList, true);
-        }
-        bool operator()(const zorIntegerList& v) const {
-            return property.Set(&v, eZorIntegerList, true);
-        }
+RawValue RawOf(const PropertyValue& value) {
+    struct Raw {
+        RawValue operator()(std::monostate) const { return {}; }
+        RawValue operator()(const bool& v) const { return {&v, eZorBool}; }
+        RawValue operator()(const int& v) const { return {&v, eZorInt}; }
+        RawValue operator()(const float& v) const { return {&v, eZorFloat}; }
+        RawValue operator()(const double& v) const { return {&v, eZorDouble}; }
+        RawValue operator()(const zorDouble2& v) const { return {&v, eZorDouble2}; }
+        RawValue operator()(const zorDouble3& v) const { return {&v, eZorDouble3}; }
+        RawValue operator()(const zorDouble4& v) const { return {&v, eZorDouble4}; }
+        RawValue operator()(const zorDouble44& v) const { return {&v, eZorDouble4x4}; }
+        RawValue operator()(const KString& v) const { return {&v, eZorString}; }
+        RawValue operator()(const zorBlob& v) const { return {&v, eZorBlob}; }
+        RawValue operator()(const zorDistance& v) const { return {&v, eZorDistance}; }
+        RawValue operator()(const zorURI& v) const { return {&v, eZorURI}; }
+        RawValue operator()(const zorStringList& v) const { return {&v, eZorStringList}; }
+        RawValue operator()(const zorColor4List& v) const { return {&v, eZorColor4List}; }
+        RawValue operator()(const zorScalarList& v) const { return {&v, eZorScalarList}; }
+        RawValue operator()(const zorIntegerList& v) const { return {&v, eZorIntegerList}; }
     };
-    return std::visit(Writer{property}, value);
+    return std::visit(Raw{}, value);
+}
+
+bool WriteValue(KZorProperty& property, const PropertyValue& value) {
+    const RawValue raw = RawOf(value);
+    return raw.data == nullptr || property.Set(raw.data, raw.code, true);
 }
 
 namespace {

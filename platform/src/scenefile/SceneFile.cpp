@@ -62,9 +62,8 @@ public:
     void Read(int fd, const struct stat& status, const std::string& path);
 
     std::string_view Text() const { return {mMapped ? mMapped : mBytes.get(), mSize}; }
-    /// The buffer whose pages the reader may hand back, and whether they read back the same.
+    /// The buffer whose pages the reader may hand back.
     char* GiveBack() const { return mMapped ? mMapped : mBytes.get(); }
-    bool Mapped() const { return mMapped != nullptr; }
 
 private:
     char* mMapped = nullptr;
@@ -117,8 +116,7 @@ SceneDocuments SceneFile::Load(zorsdk_cm_infra::KZorSdkManager& manager, const s
     close(fd);
     // The text is this function's own: its pages go back to the system as the reader passes
     // them, so that the loaded scene and the whole text are not resident at once.
-    return detail::LoadText(manager, text.Text(), path,
-                            detail::GivenText{text.GiveBack(), text.Mapped()});
+    return detail::LoadText(manager, text.Text(), path, detail::GivenText{text.GiveBack()});
 }
 
 void SceneFile::WriteFileAtomically(const std::string& path, const std::string& text) {

@@ -53,6 +53,13 @@ bool HoldsValue(const zorsdk_cm_infra::KZorDataType& type);
 /// throws TextFault for a text the format cannot hold.
 bool EncodePropertyValue(const zorsdk_cm_infra::KZorProperty& property,
                          zorsdk_cm_infra::EZorType type, TextOutput& out);
+/// A value read by DecodeValue as the SDK's Set takes it: its address and type code; no
+/// address for no value.
+struct RawValue {
+    const void* data = nullptr;
+    zorsdk_cm_infra::EZorType code = zorsdk_cm_infra::eZorUndefined;
+};
+RawValue RawOf(const PropertyValue& value);
 /// Writes a value read by DecodeValue. False when the SDK refuses it.
 bool WriteValue(zorsdk_cm_infra::KZorProperty& property, const PropertyValue& value);
 
@@ -72,11 +79,9 @@ int DecodeInteger(JsonCursor& in);
 
 /// The buffer of a text that the reader may hand back to the system page by page once it has
 /// read past them, so the text does not stay resident beside the objects made from it; the
-/// caller reads it no more. rereads: the pages handed back read back the same (a file
-/// mapping), so the reader may read the text again from its start.
+/// caller reads it no more.
 struct GivenText {
     char* bytes = nullptr;
-    bool rereads = false;
 };
 
 /// Reads a scene text (SceneFile::LoadFromText); giveBack.bytes null keeps the text as it is.

@@ -14,12 +14,6 @@
 //
 // Objects of a class that no one registered are kept as plain objects of that class name, with
 // their properties and connections, so that they are written back as they were read.
-//
-// With more than one thread (ReadSettings), the records of the objects and connections arrays
-// are decoded by workers into records that hold no SDK object (ObjectDecoder), and the calling
-// thread makes the objects from them in file order with the same SDK calls in the same order
-// (MakeObject, MakeConnection). Anything that fails there, or that the workers do not take, is
-// undone and the text is read again in one pass, which gives the one-pass reader's messages.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,13 +24,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <forward_list>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-#include "ObjectBatches.h"
 #include "SceneFileFormat.h"
 #include "zorscene/SceneFile.h"
 
@@ -193,41 +187,6 @@ enum List { kProperties, kLayerElements, kLayers, kEntries, kListCount };
 constexpr std::string_view kListNames[kListCount] = {"properties", "layerElements", "layers",
                                                      "entries"};
 
-/// How many threads read a scene text, and how much text of object records a batch that the
-/// workers decode at once holds. A text is read on the calling thread alone unless the
-/// environment asks for more: ZORSCENE_READ_THREADS=N reads with N threads whatever the
-/// text's size, ZORSCENE_READ_THREADS=0 with one per processor (kMostThreads at most) for a
-/// text of kParallelFrom bytes or more; ZORSCENE_READ_BATCH=BYTES sets the batch size. Both
-/// are read at every load (tests set them to compare one thread with several, over many
-/// small batches). One thread is the default because making the objects, on the calling
-/// thread, costs most of a load: decoding the records ahead of it on other threads has not
-/// yet made loads faster than the one pass (bench/README.md has the figures).
-struct ReadSettings {
-    static constexpr std::size_t kParallelFrom = std::size_t(4) << 20;
-    static constexpr std::size_t kMostThreads = 8;
-    static constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
-
-    std::size_t threads = 1;
-    std::size_t batchBytes = kBatchBytes;
-
-    static ReadSettings For(std::size_t textSize) {
-        ReadSettings settings;
-        const char* threads = std::getenv("ZORSCENE_READ_THREADS");  // NOLINT: read only
-        if (threads && *threads) {
-            const unsigned long long given = std::strtoull(threads, nullptr, 10);
-            if (given > 0)
-                settings.threads = static_cast<std::size_t>(std::min(given, 64ULL));
-            else if (textSize >= kParallelFrom)
-                settings.threads =
-                    std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
-        }
-        const char* batch = std::getenv("ZORSCENE_READ_BATCH");  // NOLINT: read only
-        if (batch && std::strtoull(batch, nullptr, 10) > 0)
-            settings.batchBytes = static_cast<std::size_t>(std::strtoull(batch, nullptr, 10));
-        return settings;
-    }
-};
-
 /// What an object record has given so far. Members are flags in seen; each list once.
 struct ObjectRecord {
     enum : unsigned {
@@ -317,8 +276,7 @@ private:
 };
 
 /// Reading of what a record gives at a cursor without any SDK object: the plain members, and
-/// property records with their values. The scene reader reads with it, and so do the workers
-/// that decode object records ahead of it.
+/// property records with their values.
 class RecordReader {
 public:
     explicit RecordReader(std::string_view text) : mText(text), mIn(text) {}
@@ -344,9 +302,13 @@ protected:
     /// An integer from low to high; anything else (a fraction, a text, a number past 64 bits)
     /// is refused with the message given.
     long long ReadInteger(long long low, long long high, const char* what) {
+        long long value = 0;
+        if (mIn.SmallInteger(value)) {
+            if (value < low || value > high) Fault(mIn.Path(), what);
+            return value;
+        }
         if (mIn.Peek() != Kind::Number) Fault(mIn.Path(), what);
         const JsonNumber number = mIn.Number();
-        long long value = 0;
         if (!number.ToInt64(value) || value < low || value > high) Fault(mIn.Path(), what);
         return value;
     }
@@ -357,9 +319,11 @@ protected:
     }
 
     int ReadSmallInteger(int low, int high) {
-        if (mIn.Peek() == Kind::Number) {
+        long long value = 0;
+        if (mIn.SmallInteger(value)) {
+            if (value >= low && value <= high) return static_cast<int>(value);
+        } else if (mIn.Peek() == Kind::Number) {
             const JsonNumber number = mIn.Number();
-            long long value = 0;
             if (number.ToInt64(value) && value >= low && value <= high)
                 return static_cast<int>(value);
         }
@@ -395,8 +359,11 @@ protected:
     }
 
     KZorDataType TypeNamed(std::string_view name) {
+        // The few names of a file, most often told apart by their first letter.
         for (const auto& [known, type] : mTypes)
-            if (known == name) return type;
+            if (known.size() == name.size() && !name.empty() && known[0] == name[0] &&
+                known == name)
+                return type;
         const KZorDataType type = KZorDataType::FindByName(std::string(name).c_str());
         if (!type.IsValid()) Fault(mIn.Path(), "unknown data type " + Quote(name));
         mTypes.emplace_back(std::string(name), type);
@@ -500,315 +467,13 @@ protected:
     ListedPaths mListed;
 };
 
-/// A layer element or binding table entry as its record gives it.
-struct ElementText {
-    std::string_view name;
-    int mapping = 0, reference = 0;
-    std::size_t firstIndex = 0, indexCount = 0;
-};
-
-struct EntryText {
-    std::string_view source, sourceType, destination, destinationType;
-};
-
-/// A property record as read, with its label and its items (in the object's items).
-struct DecodedProperty {
-    PropertyRecord record;
-    std::string_view label;
-    std::size_t firstItem = 0, itemCount = 0;
-};
-
-/// Where a list of an object record is met: whether the object can be made there (its class
-/// and name are known), and whether the list is read there or once the record is complete.
-struct ListStep {
-    List list = kProperties;
-    bool makes = false;
-    bool now = false;
-};
-
-/// An object record decoded from its text without any SDK object: all that the scene reader
-/// needs to make the object as if it had read the text itself. Views point into the scene
-/// text or into owned. Kept from batch to batch, so its lists keep their room.
-struct DecodedObject {
-    unsigned seen = 0;
-    long long id = 0, referenceTo = 0, rootNode = 0;
-    std::string_view className, name;
-    std::array<ListStep, kListCount> steps;
-    std::size_t stepCount = 0;
-    std::vector<DecodedProperty> properties;
-    std::vector<PropertyValue> items;
-    std::vector<ElementText> elements;
-    std::vector<int> indices;
-    std::vector<int> layers;  // the index of each layer's materials element, -1 for none
-    std::vector<EntryText> entries;
-    std::forward_list<std::string> owned;
-
-    void Clear() {
-        seen = 0;
-        id = referenceTo = rootNode = 0;
-        className = name = std::string_view();
-        stepCount = 0;
-        properties.clear();
-        items.clear();
-        elements.clear();
-        indices.clear();
-        layers.clear();
-        entries.clear();
-        owned.clear();
-    }
-};
-
-/// A connection record decoded from its text: its members, the ids of its ends (found by the
-/// scene reader), and its property paths (views into the scene text or into the owned
-/// strings).
-struct DecodedConnection {
-    ConnectionRecord record;
-    std::string_view sourcePath, destinationPath;
-    std::string ownedSource, ownedDestination;
-};
-
-/// Decodes the text of one object record on a worker thread. It calls no SDK function but the
-/// data type look-up by name, which reads constant tables only. It takes the records that the
-/// one-pass reader takes and throws at anything else, and is stricter where that is simpler
-/// (a key given twice in a layer element, layer or entry): the caller then reads the whole text
-/// the one-pass way, which makes the same objects or reports the fault.
-class ObjectDecoder : public RecordReader {
-public:
-    ObjectDecoder() : RecordReader(std::string_view()) {}
-
-    void Decode(std::string_view text, DecodedObject& object) {
-        mText = text;
-        mIn = JsonCursor(text);
-        object.Clear();
-        Expect(Kind::Object, "an object record");
-        mIn.BeginObject();
-        std::string_view key;
-        while (mIn.NextMember(key)) {
-            const unsigned member = DecodeMember(key, object);
-            if (object.seen & member)
-                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
-            object.seen |= member;
-        }
-        if (!(object.seen & ObjectRecord::kId)) Fault(mIn.Path(), "missing \"id\"");
-        if (!(object.seen & ObjectRecord::kClass)) Fault(mIn.Path(), "missing \"class\"");
-        mIn.Finish();
-    }
-
-    /// Decodes the text of a connection record (see ReadConnection).
-    void DecodeConnection(std::string_view text, DecodedConnection& connection) {
-        mText = text;
-        mIn = JsonCursor(text);
-        connection = DecodedConnection();
-        Expect(Kind::Object, "a connection object");
-        mIn.BeginObject();
-        std::string_view key;
-        while (mIn.NextMember(key)) {
-            const unsigned member = DecodeConnectionMember(key, connection);
-            if (connection.record.seen & member)
-                Fault(mIn.Path(), "the key " + Quote(key) + " is given twice");
-            connection.record.seen |= member;
-        }
-        if (!(connection.record.seen & ConnectionRecord::kSrc)) Fault(mIn.Path(), "missing src");
-        if (!(connection.record.seen & ConnectionRecord::kDst)) Fault(mIn.Path(), "missing dst");
-        mIn.Finish();
-    }
-
-private:
-    unsigned DecodeConnectionMember(std::string_view key, DecodedConnection& connection) {
-        ConnectionRecord& record = connection.record;
-        if (KeyIs(key, "src")) {
-            record.sourceId = ReadId();
-            return ConnectionRecord::kSrc;
-        }
-        if (KeyIs(key, "dst")) {
-            record.destinationId = ReadId();
-            return ConnectionRecord::kDst;
-        }
-        if (KeyIs(key, "srcProperty")) {
-            connection.sourcePath = KeepIn(ReadString(), connection.ownedSource);
-            return ConnectionRecord::kSrcProperty;
-        }
-        if (KeyIs(key, "dstProperty")) {
-            connection.destinationPath = KeepIn(ReadString(), connection.ownedDestination);
-            return ConnectionRecord::kDstProperty;
-        }
-        if (KeyIs(key, "type")) {
-            record.type = ReadSmallInteger(0, 1);
-            return ConnectionRecord::kType;
-        }
-        UnknownKey(key);
-    }
-
-    /// The text itself when it is in the record's text, else its copy in owned.
-    std::string_view KeepIn(std::string_view text, std::string& owned) const {
-        if (text.empty() ||
-            (text.data() >= mText.data() && text.data() < mText.data() + mText.size()))
-            return text;
-        return owned.assign(text);
-    }
-
-    /// The text itself when it is in the record's text, else a copy the object keeps.
-    std::string_view Keep(std::string_view text, DecodedObject& object) const {
-        if (text.empty()) return {};
-        if (text.data() >= mText.data() && text.data() < mText.data() + mText.size()) return text;
-        return object.owned.emplace_front(text);
-    }
-
-    unsigned DecodeMember(std::string_view key, DecodedObject& object) {
-        if (KeyIs(key, "id")) {
-            object.id = ReadId();
-            return ObjectRecord::kId;
-        }
-        if (KeyIs(key, "class")) {
-            object.className = Keep(ReadString(), object);
-            return ObjectRecord::kClass;
-        }
-        if (KeyIs(key, "name")) {
-            object.name = Keep(ReadString(), object);
-            return ObjectRecord::kName;
-        }
-        if (KeyIs(key, "referenceTo")) {
-            object.referenceTo = ReadId();
-            return ObjectRecord::kReference;
-        }
-        if (KeyIs(key, "rootNode")) {
-            object.rootNode = ReadId();
-            return ObjectRecord::kRoot;
-        }
-        for (int list = 0; list < kListCount; ++list)
-            if (key == kListNames[list]) return DecodeList(static_cast<List>(list), object);
-        UnknownKey(key);
-    }
-
-    /// Notes where the one-pass reader would read the list (see ReadOrDeferList) and decodes it.
-    unsigned DecodeList(List list, DecodedObject& object) {
-        const unsigned member = ObjectRecord::kListBits << list;
-        if (object.seen & member) return member;  // given twice: refused by the caller
-        const unsigned classAndName = ObjectRecord::kClass | ObjectRecord::kName;
-        const bool makes = (object.seen & classAndName) == classAndName;
-        const bool waits =
-            list == kLayers && !(object.seen & (ObjectRecord::kListBits << kLayerElements));
-        object.steps[object.stepCount++] = ListStep{list, makes, makes && !waits};
-        switch (list) {
-            case kProperties: DecodeProperties(object); break;
-            case kLayerElements: DecodeElements(object); break;
-            case kLayers: DecodeLayers(object); break;
-            case kEntries: DecodeEntries(object); break;
-            case kListCount: break;
-        }
-        return member;
-    }
-
-    void DecodeProperties(DecodedObject& object) {
-        Expect(Kind::Array, "an array");
-        mIn.BeginArray();
-        mListed.Clear();
-        while (mIn.NextItem()) {
-            DecodedProperty& property = object.properties.emplace_back();
-            ReadPropertyRecord(property.record);
-            if (!property.record.pathStable)
-                property.record.path = object.owned.emplace_front(property.record.path);
-            property.label = Keep(mLabel, object);
-            property.firstItem = object.items.size();
-            property.itemCount = mItems.size();
-            for (PropertyValue& item : mItems) object.items.push_back(std::move(item));
-        }
-    }
-
-    /// Starts an object of a list; the keys it gives are flagged in seen, each once.
-    void BeginListObject(const char* what, unsigned& seen) {
-        Expect(Kind::Object, what);
-        mIn.BeginObject();
-        seen = 0;
-    }
-
-    unsigned Once(unsigned& seen, unsigned key) const {
-        if (seen & key) Fault(mIn.Path(), "a key given twice");
-        seen |= key;
-        return key;
-    }
-
-    void DecodeElements(DecodedObject& object) {
-        Expect(Kind::Array, "an array");
-        mIn.BeginArray();
-        while (mIn.NextItem()) {
-            unsigned seen = 0;
-            BeginListObject("a layer element object", seen);
-            ElementText& element = object.elements.emplace_back();
-            element.firstIndex = object.indices.size();
-            std::string_view key;
-            while (mIn.NextMember(key)) {
-                if (KeyIs(key, "name") && Once(seen, 1)) {
-                    element.name = Keep(ReadString(), object);
-                } else if (KeyIs(key, "mapping") && Once(seen, 2)) {
-                    element.mapping = ReadSmallInteger(0, 5);
-                } else if (KeyIs(key, "reference") && Once(seen, 4)) {
-                    element.reference = ReadSmallInteger(0, 2);
-                } else if (KeyIs(key, "indices") && Once(seen, 8)) {
-                    Expect(Kind::Array, "an array");
-                    mIn.BeginArray();
-                    while (mIn.NextItem()) object.indices.push_back(detail::DecodeInteger(mIn));
-                } else {
-                    UnknownKey(key);
-                }
-            }
-            element.indexCount = object.indices.size() - element.firstIndex;
-        }
-    }
-
-    /// The range of a layer's materials index depends on the elements read before it: the
-    /// scene reader checks it.
-    void DecodeLayers(DecodedObject& object) {
-        Expect(Kind::Array, "an array");
-        mIn.BeginArray();
-        while (mIn.NextItem()) {
-            unsigned seen = 0;
-            BeginListObject("a layer object", seen);
-            int materials = -1;
-            std::string_view key;
-            while (mIn.NextMember(key)) {
-                if (!KeyIs(key, "materials")) UnknownKey(key);
-                Once(seen, 1);
-                materials = ReadSmallInteger(0, std::numeric_limits<int>::max());
-            }
-            object.layers.push_back(materials);
-        }
-    }
-
-    void DecodeEntries(DecodedObject& object) {
-        Expect(Kind::Array, "an array");
-        mIn.BeginArray();
-        while (mIn.NextItem()) {
-            unsigned seen = 0;
-            BeginListObject("an entry object", seen);
-            EntryText& entry = object.entries.emplace_back();
-            std::string_view key;
-            while (mIn.NextMember(key)) {
-                if (KeyIs(key, "source") && Once(seen, 1))
-                    entry.source = Keep(ReadString(), object);
-                else if (KeyIs(key, "sourceType") && Once(seen, 2))
-                    entry.sourceType = Keep(ReadString(), object);
-                else if (KeyIs(key, "destination") && Once(seen, 4))
-                    entry.destination = Keep(ReadString(), object);
-                else if (KeyIs(key, "destinationType") && Once(seen, 8))
-                    entry.destinationType = Keep(ReadString(), object);
-                else
-                    UnknownKey(key);
-            }
-        }
-    }
-};
-
 class SceneReader : public RecordReader {
 public:
     /// giveBack, when not null, is the text's own buffer, which the reader may hand back to the
     /// system page by page once read (the caller owns it and reads it no more).
-    SceneReader(KZorSdkManager& manager, std::string_view text, char* giveBack,
-                const ReadSettings& settings)
+    SceneReader(KZorSdkManager& manager, std::string_view text, char* giveBack)
         : RecordReader(text),
           mManager(manager),
-          mThreads(settings.threads),
-          mBatchBytes(settings.batchBytes),
           mObjectsBefore(manager.GetObjectCount()),
           mGiveBack(giveBack) {}
 
@@ -861,32 +526,52 @@ public:
     /// Line and column (from 1) of a byte offset at or after the text given back.
     std::pair<std::size_t, std::size_t> LineAndColumn(std::size_t offset) const {
         offset = std::min(std::max(offset, mGivenBack), mText.size());
-        std::size_t line = mGivenBackLine, column = mGivenBackColumn;
-        const char* at = mText.data() + mGivenBack;
+        const char* const from = mText.data() + mGivenBack;
         const char* const end = mText.data() + offset;
-        while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-            ++line;
-            column = 1;
-            at = static_cast<const char*>(found) + 1;
-        }
-        return {line, column + static_cast<std::size_t>(end - at)};
+        const char* lineStart = nullptr;
+        const std::size_t lines = CountLines(from, end, lineStart);
+        if (lines == 0)
+            return {mGivenBackLine, mGivenBackColumn + static_cast<std::size_t>(end - from)};
+        return {mGivenBackLine + lines, 1 + static_cast<std::size_t>(end - lineStart)};
     }
 
 private:
+    /// The line breaks in [at, end), and where the line after the last one starts (left as it
+    /// was when there is none). Counted 64 bytes at a time with SSE2: the reader counts
+    /// the lines of every text it gives back, which is most of the file.
+    static std::size_t CountLines(const char* at, const char* end, const char*& lineStart) {
+        std::size_t lines = 0;
+#if defined(__SSE2__)
+        const __m128i newline = _mm_set1_epi8('\n');
+        const auto breaks = [&](const char* block) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            return static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))));
+        };
+        for (; end - at >= 64; at += 64) {
+            const std::uint64_t mask =
+                breaks(at) | breaks(at + 16) << 16 | breaks(at + 32) << 32 | breaks(at + 48) << 48;
+            if (mask == 0) continue;
+            lineStart = at + (64 - __builtin_clzll(mask));
+            // A line holds dozens of bytes: a block has a break or two, counted one by one
+            // (the processors built for have no bit count instruction).
+            for (std::uint64_t left = mask; left != 0; left &= left - 1) ++lines;
+        }
+#endif
+        for (; at != end; ++at) {
+            if (*at != '\n') continue;
+            ++lines;
+            lineStart = at + 1;
+        }
+        return lines;
+    }
+
     struct Pending {
         std::size_t record = 0;
         long long target = 0;
     };
 
     enum : unsigned { kFormat = 1, kVersion = 2, kScene = 4, kObjects = 8, kConnections = 16 };
-
-    /// The record of an id met at the cursor; a fault there when no object has it.
-    KZorObject* Known(long long id) const {
-        const std::size_t record = mIds.Find(id);
-        if (record == IdTable::kNone)
-            Fault(mIn.Path(), "no object has the id " + std::to_string(id));
-        return mRecords[record];
-    }
 
     // ---- The top level ----------------------------------------------------------------
 
@@ -984,10 +669,6 @@ private:
 
     void ReadObjects() {
         Expect(Kind::Array, "an array");
-        if (mThreads > 1) {
-            ReadObjectsInParallel();
-            return;
-        }
         mIn.BeginArray();
         while (mIn.NextItem()) {
             GiveBack();
@@ -1187,174 +868,14 @@ private:
             Fault(mIn.Path(), "a " + className + " is not a binding table");
     }
 
-    // ---- Objects decoded by workers -------------------------------------------------------
-
-    /// Batches that the workers may decode ahead of the objects made: enough for the workers
-    /// to stay ahead of the main thread, few enough to keep the decoded records small.
-    static constexpr std::size_t kBatchesAhead = 4;
-
-    /// The text of a batch of records and what the decoders made of it.
-    template <class Decoded>
-    struct Batch {
-        std::vector<std::string_view> texts;
-        std::vector<Decoded> records;  // the first texts.size() of them are this batch's
-    };
-
-    /// Thrown when the workers could not decode a record: the text is read again the one-pass
-    /// way, which makes the same objects or reports the fault.
-    struct DecodeRefused {};
-
-    /// The next records' texts into batch; false when none is left.
-    template <class Decoded>
-    bool Fill(detail::ObjectSpans& spans, Batch<Decoded>& batch) const {
-        const bool any = spans.Next(batch.texts, mBatchBytes);
-        if (batch.records.size() < batch.texts.size()) batch.records.resize(batch.texts.size());
-        return any;
-    }
-
-    /// Reads the array of records at the cursor with worker threads: the main thread finds
-    /// the records of up to kBatchesAhead batches ahead, which the workers decode (decode),
-    /// oldest first, while it makes what the oldest one gives (make), in file order.
-    template <class Decoded, class DecodeOne, class MakeOne>
-    void ReadInParallel(DecodeOne decode, MakeOne make) {
-        detail::ObjectSpans spans(mText, mIn.Offset());
-        std::array<Batch<Decoded>, kBatchesAhead> batches;
-        std::vector<ObjectDecoder> decoders(mThreads);
-        detail::DecodePool pool(
-            mThreads - 1, [&](std::size_t worker, std::size_t batch, std::size_t item) {
-                Batch<Decoded>& decoding = batches[batch % kBatchesAhead];
-                decode(decoders[worker], decoding.texts[item], decoding.records[item]);
-                return true;
-            });
-        std::size_t started = 0, made = 0;
-        for (bool more = true;;) {
-            for (; more && started - made < kBatchesAhead; ++started) {
-                more = Fill(spans, batches[started % kBatchesAhead]);
-                if (!more) break;
-                pool.Start(batches[started % kBatchesAhead].texts.size());
-            }
-            if (made == started) break;
-            if (!pool.Wait()) throw DecodeRefused{};
-            const Batch<Decoded>& batch = batches[made % kBatchesAhead];
-            for (std::size_t i = 0; i < batch.texts.size(); ++i) make(batch.records[i]);
-            ++made;
-            // The text before the records being decoded is read no more.
-            if (made < started) {
-                const std::string_view next = batches[made % kBatchesAhead].texts.front();
-                ReleaseText(static_cast<std::size_t>(next.data() - mText.data()));
-            }
-        }
-        // The cursor goes on after the array, as if it had read it.
-        JsonCursor::Place after = mIn.Here();
-        after.position = spans.End();
-        after.first = false;
-        mIn.Return(after);
-    }
-
-    void ReadObjectsInParallel() {
-        ReadInParallel<DecodedObject>([](ObjectDecoder& decoder, std::string_view text,
-                                         DecodedObject& object) { decoder.Decode(text, object); },
-                                      [this](const DecodedObject& object) { MakeObject(object); });
-    }
-
-    void ReadConnectionsInParallel() {
-        ReadInParallel<DecodedConnection>(
-            [](ObjectDecoder& decoder, std::string_view text, DecodedConnection& connection) {
-                decoder.DecodeConnection(text, connection);
-            },
-            [this](const DecodedConnection& connection) { MakeConnection(connection); });
-    }
-
-    /// Makes the connection of a decoded record, as ReadConnection does.
-    void MakeConnection(const DecodedConnection& connection) {
-        ConnectionRecord record = connection.record;
-        record.source = Known(record.sourceId);
-        record.destination = Known(record.destinationId);
-        mSourcePath.assign(connection.sourcePath);
-        mDestinationPath.assign(connection.destinationPath);
-        Connect(record);
-    }
-
-    /// Makes the object of a decoded record, with the SDK calls, in the order, of ReadObject.
-    void MakeObject(const DecodedObject& decoded) {
-        ObjectRecord record;
-        record.index = mRecords.size();
-        record.seen = decoded.seen;
-        record.id = decoded.id;
-        record.referenceTo = decoded.referenceTo;
-        record.rootNode = decoded.rootNode;
-        if (mIds.Find(decoded.id) != IdTable::kNone) throw DecodeRefused{};
-        record.type = ClassNamed(decoded.className);
-        mName.assign(decoded.name);
-        mElements.clear();
-        for (std::size_t i = 0; i < decoded.stepCount; ++i) {
-            const ListStep& step = decoded.steps[i];
-            if (!record.object && step.makes) record.object = Create(record.type->classId);
-            if (step.now) MakeList(step.list, record, decoded);
-        }
-        PlaceObject(record);
-        for (int list = 0; list < kListCount; ++list)
-            for (std::size_t i = 0; i < decoded.stepCount; ++i)
-                if (decoded.steps[i].list == list && !decoded.steps[i].now)
-                    MakeList(static_cast<List>(list), record, decoded);
-        NoteObject(record);
-    }
-
-    void MakeList(List list, const ObjectRecord& record, const DecodedObject& decoded) {
-        KZorObject& object = *record.object;
-        CheckListOwner(list, record);
-        switch (list) {
-            case kProperties: MakeProperties(object, record.type->name, decoded); break;
-            case kLayerElements:
-                for (const ElementText& element : decoded.elements) {
-                    mElementName.assign(element.name);
-                    MakeLayerElement(static_cast<KZorLayerContainer&>(object), mElementName.c_str(),
-                                     element.mapping, element.reference,
-                                     decoded.indices.data() + element.firstIndex,
-                                     element.indexCount);
-                }
-                break;
-            case kLayers:
-                for (const int materials : decoded.layers) {
-                    if (materials >= static_cast<int>(mElements.size())) throw DecodeRefused{};
-                    MakeLayer(static_cast<KZorLayerContainer&>(object), materials);
-                }
-                break;
-            case kEntries: MakeEntries(static_cast<KZorBindingTableBase&>(object), decoded); break;
-            case kListCount: break;
-        }
-    }
-
-    void MakeProperties(KZorObject& object, const std::string& className,
-                        const DecodedObject& decoded) {
-        BeginProperties(object);
-        for (const DecodedProperty& decodedProperty : decoded.properties) {
-            mLabel.assign(decodedProperty.label);
-            KZorProperty property = MakeProperty(object, className, decodedProperty.record);
-            SetContents(property, decodedProperty.record,
-                        decoded.items.data() + decodedProperty.firstItem,
-                        decodedProperty.itemCount);
-        }
-    }
-
-    void MakeEntries(KZorBindingTableBase& table, const DecodedObject& decoded) {
-        std::string texts[4];
-        for (const EntryText& entry : decoded.entries) {
-            texts[0].assign(entry.source);
-            texts[1].assign(entry.sourceType);
-            texts[2].assign(entry.destination);
-            texts[3].assign(entry.destinationType);
-            AddEntry(table, texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str());
-        }
-    }
-
     // ---- Properties -------------------------------------------------------------------
 
     void ReadProperty(KZorObject& object, const std::string& className) {
         PropertyRecord record;
         ReadPropertyRecord(record);
-        KZorProperty property = MakeProperty(object, className, record);
-        SetContents(property, record, mItems.data(), mItems.size());
+        bool valueSet = false;
+        KZorProperty property = MakeProperty(object, className, record, valueSet);
+        SetContents(property, record, valueSet, mItems.data(), mItems.size());
     }
 
     void ReadProperties(KZorObject& object, const std::string& className) {
@@ -1373,11 +894,12 @@ private:
         mFresh = mRoot.GetChildCount() == 0;
     }
 
+    /// The property of the record, found or made; valueSet: made with the record's value.
     KZorProperty MakeProperty(KZorObject& object, const std::string& className,
-                              const PropertyRecord& record) {
+                              const PropertyRecord& record, bool& valueSet) {
         const std::string_view path = record.path;
         const std::size_t bar = record.lastBar;
-        if (mFresh) return MakeUniqueProperty(object, record);
+        if (mFresh) return MakeUniqueProperty(object, record, valueSet);
         mPropertyName.assign(bar == std::string_view::npos ? path : path.substr(bar + 1));
         bool found = false;
         KZorProperty property;
@@ -1400,15 +922,20 @@ private:
     }
 
     /// MakeProperty for a property that the object cannot hold yet: no look-up of its name.
-    KZorProperty MakeUniqueProperty(KZorObject& object, const PropertyRecord& record) {
+    KZorProperty MakeUniqueProperty(KZorObject& object, const PropertyRecord& record,
+                                    bool& valueSet) {
         const std::string_view path = record.path;
         const std::size_t bar = record.lastBar;
         const bool top = bar == std::string_view::npos;
         const std::string_view name = top ? path : path.substr(bar + 1);
         const KZorProperty parent =
             top ? mRoot : ParentOf(object, path.substr(0, bar), record.pathStable);
-        KZorProperty property = KZorProperty::Internal_CreateUnique(
-            parent, name.data(), name.size(), record.type, mLabel.c_str());
+        // Made with its value at once, when the record gives one.
+        const detail::RawValue value =
+            record.seen & PropertyRecord::kValue ? detail::RawOf(record.value) : detail::RawValue();
+        KZorProperty property =
+            KZorProperty::Internal_CreateUnique(parent, name.data(), name.size(), record.type,
+                                                mLabel.c_str(), value.data, value.code, valueSet);
         if (!property.IsValid())
             Fault(mIn.Path(), "property " + Quote(path) + " cannot be created");
         mParents.NoteMade(path, record.pathStable, property);
@@ -1427,10 +954,12 @@ private:
         return parent;
     }
 
-    /// Gives the property its value, flags and items (count of them at items).
-    void SetContents(KZorProperty& property, const PropertyRecord& record,
+    /// Gives the property its value (unless it was made with it), flags and items (count of
+    /// them at items).
+    void SetContents(KZorProperty& property, const PropertyRecord& record, bool valueSet,
                      const PropertyValue* items, std::size_t count) {
-        if ((record.seen & PropertyRecord::kValue) && !detail::WriteValue(property, record.value))
+        if ((record.seen & PropertyRecord::kValue) && !valueSet &&
+            !detail::WriteValue(property, record.value))
             Fault(mIn.PathTo("value"), "the value cannot be written to " + Quote(record.path));
         // Only the flags that differ are changed: most properties have none.
         const unsigned int flags = record.flags;
@@ -1555,7 +1084,14 @@ private:
     // ---- References and connections --------------------------------------------------
 
     void ResolveReferences() {
-        for (const Pending& reference : mReferences) {
+        // The objects that refer were made long before; each is asked into the cache a few
+        // references ahead of its turn.
+        for (std::size_t i = 0; i < mReferences.size() && i < kFetchAhead; ++i)
+            mRecords[mReferences[i].record]->Internal_Prefetch();
+        for (std::size_t i = 0; i < mReferences.size(); ++i) {
+            const Pending& reference = mReferences[i];
+            if (i + kFetchAhead < mReferences.size())
+                mRecords[mReferences[i + kFetchAhead].record]->Internal_Prefetch();
             const std::string path = "/objects/" + std::to_string(reference.record);
             const std::size_t target = mIds.Find(reference.target);
             if (target == IdTable::kNone)
@@ -1576,10 +1112,6 @@ private:
 
     void ReadConnections() {
         Expect(Kind::Array, "an array");
-        if (mThreads > 1) {
-            ReadConnectionsInParallel();
-            return;
-        }
         mIn.BeginArray();
         while (mIn.NextItem()) {
             GiveBack();
@@ -1596,6 +1128,23 @@ private:
                   "object " + std::to_string(id) + " (" + object.GetRuntimeClassId().GetName() +
                       " " + Quote(object.GetName()) + ") has no property " + Quote(path));
         return property;
+    }
+
+    /// Known for an end of a connection. Files list connections in runs that follow the
+    /// objects' order (each object to its document, nodes to their parents, textures to their
+    /// materials), long after those objects were made: the object kFetchAhead records after
+    /// an end is asked into the cache when the end moves on, so that it is there when a later
+    /// connection reaches it. The guess decides the speed only.
+    KZorObject* KnownEnd(long long id, std::size_t& last) {
+        const std::size_t record = mIds.Find(id);
+        if (record == IdTable::kNone)
+            Fault(mIn.Path(), "no object has the id " + std::to_string(id));
+        if (record != last) {
+            last = record;
+            if (record + kFetchAhead < mRecords.size())
+                mRecords[record + kFetchAhead]->Internal_Prefetch();
+        }
+        return mRecords[record];
     }
 
     void ReadConnection() {
@@ -1618,12 +1167,12 @@ private:
     unsigned ReadConnectionMember(std::string_view key, ConnectionRecord& record) {
         if (KeyIs(key, "src")) {
             record.sourceId = ReadId();
-            record.source = Known(record.sourceId);
+            record.source = KnownEnd(record.sourceId, mLastSource);
             return ConnectionRecord::kSrc;
         }
         if (KeyIs(key, "dst")) {
             record.destinationId = ReadId();
-            record.destination = Known(record.destinationId);
+            record.destination = KnownEnd(record.destinationId, mLastDestination);
             return ConnectionRecord::kDst;
         }
         if (KeyIs(key, "srcProperty")) {
@@ -1678,12 +1227,13 @@ private:
         mUnknownClasses.clear();
     }
 
+    /// How far ahead objects are asked into the cache (see KnownEnd): enough records to cover
+    /// a memory load while those before are connected.
+    static constexpr std::size_t kFetchAhead = 8;
     /// Pages are given back in steps of this many bytes at least.
     static constexpr std::size_t kGiveBackStep = std::size_t(1) << 22;
 
     KZorSdkManager& mManager;
-    const std::size_t mThreads;  // more than one: object records are decoded by workers
-    const std::size_t mBatchBytes;
     const int mObjectsBefore;
     char* mGiveBack = nullptr;
     std::size_t mGivenBack = 0;  // offset before which the text is no longer read
@@ -1711,7 +1261,7 @@ private:
     std::string mName;
     std::string mParentPath;
     std::string mPropertyName;
-    std::string mElementName;
+    std::size_t mLastSource = IdTable::kNone, mLastDestination = IdTable::kNone;
     std::string mSourcePath;
     std::string mDestinationPath;
     std::vector<int> mIndices;
@@ -1724,19 +1274,7 @@ namespace detail {
 
 SceneDocuments LoadText(KZorSdkManager& manager, std::string_view text,
                         const std::string& sourceName, GivenText giveBack) {
-    const ReadSettings settings = ReadSettings::For(text.size());
-    if (settings.threads > 1) {
-        // Should anything fail, or the text not be one the workers take, the objects made are
-        // destroyed and the text is read again in one pass, which makes the same objects or
-        // reports the fault with its message. Text handed back must read back the same for it.
-        SceneReader reader(manager, text, giveBack.rereads ? giveBack.bytes : nullptr, settings);
-        try {
-            return reader.Read();
-        } catch (...) {
-            reader.Undo();
-        }
-    }
-    SceneReader reader(manager, text, giveBack.bytes, ReadSettings());
+    SceneReader reader(manager, text, giveBack.bytes);
     const auto at = [&](std::size_t offset) {
         const auto [line, column] = reader.LineAndColumn(offset);
         return sourceName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";

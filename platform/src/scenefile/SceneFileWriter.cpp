@@ -23,7 +23,9 @@
 // bytes whatever the number of threads. The walk's own SDK reads that do change something
 // (list cursors, lazily made look-up maps and views) touch connection lists, which the workers
 // never read; a deferred property tree, whose building changes tables every reader uses, is
-// built only once the workers have finished.
+// built only once the workers have finished. A large scene written to a sink (a file) hands the
+// finished text to the sink from a thread of its own (SinkAside): writing hundreds of megabytes
+// into a file costs the system about as long as the walk, and the two now overlap.
 
 #include <sys/stat.h>
 
@@ -795,6 +797,9 @@ private:
     std::vector<std::vector<KZorPropertyData*>> mEnds;  // by object index - mBegin
 };
 
+/// The blocks of objects whose connected properties one search finds ahead of the walk.
+constexpr std::size_t kEndsAheadBlocks = 32;
+
 class SceneWriter {
 public:
     SceneWriter(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments)
@@ -1030,16 +1035,19 @@ private:
     }
 
     /// Finds the connected properties of the objects queued from index on, when they are
-    /// enough to share among the threads and the last search does not cover index.
+    /// enough to share among the threads and the last search does not cover index. A search
+    /// covers kEndsAheadBlocks blocks at most: the first lines reach the sink sooner (a scene's
+    /// members are queued all at once, by its visit), and the later searches run while the
+    /// sink writes what came before.
     void FindEndsAhead(std::size_t index) {
         const std::size_t per = mThreading.objectsPerBlock;
         if (mThreading.threads < 2 || mEnds.Covers(index) ||
             mObjects.size() - index < detail::kMinBlocks * per)
             return;
-        const std::size_t ends =
-            mEnds.Find(mObjects, index, mObjects.size(), mThreading.threads, per, [this] {
-                if (mLines) mLines->Drain();
-            });
+        const std::size_t end = std::min(mObjects.size(), index + kEndsAheadBlocks * per);
+        const std::size_t ends = mEnds.Find(mObjects, index, end, mThreading.threads, per, [this] {
+            if (mLines) mLines->Drain();
+        });
         mTable.Reserve(mTable.connections.size() + ends / 2);
     }
 
@@ -1171,12 +1179,37 @@ auto Writing(const KZorScene& scene, Action action) {
     }
 }
 
+/// The members of the documents written, which the scene's objects are mostly.
+std::size_t MemberCount(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments) {
+    auto count = static_cast<std::size_t>(scene.GetSrcObjectCount());
+    for (const KZorDocument* document : extraDocuments)
+        if (document) count += static_cast<std::size_t>(document->GetSrcObjectCount());
+    return count;
+}
+
+/// Writes the text to a sink that reads it. A large scene's text goes to sink from a thread of
+/// its own while this thread goes on making it: the sink's writes (a file's pages made and
+/// filled by the system) then no longer wait for the walk, nor the walk for them. The walk
+/// stays on this thread, whose allocator holds the memory the loading freed: a new thread's
+/// would fault all of its memory in afresh. The text is the same.
+void WriteToSink(const KZorScene& scene, const std::vector<KZorDocument*>& extraDocuments,
+                 const detail::TextSink& sink) {
+    const WriteThreading threading = CurrentWriteThreading();
+    if (threading.threads < 2 || MemberCount(scene, extraDocuments) < threading.relayFrom) {
+        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); }, true);
+        return;
+    }
+    detail::SinkAside(
+        [&](const detail::BlockTaker& put) { SceneWriter(scene, extraDocuments).Write(put, true); },
+        sink);
+}
+
 }  // namespace
 
 void SceneFile::Write(const KZorScene& scene, const std::function<void(std::string_view)>& sink,
                       const std::vector<KZorDocument*>& extraDocuments) {
     Writing(scene, [&] {
-        SceneWriter(scene, extraDocuments).Write([&](TextOutput& out) { sink(out.View()); }, true);
+        WriteToSink(scene, extraDocuments, sink);
         return 0;
     });
 }
@@ -1218,9 +1251,8 @@ void SceneFile::Save(const KZorScene& scene, const std::string& path,
         return;
     }
     Writing(scene, [&] {
-        SceneWriter writer(scene, extraDocuments);
         detail::OutputFile file(path);
-        writer.Write([&](TextOutput& out) { file.Write(out.View()); }, true);
+        WriteToSink(scene, extraDocuments, [&](std::string_view text) { file.Write(text); });
         file.Commit();
         return 0;
     });

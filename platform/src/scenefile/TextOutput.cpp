@@ -6,8 +6,24 @@ TextOutput::Text TextOutput::Take() {
     const std::size_t capacity = static_cast<std::size_t>(mEnd - mData.get());
     Text text;
     text.size = Size();
+    text.capacity = capacity;
     text.data = std::move(mData);
     Reallocate(capacity);
+    return text;
+}
+
+TextOutput::Text TextOutput::Exchange(Text room) {
+    Text text;
+    text.size = Size();
+    text.capacity = Capacity();
+    text.data = std::move(mData);
+    if (!room.data || room.capacity == 0) {
+        Reallocate(text.capacity);
+        return text;
+    }
+    mData = std::move(room.data);
+    mAt = mData.get();
+    mEnd = mData.get() + room.capacity;
     return text;
 }
 

@@ -18,6 +18,7 @@ public:
     TextOutput& operator=(const TextOutput&) = delete;
 
     std::size_t Size() const { return static_cast<std::size_t>(mAt - mData.get()); }
+    std::size_t Capacity() const { return static_cast<std::size_t>(mEnd - mData.get()); }
     std::string_view View() const { return std::string_view(mData.get(), Size()); }
     /// Forgets the text and keeps the room.
     void Clear() { mAt = mData.get(); }
@@ -26,10 +27,15 @@ public:
     struct Text {
         std::unique_ptr<char[]> data;
         std::size_t size = 0;
+        std::size_t capacity = 0;  // the room of data
     };
     /// Hands the text over without copying it; the output starts again, empty, with as much
     /// room.
     Text Take();
+    /// Hands the text over without copying it; the output starts again, empty, in the room
+    /// given (a text handed back, whose characters are dropped), so that a buffer goes round
+    /// instead of a new one being allocated and faulted in.
+    Text Exchange(Text room);
 
     void Append(char c) {
         if (mAt == mEnd) Grow(1);

@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
+#include <utility>
 
 #include "SdkInternal.h"
 
@@ -61,6 +63,38 @@ KZorObject* CreateFrom(KZorSdkManager* manager, const KZorObject* source,
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Binding table entries
+
+KZorBindingTableEntry::KZorBindingTableEntry(KZorBindingTableEntry&& other) noexcept
+    : mTexts(std::exchange(other.mTexts, nullptr)) {}
+
+KZorBindingTableEntry& KZorBindingTableEntry::operator=(KZorBindingTableEntry&& other) noexcept {
+    if (this != &other) Release(std::exchange(mTexts, std::exchange(other.mTexts, nullptr)));
+    return *this;
+}
+
+KZorBindingTableEntry::~KZorBindingTableEntry() {
+    Release(mTexts);
+}
+
+void KZorBindingTableEntry::Release(Texts* texts) noexcept {
+    if (texts && texts->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete texts;
+}
+
+void KZorBindingTableEntry::SetText(Side side, const char* value) {
+    Text text = value && *value ? std::make_shared<const std::string>(value) : Text();
+    if (mTexts == nullptr) {
+        if (!text) return;
+        mTexts = new Texts();
+    } else if (mTexts->holders.load(std::memory_order_acquire) != 1) {
+        auto* own = new Texts();
+        for (int i = 0; i < kSides; ++i) own->text[i] = mTexts->text[i];
+        Release(std::exchange(mTexts, own));
+    }
+    mTexts->text[side] = std::move(text);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Binding tables
 
 KZorBindingTableBase::KZorBindingTableBase(KZorSdkManager& manager, const char* name)
@@ -69,12 +103,101 @@ KZorBindingTableBase::KZorBindingTableBase(KZorSdkManager& manager, const char* 
 void KZorBindingTableBase::Construct(const KZorObject* source) {
     ParentClass::Construct(source);
     const auto* other = dynamic_cast<const KZorBindingTableBase*>(source);
-    if (other && other != this) mEntries = other->mEntries;
+    if (other && other != this) mEntries.Assign(other->mEntries);
 }
 
 KZorBindingTableEntry& KZorBindingTableBase::AddNewEntry() {
-    mEntries.emplace_back();
-    return mEntries.back();
+    return mEntries.Add();
+}
+
+// The entries' blocks
+
+namespace {
+
+// The first block of a table filled one entry at a time: a definition's tables hold a few.
+constexpr std::size_t kFirstBlockRoom = 8;
+
+}  // namespace
+
+KZorBindingTableBase::Entries::~Entries() {
+    // The blocks go one after the other: a long chain must not unwind recursively.
+    std::unique_ptr<Block> next = std::move(mFirst.next);
+    while (next) next = std::move(next->next);
+}
+
+const KZorBindingTableEntry& KZorBindingTableBase::Entries::At(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= mSize)
+        throw std::out_of_range("binding table entry index out of range");
+    auto at = static_cast<std::size_t>(index);
+    const Block* block = &mFirst;
+    while (at >= block->count) {
+        at -= block->count;
+        block = block->next.get();
+    }
+    return block->items[at];
+}
+
+KZorBindingTableEntry& KZorBindingTableBase::Entries::At(int index) {
+    return const_cast<KZorBindingTableEntry&>(  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+        static_cast<const Entries&>(*this).At(index));
+}
+
+KZorBindingTableEntry& KZorBindingTableBase::Entries::Add() {
+    if (mLast->count == mLast->capacity && mLast->next) mLast = mLast->next.get();
+    if (mLast->count == mLast->capacity) {
+        const std::size_t room = mSize < kFirstBlockRoom ? kFirstBlockRoom : mSize;
+        Block* block = mLast;
+        if (block->capacity != 0) {
+            block->next = std::make_unique<Block>();
+            block = block->next.get();
+        }
+        block->items = std::make_unique<KZorBindingTableEntry[]>(room);
+        block->capacity = room;
+        mLast = block;
+    }
+    ++mSize;
+    return mLast->items[mLast->count++];
+}
+
+void KZorBindingTableBase::Entries::Assign(const Entries& other) {
+    if (&other == this) return;
+    const std::size_t size = other.mSize;
+    if (mSize == 0 && mFirst.capacity == 0 && size > 0) {
+        // The usual case, a copy in the making: one block of the source's number of entries.
+        mFirst.items = std::make_unique<KZorBindingTableEntry[]>(size);
+        mFirst.capacity = size;
+        for (const Block* block = &other.mFirst; block; block = block->next.get())
+            for (std::size_t i = 0; i < block->count; ++i)
+                mFirst.items[mFirst.count++] = block->items[i];
+        mSize = size;
+        return;
+    }
+    Truncate(size < mSize ? size : mSize);
+    const std::size_t kept = mSize;
+    std::size_t index = 0;
+    for (const Block* block = &other.mFirst; block && index < size; block = block->next.get()) {
+        for (std::size_t i = 0; i < block->count; ++i, ++index) {
+            if (index < kept)
+                At(static_cast<int>(index)) = block->items[i];
+            else
+                Add() = block->items[i];
+        }
+    }
+}
+
+void KZorBindingTableBase::Entries::Truncate(std::size_t size) {
+    std::size_t seen = 0;
+    for (Block* block = &mFirst; block; block = block->next.get()) {
+        if (seen + block->count > size) {
+            const std::size_t keep = size > seen ? size - seen : 0;
+            for (std::size_t i = keep; i < block->count; ++i)
+                block->items[i] = KZorBindingTableEntry();
+            block->count = keep;
+        }
+        if (seen < size || block == &mFirst) mLast = block;
+        seen += block->count;
+    }
+    mSize = size;
 }
 
 ZORSDK_OBJECT_IMPLEMENT(KZorBindingTableBase)

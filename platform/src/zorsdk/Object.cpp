@@ -412,4 +412,8 @@ bool KZorObject::RemoveImplementation(KZorImplementation* implementation) {
 
 ZORSDK_OBJECT_IMPLEMENT(KZorObject)
 
+std::uint64_t KZorObject::GetNextUniqueID() {
+    return gNextUniqueId.load();
+}
+
 }  // namespace zorsdk_cm_infra

@@ -1,6 +1,7 @@
 // Where objects and their records live: one allocation holds the record and, right after it,
 // the object, so that a walk over a manager's objects meets both in adjacent memory.
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -43,6 +44,17 @@ void KZorObject::operator delete(void* room) noexcept {
 
 void KZorObject::operator delete(void* room, std::align_val_t alignment) noexcept {
     ::operator delete(room, alignment);
+}
+
+void KZorObject::Internal_Prefetch() const {
+    // The record most often sits in the room right before the object (see operator new); for
+    // one made apart this fetches other lines to no use, and a prefetch never faults. The
+    // address is worked out as a number: the room may not be this object's.
+    constexpr std::size_t kLine = 64;
+    const auto object = reinterpret_cast<std::uintptr_t>(this);
+    for (std::size_t at = 0; at < kRecordRoom + kLine; at += kLine)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): a hint, never dereferenced
+        __builtin_prefetch(reinterpret_cast<const void*>(object - kRecordRoom + at));
 }
 
 void KZorObject::DataDisposer::operator()(KZorObjectData* data) const {

@@ -805,6 +805,16 @@ bool KZorProperty::CopyValueWhenDifferent(const KZorProperty& other) {
 KZorProperty KZorProperty::Internal_CreateUnique(const KZorProperty& parent, const char* name,
                                                  std::size_t length, const KZorDataType& dataType,
                                                  const char* label) {
+    bool valueTaken = false;
+    return Internal_CreateUnique(parent, name, length, dataType, label, nullptr, eZorUndefined,
+                                 valueTaken);
+}
+
+KZorProperty KZorProperty::Internal_CreateUnique(const KZorProperty& parent, const char* name,
+                                                 std::size_t length, const KZorDataType& dataType,
+                                                 const char* label, const void* value,
+                                                 EZorType valueType, bool& valueTaken) {
+    valueTaken = false;
     KZorPropertyData* under = parent.mData;
     if (under == nullptr || under->isItem || under->IsDetached() || name == nullptr ||
         length == 0 || !dataType.IsValid())
@@ -815,7 +825,11 @@ KZorProperty KZorProperty::Internal_CreateUnique(const KZorProperty& parent, con
     detail::RecordPtr record = detail::NewRecord(*under->object);
     if (label && *label) record->SetLabel(detail::Name(label));
     record->SetType(dataType);
-    record->HeldValue() = detail::DefaultValue(dataType);
+    // A value of the property's own type code is what Set would keep as it is: the record
+    // takes it at once instead of a default that Set would replace.
+    valueTaken =
+        valueType == dataType.GetType() && detail::ReadRaw(value, valueType, record->HeldValue());
+    if (!valueTaken) record->HeldValue() = detail::DefaultValue(dataType);
     const detail::Name named = under->isRoot && under->pathHash == detail::PathHash::kSeed
                                    ? detail::Name(text, hash)
                                    : detail::Name(text);

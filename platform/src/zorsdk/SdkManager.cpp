@@ -303,4 +303,8 @@ KZorObject* KZorSdkManager::GetOwnedObject(const kZorClassId& classId, int index
     return data ? data->self : nullptr;
 }
 
+std::size_t KZorSdkManager::GetOutsideConnectionCount() const {
+    return mData->outsideEdges;
+}
+
 }  // namespace zorsdk_cm_infra

@@ -75,6 +75,35 @@ const HostileText kHostileTexts[] = {
      WithObject(
          R"({"id": 2, "class": "KZorObject", "properties": [{"path": "p", "type": "Double", "flags": 4294967296}]})"),
      " /objects/1/properties/0/flags:", "expected a flag word"},
+    // Integers out of their range or not written as plain integers, whichever way they are
+    // read (ids and small integers have a short way for plain digits).
+    {"IdZero", WithObject(R"({"id": 0, "class": "KZorNode"})"),
+     " /objects/1/id:", "expected an object id (an integer from 1)"},
+    {"IdNegative", WithObject(R"({"id": -3, "class": "KZorNode"})"),
+     " /objects/1/id:", "expected an object id (an integer from 1)"},
+    {"IdWithAFraction", WithObject(R"({"id": 2.5, "class": "KZorNode"})"),
+     " /objects/1/id:", "expected an object id (an integer from 1)"},
+    {"IdWithAnExponent", WithObject(R"({"id": 2e0, "class": "KZorNode"})"),
+     " /objects/1/id:", "expected an object id (an integer from 1)"},
+    {"IdWithALeadingZero", WithObject(R"({"id": 02, "class": "KZorNode"})"),
+     "3:", "malformed JSON: expected ',' or '}', found '2'"},
+    {"MappingPastItsRange",
+     WithObject(
+         R"({"id": 2, "class": "KZorMesh", "layerElements": [{"name": "", "mapping": 6, "indices": [0]}]})"),
+     " /objects/1/layerElements/0/mapping:", "expected an integer from 0 to 5"},
+    {"MappingWithAFraction",
+     WithObject(
+         R"({"id": 2, "class": "KZorMesh", "layerElements": [{"name": "", "mapping": 1.0, "indices": [0]}]})"),
+     " /objects/1/layerElements/0/mapping:", "expected an integer from 0 to 5"},
+    {"LayerPastTheElements",
+     WithObject(
+         R"({"id": 2, "class": "KZorMesh", "layerElements": [{"name": "", "indices": [0]}], "layers": [{"materials": 1}]})"),
+     " /objects/1/layers/0/materials:", "expected an integer from 0 to 0"},
+    {"ConnectionTypePastItsRange",
+     R"({"format": "zorscene", "version": 1, "scene": 1, "objects": [
+{"id": 1, "class": "KZorScene", "name": "S"}, {"id": 2, "class": "KZorNode"}],
+"connections": [{"src": 2, "dst": 1, "type": 2}]})",
+     " /connections/0/type:", "expected an integer from 0 to 1"},
     // NUL characters.
     {"NulInName", WithObject(R"({"id": 2, "class": "KZorNode", "name": "Oak \u0000 Floor"})"),
      "3:", "NUL character"},
@@ -216,8 +245,13 @@ TEST(SceneFileHostileText, NumbersAtTheEdgesOfTheirRangesAreKept) {
 
 TEST(SceneFileHostileText, NumbersAreReadAsTheCLibraryReadsThem) {
     // Around the bounds of the short forms read without the C library: 15 to 19 digits, 2^53,
-    // 22 and 23 fraction digits, and what only the C library reads (exponents, long digits).
-    const char* const kNumbers[] = {"0",
+    // 22 and 23 fraction digits, and what only the C library reads (exponents, long digits);
+    // runs of digits read eight at a time, ending on, before and after an eighth digit.
+    const char* const kNumbers[] = {"12345678",
+                                    "87654321.123456789",
+                                    "1234567.87654321",
+                                    "-99999999.9999999",
+                                    "0",
                                     "-0",
                                     "-0.0",
                                     "0.1",

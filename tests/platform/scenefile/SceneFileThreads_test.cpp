@@ -43,14 +43,19 @@ void PrintTo(const Threading& row, std::ostream* os) {
     *os << row.name;
 }
 
-const WriteThreading kOneThread{1, 0, 0};
+const WriteThreading kOneThread{1, 0, 0, 0};
 
 // Blocks of one object and one connection make a block of every line; odd sizes put block
-// ends at every place of the lists; more threads than blocks leave threads without work.
+// ends at every place of the lists; more threads than blocks leave threads without work. A
+// relay from one member hands the text of SceneFile::Write to the sink from a thread of its
+// own while the calling thread goes on making it (ToText never relays).
 const Threading kThreadings[] = {
-    {"FourThreadsMidBlocks", {4, 64, 512}}, {"FourThreadsABlockPerLine", {4, 1, 1}},
-    {"ThreeThreadsOddBlocks", {3, 7, 13}},  {"TwelveThreadsFewerBlocks", {12, 180, 1000}},
-    {"OneThreadManyBlocks", {1, 3, 5}},
+    {"FourThreadsMidBlocks", {4, 64, 512, 0}},
+    {"FourThreadsABlockPerLineRelayed", {4, 1, 1, 1}},
+    {"ThreeThreadsOddBlocksRelayed", {3, 7, 13, 1}},
+    {"TwelveThreadsFewerBlocksRelayed", {12, 180, 1000, 1}},
+    {"TwoThreadsRelayedWholeBlocks", {2, 0, 0, 1}},
+    {"OneThreadManyBlocks", {1, 3, 5, 1}},
 };
 
 struct GeneratedKind {
@@ -153,8 +158,10 @@ TEST_P(SceneFileThreads, DeferredTreesBuiltWhileWritingGiveTheBytesOfOneThread) 
     std::vector<KZorObject*> deferred;
     const generator::GeneratedScene generated = SceneWithDeferredObjects(manager, deferred);
     const ThreadingScope scope(GetParam().threading);
-    const std::string text = Text(generated);
+    // Through the sink: relayed, the trees are built while the sink's thread writes.
+    const std::string text = WrittenText(generated);
     EXPECT_TRUE(text == expected);
+    EXPECT_TRUE(Text(generated) == expected);
     for (const KZorObject* object : deferred) {
         EXPECT_FALSE(object->HasDeferredProperties()) << object->GetName();
         EXPECT_NE(text.find(std::string("\"name\": \"") + object->GetName() + "\""),
@@ -234,10 +241,11 @@ std::size_t FirstFault(const FaultCase& row, const std::string& cleanText) {
 
 class SceneFileThreadFaults : public ::testing::TestWithParam<FaultCase> {};
 
-std::string FailureOf(const generator::GeneratedScene& generated, const WriteThreading& threading) {
+std::string FailureOf(const generator::GeneratedScene& generated, const WriteThreading& threading,
+                      const std::function<std::string(const generator::GeneratedScene&)>& write) {
     const ThreadingScope scope(threading);
     try {
-        Text(generated);
+        write(generated);
     } catch (const SceneFileError& e) {
         return e.what();
     }
@@ -261,16 +269,62 @@ TEST_P(SceneFileThreadFaults, FailWithTheFirstFaultInTheTextsOrder) {
     for (std::size_t i = 0; i < row.faults.size(); ++i)
         Inject(*faulty[i], row.faults[i].fault, *scene.GetSrcObject(0));
 
-    const std::string expected = FailureOf(generated, kOneThread);
+    const std::string expected = FailureOf(generated, kOneThread, Text);
     EXPECT_NE(expected.find("Faulty " + std::to_string(first)), std::string::npos) << expected;
     for (const Threading& threading : kThreadings) {
         SCOPED_TRACE(threading.name);
-        EXPECT_EQ(FailureOf(generated, threading.threading), expected);
+        EXPECT_EQ(FailureOf(generated, threading.threading, Text), expected);
+        EXPECT_EQ(FailureOf(generated, threading.threading, WrittenText), expected);
     }
 }
 
+/// A sink that fails at one of its calls: the write ends with its exception, the sink is
+/// called no more, and what it got before is the text's start. Relayed, the sink runs on a
+/// thread of its own, and the walk has to learn of the failure and stop.
+struct SinkFailure {
+    const char* name;
+    std::size_t failingCall;  // counted from 1
+};
+
+void PrintTo(const SinkFailure& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class SceneFileRelayedSink : public ::testing::TestWithParam<SinkFailure> {};
+
+TEST_P(SceneFileRelayedSink, EndsTheWriteWithTheSinksException) {
+    KZorSdkManager manager;
+    const generator::GeneratedScene generated =
+        generator::GenerateOrrinLightScene(manager, 2000, 31);
+    std::string expected;
+    {
+        const ThreadingScope scope(kOneThread);
+        expected = Text(generated);
+    }
+    struct Full {};
+    const ThreadingScope scope(WriteThreading{4, 16, 64, 1});
+    std::size_t calls = 0;
+    std::string received;
+    EXPECT_THROW(SceneFile::Write(
+                     *generated.scene,
+                     [&](std::string_view block) {
+                         if (++calls == GetParam().failingCall) throw Full{};
+                         received.append(block);
+                     },
+                     generated.extraDocuments),
+                 Full);
+    EXPECT_EQ(calls, GetParam().failingCall);
+    EXPECT_TRUE(expected.compare(0, received.size(), received) == 0);
+    // The writer is whole again afterwards: the next write gives the whole text.
+    EXPECT_TRUE(WrittenText(generated) == expected);
+}
+
+// The first call comes while the maker is still walking, later ones while it waits for room.
+const SinkFailure kSinkFailures[] = {{"AtTheFirstBlock", 1}, {"AtTheSecond", 2}, {"Later", 4}};
+
 INSTANTIATE_TEST_SUITE_P(Threadings, SceneFileThreads, ::testing::ValuesIn(kThreadings));
 INSTANTIATE_TEST_SUITE_P(Faults, SceneFileThreadFaults, ::testing::ValuesIn(kFaultCases));
+INSTANTIATE_TEST_SUITE_P(Failures, SceneFileRelayedSink, ::testing::ValuesIn(kSinkFailures));
 
 }  // namespace
 }  // namespace velorin::platform::scenefile::testing

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,140 @@ TEST(BindingTableTest, ACopysEntriesChangeApartFromTheOriginals) {
     EXPECT_EQ(same, unset);
     EXPECT_STREQ(same.GetDestination(), "");
 }
+
+TEST(BindingTableTest, CopiesOfAnEntryChangeApartAndKeepTheTextsReadFromThem) {
+    auto original = std::make_unique<KZorBindingTableEntry>();
+    original->SetSource("diffuse");
+    original->SetDestination("color");
+    original->SetEntryType("KZorPropertyEntry", true);
+    original->SetEntryType("KZorSemanticEntry", false);
+    KZorBindingTableEntry copy(*original);
+    KZorBindingTableEntry copyOfCopy;
+    copyOfCopy = copy;
+    const char* destination = copy.GetDestination();
+    const char* sourceType = copy.GetEntryType(true);
+
+    copy.SetSource("specular");
+    EXPECT_STREQ(original->GetSource(), "diffuse");
+    EXPECT_STREQ(copyOfCopy.GetSource(), "diffuse");
+    EXPECT_STREQ(copy.GetSource(), "specular");
+    EXPECT_EQ(copyOfCopy, *original);
+    EXPECT_FALSE(copy == *original);
+
+    // What was read from the copy's other sides outlives every entry it was shared with.
+    original.reset();
+    copyOfCopy = KZorBindingTableEntry();
+    EXPECT_STREQ(destination, "color");
+    EXPECT_STREQ(sourceType, "KZorPropertyEntry");
+    EXPECT_STREQ(copy.GetDestination(), "color");
+    EXPECT_STREQ(copyOfCopy.GetSource(), "");
+    EXPECT_STREQ(copyOfCopy.GetEntryType(false), "");
+
+    // Moved and assigned to itself, an entry keeps its texts; one emptied equals a new one.
+    KZorBindingTableEntry moved(std::move(copy));
+    EXPECT_STREQ(moved.GetSource(), "specular");
+    moved = *&moved;
+    EXPECT_STREQ(moved.GetEntryType(false), "KZorSemanticEntry");
+    copyOfCopy = std::move(moved);
+    EXPECT_STREQ(copyOfCopy.GetDestination(), "color");
+    KZorBindingTableEntry emptied;
+    emptied.SetSource("diffuse");
+    emptied.SetSource("");
+    EXPECT_EQ(emptied, KZorBindingTableEntry());
+}
+
+/// Gives the table count entries whose four texts name the entry and the mark.
+void FillEntries(KZorBindingTableBase& table, int count, const std::string& mark) {
+    for (int i = 0; i < count; ++i) {
+        KZorBindingTableEntry& entry = table.AddNewEntry();
+        const std::string text = mark + std::to_string(i);
+        entry.SetSource((text + "s").c_str());
+        entry.SetDestination((text + "d").c_str());
+        entry.SetEntryType((text + "st").c_str(), true);
+        entry.SetEntryType((text + "dt").c_str(), false);
+    }
+}
+
+std::vector<const KZorBindingTableEntry*> EntryAddresses(const KZorBindingTableBase& table) {
+    std::vector<const KZorBindingTableEntry*> addresses;
+    for (int i = 0; i < table.GetEntryCount(); ++i) addresses.push_back(&table.GetEntry(i));
+    return addresses;
+}
+
+// A table made equal to another (a clone, or Construct on a table that already has entries)
+// holds the other's entries in order; the entries it had keep their places up to the other's
+// count; entries added afterwards move none of them.
+struct EntryCopyRow {
+    const char* name;
+    int sourceCount;  // filled one at a time, so across several blocks when large
+    int targetCount;  // the target's own entries before; 0 means a clone
+};
+
+void PrintTo(const EntryCopyRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const EntryCopyRow kEntryCopyRows[] = {
+    {"CloneOfEmpty", 0, 0},
+    {"CloneOfOne", 1, 0},
+    {"CloneOfOneBlock", 8, 0},
+    {"CloneOfTwoBlocks", 9, 0},
+    {"CloneOfManyBlocks", 70, 0},
+    {"OntoMoreThanTheSource", 5, 40},
+    {"OntoFewerThanTheSource", 30, 3},
+    {"OntoSomeWithNone", 0, 12},
+};
+
+class EntryCopyTest : public ::testing::TestWithParam<EntryCopyRow> {};
+
+TEST_P(EntryCopyTest, HoldsTheSourcesEntriesInOrderAndGrowsWithoutMovingThem) {
+    const EntryCopyRow& row = GetParam();
+    KZorSdkManager manager;
+    KZorBindingTable* source = KZorBindingTable::Create(&manager, "source");
+    FillEntries(*source, row.sourceCount, "source");
+    KZorBindingTable* target = nullptr;
+    std::vector<const KZorBindingTableEntry*> before;
+    if (row.targetCount == 0) {
+        target =
+            static_cast<KZorBindingTable*>(source->Clone(nullptr, KZorObject::eReferenceClone));
+    } else {
+        target = KZorBindingTable::Create(&manager, "target");
+        FillEntries(*target, row.targetCount, "target");
+        before = EntryAddresses(*target);
+        target->Construct(source);
+    }
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->GetEntryCount(), row.sourceCount);
+    for (int i = 0; i < row.sourceCount; ++i) {
+        EXPECT_EQ(target->GetEntry(i), source->GetEntry(i)) << i;
+        EXPECT_NE(&target->GetEntry(i), &source->GetEntry(i)) << i;
+    }
+    std::vector<const KZorBindingTableEntry*> kept = EntryAddresses(*target);
+    for (std::size_t i = 0; i < kept.size() && i < before.size(); ++i)
+        EXPECT_EQ(kept[i], before[i]) << i;
+
+    FillEntries(*target, 25, "added");
+    ASSERT_EQ(target->GetEntryCount(), row.sourceCount + 25);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(&target->GetEntry(static_cast<int>(i)), kept[i]) << i;
+        EXPECT_EQ(*kept[i], source->GetEntry(static_cast<int>(i))) << i;
+    }
+    EXPECT_STREQ(target->GetEntry(row.sourceCount).GetSource(), "added0s");
+    EXPECT_STREQ(target->GetEntry(row.sourceCount + 24).GetEntryType(false), "added24dt");
+    EXPECT_THROW(target->GetEntry(row.sourceCount + 25), std::out_of_range);
+    EXPECT_THROW(target->GetEntry(-1), std::out_of_range);
+    // The source is left as it was.
+    ASSERT_EQ(source->GetEntryCount(), row.sourceCount);
+    if (row.sourceCount > 0) {
+        EXPECT_STREQ(source->GetEntry(row.sourceCount - 1).GetDestination(),
+                     ("source" + std::to_string(row.sourceCount - 1) + "d").c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EntryCopyTest, ::testing::ValuesIn(kEntryCopyRows),
+                         [](const ::testing::TestParamInfo<EntryCopyRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ImplementationTest, ObjectsListTheirImplementations) {
     KZorSdkManager manager;

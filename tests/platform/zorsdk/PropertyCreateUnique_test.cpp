@@ -1,7 +1,7 @@
 // Creating a property that the caller knows to be new (no look-up of its name) makes the tree
 // that Create makes: the same names, labels, data types, default values and order, and every
 // property is found by its path afterwards, also past the size at which an object indexes
-// its paths.
+// its paths; one made with its value holds what Set would have given it.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,52 @@ TEST(CreateUniqueTest, TakesTheNameByItsLength) {
         KZorProperty::Internal_CreateUnique(object->GetRootProperty(), text, 6, DTDouble, "");
     EXPECT_STREQ(made.GetName().Buffer(), "colour");
     EXPECT_EQ(object->FindPropertyHierarchical("colour"), made);
+}
+
+// Made with a value: a value of the data type's own code is what the property starts with, as
+// Create followed by Set gives; any other (another code, none) leaves the default for the caller
+// to set, as Create alone gives.
+TEST(CreateUniqueTest, StartsWithAValueOfItsOwnTypeCodeOnly) {
+    const double number = 2.5;
+    const int whole = 3;
+    const KString text("maps/Diffuse 0.png");
+    const zorDouble4 colour(0.25, 0.5, 0.75, 1.0);
+    const struct {
+        const char* name;
+        const KZorDataType* type;
+        const void* value;
+        EZorType code;
+        bool taken;
+    } kCases[] = {
+        {"double", &DTDouble, &number, eZorDouble, true},
+        {"string", &DTString, &text, eZorString, true},
+        {"colour", &DTColor4, &colour, eZorDouble4, true},
+        {"int_to_double", &DTDouble, &whole, eZorInt, false},
+        {"int_to_enum", &DTEnum, &whole, eZorInt, false},
+        {"none", &DTDouble, nullptr, eZorDouble, false},
+        {"reference", &DTReference, nullptr, eZorUndefined, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        KZorSdkManager manager;
+        KZorObject* byCreate = KZorObject::Create(&manager, "a");
+        KZorObject* byUnique = KZorObject::Create(&manager, "b");
+        KZorProperty expected = KZorProperty::Create(byCreate, c.name, *c.type, "Label");
+        if (c.taken) {
+            ASSERT_TRUE(expected.Set(c.value, c.code, true));
+        }
+        bool taken = !c.taken;
+        const KZorProperty made = KZorProperty::Internal_CreateUnique(
+            byUnique->GetRootProperty(), c.name, std::strlen(c.name), *c.type, "Label", c.value,
+            c.code, taken);
+        ASSERT_TRUE(made.IsValid());
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(DescribeAll(*byUnique), DescribeAll(*byCreate));
+        // A reference holds no value to compare.
+        if (c.type != &DTReference) {
+            EXPECT_TRUE(made.CompareValue(expected));
+        }
+    }
 }
 
 TEST(CreateUniqueTest, RefusesWhatCreateRefuses) {
