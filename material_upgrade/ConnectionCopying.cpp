@@ -1,6 +1,7 @@
 // CopyConnections and BindMaterialToNode: the new object takes the legacy
 // object's place in the scene graph.
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -20,48 +21,42 @@ constexpr auto kMaterialReferenceMode = KZorLayerElement::eIndexToDirect;  // 2
 constexpr int kFirstMaterialIndex = 0;
 
 // The SDK renumbers connection indices on every connect and disconnect, so each enumeration is
-// copied out in full before anything changes.
-std::vector<KZorObject*> SnapshotSrcObjects(const KZorProperty& root) {
-    std::vector<KZorObject*> objects;
-    const int count = root.GetSrcObjectCount();
-    objects.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        if (KZorObject* object = root.GetSrcObject(i)) objects.push_back(object);
+// copied out in full before anything changes. An object has few connections of each kind: up to
+// kInline of them are kept without an allocation.
+template <class T>
+class Snapshot {
+public:
+    /// The items at(0) to at(count - 1) that keep(item) accepts, in that order.
+    template <class At, class Keep>
+    Snapshot(int count, At at, Keep keep) {
+        const auto size = static_cast<std::size_t>(count > 0 ? count : 0);
+        T* out = mInline.data();
+        if (size > kInline) {
+            mMore.resize(size);
+            out = mMore.data();
+        }
+        mBegin = out;
+        for (int i = 0; i < count; ++i) {
+            T item = at(i);
+            if (keep(item)) *out++ = item;
+        }
+        mEnd = out;
     }
-    return objects;
-}
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    const T* begin() const { return mBegin; }
+    const T* end() const { return mEnd; }
 
-std::vector<KZorObject*> SnapshotDstObjects(const KZorProperty& root) {
-    std::vector<KZorObject*> objects;
-    const int count = root.GetDstObjectCount();
-    objects.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        if (KZorObject* object = root.GetDstObject(i)) objects.push_back(object);
-    }
-    return objects;
-}
+private:
+    static constexpr std::size_t kInline = 8;
+    std::array<T, kInline> mInline{};
+    std::vector<T> mMore;
+    const T* mBegin = nullptr;
+    const T* mEnd = nullptr;
+};
 
-std::vector<KZorProperty> SnapshotSrcProperties(const KZorObject& object) {
-    std::vector<KZorProperty> properties;
-    const int count = object.GetSrcPropertyCount();
-    properties.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const KZorProperty property = object.GetSrcProperty(i);
-        if (property.IsValid()) properties.push_back(property);
-    }
-    return properties;
-}
-
-std::vector<KZorProperty> SnapshotDstProperties(const KZorObject& object) {
-    std::vector<KZorProperty> properties;
-    const int count = object.GetDstPropertyCount();
-    properties.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const KZorProperty property = object.GetDstProperty(i);
-        if (property.IsValid()) properties.push_back(property);
-    }
-    return properties;
-}
+const auto kNotNull = [](const KZorObject* object) { return object != nullptr; };
+const auto kValid = [](const KZorProperty& property) { return property.IsValid(); };
 
 }  // namespace
 
@@ -70,10 +65,18 @@ void CopyConnections(KZorObject* newObject, KZorObject* legacyObject) {
 
     KZorProperty legacyRoot = legacyObject->GetRootProperty();
     KZorProperty newRoot = newObject->GetRootProperty();
-    const std::vector<KZorObject*> srcObjects = SnapshotSrcObjects(legacyRoot);
-    const std::vector<KZorObject*> dstObjects = SnapshotDstObjects(legacyRoot);
-    const std::vector<KZorProperty> srcProperties = SnapshotSrcProperties(*legacyObject);
-    const std::vector<KZorProperty> dstProperties = SnapshotDstProperties(*legacyObject);
+    const Snapshot<KZorObject*> srcObjects(
+        legacyRoot.GetSrcObjectCount(), [&](int i) { return legacyRoot.GetSrcObject(i); },
+        kNotNull);
+    const Snapshot<KZorObject*> dstObjects(
+        legacyRoot.GetDstObjectCount(), [&](int i) { return legacyRoot.GetDstObject(i); },
+        kNotNull);
+    const Snapshot<KZorProperty> srcProperties(
+        legacyObject->GetSrcPropertyCount(),
+        [&](int i) { return legacyObject->GetSrcProperty(i); }, kValid);
+    const Snapshot<KZorProperty> dstProperties(
+        legacyObject->GetDstPropertyCount(),
+        [&](int i) { return legacyObject->GetDstProperty(i); }, kValid);
 
     for (const KZorProperty& property : srcProperties) {
         newObject->ConnectSrcProperty(property);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "AssetObjectFactory.h"
@@ -144,13 +145,21 @@ void PrefetchProperties(const KZorObject& legacyObject) {
     }
 }
 
+/// A definition's prepared object and its plan for one texture prefix, as a name lookup keeps
+/// them: found on the first use, given again on the others.
+struct PreparedShortcut {
+    PreparedObjects::Prepared** prepared;
+    PropertyPlan** plan;
+};
+
 /// Replaces the legacy object from the definition: a clone of the definition's prepared object
-/// when there is one, else a new instance converted.
+/// when there is one, else a new instance converted. With a shortcut (only for the definition
+/// it was found for) the prepared object and plan come from there once found.
 void ReplaceFromDefinition(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
                            IAssetDefinition& definition, KZorObject* legacyObject,
-                           const KString& texturePrefix) {
-    PreparedObjects::Prepared* prepared =
-        preparedObjects ? preparedObjects->Find(&definition) : nullptr;
+                           const KString& texturePrefix, const PreparedShortcut* shortcut = nullptr) {
+    PreparedObjects::Prepared* prepared = shortcut ? *shortcut->prepared : nullptr;
+    if (!prepared) prepared = preparedObjects ? preparedObjects->Find(&definition) : nullptr;
     if (!prepared) {
         ReplaceFromNewInstance(settings, preparedObjects, definition, legacyObject, texturePrefix);
         return;
@@ -159,10 +168,16 @@ void ReplaceFromDefinition(const UpgradeSettings& settings, PreparedObjects* pre
         ReplaceFromNewInstance(settings, nullptr, definition, legacyObject, texturePrefix);
         return;
     }
+    PropertyPlan* plan = shortcut ? *shortcut->plan : nullptr;
+    if (!plan) plan = &prepared->plans[texturePrefix.Buffer()];
+    if (shortcut) {
+        *shortcut->prepared = prepared;
+        *shortcut->plan = plan;
+    }
     PrefetchProperties(*legacyObject);
     if (KZorObject* newObject = prepared->object->Clone()) {
         Replace(newObject, legacyObject, texturePrefix, prepared->metallicPaint,
-                settings.replacePhongLambert, &prepared->plans[texturePrefix.Buffer()]);
+                settings.replacePhongLambert, plan);
     }
 }
 
@@ -220,6 +235,34 @@ void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObject
         }
     }
     settings.assetLibrary->ReleaseCollection(collection);
+}
+
+void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
+                                 KZorObject* legacyObject, NameLookup& lookup) {
+    // An empty name stands for each legacy object's own.
+    if (!preparedObjects || lookup.mName.isEmpty()) {
+        ReplaceWithTessel2Materials(settings, preparedObjects, legacyObject, lookup.mName);
+        return;
+    }
+    if (!legacyObject || !settings.assetLibrary) return;
+    if (!lookup.mFound) {
+        DefinitionRequest request = RequestFor(*legacyObject, lookup.mName);
+        lookup.mDefinition = preparedObjects->FirstDefinition(*settings.assetLibrary, request.name);
+        lookup.mDefinitionName = std::move(request.name);
+        lookup.mTexturePrefix = std::move(request.texturePrefix);
+        lookup.mFound = true;
+    }
+    if (IAssetDefinition* definition = lookup.mDefinition) {
+        const PreparedShortcut shortcut{&lookup.mPrepared, &lookup.mPlan};
+        ReplaceFromDefinition(settings, preparedObjects, *definition, legacyObject,
+                              lookup.mTexturePrefix, &shortcut);
+        return;
+    }
+    // No definition of that name: a Phong or Lambert material may still take the Generic one.
+    if (IAssetDefinition* definition = FindFirstDefinition(settings, *preparedObjects,
+                                                           *legacyObject, lookup.mDefinitionName))
+        ReplaceFromDefinition(settings, preparedObjects, *definition, legacyObject,
+                              lookup.mTexturePrefix);
 }
 
 }  // namespace vlrnasset_converters::material_upgrade

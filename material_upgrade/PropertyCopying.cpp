@@ -211,6 +211,14 @@ void CopySetting(const KZorProperty& legacy, Targets& targets) {
     const EZorType targetType = targetDataType.GetType();
     switch (targets.kind) {
         case PropertyPlan::Kind::kRealWorldScale: {
+            // A distance reaches each axis as reading it and setting it would carry it: copied
+            // as it is held, whatever the axis already holds (a -0.0 too). Any other legacy
+            // value is read as a distance first.
+            if (legacy.GetPropertyDataType().GetType() == eZorDistance) {
+                for (KZorProperty* axis : {&targets.scaleX, &target})
+                    if (axis->IsValid()) axis->CopyValue(legacy);
+                break;
+            }
             zorDistance scale;
             const bool haveScale = legacy.Get(&scale, eZorDistance);
             for (KZorProperty* axis : {&targets.scaleX, &target})

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "material_upgrade/MaterialUpgrade.h"
 #include "velorin/platform/core/string/UTF8String.h"
 #include "vlrnasset_converters/KZorSceneProcessor.h"
 #include "vlrnconventions/SceneConventions.h"
@@ -26,17 +27,18 @@ using conventions::IsUpgradedObject;
 // in which they were collected: that of the documents' members, so the result never depends on
 // where objects lie in memory. A document lists each member once, so nothing is entered twice.
 // Names are kept apart from the entries, so that the many entries that share the name of one
-// referenced library object share one copy of it.
+// referenced library object share one copy of it, and one look-up of what the name asks for.
 class Candidates {
 public:
+    using NameLookup = material_upgrade::NameLookup;
     void Reserve(std::size_t count) { mEntries.reserve(count); }
     std::size_t AddName(const char* name) {
-        mNames.emplace_back(name);
+        mNames.emplace_back(UTF8String(name));
         return mNames.size() - 1;
     }
     void Enter(KZorObject* object, std::size_t name) { mEntries.push_back({object, name}); }
     template <class Visit>
-    void ForEach(Visit&& visit) const {
+    void ForEach(Visit&& visit) {
         for (const Entry& entry : mEntries) visit(entry.object, mNames[entry.name]);
     }
     void Clear() {
@@ -50,7 +52,7 @@ private:
         std::size_t name;
     };
     std::vector<Entry> mEntries;
-    std::vector<UTF8String> mNames;
+    std::vector<NameLookup> mNames;
 };
 
 // The scene's first referenced document, in the order of its members, with the library's name.
@@ -199,7 +201,7 @@ bool KZorSceneProcessor::Process(KZorScene* scene, bool replacePhongLambertMater
                            sceneCandidates);
     inLibrary = {};
 
-    const auto replace = [this](KZorObject* object, const UTF8String& name) {
+    const auto replace = [this](KZorObject* object, Candidates::NameLookup& name) {
         ReplaceWithTessel2Materials(object, name);
     };
     BeginPreparedObjects();

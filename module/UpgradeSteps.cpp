@@ -33,6 +33,13 @@ void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject, U
                                                   std::move(name));
 }
 
+void KZorSceneProcessor::ReplaceWithTessel2Materials(KZorObject* legacyObject,
+                                                     material_upgrade::NameLookup& lookup) {
+    const material_upgrade::UpgradeSettings settings{mSdkManager, mAssetLibrary,
+                                                     mReplacePhongLambert};
+    material_upgrade::ReplaceWithTessel2Materials(settings, mPreparedObjects, legacyObject, lookup);
+}
+
 // The exported member keeps its by-value prefix; the step takes it by reference.
 void KZorSceneProcessor::CopyProperties(
     KZorObject* newObject, KZorObject* legacyObject,

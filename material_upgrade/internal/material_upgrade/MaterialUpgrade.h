@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "velorin/platform/core/string/UTF8String.h"
@@ -124,6 +125,35 @@ private:
 void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObjects* prepared,
                                  zorsdk_cm_infra::KZorObject* legacyObject,
                                  velorin::platform::core::string::UTF8String name);
+
+/// A look-up name shared by many legacy objects (every scene texture of the library's bitmap,
+/// say), with what its replacements find by the name alone, kept from the first of them: the
+/// definition's name and texture prefix, the first definition of that name and, once that
+/// definition has a prepared object, the prepared object and its plan for the prefix. A Phong
+/// or Lambert material's fall-back to the Generic definition depends on the object and is
+/// still decided for each. Serves one set of prepared objects only.
+class NameLookup {
+public:
+    explicit NameLookup(velorin::platform::core::string::UTF8String name)
+        : mName(std::move(name)) {}
+    const velorin::platform::core::string::UTF8String& Name() const { return mName; }
+
+private:
+    friend void ReplaceWithTessel2Materials(const UpgradeSettings&, PreparedObjects*,
+                                            zorsdk_cm_infra::KZorObject*, NameLookup&);
+    velorin::platform::core::string::UTF8String mName;
+    bool mFound = false;  // the fields below are set
+    velorin::platform::core::string::UTF8String mDefinitionName;
+    zorsdk_cm_infra::KString mTexturePrefix;
+    velorin::platform::assets::IAssetDefinition* mDefinition = nullptr;  // held by the prepared
+    PreparedObjects::Prepared* mPrepared = nullptr;  // that of mDefinition, once there is one
+    PropertyPlan* mPlan = nullptr;                   // mPrepared's plan for mTexturePrefix
+};
+
+/// The same as with the lookup's name, each legacy object of the name given the same lookup.
+/// Without prepared objects every replacement looks its name up afresh.
+void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObjects* prepared,
+                                 zorsdk_cm_infra::KZorObject* legacyObject, NameLookup& lookup);
 
 /// Carries the legacy object's name, property values and property connections onto the new
 /// object. prefix is the lower-case legacy texture kind ("bitmap", ...) or empty;

@@ -18,6 +18,10 @@ class IAssetLibrary;
 
 namespace vlrnasset_converters {
 
+namespace material_upgrade {
+class NameLookup;  // the upgrade's own, internal to the plug-in
+}  // namespace material_upgrade
+
 /// Upgrades the legacy (Tessel 1) materials of a scene to Tessel 2 objects made from an asset
 /// library. Registered with the SDK manager by Module_ConvertersInit under the class name
 /// "KZORSceneProcessor"; processors are created, cloned and destroyed through the manager.
@@ -103,6 +107,11 @@ private:
     /// new object can be made.
     void ReplaceWithTessel2Materials(zorsdk_cm_infra::KZorObject* legacyObject,
                                      velorin::platform::core::string::UTF8String name);
+    /// The same for each legacy object looked up under one name, given the same lookup of
+    /// that name: what depends on the name alone (the definition, the texture prefix) is found
+    /// once.
+    void ReplaceWithTessel2Materials(zorsdk_cm_infra::KZorObject* legacyObject,
+                                     material_upgrade::NameLookup& lookup);
     /// Carries the legacy object's name, property values and property connections onto the
     /// new object. prefix is the lower-case legacy texture kind ("bitmap", ...) or empty;
     /// metallicPaint tells that the new asset is a metallic paint.
