@@ -72,11 +72,11 @@ void CopyConnections(KZorObject* newObject, KZorObject* legacyObject) {
         legacyRoot.GetDstObjectCount(), [&](int i) { return legacyRoot.GetDstObject(i); },
         kNotNull);
     const Snapshot<KZorProperty> srcProperties(
-        legacyObject->GetSrcPropertyCount(),
-        [&](int i) { return legacyObject->GetSrcProperty(i); }, kValid);
+        legacyObject->GetSrcPropertyCount(), [&](int i) { return legacyObject->GetSrcProperty(i); },
+        kValid);
     const Snapshot<KZorProperty> dstProperties(
-        legacyObject->GetDstPropertyCount(),
-        [&](int i) { return legacyObject->GetDstProperty(i); }, kValid);
+        legacyObject->GetDstPropertyCount(), [&](int i) { return legacyObject->GetDstProperty(i); },
+        kValid);
 
     for (const KZorProperty& property : srcProperties) {
         newObject->ConnectSrcProperty(property);

@@ -157,7 +157,8 @@ struct PreparedShortcut {
 /// it was found for) the prepared object and plan come from there once found.
 void ReplaceFromDefinition(const UpgradeSettings& settings, PreparedObjects* preparedObjects,
                            IAssetDefinition& definition, KZorObject* legacyObject,
-                           const KString& texturePrefix, const PreparedShortcut* shortcut = nullptr) {
+                           const KString& texturePrefix,
+                           const PreparedShortcut* shortcut = nullptr) {
     PreparedObjects::Prepared* prepared = shortcut ? *shortcut->prepared : nullptr;
     if (!prepared) prepared = preparedObjects ? preparedObjects->Find(&definition) : nullptr;
     if (!prepared) {
@@ -259,8 +260,8 @@ void ReplaceWithTessel2Materials(const UpgradeSettings& settings, PreparedObject
         return;
     }
     // No definition of that name: a Phong or Lambert material may still take the Generic one.
-    if (IAssetDefinition* definition = FindFirstDefinition(settings, *preparedObjects,
-                                                           *legacyObject, lookup.mDefinitionName))
+    if (IAssetDefinition* definition =
+            FindFirstDefinition(settings, *preparedObjects, *legacyObject, lookup.mDefinitionName))
         ReplaceFromDefinition(settings, preparedObjects, *definition, legacyObject,
                               lookup.mTexturePrefix);
 }
