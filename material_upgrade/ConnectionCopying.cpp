@@ -117,13 +117,15 @@ void BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject, KZorObjec
 
     // Built for every node that has a material, so that a single material other than the
     // legacy one is kept as well.
+    // The node's materials are its sources of the material class, in their order: one pass over
+    // the sources finds them all (asking for the i-th material walks them again each time).
     std::vector<KZorSurfaceMaterial*> materials;
-    const int materialCount = node->GetMaterialCount();
-    materials.reserve(static_cast<std::size_t>(materialCount));
-    for (int i = 0; i < materialCount; ++i) {
-        KZorSurfaceMaterial* material = node->GetMaterial(i);
-        materials.push_back(static_cast<KZorObject*>(material) == legacyObject ? newMaterial
-                                                                               : material);
+    const int sourceCount = node->GetSrcObjectCount();
+    for (int i = 0; i < sourceCount; ++i) {
+        KZorObject* source = node->GetSrcObject(i);
+        if (!source || !source->Is(KZorSurfaceMaterial::ClassId)) continue;
+        materials.push_back(source == legacyObject ? newMaterial
+                                                   : static_cast<KZorSurfaceMaterial*>(source));
     }
 
     KZorNodeAttribute* attribute = node->GetNodeAttribute();

@@ -87,6 +87,16 @@ public:
 
     std::size_t Count() const { return mCount; }
     std::size_t SlotCount() const { return mSlots.size(); }
+    /// The slots an index made empty and given room for count entries has.
+    static std::size_t SlotCountFor(std::size_t count) {
+        std::size_t slotCount = kMinSlots;
+        while (count * 4 > slotCount * 3) slotCount *= 2;
+        return slotCount;
+    }
+    /// Whether every entry sits where inserting all of them in position order into a table of
+    /// this size places it: true unless growing moved entries. Two such indexes with as many
+    /// slots and the same hash at each position are the same, slot for slot.
+    bool InInsertionOrder() const { return mInInsertionOrder; }
 
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
@@ -106,6 +116,7 @@ private:
 
     // Slots keep their hashes, so growing reads no record.
     void Rehash(std::size_t slotCount) {
+        if (mCount > 0) mInInsertionOrder = false;
         std::vector<Slot> old(slotCount);
         old.swap(mSlots);
         for (const Slot& slot : old)
@@ -121,6 +132,7 @@ private:
 
     std::vector<Slot> mSlots;  // a power of two in size, at most three quarters full
     std::size_t mCount = 0;
+    bool mInInsertionOrder = true;
 };
 
 }  // namespace zorsdk_cm_infra::detail

@@ -345,10 +345,25 @@ KZorPropertyData* CopyRecord(KZorObjectData& target, KZorPropertyData* parent,
     return made;
 }
 
+// Whether the target, a copy of the source's tree, can take the source's path index as it is:
+// the one IndexAll would make for it. That holds when the copy has the source's path hashes at
+// the same positions and the source's index was filled in position order (as IndexAll fills
+// one) at the size IndexAll gives.
+bool CanShareIndexLayout(const KZorObjectData& target, const KZorObjectData& source) {
+    const std::size_t count = target.properties.size();
+    const PathIndex* index = source.index.get();
+    if (index == nullptr || !index->InInsertionOrder() || index->Count() != count ||
+        source.properties.size() != count || index->SlotCount() != PathIndex::SlotCountFor(count))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (target.properties[i]->pathHash != source.properties[i]->pathHash) return false;
+    return true;
+}
+
 // Copies a whole object's tree into an object that has no properties yet, in the order the
 // general copy makes them (depth first, children in order). Every copied path is one of the
 // source's, and those are distinct, so no look-up can find a property already there; the path
-// index is made once at the end.
+// index is made once at the end (a copy of the source's when that is the same).
 void CopyTree(KZorObjectData& target, const KZorObjectData& source) {
     target.properties.reserve(source.properties.size());
     struct Level {
@@ -371,7 +386,11 @@ void CopyTree(KZorObjectData& target, const KZorObjectData& source) {
         made->children.reserve(child->children.size());
         stack.push_back({made, child, 0});  // invalidates level
     }
-    if (target.properties.size() > kIndexThreshold) IndexAll(target, target.properties.size());
+    if (target.properties.size() <= kIndexThreshold) return;
+    if (CanShareIndexLayout(target, source))
+        target.index = std::make_unique<PathIndex>(*source.index);
+    else
+        IndexAll(target, target.properties.size());
 }
 
 // Makes dst's children like src's, creating those it lacks, depth first with a stack of its

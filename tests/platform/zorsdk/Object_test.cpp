@@ -226,6 +226,62 @@ TEST(ObjectCopyTest, ACloneHasTheTreeInDepthFirstOrderAndFindsEveryPath) {
     }
 }
 
+// Every path of the object found in another, exactly and regardless of case, as the property
+// that describes the same.
+void ExpectEveryPathFound(const KZorObject& original, const KZorObject& copy) {
+    for (KZorProperty p = original.GetFirstProperty(); p.IsValid();
+         p = original.GetNextProperty(p)) {
+        const KString path = p.GetHierarchicalName();
+        const KZorProperty found = copy.FindPropertyHierarchical(path.Buffer());
+        ASSERT_TRUE(found.IsValid()) << path.Buffer();
+        EXPECT_EQ(Describe(found), Describe(p));
+        std::string upper = path.Buffer();
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(copy.FindPropertyHierarchical(upper.c_str(), false).GetData(), found.GetData())
+            << path.Buffer();
+    }
+    EXPECT_EQ(copy.GetPropertyCount(), original.GetPropertyCount());
+}
+
+// A clone of a clone has its source's tree in the same order and may take its source's path
+// index as it is; each clone along a chain must still find every path as the first one did,
+// whatever the size (no index, one that never grew, one that grew) and the order of the tree.
+TEST(ObjectCopyTest, EveryCloneOfAChainFindsEveryPath) {
+    struct Row {
+        const char* name;
+        int flat;         // top-level integers made one by one
+        bool outOfOrder;  // the tree of MakeTree first (children added after later siblings)
+    };
+    const Row rows[] = {{"without an index", 5, false},      {"just indexed", 9, false},
+                        {"index full", 24, false},           {"index grown", 25, false},
+                        {"index grown twice", 60, false},    {"out of order", 0, true},
+                        {"out of order and grown", 40, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        KZorSdkManager manager;
+        KZorObject* original = KZorObject::Create(&manager, "original");
+        if (row.outOfOrder) MakeTree(original);
+        for (int i = 0; i < row.flat; ++i)
+            KZorProperty::Create(original, ("flat" + std::to_string(i)).c_str(), DTInteger).Set(i);
+        const KZorObject* source = original;
+        for (int generation = 1; generation <= 3; ++generation) {
+            SCOPED_TRACE(generation);
+            KZorObject* clone = source->Clone();
+            ASSERT_NE(clone, nullptr);
+            EXPECT_EQ(DepthFirst(*clone), DepthFirst(*original));
+            ExpectEveryPathFound(*original, *clone);
+            // A property added to a clone of it is found there, and not in the one it copies.
+            KZorObject* extended = clone->Clone();
+            ASSERT_NE(extended, nullptr);
+            KZorProperty::Create(extended, "added", DTInteger).Set(-1);
+            EXPECT_TRUE(extended->FindPropertyHierarchical("added").IsValid());
+            EXPECT_FALSE(clone->FindPropertyHierarchical("added").IsValid());
+            ExpectEveryPathFound(*original, *clone);
+            source = clone;
+        }
+    }
+}
+
 struct ClassPropertyRow {
     const char* name;
     const kZorClassId* classId;

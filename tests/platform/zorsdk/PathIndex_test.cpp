@@ -148,6 +148,53 @@ TEST(PathIndexTest, ReserveMakesRoomSoThatInsertingRehashesNothing) {
     EXPECT_EQ(index.SlotCount(), slots);
 }
 
+// Whether an index is laid out as filling it in position order would lay it out: what lets a
+// copy of an object's tree take its source's index instead of filling one.
+TEST(PathIndexTest, InsertionOrderLastsUntilGrowingMovesEntries) {
+    const auto probeOrder = [](const PathIndex& index, std::uint32_t hash) {
+        std::vector<std::uint32_t> visited;
+        index.Probe(hash, [&](std::uint32_t at) { return visited.push_back(at), false; });
+        return visited;
+    };
+    struct Row {
+        const char* name;
+        std::size_t reserved;  // made room for before the first entry (0: none)
+        std::uint32_t entries;
+        bool inOrder;
+    };
+    const Row rows[] = {{"empty", 0, 0, true},
+                        {"a few", 0, 5, true},
+                        {"up to full", 0, 24, true},
+                        {"grown once", 0, 25, false},
+                        {"reserved, then filled", 100, 70, true},
+                        {"reserved too little", 30, 50, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PathIndex index;
+        if (row.reserved > 0) index.Reserve(row.reserved);
+        // Every fifth entry shares one hash: the order they are visited in is the layout's.
+        for (std::uint32_t i = 0; i < row.entries; ++i)
+            index.Insert(i % 5 == 0 ? 0x5151u : PathHash::Of(std::to_string(i)), i);
+        EXPECT_EQ(index.InInsertionOrder(), row.inOrder);
+        if (!row.inOrder || row.entries == 0) continue;
+        // Filled at once with room for all, as an object's first index is, the same layout.
+        PathIndex filled;
+        filled.Reserve(row.reserved > 0 ? row.reserved : row.entries);
+        for (std::uint32_t i = 0; i < row.entries; ++i)
+            filled.Insert(i % 5 == 0 ? 0x5151u : PathHash::Of(std::to_string(i)), i);
+        ASSERT_EQ(filled.SlotCount(), index.SlotCount());
+        EXPECT_EQ(probeOrder(filled, 0x5151u), probeOrder(index, 0x5151u));
+        const PathIndex copy = index;
+        EXPECT_TRUE(copy.InInsertionOrder());
+        EXPECT_EQ(probeOrder(copy, 0x5151u), probeOrder(index, 0x5151u));
+    }
+    for (const std::size_t count : {0, 1, 24, 25, 48, 49, 1000}) {
+        PathIndex reserved;
+        reserved.Reserve(count);
+        EXPECT_EQ(PathIndex::SlotCountFor(count), reserved.SlotCount()) << count;
+    }
+}
+
 TEST(PathIndexTest, EntriesOfOneHashAreEachVisitedOnceAndOthersNotAtAll) {
     // Forced hashes: 0xAAAA five times, and other hashes that probe through the same run.
     IndexedPaths indexed;
