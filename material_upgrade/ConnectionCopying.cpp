@@ -121,6 +121,7 @@ void BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject, KZorObjec
     // the sources finds them all (asking for the i-th material walks them again each time).
     std::vector<KZorSurfaceMaterial*> materials;
     const int sourceCount = node->GetSrcObjectCount();
+    materials.reserve(static_cast<std::size_t>(sourceCount));
     for (int i = 0; i < sourceCount; ++i) {
         KZorObject* source = node->GetSrcObject(i);
         if (!source || !source->Is(KZorSurfaceMaterial::ClassId)) continue;
