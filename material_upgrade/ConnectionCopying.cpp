@@ -116,9 +116,9 @@ void BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject, KZorObjec
     auto* newMaterial = dynamic_cast<KZorSurfaceMaterial*>(newObject);
 
     // Built for every node that has a material, so that a single material other than the
-    // legacy one is kept as well.
-    // The node's materials are its sources of the material class, in their order: one pass over
-    // the sources finds them all (asking for the i-th material walks them again each time).
+    // legacy one is kept as well. The node's materials are its sources of the material class,
+    // in their order: one pass over the sources finds them all (asking for the i-th material
+    // walks them again each time).
     std::vector<KZorSurfaceMaterial*> materials;
     const int sourceCount = node->GetSrcObjectCount();
     materials.reserve(static_cast<std::size_t>(sourceCount));

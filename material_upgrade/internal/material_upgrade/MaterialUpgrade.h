@@ -136,7 +136,6 @@ class NameLookup {
 public:
     explicit NameLookup(velorin::platform::core::string::UTF8String name)
         : mName(std::move(name)) {}
-    const velorin::platform::core::string::UTF8String& Name() const { return mName; }
 
 private:
     friend void ReplaceWithTessel2Materials(const UpgradeSettings&, PreparedObjects*,
@@ -145,7 +144,8 @@ private:
     bool mFound = false;  // the fields below are set
     velorin::platform::core::string::UTF8String mDefinitionName;
     zorsdk_cm_infra::KString mTexturePrefix;
-    velorin::platform::assets::IAssetDefinition* mDefinition = nullptr;  // held by the prepared
+    // The first definition of mDefinitionName, held by the prepared objects (null: none).
+    velorin::platform::assets::IAssetDefinition* mDefinition = nullptr;
     PreparedObjects::Prepared* mPrepared = nullptr;  // that of mDefinition, once there is one
     PropertyPlan* mPlan = nullptr;                   // mPrepared's plan for mTexturePrefix
 };
