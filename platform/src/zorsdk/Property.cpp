@@ -580,6 +580,13 @@ bool KZorProperty::CompareValue(const KZorProperty& other) const {
 bool KZorProperty::CopyValue(const KZorProperty& other) {
     if (!mData || !other.mData) return false;
     if (mData == other.mData) return !std::holds_alternative<std::monostate>(mData->HeldValue());
+    // A value held for the same type code is taken as it is, without a converted copy first.
+    const EZorType from = other.mData->Type().GetType();
+    if (from == mData->Type().GetType()) {
+        if (!detail::HoldsValueFor(other.mData->HeldValue(), from)) return false;
+        mData->HeldValue() = other.mData->HeldValue();
+        return true;
+    }
     detail::Value converted;
     if (!detail::ConvertValue(other.mData->HeldValue(), other.mData->Type().GetType(), converted,
                               mData->Type().GetType(), mData->Type().Is(DTColor4),

@@ -89,8 +89,10 @@ const KZorDataType DTColor4List("Color4List", eZorColor4List);
 const KZorDataType DTCompound("Compound", eZorUndefined);
 
 bool KZorDataType::Is(const KZorDataType& other) const {
-    if (mName == nullptr || other.mName == nullptr) return mName == other.mName;
-    return std::strcmp(mName, other.mName) == 0;
+    if (mName == nullptr || other.mName == nullptr || mName == other.mName)
+        return mName == other.mName;
+    // Most types told apart differ in their first letter.
+    return mName[0] == other.mName[0] && std::strcmp(mName, other.mName) == 0;
 }
 
 KZorDataType KZorDataType::FindByName(const char* name) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -394,6 +395,46 @@ TEST(PropertyValueTest, CopyValueConvertsWhereTheTypesAllow) {
     EXPECT_FALSE(KZorProperty().CopyValue(s));
     EXPECT_FALSE(s.CopyValue(KZorProperty()));
     EXPECT_EQ(s.Get<KString>(), "c:/maps/wood.png");
+}
+
+// Between two properties of one type the value is taken as it is held, whatever the target held
+// before: what reading it and setting it gives, a -0.0, a unit and a whole list included.
+TEST(PropertyValueTest, CopyValueOfTheSameTypeTakesTheValueAsHeld) {
+    KZorSdkManager manager;
+    KZorObject* object = KZorObject::Create(&manager, "o");
+    const auto make = [&](const char* name, const KZorDataType& type) {
+        return KZorProperty::Create(object, name, type);
+    };
+    KZorProperty fromDistance = make("d1", DTDistance);
+    KZorProperty toDistance = make("d2", DTDistance);
+    fromDistance.Set(zorDistance(-0.0, KString("cm")));
+    toDistance.Set(zorDistance(0.0, KString("inch")));
+    ASSERT_TRUE(toDistance.CopyValue(fromDistance));
+    const zorDistance copied = toDistance.Get<zorDistance>();
+    EXPECT_TRUE(std::signbit(copied.GetValue()));
+    EXPECT_EQ(copied.GetUnitName(), "cm");
+
+    KZorProperty fromDouble = make("x1", DTDouble);
+    KZorProperty toDouble = make("x2", DTDouble);
+    fromDouble.Set(-0.0);
+    toDouble.Set(0.0);
+    ASSERT_TRUE(toDouble.CopyValue(fromDouble));
+    EXPECT_TRUE(std::signbit(toDouble.Get<double>()));
+
+    KZorProperty fromText = make("t1", DTString);
+    KZorProperty toText = make("t2", DTString);
+    fromText.Set(KString("a text longer than a short string holds"));
+    toText.Set(KString("old"));
+    ASSERT_TRUE(toText.CopyValue(fromText));
+    EXPECT_EQ(toText.Get<KString>(), "a text longer than a short string holds");
+    fromText.Set(KString("changed"));  // a copy, not a share
+    EXPECT_EQ(toText.Get<KString>(), "a text longer than a short string holds");
+
+    KZorProperty fromList = make("l1", DTStringList);
+    KZorProperty toList = make("l2", DTStringList);
+    fromList.Set(zorStringList{KString("a"), KString("b")});
+    ASSERT_TRUE(toList.CopyValue(fromList));
+    EXPECT_EQ(toList.Get<zorStringList>(), (zorStringList{KString("a"), KString("b")}));
 }
 
 TEST(PropertyValueTest, NewPropertiesStartAtTheirTypesDefault) {
