@@ -415,6 +415,36 @@ void MergeChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     }
 }
 
+// Whether Create(object, property) of a property of another object may go the way of
+// CopyTopLevelLeaf: a named property right under its root, with no children, copied under a
+// root whose path hash is the seed (so the copy's path hash is the name's own).
+bool IsTopLevelLeaf(const KZorPropertyData& from, const KZorPropertyData& targetRoot) {
+    return from.parent != nullptr && from.parent->isRoot && !from.isItem && !from.name.Empty() &&
+           from.children.empty() && targetRoot.pathHash == PathHash::kSeed;
+}
+
+// What Create(object, property) makes of a property of another object that IsTopLevelLeaf:
+// the target's property of that path when it has one, unchanged; otherwise a copy as its last
+// property. The data types agree, so the value is taken as it is, and there are no children
+// to merge: the general copy's steps for those are left out.
+KZorPropertyData* CopyTopLevelLeaf(KZorObjectData& target, const KZorPropertyData& from) {
+    KZorPropertyData* root = &target.root;
+    const std::uint32_t hash = from.name.Hash();
+    if (KZorPropertyData* existing = target.FindChildPath(root, from.name.View(), hash))
+        return existing;
+    RecordPtr record = NewRecord(target);
+    record->SetLabel(from.LabelName());
+    record->typeName = from.typeName;
+    record->typeCode = from.typeCode;
+    record->HeldValue() = from.HeldValue();
+    record->flags = from.flags;
+    record->SetAssetFlags(from.AssetFlags());
+    KZorPropertyData* made = InsertProperty(root, std::move(record), from.name, hash);
+    ResizeItems(made, from.ItemCount());
+    for (std::size_t i = 0; i < from.ItemCount(); ++i) CopyContents(made->Item(i), from.Item(i));
+    return made;
+}
+
 }  // namespace
 
 void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
@@ -851,9 +881,23 @@ void KZorProperty::CreateAll(KZorObject* object, const KZorObject& templateObjec
         detail::MakeRoomForObject(target, count);
         target.root.children.reserve(target.root.children.size() + count);
     }
-    for (KZorProperty property = templateObject.GetFirstProperty(); property.IsValid();
-         property = templateObject.GetNextProperty(property))
-        made.push_back(Create(object, property, true));
+    if (object == &templateObject) {
+        for (KZorProperty property = templateObject.GetFirstProperty(); property.IsValid();
+             property = templateObject.GetNextProperty(property))
+            made.push_back(Create(object, property, true));
+        return;
+    }
+    // The template's list is not changed by the copies (they go to another object), so it is
+    // walked by index; most templates are flat, and their leaves take the short way.
+    KZorObjectData& target = *object->GetData();
+    const detail::PropertyRecords& properties = templateObject.GetData()->properties;
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+        const KZorPropertyData& from = *properties[i];
+        made.push_back(detail::IsTopLevelLeaf(from, target.root)
+                           ? KZorProperty(detail::CopyTopLevelLeaf(target, from))
+                           : Create(object, KZorProperty(const_cast<KZorPropertyData*>(&from)),
+                                    true));
+    }
 }
 
 bool KZorProperty::HasName(const char* name) const {
