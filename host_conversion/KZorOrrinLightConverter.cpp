@@ -134,12 +134,15 @@ public:
     }
 
     /// The prepared object, made at the first call; null when the definition's properties are
-    /// not all leaves under its root (the copies would not match one to one), or it could not
-    /// be made.
+    /// not all leaves under its root (the copies would not match one to one), when it lacks
+    /// one of the properties written (the write would go to the light's own property of that
+    /// name, not to a copy), or when it could not be made.
     const KZorObject* Get(const KZorObject& definition) {
         if (mTried) return mObject;
         mTried = true;
-        if (!HasOnlyTopLevelLeaves(definition)) return nullptr;
+        if (!HasOnlyTopLevelLeaves(definition) ||
+            !HoldsFixedDestinations(DestinationPositions(definition, PhotometricDestinations())))
+            return nullptr;
         mManager = std::make_unique<KZorSdkManager>();
         mObject = KZorObject::Create(mManager.get(), definition.GetName());
         if (!mObject) return nullptr;

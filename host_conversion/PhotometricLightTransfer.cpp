@@ -201,6 +201,12 @@ const std::vector<const char*>& PhotometricDestinations() {
     return names;
 }
 
+bool HoldsFixedDestinations(const DestinationPositions& positions) {
+    for (std::size_t index = 0; index < std::size(kFixedValues); ++index)
+        if (positions.At(kFixedSlots + index) < 0) return false;
+    return positions.At(kComputedSlots + kExclusionList) >= 0;
+}
+
 void WriteFixedPhotometricValues(const LightProperties& light) {
     for (std::size_t index = 0; index < std::size(kFixedValues); ++index)
         SetFixedValue(light, index);

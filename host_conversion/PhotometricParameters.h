@@ -120,4 +120,11 @@ void TransferPhotometricValues(const PhotometricParameters& source, const LightP
 /// the two kinds of writes does not change the values.
 void WriteFixedPhotometricValues(const LightProperties& light);
 
+class DestinationPositions;
+
+/// True when the definition holds every property that WriteFixedPhotometricValues writes, so
+/// that those writes reach only the light's copies of the definition's properties (a name the
+/// definition lacks is written wherever the light holds it).
+bool HoldsFixedDestinations(const DestinationPositions& positions);
+
 }  // namespace vlrnasset_converters

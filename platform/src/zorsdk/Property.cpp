@@ -893,10 +893,10 @@ void KZorProperty::CreateAll(KZorObject* object, const KZorObject& templateObjec
     const detail::PropertyRecords& properties = templateObject.GetData()->properties;
     for (std::size_t i = 0; i < properties.size(); ++i) {
         const KZorPropertyData& from = *properties[i];
-        made.push_back(detail::IsTopLevelLeaf(from, target.root)
-                           ? KZorProperty(detail::CopyTopLevelLeaf(target, from))
-                           : Create(object, KZorProperty(const_cast<KZorPropertyData*>(&from)),
-                                    true));
+        made.push_back(
+            detail::IsTopLevelLeaf(from, target.root)
+                ? KZorProperty(detail::CopyTopLevelLeaf(target, from))
+                : Create(object, KZorProperty(const_cast<KZorPropertyData*>(&from)), true));
     }
 }
 
