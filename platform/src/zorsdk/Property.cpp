@@ -888,11 +888,10 @@ void KZorProperty::CreateAll(KZorObject* object, const KZorObject& templateObjec
         return;
     }
     // The template's list is not changed by the copies (they go to another object), so it is
-    // walked by index; most templates are flat, and their leaves take the short way.
+    // walked as it is; most templates are flat, and their leaves take the short way.
     KZorObjectData& target = *object->GetData();
-    const detail::PropertyRecords& properties = templateObject.GetData()->properties;
-    for (std::size_t i = 0; i < properties.size(); ++i) {
-        const KZorPropertyData& from = *properties[i];
+    for (const detail::RecordPtr& record : templateObject.GetData()->properties) {
+        const KZorPropertyData& from = *record;
         made.push_back(
             detail::IsTopLevelLeaf(from, target.root)
                 ? KZorProperty(detail::CopyTopLevelLeaf(target, from))
