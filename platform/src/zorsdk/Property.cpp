@@ -556,8 +556,36 @@ bool KZorProperty::Get(void* value, EZorType valueType) const {
     return detail::WriteRaw(converted, valueType, value);
 }
 
+namespace {
+
+// When the record holds a value of T already, gives it the caller's T in place: what reading the
+// value into a new one and moving that over the held one gives, without either step.
+template <class T>
+bool AssignHeld(detail::Value& held, const void* value) {
+    T* current = std::get_if<T>(&held);
+    if (current == nullptr) return false;
+    *current = *static_cast<const T*>(value);
+    return true;
+}
+
+// The same for the plain kinds that the type code holds as they are; false for the others.
+bool AssignHeldPlain(detail::Value& held, const void* value, EZorType code) {
+    switch (code) {
+        case eZorBool: return AssignHeld<bool>(held, value);
+        case eZorInt:
+        case eZorEnum: return AssignHeld<int>(held, value);
+        case eZorFloat: return AssignHeld<float>(held, value);
+        case eZorDouble: return AssignHeld<double>(held, value);
+        default: return false;
+    }
+}
+
+}  // namespace
+
 bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForValueEquality*/) {
     if (!mData || value == nullptr) return false;
+    if (valueType == mData->typeCode && AssignHeldPlain(mData->HeldValue(), value, valueType))
+        return true;
     detail::Value given;
     if (!detail::ReadRaw(value, valueType, given)) return false;
     // Given as the type the property holds, the value is taken as it is.
