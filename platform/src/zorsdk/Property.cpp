@@ -440,8 +440,10 @@ KZorPropertyData* CopyTopLevelLeaf(KZorObjectData& target, const KZorPropertyDat
     record->flags = from.flags;
     record->SetAssetFlags(from.AssetFlags());
     KZorPropertyData* made = InsertProperty(root, std::move(record), from.name, hash);
-    ResizeItems(made, from.ItemCount());
-    for (std::size_t i = 0; i < from.ItemCount(); ++i) CopyContents(made->Item(i), from.Item(i));
+    const std::size_t items = from.ItemCount();
+    if (items == 0) return made;
+    ResizeItems(made, items);
+    for (std::size_t i = 0; i < items; ++i) CopyContents(made->Item(i), from.Item(i));
     return made;
 }
 
