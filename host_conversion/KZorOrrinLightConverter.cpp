@@ -108,6 +108,62 @@ struct DefinitionLookup {
     bool lookedUp = false;
 };
 
+/// True when every property of the object is a leaf right under its root: copying such an
+/// object's properties onto an empty object gives one property for each, in the same order.
+bool HasOnlyTopLevelLeaves(const KZorObject& object) {
+    for (KZorProperty property = object.GetFirstProperty(); property.IsValid();
+         property = object.GetNextProperty(property)) {
+        if (!property.GetParent().IsRoot() || property.GetChildCount() > 0) return false;
+    }
+    return true;
+}
+
+/// The photometric light definition's properties with what every converted light is given
+/// whatever its parameters (WriteFixedPhotometricValues) already written, on an object of a
+/// manager of its own, so that nothing of it is seen in the scene's manager. A light that
+/// takes a copy of each of these properties (it had none of their names) then holds the values
+/// that the copy of the definition's properties and those writes give; a light that had some
+/// of them still gets the writes, which give the same values again on the copies.
+class PreparedPhotometricLight {
+public:
+    PreparedPhotometricLight() = default;
+    PreparedPhotometricLight(const PreparedPhotometricLight&) = delete;
+    PreparedPhotometricLight& operator=(const PreparedPhotometricLight&) = delete;
+    ~PreparedPhotometricLight() {
+        if (mObject) mObject->Destroy();
+    }
+
+    /// The prepared object, made at the first call; null when the definition's properties are
+    /// not all leaves under its root (the copies would not match one to one), when it lacks
+    /// one of the properties written (the write would go to the light's own property of that
+    /// name, not to a copy), or when it could not be made.
+    const KZorObject* Get(const KZorObject& definition) {
+        if (mTried) return mObject;
+        mTried = true;
+        if (!HasOnlyTopLevelLeaves(definition) ||
+            !HoldsFixedDestinations(DestinationPositions(definition, PhotometricDestinations())))
+            return nullptr;
+        mManager = std::make_unique<KZorSdkManager>();
+        mObject = KZorObject::Create(mManager.get(), definition.GetName());
+        if (!mObject) return nullptr;
+        std::vector<KZorProperty> made;
+        KZorProperty::CreateAll(mObject, definition, made);
+        if (mObject->GetPropertyCount() != definition.GetPropertyCount()) {
+            mObject->Destroy();
+            mObject = nullptr;
+            return nullptr;
+        }
+        WriteFixedPhotometricValues(LightProperties(
+            *mObject, DestinationPositions(*mObject, PhotometricDestinations()), made));
+        return mObject;
+    }
+
+private:
+    std::unique_ptr<KZorSdkManager> mManager;
+    KZorObject* mObject = nullptr;  // destroyed before its manager
+    bool mTried = false;
+};
+
 }  // namespace
 
 /// One walk over a scene, depth first along the source objects, with an explicit stack so that
@@ -292,14 +348,20 @@ private:
         if (parameters.IsPhotometric()) {
             const KZorObject* asset = Definition(mPhotometricLight);
             if (!asset) return;
+            const KZorObject* prepared = mPreparedPhotometricLight.Get(*asset);
+            const KZorObject& properties = prepared ? *prepared : *asset;
             // The writes below find the light's new properties among those the copy gave back.
-            CopyDefinitionProperties(*asset, light, mCopied);
+            const int before = light.GetPropertyCount();
+            CopyDefinitionProperties(properties, light, mCopied);
+            const bool allCopied =
+                prepared && light.GetPropertyCount() - before == prepared->GetPropertyCount();
             if (!mPhotometricLight.destinations) {
                 mPhotometricLight.destinations =
-                    std::make_unique<DestinationPositions>(*asset, PhotometricDestinations());
+                    std::make_unique<DestinationPositions>(properties, PhotometricDestinations());
             }
             TransferPhotometricValues(
-                parameters, LightProperties(light, *mPhotometricLight.destinations, mCopied));
+                parameters, LightProperties(light, *mPhotometricLight.destinations, mCopied),
+                allCopied);
             mConverter.CopyAssetImplementation(*asset, light, mScene);
         } else if (mConverter.IsOrrinDaylightPortal(light) ||
                    (node && mConverter.IsOrrinDaylightPortal(*node))) {
@@ -352,6 +414,7 @@ private:
     DefinitionLookup mPhotometricLight{kPhotometricLightDefinition, kLightAppearanceType};
     DefinitionLookup mDaylightPortal{kDaylightPortalDefinition, kLightAppearanceType};
     DefinitionLookup mSunAndSky{kSunAndSkyDefinition, kEnvironmentType};
+    PreparedPhotometricLight mPreparedPhotometricLight;  // after mPhotometricLight: goes first
     std::vector<Frame> mFrames;
     FlatIdSet mOnPath;
     // Whether objects of a dynamic type are asset instances, by type: the cast's answer

@@ -201,15 +201,30 @@ const std::vector<const char*>& PhotometricDestinations() {
     return names;
 }
 
-void TransferPhotometricValues(const PhotometricParameters& source, const LightProperties& light) {
+bool HoldsFixedDestinations(const DestinationPositions& positions) {
+    for (std::size_t index = 0; index < std::size(kFixedValues); ++index)
+        if (positions.At(kFixedSlots + index) < 0) return false;
+    return positions.At(kComputedSlots + kExclusionList) >= 0;
+}
+
+void WriteFixedPhotometricValues(const LightProperties& light) {
+    for (std::size_t index = 0; index < std::size(kFixedValues); ++index)
+        SetFixedValue(light, index);
+    ClearExclusionList(light);
+}
+
+void TransferPhotometricValues(const PhotometricParameters& source, const LightProperties& light,
+                               bool fixedWritten) {
     if (source.GetObject()) {
         for (std::size_t slot = 0; slot < std::size(kParameterTransfers); ++slot) {
             const ParameterTransfer& row = kParameterTransfers[slot];
             row.transfer(source.Find(row.sourcePath), light.Find(slot, row.destination));
         }
     }
-    for (std::size_t index = 0; index < std::size(kFixedValues); ++index)
-        SetFixedValue(light, index);
+    if (!fixedWritten) {
+        for (std::size_t index = 0; index < std::size(kFixedValues); ++index)
+            SetFixedValue(light, index);
+    }
 
     SetComputedValue(light, kIntensityValue, source.GetIntensity());
     float hotSpot = 0.0f;
@@ -223,7 +238,7 @@ void TransferPhotometricValues(const PhotometricParameters& source, const LightP
     SetComputedValue(light, kLightProfileFileName, webFile);
     SetComputedValue(light, kWebTransform, ToDouble44(webRotation));
 
-    ClearExclusionList(light);
+    if (!fixedWritten) ClearExclusionList(light);
 }
 
 void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source,

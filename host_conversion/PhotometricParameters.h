@@ -110,7 +110,21 @@ class LightProperties;
 const std::vector<const char*>& PhotometricDestinations();
 
 /// Writes the light-appearance properties that the light already has from the Orrin parameters
-/// of source and from fixed values. Creates no property.
-void TransferPhotometricValues(const PhotometricParameters& source, const LightProperties& light);
+/// of source and from fixed values. Creates no property. With fixedWritten, the values that do
+/// not depend on the parameters (WriteFixedPhotometricValues) are taken as written already.
+void TransferPhotometricValues(const PhotometricParameters& source, const LightProperties& light,
+                               bool fixedWritten = false);
+
+/// Writes what TransferPhotometricValues writes whatever the parameters: the fixed values and
+/// the exclusion list. None of these properties is written from a parameter, so the order of
+/// the two kinds of writes does not change the values.
+void WriteFixedPhotometricValues(const LightProperties& light);
+
+class DestinationPositions;
+
+/// True when the definition holds every property that WriteFixedPhotometricValues writes, so
+/// that those writes reach only the light's copies of the definition's properties (a name the
+/// definition lacks is written wherever the light holds it).
+bool HoldsFixedDestinations(const DestinationPositions& positions);
 
 }  // namespace vlrnasset_converters

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "AddressMap.h"
 #include "vlrnassetapi/AssetInterfaces.h"
@@ -204,13 +207,25 @@ std::vector<OrrinElement> CollectOrrinElements(const KZorScene& scene) {
     if (!root || !MayHoldOrrinElements(scene, *root)) return elements;
     const KZorSdkManager* manager = scene.GetZorSdkManager();
     AddressSet visited(manager ? static_cast<std::size_t>(manager->GetObjectCount()) : 0);
+    // Whether objects of a dynamic type are asset instances: the cross cast's answer depends on
+    // the type alone, and a scene holds objects of a few types.
+    std::vector<std::pair<const std::type_info*, bool>> instanceTypes;
+    const auto isAssetInstance = [&](KZorObject& object) {
+        const std::type_info* type = &typeid(object);
+        for (const auto& [known, isInstance] : instanceTypes)
+            if (known == type) return isInstance;
+        const bool isInstance =
+            dynamic_cast<velorin::platform::assets::IAssetInstance*>(&object) != nullptr;
+        instanceTypes.emplace_back(type, isInstance);
+        return isInstance;
+    };
     std::vector<KZorObject*> pending{root};
     // Depth first in source-object order, as the light converter walks.
     while (!pending.empty()) {
         KZorObject* element = pending.back();
         pending.pop_back();
         if (!visited.Insert(element)) continue;
-        if (dynamic_cast<velorin::platform::assets::IAssetInstance*>(element)) continue;
+        if (isAssetInstance(*element)) continue;
         const bool daylightSystem = IsDaylightSystem(*element);
         if (element->Is(KZorLight::ClassId))
             AddLightElement(elements, element);

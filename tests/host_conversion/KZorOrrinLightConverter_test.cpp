@@ -757,6 +757,29 @@ TEST(FindAssetByNameLibrariesTest, FirstAssetLibraryAmongTheDocumentsWins) {
     EXPECT_TRUE(first->GetLedger().IsBalanced());
 }
 
+// The small library's photometric definition lacks most of the properties written whatever the
+// parameters: the light's own property of such a name is written, for every light of the walk.
+TEST_F(LightConverterTest, FixedValuesReachTheLightsOwnPropertiesThatTheDefinitionLacks) {
+    KZorLight* plain = AddLightNode(*root, "Plain");
+    MarkPhotometric(*plain, 10.0);
+    KZorLight* own = AddLightNode(*root, "Own");
+    MarkPhotometric(*own, 20.0);
+    SetProperty(*own, "thumbnail", KString("host.png"));
+    SetProperty(*own, "meterScale", 2.0);
+
+    converter.Convert(scene);
+
+    for (KZorLight* light : {plain, own}) {
+        SCOPED_TRACE(light->GetName());
+        EXPECT_STREQ(light->FindProperty("keyword").Get<KString>().Buffer(), ":lights:orrin");
+    }
+    EXPECT_STREQ(own->FindProperty("thumbnail").Get<KString>().Buffer(),
+                 "U:/dev/ZORMain/Assets/Materials/Content/Lights/GenericPhotometricLight/"
+                 "genericphotometriclight.png");
+    EXPECT_DOUBLE_EQ(own->FindProperty("meterScale").Get<double>(), static_cast<double>(0.0254f));
+    EXPECT_FALSE(plain->FindProperty("thumbnail").IsValid());
+}
+
 TEST_F(LightConverterTest, CopyCreateAllPropertiesKeepsWhatTheTargetHas) {
     const KZorObject* asset =
         Access::FindAssetByName(converter, "GenericPhotometricLight", "lightappearance");
@@ -788,6 +811,99 @@ TEST_F(LightConverterTest, CopyAssetImplementationClonesIntoTheScene) {
     EXPECT_TRUE(scene->IsConnectedSrcObject(clone));
     EXPECT_EQ(clone->GetTableCount(), 1);
     EXPECT_EQ(asset->GetImplementationCount(), 1);
+    const_cast<IAssetDefinition*>(dynamic_cast<const IAssetDefinition*>(asset))->Release();
+}
+
+// Lights of one walk converted with the default library, whose photometric definition holds
+// every property written: each ends with the properties and values that the copy of the
+// definition's properties and the transfer give one light at a time, whether it had none of the
+// definition's properties before, some of them (with values and items of its own), or comes
+// after such lights in the walk.
+class DefaultLibraryLightTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_TRUE(library->GetLedger().IsBalanced()); }
+
+    /// A light with the markers and the own properties of the case, on a node under the root
+    /// when it is one the walk converts.
+    KZorLight* MakeLight(const char* name, int ownProperties, bool inScene) {
+        KZorLight* light = KZorLight::Create(&manager, name);
+        if (inScene) {
+            KZorNode* node = KZorNode::Create(&manager, name);
+            scene->GetRootNode()->AddChild(node);
+            node->SetNodeAttribute(light);
+        }
+        MarkPhotometric(*light, 300.0);
+        SetProperty(*light, "Orrin|TPointParameters|BlockID_0_ParameterID_1", 1);
+        if (ownProperties & kOwnTexts) {
+            SetProperty(*light, "keyword", KString("host keyword"));
+            SetProperty(*light, "on", 0);
+        }
+        if (ownProperties & kOwnList) {
+            KZorProperty list =
+                KZorProperty::Create(light, "exclusionList", zorsdk_cm_infra::DTBool);
+            list.SetArraySize(3, false);
+            list.GetArrayItem(2).Set(true);
+        }
+        return light;
+    }
+
+    static void ExpectSameProperties(const KZorObject& actual, const KZorObject& expected) {
+        ASSERT_EQ(actual.GetPropertyCount(), expected.GetPropertyCount());
+        for (KZorProperty a = actual.GetFirstProperty(), e = expected.GetFirstProperty();
+             a.IsValid() && e.IsValid();
+             a = actual.GetNextProperty(a), e = expected.GetNextProperty(e)) {
+            const std::string path = e.GetHierarchicalName().Str();
+            SCOPED_TRACE(path);
+            EXPECT_EQ(a.GetHierarchicalName().Str(), path);
+            EXPECT_STREQ(a.GetPropertyDataType().GetName(), e.GetPropertyDataType().GetName());
+            EXPECT_EQ(a.GetFlags(), e.GetFlags());
+            ASSERT_EQ(a.GetArraySize(), e.GetArraySize());
+            const bool holdsValue = !e.GetPropertyDataType().Is(zorsdk_cm_infra::DTCompound) &&
+                                    !e.GetPropertyDataType().Is(zorsdk_cm_infra::DTReference);
+            if (holdsValue) {
+                EXPECT_TRUE(a.CompareValue(e));
+            }
+            for (int i = 0; i < e.GetArraySize(); ++i)
+                EXPECT_TRUE(a.GetArrayItem(i).CompareValue(e.GetArrayItem(i))) << "item " << i;
+        }
+    }
+
+    static constexpr int kOwnTexts = 1;
+    static constexpr int kOwnList = 2;
+
+    KZorSdkManager manager;
+    AssetLibrary* library = AssetLibrary::LoadDefault(manager);
+    KZorScene* scene = KZorScene::Create(&manager, "Scene");
+    KZorOrrinLightConverter converter{manager};
+};
+
+TEST_F(DefaultLibraryLightTest, EveryLightOfTheWalkGetsWhatOneLightsConversionGives) {
+    const struct {
+        const char* name;
+        int ownProperties;
+    } cases[] = {{"Plain", 0},
+                 {"Own texts", kOwnTexts},
+                 {"Own list", kOwnList},
+                 {"Both", kOwnTexts | kOwnList},
+                 {"Plain after", 0}};
+    std::vector<KZorLight*> converted;
+    for (const auto& row : cases) converted.push_back(MakeLight(row.name, row.ownProperties, true));
+
+    converter.Convert(scene);
+
+    const KZorObject* asset =
+        Access::FindAssetByName(converter, "GenericPhotometricLight", "lightappearance");
+    ASSERT_NE(asset, nullptr);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        KZorLight* expected = MakeLight(cases[i].name, cases[i].ownProperties, false);
+        Access::CopyCreateAllProperties(converter, *asset, *expected);
+        Access::PhotometricTransferPropertyValues(converter, expected, expected);
+        ExpectSameProperties(*converted[i], *expected);
+        EXPECT_EQ(converted[i]->GetImplementationCount(), 1);
+    }
+    EXPECT_STREQ(converted[1]->FindProperty("keyword").Get<KString>().Buffer(), ":lights:orrin");
+    EXPECT_EQ(converted[2]->FindProperty("exclusionList").GetArraySize(), 1);
     const_cast<IAssetDefinition*>(dynamic_cast<const IAssetDefinition*>(asset))->Release();
 }
 

@@ -66,7 +66,8 @@ public:
 
     /// Adds the record at position (in creation order) whose path hash is hash.
     void Insert(std::uint32_t hash, std::uint32_t position) {
-        Reserve(mCount + 1);
+        // Most insertions find room made: only a full index goes through Reserve.
+        if (mSlots.empty() || (mCount + 1) * 4 > mSlots.size() * 3) Reserve(mCount + 1);
         Place(hash, position + 1);
         ++mCount;
     }

@@ -434,6 +434,38 @@ void MergeChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
     }
 }
 
+// Whether Create(object, property) of a property of another object may go the way of
+// CopyTopLevelLeaf: a named property right under its root, with no children, copied under a
+// root whose path hash is the seed (so the copy's path hash is the name's own).
+bool IsTopLevelLeaf(const KZorPropertyData& from, const KZorPropertyData& targetRoot) {
+    return from.parent != nullptr && from.parent->isRoot && !from.isItem && !from.name.Empty() &&
+           from.children.empty() && targetRoot.pathHash == PathHash::kSeed;
+}
+
+// What Create(object, property) makes of a property of another object that IsTopLevelLeaf:
+// the target's property of that path when it has one, unchanged; otherwise a copy as its last
+// property. The data types agree, so the value is taken as it is, and there are no children
+// to merge: the general copy's steps for those are left out.
+KZorPropertyData* CopyTopLevelLeaf(KZorObjectData& target, const KZorPropertyData& from) {
+    KZorPropertyData* root = &target.root;
+    const std::uint32_t hash = from.name.Hash();
+    if (KZorPropertyData* existing = target.FindChildPath(root, from.name.View(), hash))
+        return existing;
+    RecordPtr record = NewRecord(target);
+    record->SetLabel(from.LabelName());
+    record->typeName = from.typeName;
+    record->typeCode = from.typeCode;
+    record->HeldValue() = from.HeldValue();
+    record->flags = from.flags;
+    record->SetAssetFlags(from.AssetFlags());
+    KZorPropertyData* made = InsertProperty(root, std::move(record), from.name, hash);
+    const std::size_t items = from.ItemCount();
+    if (items == 0) return made;
+    ResizeItems(made, items);
+    for (std::size_t i = 0; i < items; ++i) CopyContents(made->Item(i), from.Item(i));
+    return made;
+}
+
 }  // namespace
 
 void CopyChildren(KZorPropertyData* dst, const KZorPropertyData* src) {
@@ -545,8 +577,36 @@ bool KZorProperty::Get(void* value, EZorType valueType) const {
     return detail::WriteRaw(converted, valueType, value);
 }
 
+namespace {
+
+// When the record holds a value of T already, gives it the caller's T in place: what reading the
+// value into a new one and moving that over the held one gives, without either step.
+template <class T>
+bool AssignHeld(detail::Value& held, const void* value) {
+    T* current = std::get_if<T>(&held);
+    if (current == nullptr) return false;
+    *current = *static_cast<const T*>(value);
+    return true;
+}
+
+// The same for the plain kinds that the type code holds as they are; false for the others.
+bool AssignHeldPlain(detail::Value& held, const void* value, EZorType code) {
+    switch (code) {
+        case eZorBool: return AssignHeld<bool>(held, value);
+        case eZorInt:
+        case eZorEnum: return AssignHeld<int>(held, value);
+        case eZorFloat: return AssignHeld<float>(held, value);
+        case eZorDouble: return AssignHeld<double>(held, value);
+        default: return false;
+    }
+}
+
+}  // namespace
+
 bool KZorProperty::Set(const void* value, EZorType valueType, bool /*checkForValueEquality*/) {
     if (!mData || value == nullptr) return false;
+    if (valueType == mData->typeCode && AssignHeldPlain(mData->HeldValue(), value, valueType))
+        return true;
     detail::Value given;
     if (!detail::ReadRaw(value, valueType, given)) return false;
     // Given as the type the property holds, the value is taken as it is.
@@ -877,9 +937,22 @@ void KZorProperty::CreateAll(KZorObject* object, const KZorObject& templateObjec
         detail::MakeRoomForObject(target, count);
         target.root.children.reserve(target.root.children.size() + count);
     }
-    for (KZorProperty property = templateObject.GetFirstProperty(); property.IsValid();
-         property = templateObject.GetNextProperty(property))
-        made.push_back(Create(object, property, true));
+    if (object == &templateObject) {
+        for (KZorProperty property = templateObject.GetFirstProperty(); property.IsValid();
+             property = templateObject.GetNextProperty(property))
+            made.push_back(Create(object, property, true));
+        return;
+    }
+    // The template's list is not changed by the copies (they go to another object), so it is
+    // walked as it is; most templates are flat, and their leaves take the short way.
+    KZorObjectData& target = *object->GetData();
+    for (const detail::RecordPtr& record : templateObject.GetData()->properties) {
+        const KZorPropertyData& from = *record;
+        made.push_back(
+            detail::IsTopLevelLeaf(from, target.root)
+                ? KZorProperty(detail::CopyTopLevelLeaf(target, from))
+                : Create(object, KZorProperty(const_cast<KZorPropertyData*>(&from)), true));
+    }
 }
 
 bool KZorProperty::HasName(const char* name) const {
