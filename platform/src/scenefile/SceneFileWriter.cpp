@@ -161,78 +161,132 @@ struct Connection {
 };
 static_assert(sizeof(Connection) <= 40, "a connection record stays small");
 
-/// Connections by their two ends, in an open-addressing table of indices into the list. A
-/// slot holds part of the hash beside the index, so that a probe past another connection
-/// compares the slot alone and never reaches that connection's record.
+/// The connections gathered, found again when met from their second end. The walk visits the
+/// objects in id order, so a connection is first met in the visit of the one of its two objects
+/// with the lower id, and again (if both ends are properties of the objects' trees) in the visit
+/// of the other. A connection first met toward an object not visited yet waits in that object's
+/// list of waiting connections; the visit of the object starts by putting its waiting
+/// connections into a small table by their ends, where it looks up the connections it meets
+/// toward objects visited before it and within itself. Related objects have near ids, so most
+/// connections a visit finds were made shortly before and are still in the caches, and the
+/// table is as small as one object's connections: one table over every connection made each
+/// look-up a random access into tens of megabytes.
 class ConnectionTable {
 public:
     ChunkedList<Connection> connections;
 
-    /// The index of the connection between the ends, and whether it was new.
-    std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
-                                        const KZorPropertyData* destination) {
-        if (2 * (connections.size() + 1) > mSlots.size()) Grow();
-        const std::uint64_t hash = Hash(source, destination);
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
-        const std::size_t mask = mSlots.size() - 1;
-        for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
-            Slot& slot = mSlots[at];
-            if (slot.entry == 0) {
-                Connection& c = connections.emplace_back();
-                c.source = source;
-                c.destination = destination;
-                slot = Slot{tag, static_cast<std::uint32_t>(connections.size())};
-                return {slot.entry - 1, true};
-            }
-            if (slot.tag != tag) continue;
-            const Connection& c = connections[slot.entry - 1];
-            if (c.source == source && c.destination == destination) return {slot.entry - 1, false};
+    /// Starts the visit of the object here (its id): its waiting connections go into the table.
+    void BeginVisit(int here) {
+        mHere = here;
+        // A table grown for one object of many connections is not kept for the small ones
+        // after it (they would probe a table far larger than the caches).
+        if (mSlots.size() >= kShrinkFrom && mUsed < mSlots.size() / 16)
+            std::vector<Slot>(kSmallTable).swap(mSlots);
+        ++mVisit;
+        mUsed = 0;
+        const auto at = static_cast<std::size_t>(here - 1);
+        if (at >= mWaiting.size()) return;
+        for (std::uint32_t entry = std::exchange(mWaiting[at], 0); entry != 0;) {
+            Connection& c = connections[entry - 1];
+            // While waiting, a connection has no second successor (that comes from the list of
+            // its end here, walked by this visit), so the second place links the waiting list.
+            const std::uint32_t next = std::exchange(c.next[1], 0);
+            Place(c.source, c.destination, entry - 1);
+            entry = next;
         }
     }
 
-    /// Makes room for count connections in all, so that the table does not move every slot
-    /// again and again while they come.
-    void Reserve(std::size_t count) {
-        std::size_t size = std::max<std::size_t>(64, mSlots.size());
-        while (size < 2 * count) size *= 2;
-        if (size > mSlots.size()) Rehash(size);
+    /// The index of the connection between the ends, one of them a property of the object
+    /// visited and the other of the object far (its id), and whether it was new.
+    std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
+                                        const KZorPropertyData* destination, int far) {
+        if (far > mHere) {
+            // Met first from here: the far object's visit meets it again.
+            const std::uint32_t index = Make(source, destination);
+            const auto at = static_cast<std::size_t>(far - 1);
+            if (at >= mWaiting.size()) mWaiting.resize(std::max(at + 1, 2 * mWaiting.size()), 0);
+            connections[index].next[1] = mWaiting[at];
+            mWaiting[at] = index + 1;
+            return {index, true};
+        }
+        if (const std::uint32_t found = Look(source, destination)) return {found - 1, false};
+        // Toward an object visited before, whose visit did not meet it (its end there is no
+        // property of the tree), or the first end within this object.
+        const std::uint32_t index = Make(source, destination);
+        if (far == mHere) Place(source, destination, index);
+        return {index, true};
     }
 
     /// The table is only needed while gathering.
-    void Release() { std::vector<Slot>().swap(mSlots); }
+    void Release() {
+        std::vector<Slot>().swap(mSlots);
+        std::vector<std::uint32_t>().swap(mWaiting);
+    }
 
 private:
     struct Slot {
-        std::uint32_t tag = 0;
-        std::uint32_t entry = 0;  // the connection's index plus one; 0: free
+        const KZorPropertyData* source = nullptr;
+        const KZorPropertyData* destination = nullptr;
+        std::uint32_t entry = 0;  // the connection's index plus one
+        std::uint32_t visit = 0;  // the visit it was filled in; others count as free
     };
+    static constexpr std::size_t kSmallTable = 64;
+    static constexpr std::size_t kShrinkFrom = 4096;
 
-    static std::uint64_t Hash(const void* a, const void* b) {
+    std::uint32_t Make(const KZorPropertyData* source, const KZorPropertyData* destination) {
+        Connection& c = connections.emplace_back();
+        c.source = source;
+        c.destination = destination;
+        return static_cast<std::uint32_t>(connections.size() - 1);
+    }
+
+    static std::size_t Hash(const void* a, const void* b) {
         auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a));
         auto y = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
         std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL + (x << 6));
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 32;
-        return h;
+        return static_cast<std::size_t>(h);
     }
 
-    void Grow() { Rehash(std::max<std::size_t>(64, mSlots.size() * 2)); }
-
-    void Rehash(std::size_t size) {
-        std::vector<Slot> slots(size);
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            const std::uint64_t hash = Hash(connections[i].source, connections[i].destination);
-            std::size_t at = static_cast<std::size_t>(hash) & mask;
-            while (slots[at].entry != 0) at = (at + 1) & mask;
-            slots[at] =
-                Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
+    /// The entry of the connection between the ends in this visit's table, 0 for none.
+    std::uint32_t Look(const KZorPropertyData* source, const KZorPropertyData* destination) const {
+        if (mUsed == 0) return 0;
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t at = Hash(source, destination) & mask;; at = (at + 1) & mask) {
+            const Slot& slot = mSlots[at];
+            if (slot.visit != mVisit) return 0;
+            if (slot.source == source && slot.destination == destination) return slot.entry;
         }
+    }
+
+    void Place(const KZorPropertyData* source, const KZorPropertyData* destination,
+               std::uint32_t index) {
+        if (2 * (mUsed + 1) > mSlots.size()) Grow();
+        Fill(mSlots, Slot{source, destination, index + 1, mVisit});
+        ++mUsed;
+    }
+
+    static void Fill(std::vector<Slot>& slots, const Slot& filled) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at = Hash(filled.source, filled.destination) & mask;
+        while (slots[at].visit == filled.visit) at = (at + 1) & mask;
+        slots[at] = filled;
+    }
+
+    void Grow() {
+        std::vector<Slot> slots(std::max(kSmallTable, 2 * mSlots.size()));
+        for (const Slot& slot : mSlots)
+            if (slot.visit == mVisit) Fill(slots, slot);
         mSlots.swap(slots);
     }
 
-    std::vector<Slot> mSlots;
+    std::vector<Slot> mSlots = std::vector<Slot>(kSmallTable);
+    std::size_t mUsed = 0;  // slots of this visit
+    std::uint32_t mVisit = 0;
+    int mHere = 0;
+    std::vector<std::uint32_t> mWaiting;  // by id - 1: the last connection waiting, plus one
 };
 
 /// Ids by object address, in an open-addressing table.
@@ -725,12 +779,10 @@ private:
     PropertyPaths mPaths;
 };
 
-/// How many connections end at the property: the entries of its four lists.
-std::size_t ConnectionCount(const KZorProperty& p) {
-    return static_cast<std::size_t>(p.GetSrcObjectCount()) +
-           static_cast<std::size_t>(p.GetSrcPropertyCount()) +
-           static_cast<std::size_t>(p.GetDstObjectCount()) +
-           static_cast<std::size_t>(p.GetDstPropertyCount());
+/// Whether any connection ends at the property: an entry in one of its four lists.
+bool HasConnections(const KZorProperty& p) {
+    return p.GetSrcObjectCount() > 0 || p.GetSrcPropertyCount() > 0 ||
+           p.GetDstObjectCount() > 0 || p.GetDstPropertyCount() > 0;
 }
 
 /// The properties with connections of a run of objects the walk has queued and not visited
@@ -747,11 +799,9 @@ public:
         return mEnds[index - mBegin];
     }
 
-    /// Finds them for objects[begin] to objects[end - 1]. Gives back how many connections
-    /// end at those objects and their properties (a connection between two of them counts
-    /// twice).
-    /// beforeBuilding runs before the first deferred tree is built.
-    std::size_t Find(const std::vector<const KZorObject*>& objects, std::size_t begin,
+    /// Finds them for objects[begin] to objects[end - 1]. beforeBuilding runs before the first
+    /// deferred tree is built.
+    void Find(const std::vector<const KZorObject*>& objects, std::size_t begin,
                      std::size_t end, unsigned threads, std::size_t perBlock,
                      const std::function<void()>& beforeBuilding) {
         mBegin = begin;
@@ -766,31 +816,20 @@ public:
             objects[i]->EnsureProperties();
         }
         const std::size_t blocks = (end - begin + perBlock - 1) / perBlock;
-        std::vector<std::size_t> counts(blocks, 0);
         detail::RunInBlocks(blocks, threads, [&](std::size_t block) {
             const std::size_t first = begin + block * perBlock;
             const std::size_t last = std::min(end, first + perBlock);
-            for (std::size_t i = first; i < last; ++i)
-                counts[block] += Collect(*objects[i], mEnds[i - begin]);
+            for (std::size_t i = first; i < last; ++i) Collect(*objects[i], mEnds[i - begin]);
         });
-        std::size_t count = 0;
-        for (std::size_t blockCount : counts) count += blockCount;
-        return count;
     }
 
     void Release() { std::vector<std::vector<KZorPropertyData*>>().swap(mEnds); }
 
 private:
-    static std::size_t Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
-        std::size_t count = ConnectionCount(object.GetRootProperty());
+    static void Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
         for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
-             p = object.GetNextProperty(p)) {
-            const std::size_t here = ConnectionCount(p);
-            if (here == 0) continue;
-            ends.push_back(p.GetData());
-            count += here;
-        }
-        return count;
+             p = object.GetNextProperty(p))
+            if (HasConnections(p)) ends.push_back(p.GetData());
     }
 
     std::size_t mBegin = 0;
@@ -886,7 +925,8 @@ private:
     template <class TypeOf>
     void Sight(const KZorProperty& source, int sourceId, const KZorProperty& destination,
                int destinationId, bool fromSource, const TypeOf& type, std::int64_t& previous) {
-        const auto [index, isNew] = mTable.Find(source.GetData(), destination.GetData());
+        const auto [index, isNew] = mTable.Find(source.GetData(), destination.GetData(),
+                                                fromSource ? destinationId : sourceId);
         Connection& c = mTable.connections[index];
         if (isNew) {
             c.sourceObject = sourceId;
@@ -1019,8 +1059,7 @@ private:
     void VisitObject(std::size_t index) {
         const Visit here{mObjects[index], static_cast<int>(index) + 1};
         const KZorProperty root = RootOf(here.object);
-        // A document's root lists its members: room for all of them at once.
-        mTable.Reserve(mTable.connections.size() + ConnectionCount(root));
+        mTable.BeginVisit(here.id);
         GatherEnd(root, true, here);
         FindEndsAhead(index);
         if (mEnds.Covers(index)) {
@@ -1045,10 +1084,9 @@ private:
             mObjects.size() - index < detail::kMinBlocks * per)
             return;
         const std::size_t end = std::min(mObjects.size(), index + kEndsAheadBlocks * per);
-        const std::size_t ends = mEnds.Find(mObjects, index, end, mThreading.threads, per, [this] {
+        mEnds.Find(mObjects, index, end, mThreading.threads, per, [this] {
             if (mLines) mLines->Drain();
         });
-        mTable.Reserve(mTable.connections.size() + ends / 2);
     }
 
     /// Whether the object is a scene whose root node the walk has not met (yet).
