@@ -781,8 +781,8 @@ private:
 
 /// Whether any connection ends at the property: an entry in one of its four lists.
 bool HasConnections(const KZorProperty& p) {
-    return p.GetSrcObjectCount() > 0 || p.GetSrcPropertyCount() > 0 ||
-           p.GetDstObjectCount() > 0 || p.GetDstPropertyCount() > 0;
+    return p.GetSrcObjectCount() > 0 || p.GetSrcPropertyCount() > 0 || p.GetDstObjectCount() > 0 ||
+           p.GetDstPropertyCount() > 0;
 }
 
 /// The properties with connections of a run of objects the walk has queued and not visited
@@ -801,9 +801,8 @@ public:
 
     /// Finds them for objects[begin] to objects[end - 1]. beforeBuilding runs before the first
     /// deferred tree is built.
-    void Find(const std::vector<const KZorObject*>& objects, std::size_t begin,
-                     std::size_t end, unsigned threads, std::size_t perBlock,
-                     const std::function<void()>& beforeBuilding) {
+    void Find(const std::vector<const KZorObject*>& objects, std::size_t begin, std::size_t end,
+              unsigned threads, std::size_t perBlock, const std::function<void()>& beforeBuilding) {
         mBegin = begin;
         mEnds.assign(end - begin, {});
         // Building a deferred property tree changes the SDK's shared tables: it is done here,
@@ -827,8 +826,7 @@ public:
 
 private:
     static void Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
-        for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
-             p = object.GetNextProperty(p))
+        for (KZorProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p))
             if (HasConnections(p)) ends.push_back(p.GetData());
     }
 
