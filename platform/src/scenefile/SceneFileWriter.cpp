@@ -834,6 +834,11 @@ private:
     std::vector<std::vector<KZorPropertyData*>> mEnds;  // by object index - mBegin
 };
 
+/// How many objects ahead of its visit, and entries ahead in a list of source objects, the walk
+/// asks an object and its record into the cache: the objects it visits and meets were made long
+/// before, each in memory of its own, so that each would otherwise be a wait for memory.
+constexpr std::size_t kFetchAhead = 8;
+
 /// The blocks of objects whose connected properties one search finds ahead of the walk.
 constexpr std::size_t kEndsAheadBlocks = 32;
 
@@ -991,6 +996,8 @@ private:
         std::size_t visited = 0;
         for (std::size_t o = 0; o < mObjects.size(); ++o) {
             try {
+                if (visited + kFetchAhead < mObjects.size())
+                    mObjects[visited + kFetchAhead]->Internal_Prefetch();
                 if (visited == o) VisitObject(visited++);
                 if (NamesObjectNotMetYet(o))
                     while (visited < mObjects.size()) VisitObject(visited++);
@@ -1106,6 +1113,9 @@ private:
     void GatherSourceObjects(const KZorProperty& end, const Visit& here) {
         std::int64_t previous = -1;
         for (int i = 0, n = end.GetSrcObjectCount(); i < n; ++i) {
+            // A document's list of members is long, and the members were made far apart.
+            if (static_cast<std::size_t>(i) + kFetchAhead < static_cast<std::size_t>(n))
+                end.GetSrcObject(i + static_cast<int>(kFetchAhead))->Internal_Prefetch();
             const KZorObject* source = end.GetSrcObject(i);
             const int id = Admit(source);
             if (id == 0) continue;
