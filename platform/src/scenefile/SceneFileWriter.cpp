@@ -34,8 +34,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <queue>
+#include <system_error>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -785,26 +787,52 @@ bool HasConnections(const KZorProperty& p) {
            p.GetDstPropertyCount() > 0;
 }
 
-/// The properties with connections of a run of objects the walk has queued and not visited
+/// The properties with connections of runs of objects the walk has queued and not visited
 /// yet, found ahead of it on worker threads. Most properties have none, and looking at each
 /// property of the scene is most of what the walk reads: this way the walk itself visits only
 /// the ends it gathers from. The counts read are plain reads of the SDK's lists; the walk's
-/// own reads by index move the lists' cursors, so they stay on the walk's thread.
+/// own reads by index move the lists' cursors, so they stay on the walk's thread. While the
+/// walk visits one run, the next is searched aside: the walk reads nothing the search reads
+/// but through reads that change nothing, and waits for the search before it builds a deferred
+/// tree (the build changes tables every reader uses).
 class ConnectedEnds {
 public:
-    bool Covers(std::size_t index) const {
-        return index >= mBegin && index - mBegin < mEnds.size();
-    }
-    const std::vector<KZorPropertyData*>& Of(std::size_t index) const {
-        return mEnds[index - mBegin];
+    ConnectedEnds() = default;
+    ConnectedEnds(const ConnectedEnds&) = delete;
+    ConnectedEnds& operator=(const ConnectedEnds&) = delete;
+    ~ConnectedEnds() {
+        if (mSearch.valid()) mSearch.wait();
     }
 
-    /// Finds them for objects[begin] to objects[end - 1]. beforeBuilding runs before the first
-    /// deferred tree is built.
+    bool Covers(std::size_t index) const { return mCurrent.Covers(index); }
+    const std::vector<KZorPropertyData*>& Of(std::size_t index) const {
+        return mCurrent.ends[index - mCurrent.begin];
+    }
+
+    /// Where the runs found or being found end: the next run starts there.
+    std::size_t Reach() const { return mNext.Empty() ? mCurrent.End() : mNext.End(); }
+
+    /// Makes the run found aside the current one when it covers index (waiting for its
+    /// search); gives back whether the current run covers index then.
+    bool Reach(std::size_t index) {
+        if (mCurrent.Covers(index)) return true;
+        if (!mNext.Covers(index)) return false;
+        Wait();
+        mCurrent = std::move(mNext);
+        mNext = Run();
+        return true;
+    }
+
+    /// Whether a run is being found aside or waits to be walked.
+    bool HasNext() const { return !mNext.Empty(); }
+
+    /// Finds them for objects[begin] to objects[end - 1]: aside (the next run), or before
+    /// returning (the current run; a run found aside is dropped). beforeBuilding runs before
+    /// the first deferred tree is built.
     void Find(const std::vector<const KZorObject*>& objects, std::size_t begin, std::size_t end,
-              unsigned threads, std::size_t perBlock, const std::function<void()>& beforeBuilding) {
-        mBegin = begin;
-        mEnds.assign(end - begin, {});
+              unsigned threads, std::size_t perBlock, const std::function<void()>& beforeBuilding,
+              bool aside) {
+        Wait();
         // Building a deferred property tree changes the SDK's shared tables: it is done here,
         // on this thread, before the workers read the trees.
         bool building = false;
@@ -814,24 +842,64 @@ public:
             building = true;
             objects[i]->EnsureProperties();
         }
-        const std::size_t blocks = (end - begin + perBlock - 1) / perBlock;
-        detail::RunInBlocks(blocks, threads, [&](std::size_t block) {
-            const std::size_t first = begin + block * perBlock;
-            const std::size_t last = std::min(end, first + perBlock);
-            for (std::size_t i = first; i < last; ++i) Collect(*objects[i], mEnds[i - begin]);
-        });
+        Run& run = aside ? mNext : mCurrent;
+        run.begin = begin;
+        run.ends.assign(end - begin, {});
+        // The walk's queue grows while the search runs: the search has the run's own copy.
+        run.objects.assign(objects.begin() + static_cast<std::ptrdiff_t>(begin),
+                           objects.begin() + static_cast<std::ptrdiff_t>(end));
+        if (!aside) mNext = Run();
+        auto search = [&run, threads, perBlock] {
+            const std::size_t count = run.objects.size();
+            detail::RunInBlocks((count + perBlock - 1) / perBlock, threads, [&](std::size_t block) {
+                const std::size_t last = std::min(count, (block + 1) * perBlock);
+                for (std::size_t i = block * perBlock; i < last; ++i)
+                    Collect(*run.objects[i], run.ends[i]);
+            });
+        };
+        if (aside) {
+            try {
+                mSearch = std::async(std::launch::async, search);
+                return;
+            } catch (const std::system_error&) {
+                // No thread for it: found now.
+            }
+        }
+        search();
     }
 
-    void Release() { std::vector<std::vector<KZorPropertyData*>>().swap(mEnds); }
+    /// Waits for the search aside, if one runs (before the SDK's tables change).
+    void Wait() {
+        if (mSearch.valid()) mSearch.get();
+    }
+
+    void Release() {
+        Wait();
+        mCurrent = Run();
+        mNext = Run();
+    }
 
 private:
+    struct Run {
+        std::size_t begin = 0;
+        std::vector<const KZorObject*> objects;
+        std::vector<std::vector<KZorPropertyData*>> ends;  // by object index - begin
+
+        bool Empty() const { return ends.empty(); }
+        std::size_t End() const { return begin + ends.size(); }
+        bool Covers(std::size_t index) const {
+            return index >= begin && index - begin < ends.size();
+        }
+    };
+
     static void Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
         for (KZorProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p))
             if (HasConnections(p)) ends.push_back(p.GetData());
     }
 
-    std::size_t mBegin = 0;
-    std::vector<std::vector<KZorPropertyData*>> mEnds;  // by object index - mBegin
+    Run mCurrent;
+    Run mNext;
+    std::future<void> mSearch;  // the search of mNext while it runs; last, so it ends first
 };
 
 /// How many objects ahead of its visit, and entries ahead in a list of source objects, the walk
@@ -1037,9 +1105,13 @@ private:
     }
 
     /// The object's root. An object whose tree is still deferred gets it built first, which
-    /// changes tables of the SDK that the workers read: they finish their blocks before.
+    /// changes tables of the SDK that the workers read: they finish their blocks, and the
+    /// search aside its run, before.
     KZorProperty RootOf(const KZorObject* object) {
-        if (object->HasDeferredProperties() && mLines) mLines->Drain();
+        if (object->HasDeferredProperties()) {
+            if (mLines) mLines->Drain();
+            mEnds.Wait();
+        }
         return object->GetRootProperty();
     }
 
@@ -1085,13 +1157,20 @@ private:
     /// sink writes what came before.
     void FindEndsAhead(std::size_t index) {
         const std::size_t per = mThreading.objectsPerBlock;
-        if (mThreading.threads < 2 || mEnds.Covers(index) ||
-            mObjects.size() - index < detail::kMinBlocks * per)
-            return;
-        const std::size_t end = std::min(mObjects.size(), index + kEndsAheadBlocks * per);
-        mEnds.Find(mObjects, index, end, mThreading.threads, per, [this] {
+        if (mThreading.threads < 2) return;
+        const auto drain = [this] {
             if (mLines) mLines->Drain();
-        });
+        };
+        if (!mEnds.Reach(index)) {
+            if (mObjects.size() - index < detail::kMinBlocks * per) return;
+            mEnds.Find(mObjects, index, std::min(mObjects.size(), index + kEndsAheadBlocks * per),
+                       mThreading.threads, per, drain, false);
+        }
+        // The next run is searched while this one is walked.
+        const std::size_t next = mEnds.Reach();
+        if (mEnds.HasNext() || mObjects.size() - next < detail::kMinBlocks * per) return;
+        mEnds.Find(mObjects, next, std::min(mObjects.size(), next + kEndsAheadBlocks * per),
+                   mThreading.threads, per, drain, true);
     }
 
     /// Whether the object is a scene whose root node the walk has not met (yet).
