@@ -34,8 +34,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <queue>
+#include <system_error>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -161,78 +163,132 @@ struct Connection {
 };
 static_assert(sizeof(Connection) <= 40, "a connection record stays small");
 
-/// Connections by their two ends, in an open-addressing table of indices into the list. A
-/// slot holds part of the hash beside the index, so that a probe past another connection
-/// compares the slot alone and never reaches that connection's record.
+/// The connections gathered, found again when met from their second end. The walk visits the
+/// objects in id order, so a connection is first met in the visit of the one of its two objects
+/// with the lower id, and again (if both ends are properties of the objects' trees) in the visit
+/// of the other. A connection first met toward an object not visited yet waits in that object's
+/// list of waiting connections; the visit of the object starts by putting its waiting
+/// connections into a small table by their ends, where it looks up the connections it meets
+/// toward objects visited before it and within itself. Related objects have near ids, so most
+/// connections a visit finds were made shortly before and are still in the caches, and the
+/// table is as small as one object's connections: one table over every connection made each
+/// look-up a random access into tens of megabytes.
 class ConnectionTable {
 public:
     ChunkedList<Connection> connections;
 
-    /// The index of the connection between the ends, and whether it was new.
-    std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
-                                        const KZorPropertyData* destination) {
-        if (2 * (connections.size() + 1) > mSlots.size()) Grow();
-        const std::uint64_t hash = Hash(source, destination);
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
-        const std::size_t mask = mSlots.size() - 1;
-        for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
-            Slot& slot = mSlots[at];
-            if (slot.entry == 0) {
-                Connection& c = connections.emplace_back();
-                c.source = source;
-                c.destination = destination;
-                slot = Slot{tag, static_cast<std::uint32_t>(connections.size())};
-                return {slot.entry - 1, true};
-            }
-            if (slot.tag != tag) continue;
-            const Connection& c = connections[slot.entry - 1];
-            if (c.source == source && c.destination == destination) return {slot.entry - 1, false};
+    /// Starts the visit of the object here (its id): its waiting connections go into the table.
+    void BeginVisit(int here) {
+        mHere = here;
+        // A table grown for one object of many connections is not kept for the small ones
+        // after it (they would probe a table far larger than the caches).
+        if (mSlots.size() >= kShrinkFrom && mUsed < mSlots.size() / 16)
+            std::vector<Slot>(kSmallTable).swap(mSlots);
+        ++mVisit;
+        mUsed = 0;
+        const auto at = static_cast<std::size_t>(here - 1);
+        if (at >= mWaiting.size()) return;
+        for (std::uint32_t entry = std::exchange(mWaiting[at], 0); entry != 0;) {
+            Connection& c = connections[entry - 1];
+            // While waiting, a connection has no second successor (that comes from the list of
+            // its end here, walked by this visit), so the second place links the waiting list.
+            const std::uint32_t next = std::exchange(c.next[1], 0);
+            Place(c.source, c.destination, entry - 1);
+            entry = next;
         }
     }
 
-    /// Makes room for count connections in all, so that the table does not move every slot
-    /// again and again while they come.
-    void Reserve(std::size_t count) {
-        std::size_t size = std::max<std::size_t>(64, mSlots.size());
-        while (size < 2 * count) size *= 2;
-        if (size > mSlots.size()) Rehash(size);
+    /// The index of the connection between the ends, one of them a property of the object
+    /// visited and the other of the object far (its id), and whether it was new.
+    std::pair<std::uint32_t, bool> Find(const KZorPropertyData* source,
+                                        const KZorPropertyData* destination, int far) {
+        if (far > mHere) {
+            // Met first from here: the far object's visit meets it again.
+            const std::uint32_t index = Make(source, destination);
+            const auto at = static_cast<std::size_t>(far - 1);
+            if (at >= mWaiting.size()) mWaiting.resize(std::max(at + 1, 2 * mWaiting.size()), 0);
+            connections[index].next[1] = mWaiting[at];
+            mWaiting[at] = index + 1;
+            return {index, true};
+        }
+        if (const std::uint32_t found = Look(source, destination)) return {found - 1, false};
+        // Toward an object visited before, whose visit did not meet it (its end there is no
+        // property of the tree), or the first end within this object.
+        const std::uint32_t index = Make(source, destination);
+        if (far == mHere) Place(source, destination, index);
+        return {index, true};
     }
 
     /// The table is only needed while gathering.
-    void Release() { std::vector<Slot>().swap(mSlots); }
+    void Release() {
+        std::vector<Slot>().swap(mSlots);
+        std::vector<std::uint32_t>().swap(mWaiting);
+    }
 
 private:
     struct Slot {
-        std::uint32_t tag = 0;
-        std::uint32_t entry = 0;  // the connection's index plus one; 0: free
+        const KZorPropertyData* source = nullptr;
+        const KZorPropertyData* destination = nullptr;
+        std::uint32_t entry = 0;  // the connection's index plus one
+        std::uint32_t visit = 0;  // the visit it was filled in; others count as free
     };
+    static constexpr std::size_t kSmallTable = 64;
+    static constexpr std::size_t kShrinkFrom = 4096;
 
-    static std::uint64_t Hash(const void* a, const void* b) {
+    std::uint32_t Make(const KZorPropertyData* source, const KZorPropertyData* destination) {
+        Connection& c = connections.emplace_back();
+        c.source = source;
+        c.destination = destination;
+        return static_cast<std::uint32_t>(connections.size() - 1);
+    }
+
+    static std::size_t Hash(const void* a, const void* b) {
         auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a));
         auto y = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
         std::uint64_t h = x * 0x9E3779B97F4A7C15ULL ^ (y + 0x632BE59BD9B4E019ULL + (x << 6));
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 32;
-        return h;
+        return static_cast<std::size_t>(h);
     }
 
-    void Grow() { Rehash(std::max<std::size_t>(64, mSlots.size() * 2)); }
-
-    void Rehash(std::size_t size) {
-        std::vector<Slot> slots(size);
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            const std::uint64_t hash = Hash(connections[i].source, connections[i].destination);
-            std::size_t at = static_cast<std::size_t>(hash) & mask;
-            while (slots[at].entry != 0) at = (at + 1) & mask;
-            slots[at] =
-                Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
+    /// The entry of the connection between the ends in this visit's table, 0 for none.
+    std::uint32_t Look(const KZorPropertyData* source, const KZorPropertyData* destination) const {
+        if (mUsed == 0) return 0;
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t at = Hash(source, destination) & mask;; at = (at + 1) & mask) {
+            const Slot& slot = mSlots[at];
+            if (slot.visit != mVisit) return 0;
+            if (slot.source == source && slot.destination == destination) return slot.entry;
         }
+    }
+
+    void Place(const KZorPropertyData* source, const KZorPropertyData* destination,
+               std::uint32_t index) {
+        if (2 * (mUsed + 1) > mSlots.size()) Grow();
+        Fill(mSlots, Slot{source, destination, index + 1, mVisit});
+        ++mUsed;
+    }
+
+    static void Fill(std::vector<Slot>& slots, const Slot& filled) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at = Hash(filled.source, filled.destination) & mask;
+        while (slots[at].visit == filled.visit) at = (at + 1) & mask;
+        slots[at] = filled;
+    }
+
+    void Grow() {
+        std::vector<Slot> slots(std::max(kSmallTable, 2 * mSlots.size()));
+        for (const Slot& slot : mSlots)
+            if (slot.visit == mVisit) Fill(slots, slot);
         mSlots.swap(slots);
     }
 
-    std::vector<Slot> mSlots;
+    std::vector<Slot> mSlots = std::vector<Slot>(kSmallTable);
+    std::size_t mUsed = 0;  // slots of this visit
+    std::uint32_t mVisit = 0;
+    int mHere = 0;
+    std::vector<std::uint32_t> mWaiting;  // by id - 1: the last connection waiting, plus one
 };
 
 /// Ids by object address, in an open-addressing table.
@@ -725,37 +781,58 @@ private:
     PropertyPaths mPaths;
 };
 
-/// How many connections end at the property: the entries of its four lists.
-std::size_t ConnectionCount(const KZorProperty& p) {
-    return static_cast<std::size_t>(p.GetSrcObjectCount()) +
-           static_cast<std::size_t>(p.GetSrcPropertyCount()) +
-           static_cast<std::size_t>(p.GetDstObjectCount()) +
-           static_cast<std::size_t>(p.GetDstPropertyCount());
+/// Whether any connection ends at the property: an entry in one of its four lists.
+bool HasConnections(const KZorProperty& p) {
+    return p.GetSrcObjectCount() > 0 || p.GetSrcPropertyCount() > 0 || p.GetDstObjectCount() > 0 ||
+           p.GetDstPropertyCount() > 0;
 }
 
-/// The properties with connections of a run of objects the walk has queued and not visited
+/// The properties with connections of runs of objects the walk has queued and not visited
 /// yet, found ahead of it on worker threads. Most properties have none, and looking at each
 /// property of the scene is most of what the walk reads: this way the walk itself visits only
 /// the ends it gathers from. The counts read are plain reads of the SDK's lists; the walk's
-/// own reads by index move the lists' cursors, so they stay on the walk's thread.
+/// own reads by index move the lists' cursors, so they stay on the walk's thread. While the
+/// walk visits one run, the next is searched aside: the walk reads nothing the search reads
+/// but through reads that change nothing, and waits for the search before it builds a deferred
+/// tree (the build changes tables every reader uses).
 class ConnectedEnds {
 public:
-    bool Covers(std::size_t index) const {
-        return index >= mBegin && index - mBegin < mEnds.size();
-    }
-    const std::vector<KZorPropertyData*>& Of(std::size_t index) const {
-        return mEnds[index - mBegin];
+    ConnectedEnds() = default;
+    ConnectedEnds(const ConnectedEnds&) = delete;
+    ConnectedEnds& operator=(const ConnectedEnds&) = delete;
+    ~ConnectedEnds() {
+        if (mSearch.valid()) mSearch.wait();
     }
 
-    /// Finds them for objects[begin] to objects[end - 1]. Gives back how many connections
-    /// end at those objects and their properties (a connection between two of them counts
-    /// twice).
-    /// beforeBuilding runs before the first deferred tree is built.
-    std::size_t Find(const std::vector<const KZorObject*>& objects, std::size_t begin,
-                     std::size_t end, unsigned threads, std::size_t perBlock,
-                     const std::function<void()>& beforeBuilding) {
-        mBegin = begin;
-        mEnds.assign(end - begin, {});
+    bool Covers(std::size_t index) const { return mCurrent.Covers(index); }
+    const std::vector<KZorPropertyData*>& Of(std::size_t index) const {
+        return mCurrent.ends[index - mCurrent.begin];
+    }
+
+    /// Where the runs found or being found end: the next run starts there.
+    std::size_t Reach() const { return mNext.Empty() ? mCurrent.End() : mNext.End(); }
+
+    /// Makes the run found aside the current one when it covers index (waiting for its
+    /// search); gives back whether the current run covers index then.
+    bool Reach(std::size_t index) {
+        if (mCurrent.Covers(index)) return true;
+        if (!mNext.Covers(index)) return false;
+        Wait();
+        mCurrent = std::move(mNext);
+        mNext = Run();
+        return true;
+    }
+
+    /// Whether a run is being found aside or waits to be walked.
+    bool HasNext() const { return !mNext.Empty(); }
+
+    /// Finds them for objects[begin] to objects[end - 1]: aside (the next run), or before
+    /// returning (the current run; a run found aside is dropped). beforeBuilding runs before
+    /// the first deferred tree is built.
+    void Find(const std::vector<const KZorObject*>& objects, std::size_t begin, std::size_t end,
+              unsigned threads, std::size_t perBlock, const std::function<void()>& beforeBuilding,
+              bool aside) {
+        Wait();
         // Building a deferred property tree changes the SDK's shared tables: it is done here,
         // on this thread, before the workers read the trees.
         bool building = false;
@@ -765,37 +842,70 @@ public:
             building = true;
             objects[i]->EnsureProperties();
         }
-        const std::size_t blocks = (end - begin + perBlock - 1) / perBlock;
-        std::vector<std::size_t> counts(blocks, 0);
-        detail::RunInBlocks(blocks, threads, [&](std::size_t block) {
-            const std::size_t first = begin + block * perBlock;
-            const std::size_t last = std::min(end, first + perBlock);
-            for (std::size_t i = first; i < last; ++i)
-                counts[block] += Collect(*objects[i], mEnds[i - begin]);
-        });
-        std::size_t count = 0;
-        for (std::size_t blockCount : counts) count += blockCount;
-        return count;
+        Run& run = aside ? mNext : mCurrent;
+        run.begin = begin;
+        run.ends.assign(end - begin, {});
+        // The walk's queue grows while the search runs: the search has the run's own copy.
+        run.objects.assign(objects.begin() + static_cast<std::ptrdiff_t>(begin),
+                           objects.begin() + static_cast<std::ptrdiff_t>(end));
+        if (!aside) mNext = Run();
+        auto search = [&run, threads, perBlock] {
+            const std::size_t count = run.objects.size();
+            detail::RunInBlocks((count + perBlock - 1) / perBlock, threads, [&](std::size_t block) {
+                const std::size_t last = std::min(count, (block + 1) * perBlock);
+                for (std::size_t i = block * perBlock; i < last; ++i)
+                    Collect(*run.objects[i], run.ends[i]);
+            });
+        };
+        if (aside) {
+            try {
+                mSearch = std::async(std::launch::async, search);
+                return;
+            } catch (const std::system_error&) {
+                // No thread for it: found now.
+            }
+        }
+        search();
     }
 
-    void Release() { std::vector<std::vector<KZorPropertyData*>>().swap(mEnds); }
+    /// Waits for the search aside, if one runs (before the SDK's tables change).
+    void Wait() {
+        if (mSearch.valid()) mSearch.get();
+    }
+
+    void Release() {
+        Wait();
+        mCurrent = Run();
+        mNext = Run();
+    }
 
 private:
-    static std::size_t Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
-        std::size_t count = ConnectionCount(object.GetRootProperty());
-        for (KZorProperty p = object.GetFirstProperty(); p.IsValid();
-             p = object.GetNextProperty(p)) {
-            const std::size_t here = ConnectionCount(p);
-            if (here == 0) continue;
-            ends.push_back(p.GetData());
-            count += here;
+    struct Run {
+        std::size_t begin = 0;
+        std::vector<const KZorObject*> objects;
+        std::vector<std::vector<KZorPropertyData*>> ends;  // by object index - begin
+
+        bool Empty() const { return ends.empty(); }
+        std::size_t End() const { return begin + ends.size(); }
+        bool Covers(std::size_t index) const {
+            return index >= begin && index - begin < ends.size();
         }
-        return count;
+    };
+
+    static void Collect(const KZorObject& object, std::vector<KZorPropertyData*>& ends) {
+        for (KZorProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p))
+            if (HasConnections(p)) ends.push_back(p.GetData());
     }
 
-    std::size_t mBegin = 0;
-    std::vector<std::vector<KZorPropertyData*>> mEnds;  // by object index - mBegin
+    Run mCurrent;
+    Run mNext;
+    std::future<void> mSearch;  // the search of mNext while it runs; last, so it ends first
 };
+
+/// How many objects ahead of its visit, and entries ahead in a list of source objects, the walk
+/// asks an object and its record into the cache: the objects it visits and meets were made long
+/// before, each in memory of its own, so that each would otherwise be a wait for memory.
+constexpr std::size_t kFetchAhead = 8;
 
 /// The blocks of objects whose connected properties one search finds ahead of the walk.
 constexpr std::size_t kEndsAheadBlocks = 32;
@@ -886,7 +996,8 @@ private:
     template <class TypeOf>
     void Sight(const KZorProperty& source, int sourceId, const KZorProperty& destination,
                int destinationId, bool fromSource, const TypeOf& type, std::int64_t& previous) {
-        const auto [index, isNew] = mTable.Find(source.GetData(), destination.GetData());
+        const auto [index, isNew] = mTable.Find(source.GetData(), destination.GetData(),
+                                                fromSource ? destinationId : sourceId);
         Connection& c = mTable.connections[index];
         if (isNew) {
             c.sourceObject = sourceId;
@@ -953,6 +1064,8 @@ private:
         std::size_t visited = 0;
         for (std::size_t o = 0; o < mObjects.size(); ++o) {
             try {
+                if (visited + kFetchAhead < mObjects.size())
+                    mObjects[visited + kFetchAhead]->Internal_Prefetch();
                 if (visited == o) VisitObject(visited++);
                 if (NamesObjectNotMetYet(o))
                     while (visited < mObjects.size()) VisitObject(visited++);
@@ -992,9 +1105,13 @@ private:
     }
 
     /// The object's root. An object whose tree is still deferred gets it built first, which
-    /// changes tables of the SDK that the workers read: they finish their blocks before.
+    /// changes tables of the SDK that the workers read: they finish their blocks, and the
+    /// search aside its run, before.
     KZorProperty RootOf(const KZorObject* object) {
-        if (object->HasDeferredProperties() && mLines) mLines->Drain();
+        if (object->HasDeferredProperties()) {
+            if (mLines) mLines->Drain();
+            mEnds.Wait();
+        }
         return object->GetRootProperty();
     }
 
@@ -1019,8 +1136,7 @@ private:
     void VisitObject(std::size_t index) {
         const Visit here{mObjects[index], static_cast<int>(index) + 1};
         const KZorProperty root = RootOf(here.object);
-        // A document's root lists its members: room for all of them at once.
-        mTable.Reserve(mTable.connections.size() + ConnectionCount(root));
+        mTable.BeginVisit(here.id);
         GatherEnd(root, true, here);
         FindEndsAhead(index);
         if (mEnds.Covers(index)) {
@@ -1041,14 +1157,20 @@ private:
     /// sink writes what came before.
     void FindEndsAhead(std::size_t index) {
         const std::size_t per = mThreading.objectsPerBlock;
-        if (mThreading.threads < 2 || mEnds.Covers(index) ||
-            mObjects.size() - index < detail::kMinBlocks * per)
-            return;
-        const std::size_t end = std::min(mObjects.size(), index + kEndsAheadBlocks * per);
-        const std::size_t ends = mEnds.Find(mObjects, index, end, mThreading.threads, per, [this] {
+        if (mThreading.threads < 2) return;
+        const auto drain = [this] {
             if (mLines) mLines->Drain();
-        });
-        mTable.Reserve(mTable.connections.size() + ends / 2);
+        };
+        if (!mEnds.Reach(index)) {
+            if (mObjects.size() - index < detail::kMinBlocks * per) return;
+            mEnds.Find(mObjects, index, std::min(mObjects.size(), index + kEndsAheadBlocks * per),
+                       mThreading.threads, per, drain, false);
+        }
+        // The next run is searched while this one is walked.
+        const std::size_t next = mEnds.Reach();
+        if (mEnds.HasNext() || mObjects.size() - next < detail::kMinBlocks * per) return;
+        mEnds.Find(mObjects, next, std::min(mObjects.size(), next + kEndsAheadBlocks * per),
+                   mThreading.threads, per, drain, true);
     }
 
     /// Whether the object is a scene whose root node the walk has not met (yet).
@@ -1070,6 +1192,9 @@ private:
     void GatherSourceObjects(const KZorProperty& end, const Visit& here) {
         std::int64_t previous = -1;
         for (int i = 0, n = end.GetSrcObjectCount(); i < n; ++i) {
+            // A document's list of members is long, and the members were made far apart.
+            if (static_cast<std::size_t>(i) + kFetchAhead < static_cast<std::size_t>(n))
+                end.GetSrcObject(i + static_cast<int>(kFetchAhead))->Internal_Prefetch();
             const KZorObject* source = end.GetSrcObject(i);
             const int id = Admit(source);
             if (id == 0) continue;
