@@ -83,7 +83,8 @@ struct SavedMaterial {
 
 /// The saved instances before the run, each read once, and an outcome for each holding its
 /// name and schema name. The instances were made long before and lie far apart: each is asked
-/// for some instances ahead, first the instance, then its SDK record.
+/// for some instances ahead, first the instance (where its schema is kept), then its SDK record
+/// (its name).
 void CollectSavedMaterials(const assets::AssetLibrary& library, SchemaEntries& schemas,
                            std::vector<SavedMaterial>& materials,
                            std::vector<TranslationOutcome>& outcomes) {
@@ -96,8 +97,10 @@ void CollectSavedMaterials(const assets::AssetLibrary& library, SchemaEntries& s
     constexpr std::size_t kInstanceAhead = 16;
     constexpr std::size_t kRecordAhead = 8;
     for (std::size_t i = 0; i < saved.size(); ++i) {
-        if (i + kInstanceAhead < saved.size() && saved[i + kInstanceAhead])
+        if (i + kInstanceAhead < saved.size() && saved[i + kInstanceAhead]) {
             __builtin_prefetch(saved[i + kInstanceAhead]);
+            library.PrefetchSavedInstance(static_cast<int>(i + kInstanceAhead), 0);
+        }
         if (i + kRecordAhead < saved.size() && saved[i + kRecordAhead]) {
             if (const auto* ahead =
                     dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[i + kRecordAhead]))
