@@ -96,19 +96,25 @@ void CollectSavedMaterials(const assets::AssetLibrary& library, SchemaEntries& s
     outcomes.reserve(saved.size());
     constexpr std::size_t kInstanceAhead = 16;
     constexpr std::size_t kRecordAhead = 8;
+    std::vector<const zorsdk_cm_infra::KZorObject*> objects(saved.size(), nullptr);
     for (std::size_t i = 0; i < saved.size(); ++i) {
         if (i + kInstanceAhead < saved.size() && saved[i + kInstanceAhead]) {
             __builtin_prefetch(saved[i + kInstanceAhead]);
             library.PrefetchSavedInstance(static_cast<int>(i + kInstanceAhead), 0);
         }
-        if (i + kRecordAhead < saved.size() && saved[i + kRecordAhead]) {
-            if (const auto* ahead =
-                    dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[i + kRecordAhead]))
-                ahead->Internal_Prefetch();
+        // Each instance's scene object is found once: the first ones here, the others when
+        // their record is asked for.
+        if (i == 0)
+            for (std::size_t k = 0; k < std::min(kRecordAhead, saved.size()); ++k)
+                objects[k] = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[k]);
+        if (i + kRecordAhead < saved.size()) {
+            objects[i + kRecordAhead] =
+                dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[i + kRecordAhead]);
+            if (objects[i + kRecordAhead]) objects[i + kRecordAhead]->Internal_Prefetch();
         }
         assets::IAssetInstance* material = saved[i];
         if (!material) continue;
-        const auto* object = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(material);
+        const zorsdk_cm_infra::KZorObject* object = objects[i];
         const SchemaEntry& schema = schemas.Of(material->GetSchema());
         TranslationOutcome outcome;
         outcome.name = object ? object->GetName() : "";
