@@ -47,12 +47,14 @@ private:
     }
 
     // The entry's name is prefix followed by suffix when its first prefixLength bytes are
-    // prefix's, prefix ends there, and the rest is suffix (most names have none: no compare).
+    // prefix's, prefix ends there, and the rest is suffix. Most names have no suffix: the name
+    // is then prefix itself, one compare.
     static bool Holds(const Entry& entry, const char* prefix, const char* suffix) {
         const char* text = entry.name.c_str();
+        if (*suffix == '\0') return std::strcmp(text, prefix) == 0;
         const std::size_t length = entry.prefixLength;
         if (std::strncmp(text, prefix, length) != 0 || prefix[length] != '\0') return false;
-        return *suffix == '\0' ? text[length] == '\0' : std::strcmp(text + length, suffix) == 0;
+        return std::strcmp(text + length, suffix) == 0;
     }
 
     std::array<Entry, kSlots> mEntries;

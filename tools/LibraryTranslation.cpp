@@ -1,9 +1,11 @@
 #include "LibraryTranslation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -29,96 +31,170 @@ namespace {
 using vlrnasset_converters::conventions::kGenericSchema;
 constexpr const char* kTranslationSuffix = " (Generic)";
 
-std::string GetObjectName(const assets::IAssetInstance& material) {
-    const auto* object = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(&material);
-    return object ? object->GetName() : "";
-}
+/// What the run needs of a material's schema, read once per schema (a library has few): its
+/// name, the translation found under it, and whether it is the Generic schema.
+struct SchemaEntry {
+    std::string name;
+    vlrnasset_converters::TranslationFunction translate = nullptr;
+    bool generic = false;
+};
 
-std::string GetSchemaName(const assets::IAssetInstance& material) {
-    const assets::IAssetSchema* schema = material.GetSchema();
-    if (!schema) return "";
-    assets::UTF8String name;
-    schema->GetName(name);
-    return name.str();
-}
+class SchemaEntries {
+public:
+    explicit SchemaEntries(const vlrnasset_converters::GenericMaterialTranslator& translator)
+        : mTranslator(translator) {}
 
-/// A saved instance as the run found it, with its name and its schema's name (neither changes
-/// while the run translates).
+    /// The entry of schema (null: a material without one, whose schema name reads as "").
+    const SchemaEntry& Of(const assets::IAssetSchema* schema) {
+        if (schema == mLastSchema && mLast) return *mLast;
+        auto found = mEntries.find(schema);
+        if (found == mEntries.end()) {
+            SchemaEntry entry;
+            if (schema) {
+                assets::UTF8String name;
+                schema->GetName(name);
+                entry.name = name.str();
+            }
+            entry.translate = vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(
+                mTranslator, entry.name.c_str());
+            entry.generic = entry.name == kGenericSchema;
+            found = mEntries.emplace(schema, std::move(entry)).first;
+        }
+        mLastSchema = schema;
+        mLast = &found->second;
+        return found->second;
+    }
+
+private:
+    const vlrnasset_converters::GenericMaterialTranslator& mTranslator;
+    // Found by address only, never walked: nothing depends on the order.
+    std::unordered_map<const assets::IAssetSchema*, SchemaEntry> mEntries;
+    const assets::IAssetSchema* mLastSchema = nullptr;
+    const SchemaEntry* mLast = nullptr;
+};
+
+/// A saved instance as the run found it, with its schema's entry (neither changes while the
+/// run translates); its name is in its outcome.
 struct SavedMaterial {
     assets::IAssetInstance* instance = nullptr;
-    std::string name;
-    std::string schemaName;
+    const SchemaEntry* schema = nullptr;
     int savedIndex = 0;  // its place among the library's saved instances
 };
 
-/// The saved instances before the run, each read once.
-std::vector<SavedMaterial> CollectSavedMaterials(const assets::AssetLibrary& library) {
+/// The saved instances before the run, each read once, and an outcome for each holding its
+/// name and schema name. The instances were made long before and lie far apart: each is asked
+/// for some instances ahead, first the instance (where its schema is kept), then its SDK record
+/// (its name).
+void CollectSavedMaterials(const assets::AssetLibrary& library, SchemaEntries& schemas,
+                           std::vector<SavedMaterial>& materials,
+                           std::vector<TranslationOutcome>& outcomes) {
     const int count = library.GetSavedInstanceCount();
-    std::vector<SavedMaterial> materials;
-    materials.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-        assets::IAssetInstance* material = library.GetSavedInstance(i);
-        if (material)
-            materials.push_back({material, GetObjectName(*material), GetSchemaName(*material), i});
+    std::vector<assets::IAssetInstance*> saved;
+    saved.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) saved.push_back(library.GetSavedInstance(i));
+    materials.reserve(saved.size());
+    outcomes.reserve(saved.size());
+    constexpr std::size_t kInstanceAhead = 16;
+    constexpr std::size_t kRecordAhead = 8;
+    std::vector<const zorsdk_cm_infra::KZorObject*> objects(saved.size(), nullptr);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (i + kInstanceAhead < saved.size() && saved[i + kInstanceAhead]) {
+            __builtin_prefetch(saved[i + kInstanceAhead]);
+            library.PrefetchSavedInstance(static_cast<int>(i + kInstanceAhead), 0);
+        }
+        // Each instance's scene object is found once: the first ones here, the others when
+        // their record is asked for.
+        if (i == 0)
+            for (std::size_t k = 0; k < std::min(kRecordAhead, saved.size()); ++k)
+                objects[k] = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[k]);
+        if (i + kRecordAhead < saved.size()) {
+            objects[i + kRecordAhead] =
+                dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[i + kRecordAhead]);
+            if (objects[i + kRecordAhead]) objects[i + kRecordAhead]->Internal_Prefetch();
+        }
+        assets::IAssetInstance* material = saved[i];
+        if (!material) continue;
+        const zorsdk_cm_infra::KZorObject* object = objects[i];
+        const SchemaEntry& schema = schemas.Of(material->GetSchema());
+        TranslationOutcome outcome;
+        outcome.name = object ? object->GetName() : "";
+        // Translations are looked up by the material's schema, which need not share the name
+        // of the definition the material was made from.
+        outcome.schemaName = schema.name;
+        outcomes.push_back(std::move(outcome));
+        materials.push_back({material, &schema, static_cast<int>(i)});
     }
-    return materials;
 }
 
-/// The names of the saved instances before the run, and of the Generic ones among them (the
-/// translations an earlier run added are such). The names are views of the materials' own.
-struct KnownNames {
-    std::unordered_set<std::string_view> all;
-    std::unordered_set<std::string_view> generic;
-
-    explicit KnownNames(const std::vector<SavedMaterial>& materials) {
-        all.reserve(materials.size());
-        for (const SavedMaterial& material : materials) {
-            all.insert(material.name);
-            if (material.schemaName == kGenericSchema) generic.insert(material.name);
-        }
+/// The names of the Generic saved instances before the run (the translations an earlier run
+/// added are such), and, made only when first asked, of all of them. The names are views of
+/// the outcomes' own, which outlive this.
+class KnownNames {
+public:
+    KnownNames(const std::vector<SavedMaterial>& materials,
+               const std::vector<TranslationOutcome>& outcomes)
+        : mOutcomes(outcomes) {
+        for (std::size_t i = 0; i < materials.size(); ++i)
+            if (materials[i].schema->generic) mGeneric.insert(outcomes[i].name);
     }
+
+    /// True for the name of a Generic saved material.
+    bool IsGeneric(std::string_view name) const { return mGeneric.count(name) != 0; }
 
     /// True for the name of another saved material with the translation suffix added.
-    bool IsTranslation(std::string_view name) const {
+    bool IsTranslation(std::string_view name) {
         const std::string_view suffix = kTranslationSuffix;
-        return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix &&
-               all.count(name.substr(0, name.size() - suffix.size())) != 0;
+        if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix)
+            return false;
+        if (!mAllMade) {
+            mAll.reserve(mOutcomes.size());
+            for (const TranslationOutcome& outcome : mOutcomes) mAll.insert(outcome.name);
+            mAllMade = true;
+        }
+        return mAll.count(name.substr(0, name.size() - suffix.size())) != 0;
     }
+
+private:
+    const std::vector<TranslationOutcome>& mOutcomes;
+    std::unordered_set<std::string_view> mGeneric;
+    std::unordered_set<std::string_view> mAll;
+    bool mAllMade = false;
 };
 
-/// The outcome for one material, its translation added to the library when there is one.
-TranslationOutcome Translate(const SavedMaterial& material, const KnownNames& known,
-                             const vlrnasset_converters::GenericMaterialTranslator& translator,
-                             assets::AssetLibrary& library, bool includeGeneric) {
-    TranslationOutcome outcome;
-    outcome.name = material.name;
-    // Translations are looked up by the material's schema, which need not share the name
-    // of the definition the material was made from.
-    outcome.schemaName = material.schemaName;
-    std::string translatedName = outcome.name + kTranslationSuffix;
-    const vlrnasset_converters::TranslationFunction translate =
-        vlrnasset_converters::GenericMaterialTranslatorHostAccess::Find(translator,
-                                                                        outcome.schemaName.c_str());
+/// Settles the outcome of one material (its name and schema name are in it already), its
+/// translation added to the library when there is one.
+void Translate(const SavedMaterial& material, TranslationOutcome& outcome, KnownNames& known,
+               assets::AssetLibrary& library, bool includeGeneric) {
+    const vlrnasset_converters::TranslationFunction translate = material.schema->translate;
+    const bool generic = material.schema->generic;
     if (!translate) {
         outcome.result = TranslationOutcome::Result::NoTranslation;
-    } else if (!includeGeneric && outcome.schemaName == kGenericSchema) {
+        return;
+    }
+    if (!includeGeneric && generic) {
         outcome.result = TranslationOutcome::Result::AlreadyGeneric;
-    } else if (outcome.schemaName == kGenericSchema && known.IsTranslation(outcome.name)) {
+        return;
+    }
+    if (generic && known.IsTranslation(outcome.name)) {
         outcome.result = TranslationOutcome::Result::Translation;
-    } else if (known.generic.count(translatedName) != 0) {
+        return;
+    }
+    std::string translatedName;
+    translatedName.reserve(outcome.name.size() + std::strlen(kTranslationSuffix));
+    translatedName.append(outcome.name).append(kTranslationSuffix);
+    if (known.IsGeneric(translatedName)) {
         outcome.result = TranslationOutcome::Result::AlreadyTranslated;
         outcome.translatedName = std::move(translatedName);
-    } else if (assets::IAssetInstance* generic = translate(*material.instance, library)) {
+    } else if (assets::IAssetInstance* translation = translate(*material.instance, library)) {
         outcome.result = TranslationOutcome::Result::Translated;
         outcome.translatedName = std::move(translatedName);
-        if (auto* object = dynamic_cast<zorsdk_cm_infra::KZorObject*>(generic))
+        if (auto* object = dynamic_cast<zorsdk_cm_infra::KZorObject*>(translation))
             object->SetName(outcome.translatedName.c_str());
-        library.AddSavedInstance(generic);  // the library takes a reference of its own
-        generic->Release();
+        library.AddSavedInstance(translation);  // the library takes a reference of its own
+        translation->Release();
     } else {
         outcome.result = TranslationOutcome::Result::Failed;
     }
-    return outcome;
 }
 
 }  // namespace
@@ -127,11 +203,12 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
                                                         assets::AssetLibrary& library,
                                                         bool includeGeneric) {
     const vlrnasset_converters::GenericMaterialTranslator translator(manager, library);
+    SchemaEntries schemas(translator);
     // Only the instances saved before the run are translated: the translations come after them.
-    const std::vector<SavedMaterial> materials = CollectSavedMaterials(library);
-    const KnownNames known(materials);
+    std::vector<SavedMaterial> materials;
     std::vector<TranslationOutcome> outcomes;
-    outcomes.reserve(materials.size());
+    CollectSavedMaterials(library, schemas, materials, outcomes);
+    KnownNames known(materials, outcomes);
     // Each material's values were made long before and are far apart in memory: the next
     // ones are asked for while this one is translated.
     auto prefetch = [&](std::size_t position, int stage) {
@@ -142,7 +219,7 @@ std::vector<TranslationOutcome> TranslateSavedInstances(zorsdk_cm_infra::KZorSdk
         prefetch(i + 3, 0);
         prefetch(i + 2, 1);
         prefetch(i + 1, 2);
-        outcomes.push_back(Translate(materials[i], known, translator, library, includeGeneric));
+        Translate(materials[i], outcomes[i], known, library, includeGeneric);
     }
     return outcomes;
 }

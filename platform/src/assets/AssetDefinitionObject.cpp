@@ -77,6 +77,7 @@ void AssetDefinitionObject::Construct(const zor::KZorObject* source) {
     if (mCore || !original || !original->mCore) return;
     mCore = original->mCore;
     mSchema = original->mSchema;
+    mConnectsDefinitions = original->mConnectsDefinitions;
     const int copiedFirstSlot = SdkCopyFirstSlot(*original, *this, firstSlot);
     mProperties.AddCopiesOf(original->mProperties, [&](const AssetProperty& property, void* room) {
         return CopyPropertyOnto(property, *original, *this, copiedFirstSlot, room);
@@ -100,6 +101,7 @@ void AssetDefinitionObject::Setup(const std::shared_ptr<LibraryCore>& core,
                                CountOf(kind, propertyModel.value));
         layout.textAttributes = propertyModel.textAttributes;
         layout.connectedDefinitions = propertyModel.connected;
+        if (!layout.connectedDefinitions.empty()) mConnectsDefinitions = true;
         bool found = false;
         zor::KZorProperty scene = zor::KZorProperty::Create(
             this, layout.name.c_str(), SceneDataType(layout.shape), "", true, &found);
@@ -140,6 +142,7 @@ AssetInstanceObject* AssetDefinitionObject::MakeInstance() {
     };
     std::vector<Pending> pending;
     auto pushConnections = [&](AssetInstanceObject& instance, const AssetDefinitionObject& made) {
+        if (!made.mConnectsDefinitions) return;
         const std::size_t first = pending.size();
         for (std::size_t i = 0; i < made.mProperties.Size(); ++i) {
             AssetProperty* target = instance.GetProperties().At(i);

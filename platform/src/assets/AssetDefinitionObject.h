@@ -74,6 +74,7 @@ private:
     std::shared_ptr<LibraryCore> mCore;  // null until set up
     const AssetSchema* mSchema = nullptr;
     PropertyTable mProperties;
+    bool mConnectsDefinitions = false;  // some property names definitions to make instances of
     int mReferences = 0;
     std::size_t mListPosition = static_cast<std::size_t>(-1);
     bool mDestroying = false;
