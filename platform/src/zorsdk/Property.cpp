@@ -321,6 +321,23 @@ void MakeRoomForObject(KZorObjectData& target, std::size_t incoming) {
         target.index->Reserve(total);
 }
 
+// What a fresh record takes from the record it copies when their data types agree: its label,
+// data type, value and flags.
+void TakeOwnParts(KZorPropertyData& record, const KZorPropertyData& from) {
+    record.SetLabel(from.LabelName());
+    record.typeName = from.typeName;
+    record.typeCode = from.typeCode;
+    record.HeldValue() = from.HeldValue();
+    record.flags = from.flags;
+    record.SetAssetFlags(from.AssetFlags());
+}
+
+// Gives made as many array items as from has, each with its item's contents.
+void CopyItems(KZorPropertyData* made, const KZorPropertyData& from) {
+    ResizeItems(made, from.ItemCount());
+    for (std::size_t i = 0; i < from.ItemCount(); ++i) CopyContents(made->Item(i), from.Item(i));
+}
+
 // A copy of from as parent's last child in target. The copy's path is from's (the whole tree is
 // copied, root to root), so its name and path hash are taken as they are, and the value as it
 // is since the data types agree.
@@ -329,19 +346,13 @@ KZorPropertyData* CopyRecord(KZorObjectData& target, KZorPropertyData* parent,
     RecordPtr record = NewRecord(target);
     record->parent = parent;
     record->name = from.name;
-    record->SetLabel(from.LabelName());
-    record->typeName = from.typeName;
-    record->typeCode = from.typeCode;
-    record->HeldValue() = from.HeldValue();
-    record->flags = from.flags;
-    record->SetAssetFlags(from.AssetFlags());
+    TakeOwnParts(*record, from);
     record->pathHash = from.pathHash;
     record->order = static_cast<std::uint32_t>(target.properties.size());
     KZorPropertyData* made = record.get();
     target.properties.push_back(std::move(record));
     parent->children.push_back(made);
-    ResizeItems(made, from.ItemCount());
-    for (std::size_t i = 0; i < from.ItemCount(); ++i) CopyContents(made->Item(i), from.Item(i));
+    CopyItems(made, from);
     return made;
 }
 
@@ -452,17 +463,9 @@ KZorPropertyData* CopyTopLevelLeaf(KZorObjectData& target, const KZorPropertyDat
     if (KZorPropertyData* existing = target.FindChildPath(root, from.name.View(), hash))
         return existing;
     RecordPtr record = NewRecord(target);
-    record->SetLabel(from.LabelName());
-    record->typeName = from.typeName;
-    record->typeCode = from.typeCode;
-    record->HeldValue() = from.HeldValue();
-    record->flags = from.flags;
-    record->SetAssetFlags(from.AssetFlags());
+    TakeOwnParts(*record, from);
     KZorPropertyData* made = InsertProperty(root, std::move(record), from.name, hash);
-    const std::size_t items = from.ItemCount();
-    if (items == 0) return made;
-    ResizeItems(made, items);
-    for (std::size_t i = 0; i < items; ++i) CopyContents(made->Item(i), from.Item(i));
+    CopyItems(made, from);
     return made;
 }
 
