@@ -322,8 +322,9 @@ void MakeRoomForObject(KZorObjectData& target, std::size_t incoming) {
 }
 
 // What a fresh record takes from the record it copies when their data types agree: its label,
-// data type, value and flags.
-void TakeOwnParts(KZorPropertyData& record, const KZorPropertyData& from) {
+// data type, value and flags. Inlined, since it runs for every record a copy makes.
+[[gnu::always_inline]] inline void TakeOwnParts(KZorPropertyData& record,
+                                                const KZorPropertyData& from) {
     record.SetLabel(from.LabelName());
     record.typeName = from.typeName;
     record.typeCode = from.typeCode;
@@ -333,9 +334,12 @@ void TakeOwnParts(KZorPropertyData& record, const KZorPropertyData& from) {
 }
 
 // Gives made as many array items as from has, each with its item's contents.
+// Most records have none: the count is read once and nothing else is done then.
 void CopyItems(KZorPropertyData* made, const KZorPropertyData& from) {
-    ResizeItems(made, from.ItemCount());
-    for (std::size_t i = 0; i < from.ItemCount(); ++i) CopyContents(made->Item(i), from.Item(i));
+    const std::size_t items = from.ItemCount();
+    if (items == 0) return;
+    ResizeItems(made, items);
+    for (std::size_t i = 0; i < items; ++i) CopyContents(made->Item(i), from.Item(i));
 }
 
 // A copy of from as parent's last child in target. The copy's path is from's (the whole tree is
