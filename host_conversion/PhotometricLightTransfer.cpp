@@ -221,10 +221,7 @@ void TransferPhotometricValues(const PhotometricParameters& source, const LightP
             row.transfer(source.Find(row.sourcePath), light.Find(slot, row.destination));
         }
     }
-    if (!fixedWritten) {
-        for (std::size_t index = 0; index < std::size(kFixedValues); ++index)
-            SetFixedValue(light, index);
-    }
+    if (!fixedWritten) WriteFixedPhotometricValues(light);
 
     SetComputedValue(light, kIntensityValue, source.GetIntensity());
     float hotSpot = 0.0f;
@@ -237,8 +234,6 @@ void TransferPhotometricValues(const PhotometricParameters& source, const LightP
     source.GetWebParams(webFile, webRotation);
     SetComputedValue(light, kLightProfileFileName, webFile);
     SetComputedValue(light, kWebTransform, ToDouble44(webRotation));
-
-    if (!fixedWritten) ClearExclusionList(light);
 }
 
 void KZorOrrinLightConverter::PhotometricTransferPropertyValues(KZorObject* source,

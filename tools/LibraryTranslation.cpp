@@ -96,17 +96,16 @@ void CollectSavedMaterials(const assets::AssetLibrary& library, SchemaEntries& s
     outcomes.reserve(saved.size());
     constexpr std::size_t kInstanceAhead = 16;
     constexpr std::size_t kRecordAhead = 8;
+    // Each instance's scene object is found once: the first ones here, the others when their
+    // record is asked for.
     std::vector<const zorsdk_cm_infra::KZorObject*> objects(saved.size(), nullptr);
+    for (std::size_t k = 0; k < std::min(kRecordAhead, saved.size()); ++k)
+        objects[k] = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[k]);
     for (std::size_t i = 0; i < saved.size(); ++i) {
         if (i + kInstanceAhead < saved.size() && saved[i + kInstanceAhead]) {
             __builtin_prefetch(saved[i + kInstanceAhead]);
             library.PrefetchSavedInstance(static_cast<int>(i + kInstanceAhead), 0);
         }
-        // Each instance's scene object is found once: the first ones here, the others when
-        // their record is asked for.
-        if (i == 0)
-            for (std::size_t k = 0; k < std::min(kRecordAhead, saved.size()); ++k)
-                objects[k] = dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[k]);
         if (i + kRecordAhead < saved.size()) {
             objects[i + kRecordAhead] =
                 dynamic_cast<const zorsdk_cm_infra::KZorObject*>(saved[i + kRecordAhead]);

@@ -24,6 +24,15 @@ const char* const kDefinitions = R"([
         {"name": "map", "type": "color", "value": [0, 0, 0, 1], "connected": ["T", "U"]},
         {"name": "bump", "type": "reference"}]}])";
 
+// The names of the object's properties, in their order.
+std::vector<std::string> PropertyNames(const zor::KZorObject& object) {
+    std::vector<std::string> names;
+    for (zor::KZorProperty p = object.GetFirstProperty(); p.IsValid();
+         p = object.GetNextProperty(p))
+        names.push_back(p.GetName().Buffer());
+    return names;
+}
+
 class InstanceFacesTest : public LibraryTest {
 protected:
     void SetUp() override { Load(LibraryText(kSchemas, kDefinitions)); }
@@ -123,11 +132,7 @@ TEST_F(InstanceFacesTest, AnInstanceKeepsTheValuesItWasMadeWithAndShowsItsWrites
     color->SetColor(0.25, 0.5, 0.75, 1, 0);
 
     const zor::KZorObject* scene = SceneFace(first.get());
-    std::vector<std::string> names;
-    for (zor::KZorProperty p = scene->GetFirstProperty(); p.IsValid();
-         p = scene->GetNextProperty(p))
-        names.push_back(p.GetName().Buffer());
-    EXPECT_EQ(names, (std::vector<std::string>{"color", "map", "bump"}));
+    EXPECT_EQ(PropertyNames(*scene), (std::vector<std::string>{"color", "map", "bump"}));
     EXPECT_EQ(scene->FindProperty("color").Get<zor::KZorColor>(),
               zor::KZorColor(0.25, 0.5, 0.75, 1));
     EXPECT_EQ(scene->FindProperty("color").GetTesselPropFlags(),
@@ -267,11 +272,7 @@ TEST_F(InstanceCopyTest, CloneOfAnInstanceNeverSeenOnItsSceneFaceHoldsItsValuesO
             copy->GetMutableProperty(UTF8String("amount"))->GetMutableValue())
             ->SetScalar(0.75, 0);
         const zor::KZorObject* scene = SceneFace(copy.get());
-        std::vector<std::string> names;
-        for (zor::KZorProperty p = scene->GetFirstProperty(); p.IsValid();
-             p = scene->GetNextProperty(p))
-            names.push_back(p.GetName().Buffer());
-        EXPECT_EQ(names, (std::vector<std::string>{"amount", "weights", "tint"}));
+        EXPECT_EQ(PropertyNames(*scene), (std::vector<std::string>{"amount", "weights", "tint"}));
         EXPECT_DOUBLE_EQ(scene->FindProperty("amount").Get<double>(), 0.75);
         EXPECT_EQ(scene->FindProperty("amount").GetTesselPropFlags(),
                   copy->GetProperty(UTF8String("amount"))->GetFlags());
