@@ -258,36 +258,88 @@ void BM_Translate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+/// What the translation of a library makes: its Generic instances, and the texture copies
+/// connected to them, counted by the definition each texture is made from.
+struct TranslationProducts {
+    int generic = 0;
+    std::map<std::string, int> textures;
+    int CountTextures() const {
+        int total = 0;
+        for (const auto& entry : textures) total += entry.second;
+        return total;
+    }
+};
+
+TranslationProducts CountTranslationProducts(const std::string& text) {
+    TranslationProducts products;
+    KZorSdkManager manager;
+    assets::AssetLibrary* library = assets::AssetLibrary::LoadFromText(manager, text, "count");
+    const int saved = library->GetSavedInstanceCount();
+    for (const auto& outcome : zorconvert::TranslateSavedInstances(manager, *library))
+        if (outcome.result == zorconvert::TranslationOutcome::Result::Translated)
+            ++products.generic;
+    // The translations are the saved instances added after the library's own.
+    for (int i = saved; i < library->GetSavedInstanceCount(); ++i) {
+        assets::IAssetInstance* translation = library->GetSavedInstance(i);
+        assets::IPropertyIterator* it = translation->CreatePropertyIterator(0);
+        for (; it->IsValid(); it->Next()) {
+            const assets::IProperty* property = it->GetCurrent();
+            for (int c = 0; c < property->GetConnectedInstanceCount(); ++c) {
+                assets::IAssetInstance* texture = property->GetConnectedInstance(c);
+                assets::IAssetDefinition* definition = texture->GetDefinition();
+                assets::UTF8String name;
+                definition->GetName(name);
+                ++products.textures[name.c_str()];
+                definition->Release();
+                texture->Release();
+            }
+        }
+        translation->ReleasePropertyIterator(it);
+    }
+    return products;
+}
+
+/// A new instance of the library's first definition of that name.
+assets::IAssetInstance* MakeInstance(assets::AssetLibrary& library, const std::string& name) {
+    assets::IAssetDefinitionCollection* found =
+        library.FindDefinitionsByName(assets::UTF8String(name.c_str()));
+    assets::IAssetDefinition* definition = found->Next();
+    library.ReleaseCollection(found);
+    assets::IAssetInstance* instance = definition->CreateInstance();
+    definition->Release();
+    return instance;
+}
+
 void BM_TranslateBaseline(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::string& text = LibraryText(count);
-    int translated = 0;
-    {
-        // As many clones as the translation makes instances.
-        KZorSdkManager manager;
-        assets::AssetLibrary* library = assets::AssetLibrary::LoadFromText(manager, text, "count");
-        for (const auto& outcome : zorconvert::TranslateSavedInstances(manager, *library))
-            if (outcome.result == zorconvert::TranslationOutcome::Result::Translated) ++translated;
-    }
+    // As many clones as the translation makes instances, of each kind.
+    const TranslationProducts products = CountTranslationProducts(text);
+    std::vector<assets::IAssetInstance*> textureCopies;
     for (auto _ : state) {
         state.PauseTiming();
         auto manager = std::make_unique<KZorSdkManager>();
         assets::AssetLibrary* library = assets::AssetLibrary::LoadFromText(*manager, text, "bench");
-        assets::IAssetDefinitionCollection* found =
-            library->FindDefinitionsByName(assets::UTF8String("Generic"));
-        assets::IAssetDefinition* definition = found->Next();
-        library->ReleaseCollection(found);
-        assets::IAssetInstance* generic = definition->CreateInstance();
-        definition->Release();
+        assets::IAssetInstance* generic = MakeInstance(*library, "Generic");
+        std::vector<std::pair<assets::IAssetInstance*, int>> textures;
+        for (const auto& [name, copies] : products.textures)
+            textures.emplace_back(MakeInstance(*library, name), copies);
+        textureCopies.reserve(static_cast<std::size_t>(products.CountTextures()));
         state.ResumeTiming();
 
-        for (int i = 0; i < translated; ++i) {
+        for (int i = 0; i < products.generic; ++i) {
             assets::IAssetInstance* clone = generic->Clone();
             library->AddSavedInstance(clone);
             clone->Release();
         }
+        // The texture copies stay alive, as the translation's stay connected to its materials.
+        for (const auto& [texture, copies] : textures)
+            for (int i = 0; i < copies; ++i) textureCopies.push_back(texture->Clone());
 
         state.PauseTiming();
+        for (assets::IAssetInstance* copy : textureCopies) copy->Release();
+        textureCopies.clear();
+        for (const auto& entry : textures) entry.first->Release();
         generic->Release();
         manager.reset();
         state.ResumeTiming();
