@@ -114,19 +114,26 @@ void BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject, KZorObjec
     if (!node) return;
 
     auto* newMaterial = dynamic_cast<KZorSurfaceMaterial*>(newObject);
+    // The legacy material among the node's materials: the usual case, in which the new one
+    // takes its place without the whole list being built again for each material replaced.
+    KZorSurfaceMaterial* legacyMaterial =
+        legacyObject->Is(KZorSurfaceMaterial::ClassId) && node->IsConnectedSrcObject(legacyObject)
+            ? static_cast<KZorSurfaceMaterial*>(legacyObject)
+            : nullptr;
 
-    // Built for every node that has a material, so that a single material other than the
-    // legacy one is kept as well. The node's materials are its sources of the material class,
-    // in their order: one pass over the sources finds them all (asking for the i-th material
-    // walks them again each time).
+    // Otherwise built for every node that has a material, so that a single material other than
+    // the legacy one is kept as well. The node's materials are its sources of the material
+    // class, in their order: one pass over the sources finds them all (asking for the i-th
+    // material walks them again each time).
     std::vector<KZorSurfaceMaterial*> materials;
-    const int sourceCount = node->GetSrcObjectCount();
-    materials.reserve(static_cast<std::size_t>(sourceCount));
-    for (int i = 0; i < sourceCount; ++i) {
-        KZorObject* source = node->GetSrcObject(i);
-        if (!source || !source->Is(KZorSurfaceMaterial::ClassId)) continue;
-        materials.push_back(source == legacyObject ? newMaterial
-                                                   : static_cast<KZorSurfaceMaterial*>(source));
+    if (!legacyMaterial) {
+        const int sourceCount = node->GetSrcObjectCount();
+        materials.reserve(static_cast<std::size_t>(sourceCount));
+        for (int i = 0; i < sourceCount; ++i) {
+            KZorObject* source = node->GetSrcObject(i);
+            if (source && source->Is(KZorSurfaceMaterial::ClassId))
+                materials.push_back(static_cast<KZorSurfaceMaterial*>(source));
+        }
     }
 
     KZorNodeAttribute* attribute = node->GetNodeAttribute();
@@ -153,6 +160,10 @@ void BindMaterialToNode(KZorObject* newObject, KZorObject* nodeObject, KZorObjec
 
     // The node's sources are re-made in order, since other sources may sit between its
     // materials.
+    if (legacyMaterial) {
+        node->ReplaceMaterial(legacyMaterial, newMaterial);
+        return;
+    }
     if (materials.empty()) materials.push_back(newMaterial);
     node->SetMaterials(materials);
 }

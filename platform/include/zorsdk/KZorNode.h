@@ -55,6 +55,10 @@ public:
     /// Makes the node's materials those given, in that order (null ones left out): what
     /// RemoveAllMaterials and then AddMaterial of each do, without counting after every step.
     void SetMaterials(const std::vector<KZorSurfaceMaterial*>& materials);
+    /// What SetMaterials does with the node's materials, material replaced by replacement (null
+    /// leaves it out). While nothing else has changed the materials' connections since the last
+    /// SetMaterials, that is one connection moved, whatever the number of materials.
+    void ReplaceMaterial(KZorSurfaceMaterial* material, KZorSurfaceMaterial* replacement);
 };
 
 /// What a node carries: a light, a null, a geometry.

@@ -62,6 +62,13 @@ Edge* FindInList(EdgeList& list, const KZorPropertyData* far) {
 }
 
 void AddToList(EdgeList& list, Edge* edge, std::uint32_t& slot) {
+    if (list.Incoming()) {
+        list.settledClass = nullptr;
+    } else if (list.kind == kDstObjectList && !list.all.Empty()) {
+        // The entry that was last is last no more.
+        EdgeList* before = list.all.AtSlot(list.all.SlotCount() - 1)->DstList();
+        if (before->kind == kSrcObjectList) before->settledClass = nullptr;
+    }
     slot = static_cast<std::uint32_t>(list.all.Append(edge));
     list.cursor.Clear();
     if (list.byFar) list.byFar->emplace(list.Far(edge), edge);
@@ -269,6 +276,37 @@ void RemoveEdge(Edge* edge) {
     RemoveFromList(*edge->SrcList(), edge, edge->srcSlot);
     RemoveFromList(*edge->DstList(), edge, edge->dstSlot);
     delete edge;
+}
+
+bool ReplaceSourceInPlace(Edge* edge, KZorPropertyData* newSrc, EZorConnectionType type) {
+    KZorPropertyData* oldSrc = edge->src;
+    KZorPropertyData* dst = edge->dst;
+    if (newSrc == nullptr || newSrc == dst || !oldSrc->isRoot || !newSrc->isRoot) return false;
+    EdgeList& oldList = *edge->SrcList();
+    EdgeList& dstList = *edge->DstList();
+    EdgeList* newList = newSrc->List(DestinationListKind(dst));
+    // The edge's view slots are then all in views of the destination's list, where it stays.
+    if (oldList.HasViews() || (newList && newList->HasViews())) return false;
+    if (FindEdge(newSrc, dst) != nullptr) return false;
+    if (dstList.HasViews()) {
+        const KZorObject* before = oldSrc->Object();
+        const KZorObject* after = newSrc->Object();
+        for (const auto& view : *dstList.views)
+            if (view->matcher->Matches(before) != view->matcher->Matches(after)) return false;
+    }
+    NoteEdgeGone(*edge);
+    edge->viewSlots.spare &= ~Edge::kMarks;
+    RemoveFromList(oldList, edge, edge->srcSlot);
+    edge->src = newSrc;
+    edge->SetType(type);
+    NoteNewEdge(*edge);
+    AddToList(newSrc->EnsureList(DestinationListKind(dst)), edge, edge->srcSlot);
+    dstList.cursor.Clear();
+    if (dstList.byFar) {
+        dstList.byFar->erase(oldSrc);
+        dstList.byFar->emplace(newSrc, edge);
+    }
+    return true;
 }
 
 bool Disconnect(KZorPropertyData* src, KZorPropertyData* dst) {

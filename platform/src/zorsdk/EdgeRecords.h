@@ -84,6 +84,12 @@ struct ZORSDK_API EdgeList {
     std::unique_ptr<std::vector<std::unique_ptr<FilterView>>> views;
     // The edges by their far endpoint; made when a look-up meets a long list, then kept up to date.
     std::unique_ptr<std::unordered_map<const KZorPropertyData*, Edge*>> byFar;
+    /// Set on an object's list of source objects when the sources of this class follow all the
+    /// others and each one's edge is the last of its own list of destination objects, made with
+    /// no connection type: then removing them all and connecting them again in the same order
+    /// changes nothing (KZorNode::ReplaceMaterial relies on it). Cleared when the list gains an
+    /// entry, and when one of its sources gains a destination after it.
+    const KZorClassInfo* settledClass = nullptr;
 
     bool HasViews() const { return views && !views->empty(); }
 
@@ -187,6 +193,12 @@ bool Connect(KZorPropertyData* src, KZorPropertyData* dst, EZorConnectionType ty
 bool Disconnect(KZorPropertyData* src, KZorPropertyData* dst);
 Edge* FindEdge(const KZorPropertyData* src, const KZorPropertyData* dst);
 void RemoveEdge(Edge* edge);
+/// Gives a connection into an object's root a new source object root, keeping the edge's place
+/// in its destination's list, as if the old one had been disconnected and the new one
+/// connected at that place with type (the new source's list gains it last). Refused (false,
+/// nothing changed) when either source's list has filtered views, when a view of the
+/// destination's list tells the two sources apart, or when newSrc is connected there already.
+bool ReplaceSourceInPlace(Edge* edge, KZorPropertyData* newSrc, EZorConnectionType type);
 /// Removes every edge of every list of the endpoint.
 void RemoveAllEdges(KZorPropertyData* endpoint);
 /// Removes the edges of one list.

@@ -119,8 +119,36 @@ void KZorNode::SetMaterials(const std::vector<KZorSurfaceMaterial*>& materials) 
     for (std::size_t i = 0; i < previous.size(); ++i)
         previous[i] = GetMaterial(static_cast<int>(i));
     for (auto it = previous.rbegin(); it != previous.rend(); ++it) DisconnectSrcObject(*it);
-    for (KZorSurfaceMaterial* material : materials)
-        if (material != nullptr && !IsConnectedSrcObject(material)) ConnectSrcObject(material);
+    bool allMaterials = true;
+    for (KZorSurfaceMaterial* material : materials) {
+        if (material == nullptr || IsConnectedSrcObject(material)) continue;
+        allMaterials = allMaterials && material->Is(KZorSurfaceMaterial::ClassId);
+        ConnectSrcObject(material);
+    }
+    // Every material is now after the other sources, and its edge the last it has: until that
+    // changes, ReplaceMaterial can move one edge instead of calling this again.
+    if (detail::EdgeList* sources = GetData()->root.List(detail::kSrcObjectList))
+        sources->settledClass = allMaterials ? KZorSurfaceMaterial::ClassId.GetInfo() : nullptr;
+}
+
+void KZorNode::ReplaceMaterial(KZorSurfaceMaterial* material, KZorSurfaceMaterial* replacement) {
+    KZorPropertyData& root = GetData()->root;
+    detail::EdgeList* sources = root.List(detail::kSrcObjectList);
+    const bool settled =
+        sources && sources->settledClass == KZorSurfaceMaterial::ClassId.GetInfo();
+    if (settled && material && replacement && material->Is(KZorSurfaceMaterial::ClassId) &&
+        replacement->Is(KZorSurfaceMaterial::ClassId)) {
+        detail::Edge* edge = detail::FindEdge(&material->GetData()->root, &root);
+        if (edge && detail::ReplaceSourceInPlace(edge, &replacement->GetData()->root,
+                                                 eZorConnectionNone))
+            return;
+    }
+    std::vector<KZorSurfaceMaterial*> materials(static_cast<std::size_t>(GetMaterialCount()));
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        KZorSurfaceMaterial* current = GetMaterial(static_cast<int>(i));
+        materials[i] = current == material ? replacement : current;
+    }
+    SetMaterials(materials);
 }
 
 ZORSDK_OBJECT_IMPLEMENT(KZorNode)
