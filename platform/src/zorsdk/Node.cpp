@@ -134,13 +134,12 @@ void KZorNode::SetMaterials(const std::vector<KZorSurfaceMaterial*>& materials) 
 void KZorNode::ReplaceMaterial(KZorSurfaceMaterial* material, KZorSurfaceMaterial* replacement) {
     KZorPropertyData& root = GetData()->root;
     detail::EdgeList* sources = root.List(detail::kSrcObjectList);
-    const bool settled =
-        sources && sources->settledClass == KZorSurfaceMaterial::ClassId.GetInfo();
+    const bool settled = sources && sources->settledClass == KZorSurfaceMaterial::ClassId.GetInfo();
     if (settled && material && replacement && material->Is(KZorSurfaceMaterial::ClassId) &&
         replacement->Is(KZorSurfaceMaterial::ClassId)) {
         detail::Edge* edge = detail::FindEdge(&material->GetData()->root, &root);
-        if (edge && detail::ReplaceSourceInPlace(edge, &replacement->GetData()->root,
-                                                 eZorConnectionNone))
+        if (edge &&
+            detail::ReplaceSourceInPlace(edge, &replacement->GetData()->root, eZorConnectionNone))
             return;
     }
     std::vector<KZorSurfaceMaterial*> materials(static_cast<std::size_t>(GetMaterialCount()));

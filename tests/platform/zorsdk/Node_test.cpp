@@ -152,6 +152,94 @@ TEST(NodeMaterialsTest, SetMaterialsReMakesTheSourcesAsRemoveAllAndAddDo) {
     EXPECT_EQ(bySetting.node->GetMaterialCount(), 0);
 }
 
+// Two like scenes of two nodes sharing many materials (enough for the SDK's long-list views
+// and maps) with a mesh and other sources. A script of replacements, with changes between them
+// that reorder what a re-linking would touch, runs on both: one side replaces with
+// SetMaterials of the node's materials, one entry changed, the other with ReplaceMaterial. After
+// every step both have the same sources on each node and the same nodes on every material.
+TEST(NodeMaterialsTest, ReplaceMaterialEndsAsSetMaterialsDoes) {
+    constexpr int kMaterials = 40;
+    struct Side {
+        KZorSdkManager manager;
+        std::vector<KZorNode*> nodes;
+        std::vector<KZorSurfaceMaterial*> materials;  // 0 to 39 on the nodes, 40 to 47 spare
+    };
+    auto build = [](Side& side) {
+        for (const char* name : {"node", "other"}) {
+            KZorNode* node = KZorNode::Create(&side.manager, name);
+            node->SetNodeAttribute(
+                KZorMesh::Create(&side.manager, (std::string(name) + " mesh").c_str()));
+            side.nodes.push_back(node);
+        }
+        for (int i = 0; i < kMaterials + 8; ++i)
+            side.materials.push_back(
+                KZorSurfaceLambert::Create(&side.manager, ("m" + std::to_string(i)).c_str()));
+        for (int i = 0; i < kMaterials; ++i) side.nodes[0]->AddMaterial(side.materials[i]);
+        for (int i = 0; i < kMaterials; i += 3) side.nodes[1]->AddMaterial(side.materials[i]);
+    };
+    auto replaceBySetting = [](KZorNode* node, KZorSurfaceMaterial* from, KZorSurfaceMaterial* to) {
+        std::vector<KZorSurfaceMaterial*> materials;
+        for (int i = 0; i < node->GetMaterialCount(); ++i) {
+            KZorSurfaceMaterial* current = node->GetMaterial(i);
+            materials.push_back(current == from ? to : current);
+        }
+        node->SetMaterials(materials);
+    };
+    enum Kind { kReplace, kNewDestination, kNewSource };
+    struct Step {
+        Kind kind;
+        int node;
+        int from;  // a material's index (kReplace, kNewDestination)
+        int to;    // the replacement's index, -1 for null (kReplace)
+    };
+    const Step script[] = {
+        {kReplace, 0, 5, 40},  // the first re-links every material
+        {kReplace, 0, 6, 41},  // then one edge moves
+        {kReplace, 0, 0, 42},  // a material the other node shares
+        {kReplace, 1, 3, 43},  // the other node, then the first again
+        {kReplace, 0, 7, 44},
+        {kNewDestination, 0, 9, 0},  // m9 gains a destination after this node
+        {kReplace, 0, 10, 45},
+        {kReplace, 0, 11, 46},
+        {kNewSource, 0, 0, 0},  // a source after the materials
+        {kReplace, 0, 12, 47},
+        {kReplace, 0, 13, 14},  // by a material already on the node
+        {kReplace, 0, 15, -1},  // by none
+        {kReplace, 0, 16, 40},  // by one the node has, replaced once already
+        {kReplace, 0, 17, 30},
+    };
+    Side bySetting;
+    Side byReplacing;
+    build(bySetting);
+    build(byReplacing);
+    int step = 0;
+    for (const Step& s : script) {
+        for (Side* side : {&bySetting, &byReplacing}) {
+            KZorNode* node = side->nodes[static_cast<std::size_t>(s.node)];
+            KZorSurfaceMaterial* from = side->materials[static_cast<std::size_t>(s.from)];
+            if (s.kind == kNewDestination) {
+                from->ConnectDstObject(KZorNull::Create(&side->manager, "destination"));
+            } else if (s.kind == kNewSource) {
+                node->ConnectSrcObject(KZorNull::Create(&side->manager, "source"));
+            } else {
+                KZorSurfaceMaterial* to =
+                    s.to < 0 ? nullptr : side->materials[static_cast<std::size_t>(s.to)];
+                if (side == &bySetting)
+                    replaceBySetting(node, from, to);
+                else
+                    node->ReplaceMaterial(from, to);
+            }
+        }
+        for (std::size_t n = 0; n < 2; ++n)
+            EXPECT_EQ(ConnectionOrder(*byReplacing.nodes[n], byReplacing.materials),
+                      ConnectionOrder(*bySetting.nodes[n], bySetting.materials))
+                << "step " << step << ", node " << n;
+        ++step;
+    }
+    EXPECT_EQ(byReplacing.nodes[0]->GetMaterialCount(), kMaterials - 4);  // two repeats, one null
+    EXPECT_EQ(byReplacing.materials[5]->GetDstObjectCount(KZorNode::ClassId), 0);
+}
+
 TEST_F(NodeTest, LayerContainersStartEmptyAndOwnTheirElements) {
     KZorMesh* mesh = KZorMesh::Create(&manager, "mesh");
     EXPECT_EQ(mesh->GetLayerCount(), 0);
