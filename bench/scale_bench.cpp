@@ -11,7 +11,8 @@
 //     light's definition onto the light.
 //   BM_Translate / BM_TranslateBaseline: the tool's translation of a library of N saved
 //     materials; the baseline clones, per material translated, a Generic instance made before
-//     and adds it to the library's saved instances.
+//     and adds it to the library's saved instances, and per texture copy the translation makes
+//     a texture of the same definition made before.
 //   BM_SceneLoad, BM_SceneSave (materials and lights scenes), BM_LibraryLoad, BM_LibrarySave:
 //     the file readers and writers on generated files; their baselines read the same text with
 //     the JSON parser's event interface and no tree (load), and write a JSON document of the
