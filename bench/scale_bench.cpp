@@ -6,6 +6,8 @@
 //     materials; the baseline does, per legacy object the upgrade replaces, what the upgrade
 //     cannot avoid: clone an object already made from its definition (with the definition's
 //     properties) and destroy the legacy object.
+//   BM_UpgradeOneNode: the same with every material moved onto one node, checked for its
+//     growth only.
 //   BM_Lights / BM_LightsBaseline: KZorOrrinConverter::Convert of N Orrin lights; the baseline
 //     copies, per light the conversion converts, every property of an object made from the
 //     light's definition onto the light.
@@ -122,6 +124,44 @@ void BM_Upgrade(benchmark::State& state) {
 
         state.PauseTiming();
         if (!session->library->GetLedger().IsBalanced()) state.SkipWithError("ledger unbalanced");
+        processor->Destroy();
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+/// The upgrade of the same scene with every material on one node, whose material list each
+/// replacement changes: it must grow as the usual scene does, not with the square of the
+/// node's materials. The materials are moved onto the first node before timing.
+void BM_UpgradeOneNode(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<SceneSession>(kMaterials, count);
+        KZorScene* scene = session->generated.scene;
+        KZorNode* first = nullptr;
+        for (int i = 0; i < scene->GetSrcObjectCount(); ++i) {
+            auto* node = dynamic_cast<KZorNode*>(scene->GetSrcObject(i));
+            if (!node || node->GetMaterialCount() == 0) continue;
+            if (!first) {
+                first = node;
+                continue;
+            }
+            std::vector<KZorSurfaceMaterial*> materials;
+            for (int m = 0; m < node->GetMaterialCount(); ++m)
+                materials.push_back(node->GetMaterial(m));
+            node->RemoveAllMaterials();
+            for (KZorSurfaceMaterial* material : materials) first->AddMaterial(material);
+        }
+        auto* processor =
+            vlrnasset_converters::KZorSceneProcessor::Create(session->manager.get(), "Bench");
+        processor->SetAssetLibrary(session->library);
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(processor->Process(scene, false, false));
+
+        state.PauseTiming();
         processor->Destroy();
         session.reset();
         state.ResumeTiming();
@@ -555,6 +595,7 @@ void KindsAndSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Upgrade)->Apply(Sizes);
+BENCHMARK(BM_UpgradeOneNode)->Apply(Sizes);
 BENCHMARK(BM_UpgradeBaseline)->Apply(Sizes);
 BENCHMARK(BM_Lights)->Apply(Sizes);
 BENCHMARK(BM_LightsBaseline)->Apply(Sizes);
