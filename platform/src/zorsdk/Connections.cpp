@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -61,6 +62,11 @@ Edge* FindInList(EdgeList& list, const KZorPropertyData* far) {
     return match;
 }
 
+const char* FarName(const EdgeList& list, const Edge* edge) {
+    const KZorObject* far = list.Far(edge)->Object();
+    return far ? far->GetName() : "";
+}
+
 void AddToList(EdgeList& list, Edge* edge, std::uint32_t& slot) {
     if (list.Incoming()) {
         list.settledClass = nullptr;
@@ -72,16 +78,26 @@ void AddToList(EdgeList& list, Edge* edge, std::uint32_t& slot) {
     slot = static_cast<std::uint32_t>(list.all.Append(edge));
     list.cursor.Clear();
     if (list.byFar) list.byFar->emplace(list.Far(edge), edge);
+    if (list.byName) (*list.byName)[FarName(list, edge)].push_back(edge);
 }
 
 void RemoveFromList(EdgeList& list, const Edge* edge, std::size_t slot) {
     list.all.Remove(slot);
     list.cursor.Clear();
     if (list.byFar) list.byFar->erase(list.Far(edge));
-    // An empty list drops its views (and the query references they hold) and its map.
+    if (list.byName) {
+        const auto named = list.byName->find(FarName(list, edge));
+        if (named != list.byName->end()) {
+            std::vector<Edge*>& edges = named->second;
+            edges.erase(std::find(edges.begin(), edges.end(), edge));
+            if (edges.empty()) list.byName->erase(named);
+        }
+    }
+    // An empty list drops its views (and the query references they hold) and its maps.
     if (list.all.Empty()) {
         list.views.reset();
         list.byFar.reset();
+        list.byName.reset();
     }
 }
 
@@ -302,6 +318,7 @@ bool ReplaceSourceInPlace(Edge* edge, KZorPropertyData* newSrc, EZorConnectionTy
     NoteNewEdge(*edge);
     AddToList(newSrc->EnsureList(DestinationListKind(dst)), edge, edge->srcSlot);
     dstList.cursor.Clear();
+    dstList.byName.reset();  // the entry's name changed in place: made again when asked
     if (dstList.byFar) {
         dstList.byFar->erase(oldSrc);
         dstList.byFar->emplace(newSrc, edge);
@@ -421,6 +438,35 @@ KZorPropertyData* ListAt(const KZorPropertyData* endpoint, EdgeListKind kind,
     Edge* edge =
         filter.kind == ObjectFilter::kAll ? list->all.At(index) : AtFiltered(*list, filter, index);
     return edge ? list->Far(edge) : nullptr;
+}
+
+KZorObject* FindFarByName(EdgeList& list, const char* name) {
+    if (list.all.Count() < kMapThreshold) {
+        KZorObject* match = nullptr;
+        list.all.ForEach([&](Edge* edge) {
+            const KZorObject* far = list.Far(edge)->Object();
+            if (match == nullptr && far && std::strcmp(far->GetName(), name) == 0)
+                match = list.Far(edge)->Object();
+        });
+        return match;
+    }
+    if (!list.byName) {
+        list.byName = std::make_unique<std::unordered_map<std::string, std::vector<Edge*>>>();
+        list.all.ForEach([&](Edge* edge) { (*list.byName)[FarName(list, edge)].push_back(edge); });
+    }
+    const auto named = list.byName->find(name);
+    return named == list.byName->end() ? nullptr : list.Far(named->second.front())->Object();
+}
+
+void ForgetNameIndexes(const KZorPropertyData* endpoint) {
+    for (int kind = 0; kind < 4; ++kind) {
+        const EdgeList* list = endpoint->List(static_cast<EdgeListKind>(kind));
+        if (list == nullptr) continue;
+        list->all.ForEach([&](Edge* edge) {
+            EdgeList* far = list->Incoming() ? edge->SrcList() : edge->DstList();
+            far->byName.reset();
+        });
+    }
 }
 
 void ForgetClassCursors(const KZorPropertyData* endpoint) {

@@ -84,6 +84,9 @@ struct ZORSDK_API EdgeList {
     std::unique_ptr<std::vector<std::unique_ptr<FilterView>>> views;
     // The edges by their far endpoint; made when a look-up meets a long list, then kept up to date.
     std::unique_ptr<std::unordered_map<const KZorPropertyData*, Edge*>> byFar;
+    // The edges by their far object's name, each name's in list order; made when a look-up by
+    // name meets a long list, then kept up to date, and dropped when a far object is renamed.
+    std::unique_ptr<std::unordered_map<std::string, std::vector<Edge*>>> byName;
     /// Set on an object's list of source objects when the sources of this class follow all the
     /// others and each one's edge is the last of its own list of destination objects, made with
     /// no connection type: then removing them all and connecting them again in the same order
@@ -199,6 +202,12 @@ void RemoveEdge(Edge* edge);
 /// nothing changed) when either source's list has filtered views, when a view of the
 /// destination's list tells the two sources apart, or when newSrc is connected there already.
 bool ReplaceSourceInPlace(Edge* edge, KZorPropertyData* newSrc, EZorConnectionType type);
+/// The far object of the list's first edge, in list order, whose name is name, or null; a long
+/// list answers from its name index (made on the first look-up).
+KZorObject* FindFarByName(EdgeList& list, const char* name);
+/// Drops the name indexes of the lists at the far ends of the endpoint's edges, which list the
+/// endpoint's object by its name: called before the name changes.
+void ForgetNameIndexes(const KZorPropertyData* endpoint);
 /// Removes every edge of every list of the endpoint.
 void RemoveAllEdges(KZorPropertyData* endpoint);
 /// Removes the edges of one list.

@@ -145,7 +145,11 @@ const char* KZorObject::GetName() const {
     return mData->name.CStr();
 }
 void KZorObject::SetName(const char* name) {
-    mData->name.Assign(name ? name : "");
+    if (!name) name = "";
+    if (std::strcmp(mData->name.CStr(), name) == 0) return;
+    // Lists that find this object by its name index it under the old one.
+    detail::ForgetNameIndexes(&mData->root);
+    mData->name.Assign(name);
 }
 std::uint64_t KZorObject::GetUniqueID() const {
     return mData->uniqueId;

@@ -740,10 +740,10 @@ int CountAll(const KZorPropertyData* endpoint, EdgeListKind kind) {
 
 KZorObject* FindByName(const KZorPropertyData* endpoint, EdgeListKind kind, const char* name,
                        int startIndex) {
-    const detail::EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
+    detail::EdgeList* list = endpoint ? endpoint->List(kind) : nullptr;
     if (list == nullptr || name == nullptr) return nullptr;
-    for (std::size_t i = startIndex < 0 ? 0 : static_cast<std::size_t>(startIndex);
-         i < list->all.Count(); ++i) {
+    if (startIndex <= 0) return detail::FindFarByName(*list, name);
+    for (auto i = static_cast<std::size_t>(startIndex); i < list->all.Count(); ++i) {
         KZorObject* object = list->Far(list->all.At(i))->Object();
         if (object && std::strcmp(object->GetName(), name) == 0) return object;
     }

@@ -399,6 +399,58 @@ TEST(ConnectionTest, FindByNameFromAStartIndex) {
     EXPECT_EQ(first->FindDstObject("hub", 1), nullptr);
 }
 
+// The first object of that name in the list, found by walking it: what a find by name gives.
+const KZorObject* FirstNamed(const KZorObject* hub, const std::string& name, bool sources) {
+    const int count = sources ? hub->GetSrcObjectCount() : hub->GetDstObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const KZorObject* object = sources ? hub->GetSrcObject(i) : hub->GetDstObject(i);
+        if (object && name == object->GetName()) return object;
+    }
+    return nullptr;
+}
+
+// A long list of sources and one of destinations, with names shared by several objects, changed
+// by connections, removals, renames, a destruction and a node's material moved in place: after
+// each step a find by name gives, for every name, the first object of that name in order.
+TEST(ConnectionTest, FindByNameOnLongListsFollowsEveryChange) {
+    KZorSdkManager manager;
+    KZorNode* hub = KZorNode::Create(&manager, "hub");
+    std::vector<KZorSurfaceMaterial*> objects;
+    for (int i = 0; i < 60; ++i) {
+        objects.push_back(
+            KZorSurfaceLambert::Create(&manager, ("name" + std::to_string(i % 7)).c_str()));
+        hub->ConnectSrcObject(objects.back());
+        hub->ConnectDstObject(objects.back());
+    }
+    const std::vector<std::string> names = {"name0",   "name1", "name2", "name3", "name6",
+                                            "renamed", "late",  "null",  "none"};
+    auto check = [&](const char* step) {
+        for (const std::string& name : names) {
+            EXPECT_EQ(hub->FindSrcObject(name.c_str()), FirstNamed(hub, name, true))
+                << step << ": source " << name;
+            EXPECT_EQ(hub->FindDstObject(name.c_str()), FirstNamed(hub, name, false))
+                << step << ": destination " << name;
+        }
+    };
+    check("made");
+    hub->DisconnectSrcObject(objects[0]);  // the first "name0"
+    hub->DisconnectDstObject(objects[3]);
+    check("removed");
+    objects[7]->SetName("renamed");  // the next "name0", renamed while indexed
+    objects[6]->SetName("name3");    // joins a name, ahead of its other holders
+    check("renamed");
+    hub->ConnectSrcObject(KZorSurfaceLambert::Create(&manager, "late"));
+    objects[14]->Destroy();
+    check("connected and destroyed");
+    for (int i = 0; i < 40; ++i) hub->ConnectSrcObject(KZorNull::Create(&manager, "null"));
+    hub->SetMaterials({objects[1], objects[2]});  // after the 40 others, still a long list
+    check("materials set");
+    hub->ReplaceMaterial(objects[1], KZorSurfaceLambert::Create(&manager, "renamed"));
+    check("material moved in place");
+    EXPECT_EQ(hub->FindSrcObject("name1"), nullptr);
+    EXPECT_EQ(hub->FindSrcObject("null", 1), hub->GetSrcObject(1));
+}
+
 // Long lists with removals in every order: the cached positions must always give what a plain
 // ordered list would.
 TEST(ConnectionTest, LongListsStayInOrderThroughRemovals) {
