@@ -458,26 +458,28 @@ KZorObject* FindFarByName(EdgeList& list, const char* name) {
     return named == list.byName->end() ? nullptr : list.Far(named->second.front())->Object();
 }
 
-void ForgetNameIndexes(const KZorPropertyData* endpoint) {
+namespace {
+
+// Calls visit with the list at the far end of each of the endpoint's edges: the lists that hold
+// the endpoint's object as an entry.
+template <class Visit>
+void ForEachFarList(const KZorPropertyData* endpoint, Visit&& visit) {
     for (int kind = 0; kind < 4; ++kind) {
         const EdgeList* list = endpoint->List(static_cast<EdgeListKind>(kind));
         if (list == nullptr) continue;
-        list->all.ForEach([&](Edge* edge) {
-            EdgeList* far = list->Incoming() ? edge->SrcList() : edge->DstList();
-            far->byName.reset();
-        });
+        list->all.ForEach(
+            [&](Edge* edge) { visit(list->Incoming() ? *edge->SrcList() : *edge->DstList()); });
     }
 }
 
+}  // namespace
+
+void ForgetNameIndexes(const KZorPropertyData* endpoint) {
+    ForEachFarList(endpoint, [](EdgeList& far) { far.byName.reset(); });
+}
+
 void ForgetClassCursors(const KZorPropertyData* endpoint) {
-    for (int kind = 0; kind < 4; ++kind) {
-        const EdgeList* list = endpoint->List(static_cast<EdgeListKind>(kind));
-        if (list == nullptr) continue;
-        list->all.ForEach([&](Edge* edge) {
-            EdgeList* far = list->Incoming() ? edge->SrcList() : edge->DstList();
-            far->cursor.Clear();
-        });
-    }
+    ForEachFarList(endpoint, [](EdgeList& far) { far.cursor.Clear(); });
 }
 
 }  // namespace zorsdk_cm_infra::detail
