@@ -6,8 +6,8 @@
 //     materials; the baseline does, per legacy object the upgrade replaces, what the upgrade
 //     cannot avoid: clone an object already made from its definition (with the definition's
 //     properties) and destroy the legacy object.
-//   BM_UpgradeOneNode: the same with every material moved onto one node, checked for its
-//     growth only.
+//   BM_UpgradeOneNode, BM_UpgradeOneProperty: the same with every material moved onto one
+//     node, or every texture onto one material's property, checked for their growth only.
 //   BM_Lights / BM_LightsBaseline: KZorOrrinConverter::Convert of N Orrin lights; the baseline
 //     copies, per light the conversion converts, every property of an object made from the
 //     light's definition onto the light.
@@ -153,6 +153,50 @@ void BM_UpgradeOneNode(benchmark::State& state) {
                 materials.push_back(node->GetMaterial(m));
             node->RemoveAllMaterials();
             for (KZorSurfaceMaterial* material : materials) first->AddMaterial(material);
+        }
+        auto* processor =
+            vlrnasset_converters::KZorSceneProcessor::Create(session->manager.get(), "Bench");
+        processor->SetAssetLibrary(session->library);
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(processor->Process(scene, false, false));
+
+        state.PauseTiming();
+        processor->Destroy();
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+/// The upgrade of the same scene with every scene texture connected to one property of the
+/// first material, whose textures the upgrade moves one by one, each replacing one of the same
+/// name: it must grow as the usual scene does, not with the square of that property's textures.
+void BM_UpgradeOneProperty(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<SceneSession>(kMaterials, count);
+        KZorScene* scene = session->generated.scene;
+        KZorProperty hub;
+        for (int i = 0; i < scene->GetSrcObjectCount(); ++i) {
+            KZorObject* material = scene->GetSrcObject(i);
+            if (!material || !material->Is(KZorSurfaceMaterial::ClassId)) continue;
+            for (KZorProperty p = material->GetFirstProperty(); p.IsValid();
+                 p = material->GetNextProperty(p)) {
+                if (p.GetSrcObjectCount() == 0) continue;
+                if (!hub.IsValid()) {
+                    hub = p;
+                    continue;
+                }
+                std::vector<KZorObject*> textures;
+                for (int t = 0; t < p.GetSrcObjectCount(); ++t)
+                    textures.push_back(p.GetSrcObject(t));
+                for (KZorObject* texture : textures) {
+                    p.DisconnectSrcObject(texture);
+                    hub.ConnectSrcObject(texture);
+                }
+            }
         }
         auto* processor =
             vlrnasset_converters::KZorSceneProcessor::Create(session->manager.get(), "Bench");
@@ -596,6 +640,7 @@ void KindsAndSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Upgrade)->Apply(Sizes);
 BENCHMARK(BM_UpgradeOneNode)->Apply(Sizes);
+BENCHMARK(BM_UpgradeOneProperty)->Apply(Sizes);
 BENCHMARK(BM_UpgradeBaseline)->Apply(Sizes);
 BENCHMARK(BM_Lights)->Apply(Sizes);
 BENCHMARK(BM_LightsBaseline)->Apply(Sizes);
