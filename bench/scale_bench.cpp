@@ -110,17 +110,21 @@ std::string DefinitionNameFor(const std::string& legacyName) {
     return legacyName;
 }
 
-void BM_Upgrade(benchmark::State& state) {
+/// Times Process of a generated legacy scene of range(0) materials, once reshape has changed
+/// the scene (untimed).
+void TimeUpgrade(benchmark::State& state, void (*reshape)(KZorScene& scene)) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<SceneSession>(kMaterials, count);
+        KZorScene* scene = session->generated.scene;
+        if (reshape) reshape(*scene);
         auto* processor =
             vlrnasset_converters::KZorSceneProcessor::Create(session->manager.get(), "Bench");
         processor->SetAssetLibrary(session->library);
         state.ResumeTiming();
 
-        benchmark::DoNotOptimize(processor->Process(session->generated.scene, false, false));
+        benchmark::DoNotOptimize(processor->Process(scene, false, false));
 
         state.PauseTiming();
         if (!session->library->GetLedger().IsBalanced()) state.SkipWithError("ledger unbalanced");
@@ -131,86 +135,62 @@ void BM_Upgrade(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-/// The upgrade of the same scene with every material on one node, whose material list each
-/// replacement changes: it must grow as the usual scene does, not with the square of the
-/// node's materials. The materials are moved onto the first node before timing.
-void BM_UpgradeOneNode(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto session = std::make_unique<SceneSession>(kMaterials, count);
-        KZorScene* scene = session->generated.scene;
-        KZorNode* first = nullptr;
-        for (int i = 0; i < scene->GetSrcObjectCount(); ++i) {
-            auto* node = dynamic_cast<KZorNode*>(scene->GetSrcObject(i));
-            if (!node || node->GetMaterialCount() == 0) continue;
-            if (!first) {
-                first = node;
-                continue;
-            }
-            std::vector<KZorSurfaceMaterial*> materials;
-            for (int m = 0; m < node->GetMaterialCount(); ++m)
-                materials.push_back(node->GetMaterial(m));
-            node->RemoveAllMaterials();
-            for (KZorSurfaceMaterial* material : materials) first->AddMaterial(material);
+/// Every node's materials moved onto the first node that has any.
+void MoveMaterialsOntoOneNode(KZorScene& scene) {
+    KZorNode* first = nullptr;
+    for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
+        auto* node = dynamic_cast<KZorNode*>(scene.GetSrcObject(i));
+        if (!node || node->GetMaterialCount() == 0) continue;
+        if (!first) {
+            first = node;
+            continue;
         }
-        auto* processor =
-            vlrnasset_converters::KZorSceneProcessor::Create(session->manager.get(), "Bench");
-        processor->SetAssetLibrary(session->library);
-        state.ResumeTiming();
-
-        benchmark::DoNotOptimize(processor->Process(scene, false, false));
-
-        state.PauseTiming();
-        processor->Destroy();
-        session.reset();
-        state.ResumeTiming();
+        std::vector<KZorSurfaceMaterial*> materials;
+        for (int m = 0; m < node->GetMaterialCount(); ++m)
+            materials.push_back(node->GetMaterial(m));
+        node->RemoveAllMaterials();
+        for (KZorSurfaceMaterial* material : materials) first->AddMaterial(material);
     }
-    state.SetItemsProcessed(state.iterations() * count);
 }
 
-/// The upgrade of the same scene with every scene texture connected to one property of the
-/// first material, whose textures the upgrade moves one by one, each replacing one of the same
-/// name: it must grow as the usual scene does, not with the square of that property's textures.
-void BM_UpgradeOneProperty(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto session = std::make_unique<SceneSession>(kMaterials, count);
-        KZorScene* scene = session->generated.scene;
-        KZorProperty hub;
-        for (int i = 0; i < scene->GetSrcObjectCount(); ++i) {
-            KZorObject* material = scene->GetSrcObject(i);
-            if (!material || !material->Is(KZorSurfaceMaterial::ClassId)) continue;
-            for (KZorProperty p = material->GetFirstProperty(); p.IsValid();
-                 p = material->GetNextProperty(p)) {
-                if (p.GetSrcObjectCount() == 0) continue;
-                if (!hub.IsValid()) {
-                    hub = p;
-                    continue;
-                }
-                std::vector<KZorObject*> textures;
-                for (int t = 0; t < p.GetSrcObjectCount(); ++t)
-                    textures.push_back(p.GetSrcObject(t));
-                for (KZorObject* texture : textures) {
-                    p.DisconnectSrcObject(texture);
-                    hub.ConnectSrcObject(texture);
-                }
+/// Every texture of a material's property moved onto the first such property.
+void MoveTexturesOntoOneProperty(KZorScene& scene) {
+    KZorProperty hub;
+    for (int i = 0; i < scene.GetSrcObjectCount(); ++i) {
+        KZorObject* material = scene.GetSrcObject(i);
+        if (!material || !material->Is(KZorSurfaceMaterial::ClassId)) continue;
+        for (KZorProperty p = material->GetFirstProperty(); p.IsValid();
+             p = material->GetNextProperty(p)) {
+            if (p.GetSrcObjectCount() == 0) continue;
+            if (!hub.IsValid()) {
+                hub = p;
+                continue;
+            }
+            std::vector<KZorObject*> textures;
+            for (int t = 0; t < p.GetSrcObjectCount(); ++t) textures.push_back(p.GetSrcObject(t));
+            for (KZorObject* texture : textures) {
+                p.DisconnectSrcObject(texture);
+                hub.ConnectSrcObject(texture);
             }
         }
-        auto* processor =
-            vlrnasset_converters::KZorSceneProcessor::Create(session->manager.get(), "Bench");
-        processor->SetAssetLibrary(session->library);
-        state.ResumeTiming();
-
-        benchmark::DoNotOptimize(processor->Process(scene, false, false));
-
-        state.PauseTiming();
-        processor->Destroy();
-        session.reset();
-        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_Upgrade(benchmark::State& state) {
+    TimeUpgrade(state, nullptr);
+}
+
+/// The same scene with every material on one node, whose material list each replacement
+/// changes: it must grow as the usual scene does, not with the square of the node's materials.
+void BM_UpgradeOneNode(benchmark::State& state) {
+    TimeUpgrade(state, &MoveMaterialsOntoOneNode);
+}
+
+/// The same scene with every texture on one property of the first material, whose textures the
+/// upgrade moves one by one, each replacing one of the same name: it must grow as the usual
+/// scene does, not with the square of that property's textures.
+void BM_UpgradeOneProperty(benchmark::State& state) {
+    TimeUpgrade(state, &MoveTexturesOntoOneProperty);
 }
 
 void BM_UpgradeBaseline(benchmark::State& state) {
